@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+// A fixture folder for tests that touch the file system. Everything lives in a
+// fresh temporary folder that is removed when the TestDir goes away.
+class TestDir
+{
+public:
+    TestDir();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    // Absolute path of a relative one inside the fixture.
+    QString filePath(const QString &relative) const;
+
+    // Creates the file (and its parent folders) with the given contents; when
+    // mtime is valid, it becomes the file's modification and access time.
+    // Returns the absolute path.
+    QString createFile(const QString &relative, const QByteArray &bytes = {},
+                       const QDateTime &mtime = {});
+    QString createDir(const QString &relative);
+    // Sets an extended attribute (full name, e.g. "user.xdg.tags"); false when
+    // the file system refuses.
+    bool setXattr(const QString &relative, const QByteArray &name, const QByteArray &value);
+
+private:
+    QTemporaryDir m_dir;
+};
