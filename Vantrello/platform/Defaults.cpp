@@ -1,0 +1,196 @@
+#include "Vantrello/platform/Defaults.h"
+
+#include "Vantrello/platform/DateCoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr QFileDevice::Permissions kFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kFolderPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+bool pathIsTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+Defaults &Defaults::shared()
+{
+    static Defaults instance(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                             + QStringLiteral("/Vantrello/defaults.json"));
+    return instance;
+}
+
+Defaults::Defaults(const QString &filePath, QObject *parent)
+    : QObject(parent)
+    , m_filePath(filePath)
+{
+    load();
+}
+
+void Defaults::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_unreadableFile = true;
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        m_unreadableFile = true;
+        return;
+    }
+    m_values = document.object();
+}
+
+std::optional<QJsonValue> Defaults::value(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+bool Defaults::boolValue(const QString &key, bool fallback) const
+{
+    const QJsonValue stored = m_values.value(key);
+    return stored.isBool() ? stored.toBool() : fallback;
+}
+
+qint64 Defaults::integerValue(const QString &key, qint64 fallback) const
+{
+    const QJsonValue stored = m_values.value(key);
+    return stored.isDouble() ? stored.toInteger(fallback) : fallback;
+}
+
+double Defaults::doubleValue(const QString &key, double fallback) const
+{
+    const QJsonValue stored = m_values.value(key);
+    return stored.isDouble() ? stored.toDouble() : fallback;
+}
+
+QString Defaults::stringValue(const QString &key, const QString &fallback) const
+{
+    const QJsonValue stored = m_values.value(key);
+    return stored.isString() ? stored.toString() : fallback;
+}
+
+QStringList Defaults::stringListValue(const QString &key) const
+{
+    const QJsonValue stored = m_values.value(key);
+    if (!stored.isArray())
+        return {};
+    const QJsonArray array = stored.toArray();
+    QStringList list;
+    list.reserve(array.size());
+    for (const QJsonValue &element : array) {
+        if (!element.isString())
+            return {};
+        list.append(element.toString());
+    }
+    return list;
+}
+
+std::optional<QDateTime> Defaults::dateValue(const QString &key) const
+{
+    const QJsonValue stored = m_values.value(key);
+    if (!stored.isDouble())
+        return std::nullopt;
+    const QDateTime date = dateFromReferenceSeconds(stored.toDouble());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+bool Defaults::setValue(const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return remove(key);
+    const auto it = m_values.constFind(key);
+    if (it != m_values.constEnd() && it.value() == value)
+        return true;
+    m_values.insert(key, value);
+    const bool written = write();
+    Q_EMIT valueChanged(key);
+    return written;
+}
+
+bool Defaults::setDate(const QString &key, const QDateTime &date)
+{
+    if (!date.isValid())
+        return false;
+    return setValue(key, referenceSeconds(date));
+}
+
+bool Defaults::remove(const QString &key)
+{
+    if (!m_values.contains(key))
+        return true;
+    m_values.remove(key);
+    const bool written = write();
+    Q_EMIT valueChanged(key);
+    return written;
+}
+
+bool Defaults::write()
+{
+    if (m_unreadableFile && !setAsideUnreadableFile())
+        return false;
+
+    const QFileInfo info(m_filePath);
+    const QString folder = info.absolutePath();
+    if (!info.dir().exists()) {
+        // Only the last folder is ours to restrict; its parents (~/.config)
+        // are shared with every other program.
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        if (!QDir().mkdir(folder, kFolderPermissions) && !QFileInfo(folder).isDir())
+            return false;
+    }
+
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // A file that already existed would otherwise pass its mode on.
+    file.setPermissions(kFilePermissions);
+    // QSaveFile::commit() can miss a short write (a full disk, a file-size
+    // limit) and replace the file with a truncated one, so the write is
+    // checked through to the file before committing.
+    const QByteArray contents = QJsonDocument(m_values).toJson();
+    if (file.write(contents) != contents.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool Defaults::setAsideUnreadableFile()
+{
+    if (!pathIsTaken(m_filePath)) {
+        // Removed since it was read: nothing left to keep.
+        m_unreadableFile = false;
+        return true;
+    }
+    const QString base = m_filePath + QStringLiteral(".corrupt");
+    QString aside = base;
+    for (int suffix = 1; pathIsTaken(aside); ++suffix)
+        aside = base + QLatin1Char('.') + QString::number(suffix);
+    // QFile::rename never replaces an existing file, so a name taken in the
+    // meantime makes it fail rather than lose that file.
+    if (!QFile::rename(m_filePath, aside))
+        return false;
+    m_unreadableFile = false;
+    return true;
+}

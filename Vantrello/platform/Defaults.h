@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The user's settings: one JSON object in a file, read once when the store is
+// made and written again, atomically, by every setter. JSON keeps a stored
+// number a number and a stored string a string.
+//
+// Reads come from the in-memory copy, which is the source of truth for the
+// session. A stored value of the wrong type reads as the caller's fallback. A
+// file that cannot be read as a JSON object reads as empty and is renamed to
+// "<file>.corrupt" (or "<file>.corrupt.<n>" when that exists) before the first
+// write, so it is never overwritten.
+//
+// The file is mode 0600; a folder made for it is mode 0700.
+//
+// Not thread-safe: use it on the thread it lives on (the main thread).
+class Defaults : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The process-wide store, over $XDG_CONFIG_HOME/Vantrello/defaults.json
+    // (the location resolved at first use). Make the first call on the main
+    // thread.
+    static Defaults &shared();
+
+    explicit Defaults(const QString &filePath, QObject *parent = nullptr);
+
+    QString filePath() const { return m_filePath; }
+
+    // The stored value; nullopt when the key has none.
+    std::optional<QJsonValue> value(const QString &key) const;
+
+    bool boolValue(const QString &key, bool fallback) const;
+    // A stored number with a fraction, or beyond the range of qint64, reads as
+    // the fallback.
+    qint64 integerValue(const QString &key, qint64 fallback) const;
+    double doubleValue(const QString &key, double fallback) const;
+    QString stringValue(const QString &key, const QString &fallback = {}) const;
+    // Empty unless the stored value is an array of strings only.
+    QStringList stringListValue(const QString &key) const;
+    // Dates are stored as seconds since 2001-01-01 00:00:00 UTC (DateCoding).
+    std::optional<QDateTime> dateValue(const QString &key) const;
+
+    // The setters change the value in memory, then write the file when the
+    // value differs from the one stored. They return false when the file could
+    // not be written; the file then stays as it was, and the new value still
+    // holds in memory and goes to the file with the next successful write.
+    // Setting an undefined QJsonValue removes the key.
+    bool setValue(const QString &key, const QJsonValue &value);
+    // An invalid date changes nothing and returns false.
+    bool setDate(const QString &key, const QDateTime &date);
+    bool remove(const QString &key);
+
+Q_SIGNALS:
+    // After a setter changed the stored value of `key` (not when it set the
+    // same value again).
+    void valueChanged(const QString &key);
+
+private:
+    void load();
+    bool write();
+    bool setAsideUnreadableFile();
+
+    QString m_filePath;
+    QJsonObject m_values;
+    bool m_unreadableFile = false;
+};

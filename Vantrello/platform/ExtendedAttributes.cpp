@@ -1,0 +1,129 @@
+#include "Vantrello/platform/ExtendedAttributes.h"
+
+#include <QList>
+
+#include <cerrno>
+#include <sys/xattr.h>
+
+namespace {
+
+const QByteArray kOriginUrl("xdg.origin.url");
+const QByteArray kReferrerUrl("xdg.referrer.url");
+const QByteArray kTags("xdg.tags");
+const QByteArray kScreenCapture("com.apple.metadata:kMDItemIsScreenCapture");
+
+// Another program may rewrite an attribute between our size query and our
+// read; a value that keeps growing past this many tries is given up on.
+constexpr int kReadTries = 4;
+
+QByteArray linuxName(const QByteArray &name)
+{
+    return QByteArrayLiteral("user.") + name;
+}
+
+// The names the file carries, each in its full Linux form; empty when it has
+// none or they cannot be listed.
+QList<QByteArray> listAttributes(const QByteArray &path)
+{
+    for (int attempt = 0; attempt < kReadTries; ++attempt) {
+        const ssize_t size = listxattr(path.constData(), nullptr, 0);
+        if (size <= 0)
+            return {};
+        QByteArray buffer(size, Qt::Uninitialized);
+        const ssize_t read = listxattr(path.constData(), buffer.data(), size_t(buffer.size()));
+        if (read < 0 && errno == ERANGE)
+            continue;
+        if (read <= 0)
+            return {};
+        buffer.truncate(read);
+        // The list is NUL-terminated names; the last terminator leaves an
+        // empty tail that is no name.
+        QList<QByteArray> names = buffer.split('\0');
+        names.removeAll(QByteArray());
+        return names;
+    }
+    return {};
+}
+
+void appendAddress(QStringList &addresses, const std::optional<QByteArray> &value)
+{
+    if (value)
+        addresses.append(QString::fromUtf8(*value));
+}
+
+QStringList parseTags(const std::optional<QByteArray> &value)
+{
+    QStringList tags;
+    if (!value)
+        return tags;
+    const QStringList parts = QString::fromUtf8(*value).split(QLatin1Char(','));
+    for (const QString &part : parts) {
+        const QString tag = part.trimmed();
+        if (!tag.isEmpty())
+            tags.append(tag);
+    }
+    return tags;
+}
+
+} // namespace
+
+std::optional<QByteArray> readExtendedAttribute(const QByteArray &path, const QByteArray &name)
+{
+    const QByteArray attribute = linuxName(name);
+    for (int attempt = 0; attempt < kReadTries; ++attempt) {
+        const ssize_t size = getxattr(path.constData(), attribute.constData(), nullptr, 0);
+        if (size < 1)
+            return std::nullopt;
+        QByteArray buffer(size, Qt::Uninitialized);
+        const ssize_t read = getxattr(path.constData(), attribute.constData(), buffer.data(),
+                                      size_t(buffer.size()));
+        // ERANGE: the value grew since the size query; ask for its size again.
+        if (read < 0 && errno == ERANGE)
+            continue;
+        if (read < 1)
+            return std::nullopt;
+        // The value may have shrunk since the size query: the rest of the
+        // buffer was never written.
+        buffer.truncate(read);
+        return buffer;
+    }
+    return std::nullopt;
+}
+
+bool hasExtendedAttribute(const QByteArray &path, const QByteArray &name)
+{
+    return getxattr(path.constData(), linuxName(name).constData(), nullptr, 0) > 0;
+}
+
+QStringList readWhereFrom(const QByteArray &path)
+{
+    QStringList addresses;
+    appendAddress(addresses, readExtendedAttribute(path, kOriginUrl));
+    appendAddress(addresses, readExtendedAttribute(path, kReferrerUrl));
+    return addresses;
+}
+
+QStringList readTags(const QByteArray &path)
+{
+    return parseTags(readExtendedAttribute(path, kTags));
+}
+
+FileAttributes readFileAttributes(const QByteArray &path)
+{
+    FileAttributes result;
+    const QList<QByteArray> names = listAttributes(path);
+    if (names.isEmpty())
+        return result;
+
+    const auto readIfListed = [&](const QByteArray &name) -> std::optional<QByteArray> {
+        if (!names.contains(linuxName(name)))
+            return std::nullopt;
+        return readExtendedAttribute(path, name);
+    };
+    appendAddress(result.whereFrom, readIfListed(kOriginUrl));
+    appendAddress(result.whereFrom, readIfListed(kReferrerUrl));
+    result.tags = parseTags(readIfListed(kTags));
+    result.isScreenCapture = names.contains(linuxName(kScreenCapture))
+                             && hasExtendedAttribute(path, kScreenCapture);
+    return result;
+}

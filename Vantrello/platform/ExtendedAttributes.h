@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <optional>
+
+// Extended attributes of files. Attribute names are given without namespace:
+// the attribute X is stored as the Linux attribute "user.X". Paths are
+// file-system paths (QFile::encodeName); symbolic links are followed.
+
+// The attribute's bytes; absent when the attribute is missing, empty or
+// unreadable. When the attribute changes size between the size query and the
+// read, only the bytes actually read are kept.
+std::optional<QByteArray> readExtendedAttribute(const QByteArray &path, const QByteArray &name);
+
+// Whether the attribute is present with at least one byte.
+bool hasExtendedAttribute(const QByteArray &path, const QByteArray &name);
+
+// Download-origin addresses: "xdg.origin.url" followed by "xdg.referrer.url",
+// each when present and not empty (what browsers write).
+QStringList readWhereFrom(const QByteArray &path);
+
+// Tag names from "xdg.tags", comma-separated, in stored order, empty names left out.
+QStringList readTags(const QByteArray &path);
+
+// Everything the folder scan reads from a file's attributes, with a single
+// listxattr call first so files without attributes cost one system call.
+struct FileAttributes
+{
+    QStringList whereFrom;
+    QStringList tags;
+    bool isScreenCapture = false; // "com.apple.metadata:kMDItemIsScreenCapture" present
+};
+FileAttributes readFileAttributes(const QByteArray &path);

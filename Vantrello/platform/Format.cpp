@@ -1,0 +1,212 @@
+#include "Vantrello/platform/Format.h"
+
+#include <QLocale>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// The texts are written as English texts whatever the user's language, so
+// their numbers use English separators too.
+const QLocale &englishLocale()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+quint64 powerOfTen(int exponent)
+{
+    quint64 result = 1;
+    while (exponent-- > 0)
+        result *= 10;
+    return result;
+}
+
+// `scaled` holds the number in units of 10^-decimals; trailing zeros of the
+// fraction are dropped, and the point with them when nothing remains.
+QString decimalText(quint64 scaled, int decimals)
+{
+    const quint64 one = powerOfTen(decimals);
+    QString text = QString::number(scaled / one);
+    quint64 fraction = scaled % one;
+    if (fraction == 0)
+        return text;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --decimals;
+    }
+    return text + QLatin1Char('.') + QString::number(fraction).rightJustified(decimals, QLatin1Char('0'));
+}
+
+enum class Unit { Second, Minute, Hour, Day, Week, Month, Year };
+
+struct Amount
+{
+    qint64 count = 0;
+    Unit unit = Unit::Second;
+};
+
+// The largest unit of which at least one whole step fits between the dates,
+// stepping from `relativeTo` towards `date` on the local calendar.
+Amount largestAmount(const QDateTime &date, const QDateTime &relativeTo)
+{
+    const QDateTime start = relativeTo.toLocalTime();
+    const QDateTime end = date.toLocalTime();
+    const bool forward = end >= start;
+    const int direction = forward ? 1 : -1;
+    const auto reaches = [&](const QDateTime &step) { return forward ? step <= end : step >= end; };
+    // Steps of a calendar unit are uneven, so the count is found by starting
+    // from the difference of the calendar fields (which is never too small)
+    // and stepping back while the step overshoots; that takes at most two
+    // tries.
+    const auto wholeSteps = [&](qint64 upperBound, auto advance) {
+        qint64 count = upperBound;
+        while (count > 0 && !reaches(advance(direction * count)))
+            --count;
+        return count;
+    };
+
+    const qint64 monthIndexDifference = qAbs((qint64(end.date().year()) * 12 + end.date().month())
+                                             - (qint64(start.date().year()) * 12 + start.date().month()));
+    const qint64 months = wholeSteps(monthIndexDifference, [&](qint64 n) { return start.addMonths(int(n)); });
+    if (months >= 12)
+        return {months / 12, Unit::Year};
+    if (months > 0)
+        return {months, Unit::Month};
+
+    const qint64 days = wholeSteps(qAbs(start.date().daysTo(end.date())), [&](qint64 n) { return start.addDays(n); });
+    if (days >= 7)
+        return {days / 7, Unit::Week};
+    if (days > 0)
+        return {days, Unit::Day};
+
+    const qint64 seconds = qAbs(start.msecsTo(end)) / 1000;
+    if (seconds >= 3600)
+        return {seconds / 3600, Unit::Hour};
+    if (seconds >= 60)
+        return {seconds / 60, Unit::Minute};
+    return {seconds, Unit::Second};
+}
+
+QString unitName(Unit unit, qint64 count, RelativeUnits units)
+{
+    struct Names
+    {
+        const char *shortName;
+        const char *singular;
+        const char *plural;
+    };
+    static const Names names[] = {
+        {"sec.", "second", "seconds"},
+        {"min.", "minute", "minutes"},
+        {"hr.", "hour", "hours"},
+        {nullptr, "day", "days"}, // English has no shorter form of "day"
+        {"wk.", "week", "weeks"},
+        {"mo.", "month", "months"},
+        {"yr.", "year", "years"},
+    };
+    const Names &name = names[int(unit)];
+    if (units == RelativeUnits::Short && name.shortName)
+        return QLatin1String(name.shortName);
+    return QLatin1String(count == 1 ? name.singular : name.plural);
+}
+
+} // namespace
+
+QString formatByteCount(qint64 bytes)
+{
+    if (bytes == 0)
+        return QStringLiteral("Zero KB");
+    const QString sign = bytes < 0 ? QStringLiteral("-") : QString();
+    // Unsigned, because the magnitude of the smallest qint64 does not fit one.
+    const quint64 magnitude = bytes < 0 ? 0 - quint64(bytes) : quint64(bytes);
+    if (magnitude < 1000)
+        return sign + QString::number(magnitude) + (magnitude == 1 ? QLatin1String(" byte") : QLatin1String(" bytes"));
+
+    // Exabytes already hold the largest qint64 (9.22 EB).
+    static const char *const unitNames[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    const int lastUnit = int(std::size(unitNames)) - 1;
+    int unit = 0;
+    quint64 unitSize = 1000;
+    while (unit < lastUnit && magnitude / 1000 >= unitSize) {
+        unitSize *= 1000;
+        ++unit;
+    }
+    for (;;) {
+        const int decimals = std::min(unit, 2);
+        const quint64 step = unitSize / powerOfTen(decimals);
+        quint64 scaled = magnitude / step;
+        if ((magnitude % step) * 2 >= step)
+            ++scaled;
+        if (scaled < 1000 * powerOfTen(decimals) || unit == lastUnit)
+            return sign + decimalText(scaled, decimals) + QLatin1Char(' ') + QLatin1String(unitNames[unit]);
+        // Rounded up to 1,000 of this unit: written as 1 of the next.
+        unitSize *= 1000;
+        ++unit;
+    }
+}
+
+QString formatRelativeDate(const QDateTime &date, const QDateTime &relativeTo, RelativeUnits units)
+{
+    if (!date.isValid() || !relativeTo.isValid())
+        return {};
+    const Amount amount = largestAmount(date, relativeTo);
+    const QString quantity = englishLocale().toString(amount.count) + QLatin1Char(' ')
+                             + unitName(amount.unit, amount.count, units);
+    // Nothing between the dates reads as the future, "in 0 sec.".
+    if (amount.count == 0 || date >= relativeTo)
+        return QStringLiteral("in ") + quantity;
+    return quantity + QStringLiteral(" ago");
+}
+
+QString formatGroupedInteger(qint64 value)
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = englishLocale();
+    // The C locale and some system locales leave the separators out unless asked.
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(value);
+}
+
+QString abbreviateHome(const QString &path)
+{
+    QString home = qEnvironmentVariable("HOME");
+    while (home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    if (home.isEmpty())
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+
+    QString result;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype found = path.indexOf(home, from);
+        const qsizetype after = found + home.size();
+        if (found < 0 || after >= path.size()) // at the very end it is some other folder's tail
+            break;
+        if (path.at(after) == QLatin1Char('/')) {
+            result += QStringView(path).mid(from, found - from);
+            result += QLatin1Char('~');
+        } else {
+            result += QStringView(path).mid(from, after - from);
+        }
+        from = after;
+    }
+    result += QStringView(path).mid(from);
+    return result;
+}
+
+QString formatDetailDate(const QDateTime &date)
+{
+    if (!date.isValid())
+        return {};
+    const QDateTime local = date.toLocalTime();
+    // The year is written as a plain number ("Jan 1, 1", not "0001").
+    return englishLocale().toString(local.date(), QStringLiteral("MMM d")) + QStringLiteral(", ")
+           + QString::number(local.date().year()) + QStringLiteral(" at ")
+           + englishLocale().toString(local.time(), QStringLiteral("h:mm AP"));
+}

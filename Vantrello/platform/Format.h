@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The texts that every view writes for sizes, dates, counts and paths. All
+// functions are pure (they read only HOME, the local time zone and the
+// default locale) and safe to call from any thread.
+
+// A file size in decimal units (1 KB = 1,000 bytes): "Zero KB", "1 byte",
+// "999 bytes", "345 KB", "1.2 MB", "3.45 GB". KB carry no fraction, MB one
+// digit, GB and larger two; trailing zeros are dropped and the last digit is
+// rounded half away from zero. A value that rounds up to 1,000 of a unit is
+// written in the next one. Negative sizes read "-" followed by the same form.
+QString formatByteCount(qint64 bytes);
+
+enum class RelativeUnits { Short, Full };
+
+// `date` relative to `relativeTo`: "5 min. ago", "in 3 days" (short units) or
+// "5 minutes ago", "in 3 days" (full units).
+//
+// The text names the largest unit of which at least one whole unit lies
+// between the two dates: years and months as calendar steps in the local time
+// zone (Jan 31 plus one month is Feb 28 or 29), then weeks of seven calendar
+// days, calendar days, and elapsed hours, minutes and seconds; the count is
+// truncated, never rounded up. Less than one second apart, in either direction,
+// reads "in 0 sec." ("in 0 seconds"). Empty when either date is invalid.
+QString formatRelativeDate(const QDateTime &date, const QDateTime &relativeTo,
+                           RelativeUnits units = RelativeUnits::Short);
+
+// A count for badges and headers, grouped with the separators of the default
+// locale (normally the user's, QLocale()); the C/POSIX locale is taken as
+// English, so it still reads "12,400".
+QString formatGroupedInteger(qint64 value);
+
+// The path with the home folder (HOME) written as "~" wherever the home path
+// occurs as the whole text or followed by "/": with home /home/me,
+// "/home/me/Documents" reads "~/Documents" while "/home/meg" stays as it is.
+// Unchanged when HOME is unset, empty or "/".
+QString abbreviateHome(const QString &path);
+
+// A date for detail views, in local time and English: "Dec 16, 2026 at 11:54 AM".
+// Empty for an invalid date.
+QString formatDetailDate(const QDateTime &date);

@@ -1,0 +1,239 @@
+#include "Vantrello/platform/DateCoding.h"
+#include "Vantrello/platform/Defaults.h"
+
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+class DefaultsTest : public ::testing::Test
+{
+protected:
+    QString folder() const { return m_home.path() + QStringLiteral("/.config/Vantrello"); }
+    QString filePath() const { return folder() + QStringLiteral("/defaults.json"); }
+
+    void writeFile(const QString &path, const QByteArray &bytes) const
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static mode_t modeOf(const QString &path)
+    {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+    }
+
+    TempHome m_home;
+};
+
+TEST_F(DefaultsTest, MissingFileReadsAsEmpty)
+{
+    Defaults defaults(filePath());
+    EXPECT_FALSE(defaults.value(QStringLiteral("anything")).has_value());
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("anything"), true));
+    EXPECT_FALSE(QFileInfo::exists(filePath())); // reading writes nothing
+}
+
+TEST_F(DefaultsTest, ValuesKeepTheirTypesAcrossReload)
+{
+    const QDateTime since(QDate(2026, 3, 4), QTime(5, 6, 7, 891), Qt::UTC);
+    const qint64 large = (qint64(1) << 53) + 1; // not exact as a double
+    {
+        Defaults defaults(filePath());
+        EXPECT_TRUE(defaults.setValue(QStringLiteral("flag"), true));
+        EXPECT_TRUE(defaults.setValue(QStringLiteral("count"), 5));
+        EXPECT_TRUE(defaults.setValue(QStringLiteral("large"), large));
+        EXPECT_TRUE(defaults.setValue(QStringLiteral("ratio"), 0.45));
+        EXPECT_TRUE(defaults.setValue(QStringLiteral("numberText"), QStringLiteral("5")));
+        EXPECT_TRUE(defaults.setValue(QStringLiteral("rules"), QStringLiteral("[{\"a\":1}]")));
+        EXPECT_TRUE(defaults.setValue(QStringLiteral("roots"), QJsonArray{QStringLiteral("/a"), QStringLiteral("/b c")}));
+        EXPECT_TRUE(defaults.setDate(QStringLiteral("since"), since));
+    }
+    const Defaults reloaded(filePath());
+    EXPECT_TRUE(reloaded.boolValue(QStringLiteral("flag"), false));
+    EXPECT_EQ(reloaded.integerValue(QStringLiteral("count"), 0), 5);
+    EXPECT_EQ(reloaded.integerValue(QStringLiteral("large"), 0), large);
+    EXPECT_EQ(reloaded.doubleValue(QStringLiteral("ratio"), 0), 0.45);
+    EXPECT_EQ(reloaded.doubleValue(QStringLiteral("count"), 0), 5.0);
+    // A stored string stays a string, a stored number a number.
+    EXPECT_TRUE(reloaded.value(QStringLiteral("numberText"))->isString());
+    EXPECT_EQ(reloaded.stringValue(QStringLiteral("numberText")), QStringLiteral("5"));
+    EXPECT_EQ(reloaded.integerValue(QStringLiteral("numberText"), -1), -1);
+    EXPECT_TRUE(reloaded.value(QStringLiteral("count"))->isDouble());
+    EXPECT_EQ(reloaded.stringValue(QStringLiteral("count"), QStringLiteral("none")), QStringLiteral("none"));
+    // JSON kept as text comes back as the same text.
+    EXPECT_EQ(reloaded.stringValue(QStringLiteral("rules")), QStringLiteral("[{\"a\":1}]"));
+    EXPECT_EQ(reloaded.stringListValue(QStringLiteral("roots")), (QStringList{QStringLiteral("/a"), QStringLiteral("/b c")}));
+    EXPECT_EQ(reloaded.dateValue(QStringLiteral("since")), since);
+    EXPECT_EQ(reloaded.doubleValue(QStringLiteral("since"), 0), referenceSeconds(since));
+}
+
+TEST_F(DefaultsTest, ValuesOfTheWrongTypeReadAsTheFallback)
+{
+    writeFile(filePath(), R"({
+        "flag": "yes", "one": 1, "count": "12", "fraction": 2.5, "huge": 1e30,
+        "ratio": "0.5", "name": 42, "mixed": ["a", 1], "notList": "a",
+        "date": "2020-01-01", "nothing": null, "object": {"a": true}
+    })");
+    const Defaults defaults(filePath());
+    EXPECT_TRUE(defaults.boolValue(QStringLiteral("flag"), true));
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("flag"), false));
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("one"), false));
+    EXPECT_FALSE(defaults.boolValue(QStringLiteral("nothing"), false));
+    EXPECT_EQ(defaults.integerValue(QStringLiteral("count"), 7), 7);
+    EXPECT_EQ(defaults.integerValue(QStringLiteral("fraction"), 7), 7);
+    EXPECT_EQ(defaults.integerValue(QStringLiteral("huge"), 7), 7);
+    EXPECT_EQ(defaults.integerValue(QStringLiteral("object"), 7), 7);
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("ratio"), 0.25), 0.25);
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("name"), QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_TRUE(defaults.stringListValue(QStringLiteral("mixed")).isEmpty());
+    EXPECT_TRUE(defaults.stringListValue(QStringLiteral("notList")).isEmpty());
+    EXPECT_FALSE(defaults.dateValue(QStringLiteral("date")).has_value());
+    // Present but null is still a stored value.
+    ASSERT_TRUE(defaults.value(QStringLiteral("nothing")).has_value());
+    EXPECT_TRUE(defaults.value(QStringLiteral("nothing"))->isNull());
+}
+
+TEST_F(DefaultsTest, UnreadableFileIsKeptAsideBeforeTheFirstWrite)
+{
+    const QByteArray contents[] = {
+        QByteArray("{\"flag\": true,"),        // cut short
+        QByteArray("[true, 1]"),               // JSON, but no object
+        QByteArray(),                          // empty
+        QByteArray("\xff\xfe\x00garbage", 10), // not text
+    };
+    for (const QByteArray &bytes : contents) {
+        QDir(folder()).removeRecursively();
+        writeFile(filePath(), bytes);
+        Defaults defaults(filePath());
+        EXPECT_FALSE(defaults.value(QStringLiteral("flag")).has_value());
+        EXPECT_EQ(readFile(filePath()), bytes); // untouched by reading
+
+        ASSERT_TRUE(defaults.setValue(QStringLiteral("count"), 3));
+        EXPECT_EQ(readFile(filePath() + QStringLiteral(".corrupt")), bytes);
+        EXPECT_EQ(Defaults(filePath()).integerValue(QStringLiteral("count"), 0), 3);
+    }
+}
+
+TEST_F(DefaultsTest, KeptAsideFilesNeverReplaceEachOther)
+{
+    writeFile(filePath() + QStringLiteral(".corrupt"), "first");
+    writeFile(filePath() + QStringLiteral(".corrupt.1"), "second");
+    writeFile(filePath(), "third {");
+    Defaults defaults(filePath());
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("a"), 1));
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("b"), 2)); // sets nothing aside again
+    EXPECT_EQ(readFile(filePath() + QStringLiteral(".corrupt")), QByteArray("first"));
+    EXPECT_EQ(readFile(filePath() + QStringLiteral(".corrupt.1")), QByteArray("second"));
+    EXPECT_EQ(readFile(filePath() + QStringLiteral(".corrupt.2")), QByteArray("third {"));
+    EXPECT_FALSE(QFileInfo::exists(filePath() + QStringLiteral(".corrupt.3")));
+}
+
+TEST_F(DefaultsTest, NotifiesAndWritesOnlyWhenTheValueChanges)
+{
+    Defaults defaults(filePath());
+    QSignalSpy spy(&defaults, &Defaults::valueChanged);
+    const QString key = QStringLiteral("threshold");
+
+    ASSERT_TRUE(defaults.setValue(key, 1));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.takeFirst().at(0).toString(), key);
+
+    // The same value again changes nothing, not even the file.
+    ASSERT_TRUE(QFile::remove(filePath()));
+    EXPECT_TRUE(defaults.setValue(key, 1));
+    EXPECT_TRUE(defaults.setValue(key, 1.0));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(filePath()));
+
+    EXPECT_TRUE(defaults.setValue(key, QStringLiteral("1"))); // same text, other type
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(defaults.remove(QStringLiteral("missing")));
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(defaults.setValue(key, QJsonValue(QJsonValue::Undefined)));
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_FALSE(defaults.value(key).has_value());
+    EXPECT_FALSE(Defaults(filePath()).value(key).has_value());
+
+    EXPECT_FALSE(defaults.setDate(key, QDateTime()));
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(DefaultsTest, FileIsPrivateToTheUser)
+{
+    Defaults defaults(filePath());
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("a"), 1));
+    EXPECT_EQ(modeOf(filePath()), mode_t(0600));
+    EXPECT_EQ(modeOf(folder()), mode_t(0700));
+
+    // A file made readable by others is private again after the next write.
+    ASSERT_EQ(::chmod(QFile::encodeName(filePath()).constData(), 0644), 0);
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("a"), 2));
+    EXPECT_EQ(modeOf(filePath()), mode_t(0600));
+}
+
+// Makes every write beyond `bytes` fail (EFBIG), for the owner and root alike.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+
+private:
+    rlimit m_saved = {};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+TEST_F(DefaultsTest, FailedWriteKeepsTheOldFileAndTheNewValue)
+{
+    Defaults defaults(filePath());
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("a"), 1));
+    const QByteArray before = readFile(filePath());
+    const QString longText(4096, QLatin1Char('x'));
+    bool written = true;
+    {
+        // Nothing else may write while the limit holds (test output included).
+        FileSizeLimit limit(before.size() + 16);
+        written = defaults.setValue(QStringLiteral("text"), longText);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(filePath()), before);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("defaults.json")});
+    // The value holds for the session and reaches the file with the next write.
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("text")), longText);
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("b"), true));
+    EXPECT_EQ(Defaults(filePath()).stringValue(QStringLiteral("text")), longText);
+}
+
+} // namespace
