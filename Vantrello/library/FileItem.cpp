@@ -1,0 +1,106 @@
+#include "Vantrello/library/FileItem.h"
+
+#include "Vantrello/library/RecordRanking.h"
+#include "Vantrello/platform/DateCoding.h"
+
+#include <QHash>
+
+#include <mutex>
+
+const FileItem::TypeInfo *FileItem::internType(const QString &ext, const QString &typeDescription)
+{
+    // Entries are never removed, so the pointers stay valid for the run. A
+    // per-thread front cache keeps the scan's threads off the lock.
+    using Key = std::pair<QString, QString>;
+    thread_local QHash<Key, const TypeInfo *> local;
+    const Key key(ext, typeDescription);
+    if (const TypeInfo *info = local.value(key))
+        return info;
+    static std::mutex lock;
+    static QHash<Key, const TypeInfo *> interned;
+    std::lock_guard guard(lock);
+    const TypeInfo *&info = interned[key];
+    if (!info)
+        info = new TypeInfo{ext, typeDescription};
+    local.insert(key, info);
+    return info;
+}
+
+FileItem::FileItem()
+{
+    // Every default record shares one empty Data, so placeholders cost nothing.
+    static const QExplicitlySharedDataPointer<const Data> empty([] {
+        auto *data = new Data;
+        data->type = internType({}, {});
+        return data;
+    }());
+    d = empty;
+}
+
+FileItem::FileItem(Fields fields)
+{
+    auto *data = new Data;
+    data->path = std::move(fields.path);
+    data->name = std::move(fields.name);
+    data->type = internType(fields.ext, fields.typeDescription);
+    if (!fields.tags.isEmpty() || !fields.whereFrom.isEmpty() || fields.sourceName) {
+        auto *extras = new Extras;
+        extras->tags = std::move(fields.tags);
+        extras->whereFrom = std::move(fields.whereFrom);
+        extras->sourceName = fields.sourceName ? std::move(*fields.sourceName) : QString();
+        data->extras.reset(extras);
+    }
+    data->created = std::move(fields.created);
+    data->modified = std::move(fields.modified);
+    data->accessed = fields.accessed.value_or(QDateTime());
+    data->added = fields.added.value_or(QDateTime());
+    data->lastUsed = fields.lastUsed.value_or(QDateTime());
+    data->size = fields.size;
+    data->category = fields.category;
+    data->isScreenshot = fields.isScreenshot;
+    data->isInDownloads = fields.isInDownloads;
+    d.reset(data);
+}
+
+const QStringList &FileItem::tags() const
+{
+    static const QStringList none;
+    return d->extras ? d->extras->tags : none;
+}
+
+const QStringList &FileItem::whereFrom() const
+{
+    static const QStringList none;
+    return d->extras ? d->extras->whereFrom : none;
+}
+
+std::optional<QString> FileItem::sourceName() const
+{
+    if (!d->extras || d->extras->sourceName.isNull())
+        return std::nullopt;
+    return d->extras->sourceName;
+}
+
+bool operator==(const FileItem &a, const FileItem &b)
+{
+    if (a.d == b.d)
+        return true;
+    return a.d->path == b.d->path && a.d->size == b.d->size && a.d->modified == b.d->modified
+        && a.tags() == b.tags();
+}
+
+size_t qHash(const FileItem &item, size_t seed)
+{
+    return qHash(item.path(), seed);
+}
+
+QDateTime recencyDate(const FileItem &item)
+{
+    const QDateTime added = item.added().value_or(distantPast());
+    return added > item.modified() ? added : item.modified();
+}
+
+void sortByRecency(QList<FileItem> &items)
+{
+    items = largestFirst(items, everyRecord, recencyKey);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Vantrello/library/FileCategory.h"
+
+#include <QDateTime>
+#include <QSharedData>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// One file of the library. Immutable once made and implicitly shared: copying
+// a FileItem costs one reference count, so lists of records are cheap to pass
+// around and views never deep-copy them. Safe to read from any thread.
+//
+// Identity and hash: the path (the file's URL as the scan met it, under the
+// root as the user gave it). Equality: path, modification date, size and tags
+// (as ordered lists); the other fields take no part.
+class FileItem
+{
+public:
+    // Every field of a record, in declared order; what the scan fills in.
+    struct Fields
+    {
+        QString path; // absolute file path; the record's URL is the file URL of it
+        QString name;
+        QString ext; // lower case; empty when the name has none
+        FileCategory category = FileCategory::other;
+        qint64 size = 0; // bytes allocated on disk
+        QDateTime created;
+        QDateTime modified;
+        std::optional<QDateTime> accessed;
+        std::optional<QDateTime> added;
+        std::optional<QDateTime> lastUsed; // applications only
+        QStringList tags;
+        QStringList whereFrom;
+        std::optional<QString> sourceName;
+        bool isScreenshot = false;
+        QString typeDescription;
+        bool isInDownloads = false;
+    };
+
+    FileItem();
+    explicit FileItem(Fields fields);
+
+    const QString &path() const { return d->path; }
+    QUrl url() const { return QUrl::fromLocalFile(d->path); }
+    const QString &name() const { return d->name; }
+    const QString &ext() const { return d->type->ext; }
+    FileCategory category() const { return d->category; }
+    qint64 size() const { return d->size; }
+    const QDateTime &created() const { return d->created; }
+    const QDateTime &modified() const { return d->modified; }
+    std::optional<QDateTime> accessed() const { return optionalDate(d->accessed); }
+    std::optional<QDateTime> added() const { return optionalDate(d->added); }
+    std::optional<QDateTime> lastUsed() const { return optionalDate(d->lastUsed); }
+    const QStringList &tags() const;
+    const QStringList &whereFrom() const;
+    std::optional<QString> sourceName() const;
+    bool isScreenshot() const { return d->isScreenshot; }
+    const QString &typeDescription() const { return d->type->typeDescription; }
+    bool isInDownloads() const { return d->isInDownloads; }
+
+    friend bool operator==(const FileItem &a, const FileItem &b);
+
+private:
+    // The record is kept small: the library holds hundreds of thousands.
+    // What files of one extension share is interned once for the run; what
+    // most files lack (download origins, tags) lives in a separate block that
+    // is absent when empty; absent dates are invalid dates.
+    struct TypeInfo
+    {
+        QString ext;
+        QString typeDescription;
+    };
+    struct Extras : QSharedData
+    {
+        QStringList tags;
+        QStringList whereFrom;
+        QString sourceName; // null when absent
+    };
+    struct Data : QSharedData
+    {
+        QString path;
+        QString name;
+        const TypeInfo *type = nullptr;
+        QExplicitlySharedDataPointer<const Extras> extras;
+        QDateTime created;
+        QDateTime modified;
+        QDateTime accessed;
+        QDateTime added;
+        QDateTime lastUsed;
+        qint64 size = 0;
+        FileCategory category = FileCategory::other;
+        bool isScreenshot = false;
+        bool isInDownloads = false;
+    };
+
+    static const TypeInfo *internType(const QString &ext, const QString &typeDescription);
+    static std::optional<QDateTime> optionalDate(const QDateTime &date)
+    {
+        return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+    }
+
+    QExplicitlySharedDataPointer<const Data> d;
+};
+
+size_t qHash(const FileItem &item, size_t seed = 0);
+
+// The later of the added date (the distant past when absent) and the
+// modification date.
+QDateTime recencyDate(const FileItem &item);
+
+// Sorts newest first by recencyDate; stable.
+void sortByRecency(QList<FileItem> &items);

@@ -1,0 +1,165 @@
+#include "Vantrello/library/LibrarySnapshot.h"
+
+#include "Vantrello/library/RecordRanking.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype recentsLimit = 300;
+constexpr qsizetype recentDownloadsLimit = 200;
+constexpr qint64 largeFileSize = 250'000'000;
+
+QCollator finderCollator(Qt::CaseSensitivity caseSensitivity)
+{
+    // Qt collates the C locale by code points, ignoring numeric mode; a
+    // process started with LANG=C still gets the Finder's order from English.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English)
+                                                               : QLocale();
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(caseSensitivity);
+    return collator;
+}
+
+// Finder order of names: case-insensitive with numbers compared by value, the
+// case breaking ties. QCollator is not safe to share between threads, and
+// snapshots are made on background tasks, so each thread keeps its own pair.
+int finderCompare(const QString &a, const QString &b)
+{
+    thread_local const QCollator insensitive = finderCollator(Qt::CaseInsensitive);
+    thread_local const QCollator sensitive = finderCollator(Qt::CaseSensitive);
+    const int order = insensitive.compare(a, b);
+    return order != 0 ? order : sensitive.compare(a, b);
+}
+
+// The colour tags come first in this order; matched exactly, so "red" is an
+// ordinary name.
+int tagRank(const QString &name)
+{
+    static const QStringList colours = {
+        QStringLiteral("Red"),  QStringLiteral("Orange"), QStringLiteral("Yellow"),
+        QStringLiteral("Green"), QStringLiteral("Blue"),  QStringLiteral("Purple"),
+        QStringLiteral("Gray"),
+    };
+    const qsizetype rank = colours.indexOf(name);
+    return rank >= 0 ? int(rank) : 99;
+}
+
+NamedRecords groupByTag(const QList<FileItem> &items)
+{
+    NamedRecords groups;
+    for (const FileItem &item : items) {
+        for (const QString &tag : item.tags())
+            groups[tag].append(item);
+    }
+    return groups;
+}
+
+} // namespace
+
+size_t qHash(const SourceGroup &group, size_t seed)
+{
+    return qHashRange(group.items.cbegin(), group.items.cend(), qHash(group.name, seed));
+}
+
+void sortByDownloadDate(QList<FileItem> &items)
+{
+    items = largestFirst(items, everyRecord, downloadKey);
+}
+
+LibrarySnapshot LibrarySnapshot::fromItems(QList<FileItem> items)
+{
+    LibrarySnapshot snapshot;
+    snapshot.m_byCategory = groupByCategory(items);
+
+    // Inserting from the last record to the first lets the first record of a
+    // shared path win with a single hash lookup per record.
+    snapshot.m_index.reserve(items.size());
+    for (auto item = items.crbegin(); item != items.crend(); ++item)
+        snapshot.m_index.insert(item->path(), *item);
+
+    snapshot.m_recents = largestFirst(
+        items, [](const FileItem &item) { return item.category() != FileCategory::apps; },
+        recencyKey, recentsLimit);
+    snapshot.m_recentDownloads = largestFirst(
+        items, [](const FileItem &item) { return item.isInDownloads(); }, downloadKey,
+        recentDownloadsLimit);
+    snapshot.m_screenshots = largestFirst(
+        items, [](const FileItem &item) { return item.isScreenshot(); },
+        [](const FileItem &item) { return dateKey(item.created()); });
+    snapshot.m_largeFiles = largestFirst(
+        items, [](const FileItem &item) { return item.size() >= largeFileSize; },
+        [](const FileItem &item) { return item.size(); });
+
+    snapshot.m_sourceGroups = makeGroups(groupBySource(items), sortByDownloadDate);
+    std::stable_sort(snapshot.m_sourceGroups.begin(), snapshot.m_sourceGroups.end(),
+                     [](const SourceGroup &a, const SourceGroup &b) {
+                         return a.items.size() > b.items.size();
+                     });
+
+    snapshot.m_tagGroups = makeGroups(groupByTag(items), sortByRecency);
+    std::stable_sort(snapshot.m_tagGroups.begin(), snapshot.m_tagGroups.end(), tagOrder);
+
+    snapshot.m_stats.reserve(allFileCategories().size());
+    for (FileCategory category : allFileCategories()) {
+        CategoryStat stat{category, snapshot.byCategory(category).size(), 0};
+        for (const FileItem &item : snapshot.byCategory(category))
+            stat.size += item.size();
+        snapshot.m_totalSize += stat.size;
+        snapshot.m_stats.append(stat);
+    }
+
+    snapshot.m_items = std::move(items);
+    return snapshot;
+}
+
+CategoryLists LibrarySnapshot::groupByCategory(const QList<FileItem> &items)
+{
+    // Counting first sizes every list exactly: these lists hold the whole
+    // library, so growth slack would cost as much as a further copy.
+    std::array<qsizetype, 8> counts{};
+    for (const FileItem &item : items)
+        ++counts[size_t(item.category())];
+    CategoryLists lists;
+    for (size_t i = 0; i < lists.size(); ++i)
+        lists[i].reserve(counts[i]);
+    for (const FileItem &item : items)
+        lists[size_t(item.category())].append(item);
+    return lists;
+}
+
+NamedRecords LibrarySnapshot::groupBySource(const QList<FileItem> &items)
+{
+    NamedRecords groups;
+    for (const FileItem &item : items) {
+        if (const std::optional<QString> name = item.sourceName())
+            groups[*name].append(item);
+    }
+    return groups;
+}
+
+QList<SourceGroup> LibrarySnapshot::makeGroups(NamedRecords dictionary,
+                                               const std::function<void(QList<FileItem> &)> &sort)
+{
+    QList<SourceGroup> groups;
+    groups.reserve(dictionary.size());
+    for (auto entry = dictionary.begin(); entry != dictionary.end(); ++entry) {
+        QList<FileItem> records = std::move(entry.value());
+        sort(records);
+        groups.append(SourceGroup{entry.key(), std::move(records)});
+    }
+    return groups;
+}
+
+bool LibrarySnapshot::tagOrder(const SourceGroup &a, const SourceGroup &b)
+{
+    const int rankA = tagRank(a.name);
+    const int rankB = tagRank(b.name);
+    if (rankA != rankB)
+        return rankA < rankB;
+    return rankA == 99 && finderCompare(a.name, b.name) < 0;
+}

@@ -1,0 +1,166 @@
+#include "Vantrello/library/FileItem.h"
+#include "Vantrello/platform/DateCoding.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QDateTime now(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
+
+FileItem::Fields baseFields()
+{
+    FileItem::Fields fields;
+    fields.path = QStringLiteral("/home/me/Downloads/report.pdf");
+    fields.name = QStringLiteral("report.pdf");
+    fields.ext = QStringLiteral("pdf");
+    fields.category = FileCategory::documents;
+    fields.size = 4096;
+    fields.created = now.addDays(-10);
+    fields.modified = now.addDays(-5);
+    fields.accessed = now.addDays(-1);
+    fields.added = now.addDays(-4);
+    fields.tags = {QStringLiteral("Red"), QStringLiteral("Work")};
+    fields.whereFrom = {QStringLiteral("https://mail.google.com/")};
+    fields.sourceName = QStringLiteral("Gmail");
+    fields.typeDescription = QStringLiteral("PDF document");
+    fields.isInDownloads = true;
+    return fields;
+}
+
+FileItem variant(const std::function<void(FileItem::Fields &)> &change)
+{
+    FileItem::Fields fields = baseFields();
+    change(fields);
+    return FileItem(std::move(fields));
+}
+
+TEST(FileItem, KeepsFieldsAndAbsentOptionals)
+{
+    const FileItem item(baseFields());
+    EXPECT_EQ(item.path(), QStringLiteral("/home/me/Downloads/report.pdf"));
+    EXPECT_EQ(item.url(), QUrl::fromLocalFile(item.path()));
+    EXPECT_EQ(item.added(), now.addDays(-4));
+    EXPECT_EQ(item.sourceName(), QStringLiteral("Gmail"));
+    EXPECT_EQ(item.lastUsed(), std::nullopt);
+
+    const FileItem bare = variant([](FileItem::Fields &f) {
+        f.accessed.reset();
+        f.added.reset();
+        f.sourceName.reset();
+    });
+    EXPECT_EQ(bare.accessed(), std::nullopt);
+    EXPECT_EQ(bare.added(), std::nullopt);
+    EXPECT_EQ(bare.sourceName(), std::nullopt);
+
+    const FileItem empty;
+    EXPECT_TRUE(empty.path().isEmpty());
+    EXPECT_EQ(empty.size(), 0);
+    EXPECT_TRUE(empty.tags().isEmpty());
+    EXPECT_EQ(empty, FileItem());
+}
+
+struct EqualityCase
+{
+    const char *what;
+    std::function<void(FileItem::Fields &)> change;
+    bool equal;
+};
+
+TEST(FileItem, EqualityUsesPathModifiedSizeAndOrderedTags)
+{
+    const EqualityCase cases[] = {
+        {"access date", [](auto &f) { f.accessed = now; }, true},
+        {"no access date", [](auto &f) { f.accessed.reset(); }, true},
+        {"added date", [](auto &f) { f.added = now; }, true},
+        {"type description", [](auto &f) { f.typeDescription = QStringLiteral("Document"); }, true},
+        {"where-from list", [](auto &f) { f.whereFrom.clear(); }, true},
+        {"source name", [](auto &f) { f.sourceName.reset(); }, true},
+        {"creation date", [](auto &f) { f.created = now; }, true},
+        {"size", [](auto &f) { f.size += 1; }, false},
+        {"modification date", [](auto &f) { f.modified = f.modified.addMSecs(1); }, false},
+        {"tag order", [](auto &f) { std::reverse(f.tags.begin(), f.tags.end()); }, false},
+        {"one tag less", [](auto &f) { f.tags.removeLast(); }, false},
+        {"path", [](auto &f) { f.path += QStringLiteral("x"); }, false},
+    };
+    const FileItem base(baseFields());
+    for (const EqualityCase &c : cases) {
+        const FileItem other = variant(c.change);
+        EXPECT_EQ(base == other, c.equal) << c.what;
+        EXPECT_EQ(other == base, c.equal) << c.what;
+    }
+}
+
+TEST(FileItem, SetHoldsRecordsOfOneUrlOnlyWhenTheyDiffer)
+{
+    const FileItem base(baseFields());
+    const FileItem bigger = variant([](auto &f) { f.size = 8192; });
+    const FileItem reRead = variant([](auto &f) { f.accessed = now; });
+    EXPECT_EQ(qHash(base), qHash(bigger));
+
+    QSet<FileItem> set;
+    set.insert(base);
+    set.insert(reRead);
+    EXPECT_EQ(set.size(), 1);
+    set.insert(bigger);
+    EXPECT_EQ(set.size(), 2);
+    EXPECT_TRUE(set.contains(base));
+    EXPECT_TRUE(set.contains(bigger));
+}
+
+TEST(FileItem, RecencyIsTheLaterOfAddedAndModified)
+{
+    const FileItem addedLater = variant([](auto &f) {
+        f.added = now;
+        f.modified = now.addDays(-3);
+    });
+    EXPECT_EQ(recencyDate(addedLater), now);
+    const FileItem modifiedLater = variant([](auto &f) {
+        f.added = now.addDays(-3);
+        f.modified = now;
+    });
+    EXPECT_EQ(recencyDate(modifiedLater), now);
+    const FileItem neverAdded = variant([](auto &f) {
+        f.added.reset();
+        f.modified = now.addYears(-30);
+    });
+    EXPECT_EQ(recencyDate(neverAdded), now.addYears(-30));
+    const FileItem noDates = variant([](auto &f) {
+        f.added.reset();
+        f.modified = distantPast();
+    });
+    EXPECT_EQ(recencyDate(noDates), distantPast());
+}
+
+FileItem record(const QString &path, const QDateTime &modified, const std::optional<QDateTime> &added)
+{
+    FileItem::Fields fields;
+    fields.path = path;
+    fields.modified = modified;
+    fields.added = added;
+    return FileItem(std::move(fields));
+}
+
+TEST(FileItem, SortByRecencyNewestFirstAndStable)
+{
+    const FileItem addedYesterday = record("/a", now.addYears(-1), now.addDays(-1));
+    const FileItem modifiedTwoDaysAgo = record("/b", now.addDays(-2), std::nullopt);
+    const FileItem tie1 = record("/t1", now.addDays(-3), std::nullopt);
+    const FileItem tie2 = record("/t2", now.addDays(-5), now.addDays(-3));
+    const FileItem tie3 = record("/t3", now.addDays(-3), now.addDays(-3));
+    const FileItem oldest = record("/o", distantPast(), std::nullopt);
+
+    QList<FileItem> items = {oldest, tie1, modifiedTwoDaysAgo, tie2, addedYesterday, tie3};
+    sortByRecency(items);
+    const QList<FileItem> expected = {addedYesterday, modifiedTwoDaysAgo, tie1, tie2, tie3, oldest};
+    EXPECT_EQ(items, expected);
+
+    QList<FileItem> reversedTies = {tie3, tie2, tie1};
+    sortByRecency(reversedTies);
+    EXPECT_EQ(reversedTies, (QList<FileItem>{tie3, tie2, tie1}));
+}
+
+} // namespace
