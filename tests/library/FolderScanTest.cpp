@@ -1,0 +1,242 @@
+#include "Vantrello/library/FolderScan.h"
+#include "Vantrello/library/PackageSize.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList relativePaths(const QList<FileItem> &items, const QString &base)
+{
+    QStringList paths;
+    for (const FileItem &item : items)
+        paths.append(QDir(base).relativeFilePath(item.path()));
+    return paths;
+}
+
+const FileItem *findItem(const QList<FileItem> &items, const QString &name)
+{
+    for (const FileItem &item : items) {
+        if (item.name() == name)
+            return &item;
+    }
+    return nullptr;
+}
+
+class FolderScanTest : public ::testing::Test
+{
+protected:
+    TempHome home;
+};
+
+TEST_F(FolderScanTest, ListsVisibleFilesAndLeavesOutHiddenSkippedAndForeignPackages)
+{
+    home.createFile("Documents/report.pdf", "pdf");
+    home.createFile("Documents/.hidden.txt", "x");
+    home.createFile("Documents/.git/config", "x");
+    home.createFile("Documents/project/node_modules/lib/index.js", "x");
+    home.createFile("Documents/project/deep/Caches/blob.bin", "x");
+    home.createFile("Documents/project/Caches", "a plain file named Caches");
+    home.createFile("Documents/project/pods/readme.md", "lower-case pods is scanned");
+    home.createFile("Documents/project/main.cpp", "int main() {}");
+    home.createFile("Documents/Tool.app/Contents/MacOS/tool", QByteArray(10000, 'x'));
+    home.createFile("Documents/Tool.app/Contents/Info.plist", "x");
+    home.createFile("Documents/Old.APP/Contents/binary", "x");
+    home.createFile("Documents/Slides.key/Index.zip", "x");
+    home.createFile("Documents/Photos.photoslibrary/originals/a.jpg", "x");
+
+    const ScanResult result = scanRoots({home.filePath("Documents")});
+    EXPECT_TRUE(result.problems.isEmpty());
+    QStringList paths = relativePaths(result.items, home.filePath("Documents"));
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{"Old.APP", "Slides.key", "Tool.app", "project/Caches", "project/main.cpp",
+                                  "project/pods/readme.md", "report.pdf"}));
+
+    const FileItem *app = findItem(result.items, "Tool.app");
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->category(), FileCategory::apps);
+    struct stat a, b;
+    ASSERT_EQ(::stat(QFile::encodeName(home.filePath("Documents/Tool.app/Contents/MacOS/tool")), &a), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(home.filePath("Documents/Tool.app/Contents/Info.plist")), &b), 0);
+    EXPECT_EQ(app->size(), qint64(a.st_blocks + b.st_blocks) * 512);
+    EXPECT_EQ(findItem(result.items, "Old.APP")->category(), FileCategory::apps);
+    EXPECT_EQ(findItem(result.items, "Slides.key")->category(), FileCategory::documents);
+    EXPECT_FALSE(findItem(result.items, "Slides.key")->lastUsed().has_value());
+}
+
+TEST_F(FolderScanTest, FillsRecordFieldsFromTheFileAndItsAttributes)
+{
+    const QDateTime mtime = QDateTime::fromString("2025-03-04T05:06:07.089Z", Qt::ISODateWithMs);
+    home.createFile("Downloads/invoice.pdf", QByteArray(5000, 'x'), mtime);
+    ASSERT_TRUE(home.setXattr("Downloads/invoice.pdf", "user.xdg.origin.url", "https://files.slack.com/x/invoice.pdf"));
+    ASSERT_TRUE(home.setXattr("Downloads/invoice.pdf", "user.xdg.referrer.url", "https://team.slack.com/archives/1"));
+    ASSERT_TRUE(home.setXattr("Downloads/invoice.pdf", "user.xdg.tags", "Red,Work"));
+    home.createFile("Documents/Downloads/elsewhere.txt", "x");
+
+    const ScanResult result = scanRoots({home.filePath("Downloads"), home.filePath("Documents")});
+    const FileItem *item = findItem(result.items, "invoice.pdf");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->path(), home.filePath("Downloads/invoice.pdf"));
+    EXPECT_EQ(item->ext(), "pdf");
+    EXPECT_EQ(item->category(), FileCategory::documents);
+    EXPECT_EQ(item->modified(), mtime);
+    EXPECT_GE(item->size(), 5000);
+    EXPECT_EQ(item->whereFrom(),
+              (QStringList{"https://files.slack.com/x/invoice.pdf", "https://team.slack.com/archives/1"}));
+    EXPECT_EQ(item->sourceName(), QString("Slack"));
+    EXPECT_EQ(item->tags(), (QStringList{"Red", "Work"}));
+    EXPECT_TRUE(item->isInDownloads());
+    EXPECT_FALSE(item->typeDescription().isEmpty());
+    EXPECT_FALSE(item->lastUsed().has_value());
+    if (item->added())
+        EXPECT_EQ(item->created(), *item->added());
+    else
+        EXPECT_EQ(item->created(), item->modified());
+
+    const FileItem *other = findItem(result.items, "elsewhere.txt");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->isInDownloads());
+    EXPECT_FALSE(other->sourceName().has_value());
+}
+
+TEST_F(FolderScanTest, TellsScreenshotsByNameOrAttributeAndOnlyAmongImages)
+{
+    struct Case
+    {
+        const char *name;
+        bool attribute;
+        bool screenshot;
+    };
+    const Case cases[] = {
+        {"Screenshot 2026-01-01 at 10.00.png", false, true},
+        {"Screen Shot 2019-01-01.png", false, true},
+        {"CleanShot 2024.png", false, true},
+        {"Screenshot 2026-01-01.pdf", false, false},
+        {"Screenshot.png", false, false},
+        {"Screenshot.png.jpg", true, true},
+        {"screenshot 1.png", false, false},
+    };
+    for (const Case &c : cases) {
+        home.createFile(QString("Pictures/") + c.name, "x");
+        if (c.attribute) {
+            ASSERT_TRUE(home.setXattr(QString("Pictures/") + c.name,
+                                      "user.com.apple.metadata:kMDItemIsScreenCapture", "1"));
+        }
+    }
+    const ScanResult result = scanRoots({home.filePath("Pictures")});
+    for (const Case &c : cases) {
+        const FileItem *item = findItem(result.items, c.name);
+        ASSERT_TRUE(item) << c.name;
+        EXPECT_EQ(item->isScreenshot(), c.screenshot) << c.name;
+    }
+}
+
+TEST_F(FolderScanTest, ReportsMissingRootsAndPassesOverPlainFiles)
+{
+    home.createFile("Music/song.mp3", "x");
+    home.createFile("notes.txt", "x");
+    const QString gone = home.filePath("Gone");
+    const ScanResult result = scanRoots({gone, home.filePath("notes.txt"), home.filePath("Music")});
+    EXPECT_EQ(result.problems.size(), 1);
+    EXPECT_EQ(result.problems.value(gone), FolderProblem::missing());
+    EXPECT_EQ(relativePaths(result.items, home.path()), QStringList{"Music/song.mp3"});
+}
+
+TEST_F(FolderScanTest, OverlappingRootsListEachFileOnceUnderTheFirstRootThatHoldsIt)
+{
+    home.createFile("Documents/a.txt", "x");
+    home.createFile("Documents/Sub/b.txt", "x");
+    const QStringList roots{home.filePath("Documents/Sub/"), home.filePath("Documents")};
+    const ScanResult result = scanRoots(roots);
+    EXPECT_EQ(relativePaths(result.items, home.path()), (QStringList{"Documents/Sub/b.txt", "Documents/a.txt"}));
+    const QHash<QString, QList<FileItem>> groups = groupByRoot(result.items, roots);
+    EXPECT_EQ(groups.value(home.filePath("Documents/Sub")).size(), 1);
+    EXPECT_EQ(groups.value(home.filePath("Documents")).size(), 1);
+    EXPECT_EQ(rootPath(result.items.first(), {home.filePath("Music")}), QString());
+}
+
+TEST_F(FolderScanTest, OrderIsDepthFirstByNameAndTheSameEveryTime)
+{
+    for (const char *path : {"Documents/b.txt", "Documents/a/z.txt", "Documents/a/y/x.txt", "Documents/c.txt"})
+        home.createFile(path, "x");
+    const ScanResult first = scanRoots({home.filePath("Documents")});
+    EXPECT_EQ(relativePaths(first.items, home.filePath("Documents")),
+              (QStringList{"a/y/x.txt", "a/z.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(relativePaths(scanRoots({home.filePath("Documents")}).items, home.filePath("Documents")),
+              relativePaths(first.items, home.filePath("Documents")));
+}
+
+TEST_F(FolderScanTest, CountsCloudOnlyFilesAsAProblemOnlyWhenTheyOutnumberTheScannedOnes)
+{
+    for (int i = 0; i < 10; ++i)
+        home.createFile(QString("Documents/cloud%1.txt").arg(i), "x");
+    for (int i = 0; i < 3; ++i)
+        home.createFile(QString("Documents/local%1.txt").arg(i), "x");
+    const CloudOnlyTest isCloudOnly = [](const QByteArray &path) { return path.contains("/cloud"); };
+
+    ScanResult result = scanRoots({home.filePath("Documents")}, isCloudOnly);
+    EXPECT_EQ(result.items.size(), 3);
+    ASSERT_EQ(result.problems.value(home.filePath("Documents")), FolderProblem::cloudOnly(10));
+    EXPECT_TRUE(result.problems.value(home.filePath("Documents")).message().startsWith("10 files here are stored"));
+
+    for (int i = 3; i < 50; ++i)
+        home.createFile(QString("Documents/local%1.txt").arg(i), "x");
+    result = scanRoots({home.filePath("Documents")}, isCloudOnly);
+    EXPECT_EQ(result.items.size(), 50);
+    EXPECT_TRUE(result.problems.isEmpty());
+}
+
+TEST_F(FolderScanTest, PackageSizeStopsAfter25001EntriesAndIsCachedByDate)
+{
+    const QString package = home.createDir("Applications/Big.app");
+    for (int i = 0; i < 30000; ++i)
+        home.createFile(QString("Applications/Big.app/f%1").arg(i), "x");
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(package + "/f0"), &st), 0);
+    const qint64 perFile = qint64(st.st_blocks) * 512;
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(1000, Qt::UTC);
+    EXPECT_EQ(packageSize(package, date), 25001 * perFile);
+
+    home.createFile("Applications/Big.app/f0", QByteArray(100000, 'x'));
+    EXPECT_EQ(packageSize(package, date), 25001 * perFile) << "same date: the cached size";
+    EXPECT_GT(packageSize(package, date.addSecs(1)), 25001 * perFile) << "new date: walked again";
+}
+
+TEST_F(FolderScanTest, UnreadableRootIsNoPermissionForAnUnprivilegedUser)
+{
+    // The fixture must be reachable by the unprivileged user that runs the
+    // scan; only the one folder is closed.
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()), 0755), 0);
+    home.createFile("Open/file.txt", "x");
+    const QString denied = home.createDir("Denied");
+    home.createFile("Denied/secret.txt", "x");
+    for (const QString &path : {home.path(), home.filePath("Open")})
+        ::chmod(QFile::encodeName(path), 0755);
+    ::chmod(QFile::encodeName(home.filePath("Open/file.txt")), 0644);
+    ASSERT_EQ(::chmod(QFile::encodeName(denied), 0), 0);
+
+    QProcess probe;
+    if (::geteuid() == 0) {
+        // Root reads every folder; drop to "nobody" so the denial is real.
+        probe.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                                           VANTRELLO_TOOL_SCAN_PROBE, denied, home.filePath("Open")});
+    } else {
+        probe.start(VANTRELLO_TOOL_SCAN_PROBE, QStringList{denied, home.filePath("Open")});
+    }
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    ::chmod(QFile::encodeName(denied), 0700);
+    const QString output = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().constData();
+    EXPECT_TRUE(output.contains("problem " + denied + " noPermission")) << output.toStdString();
+    EXPECT_TRUE(output.contains("item " + home.filePath("Open/file.txt"))) << output.toStdString();
+    EXPECT_FALSE(output.contains("secret.txt"));
+}
+
+} // namespace
