@@ -110,6 +110,9 @@ std::optional<QDateTime> appLastUsedDate(const QString &path, const FileStat &st
     return date;
 }
 
+FileItem makeRecord(const QString &path, const FileStat &stat, const FileAttributes &attributes, bool isPackage,
+                    const QString &downloadsPrefix);
+
 // ---- The parallel walk ------------------------------------------------------
 //
 // Each folder is listed by one task; a folder's entries keep the order of
@@ -230,7 +233,8 @@ private:
                 stat = statAt(dir.fd(), entry.name.constData());
             if (!stat)
                 continue;
-            folder.entries.push_back({buildFileItem(path, *stat, isPackage, m_downloadsPrefix), nullptr});
+            const FileAttributes attributes = readFileAttributesAt(dir.fd(), entry.name, encodedPath);
+            folder.entries.push_back({makeRecord(path, *stat, attributes, isPackage, m_downloadsPrefix), nullptr});
         }
     }
 
@@ -321,6 +325,14 @@ QString downloadsPrefix()
 
 FileItem buildFileItem(const QString &path, const FileStat &stat, bool isPackage, const QString &downloadsPrefix)
 {
+    return makeRecord(path, stat, readFileAttributes(QFile::encodeName(path)), isPackage, downloadsPrefix);
+}
+
+namespace {
+
+FileItem makeRecord(const QString &path, const FileStat &stat, const FileAttributes &attributes, bool isPackage,
+                    const QString &downloadsPrefix)
+{
     FileItem::Fields f;
     f.path = path;
     f.name = path.mid(path.lastIndexOf(u'/') + 1);
@@ -329,7 +341,6 @@ FileItem buildFileItem(const QString &path, const FileStat &stat, bool isPackage
     f.category = info.category;
     f.modified = stat.modified;
     f.size = isPackage ? packageSize(path, f.modified) : stat.allocatedSize.value_or(stat.fileSize);
-    const FileAttributes attributes = readFileAttributes(QFile::encodeName(path));
     f.whereFrom = attributes.whereFrom;
     f.tags = attributes.tags;
     f.created = stat.birth.value_or(f.modified);
@@ -347,6 +358,8 @@ FileItem buildFileItem(const QString &path, const FileStat &stat, bool isPackage
     f.isInDownloads = !downloadsPrefix.isEmpty() && path.startsWith(downloadsPrefix);
     return FileItem(std::move(f));
 }
+
+} // namespace
 
 static QStringList rootKeys(const QStringList &roots)
 {

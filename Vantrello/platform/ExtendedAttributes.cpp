@@ -2,8 +2,12 @@
 
 #include <QList>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,28 +25,56 @@ QByteArray linuxName(const QByteArray &name)
     return QByteArrayLiteral("user.") + name;
 }
 
-// The names the file carries, each in its full Linux form; empty when it has
-// none or they cannot be listed.
-QList<QByteArray> listAttributes(const QByteArray &path)
+// listxattr relative to an open folder (Linux 6.13 and later), which spares
+// the kernel a walk of the whole path for every file of a scan; older kernels
+// answer ENOSYS once and the full path is used from then on.
+#ifndef SYS_listxattrat
+#define SYS_listxattrat 465
+#endif
+std::atomic<bool> listxattratWorks{true};
+
+ssize_t listNames(int dirFd, const QByteArray &name, const QByteArray &path, char *buffer, size_t size)
 {
-    for (int attempt = 0; attempt < kReadTries; ++attempt) {
-        const ssize_t size = listxattr(path.constData(), nullptr, 0);
-        if (size <= 0)
-            return {};
-        QByteArray buffer(size, Qt::Uninitialized);
-        const ssize_t read = listxattr(path.constData(), buffer.data(), size_t(buffer.size()));
-        if (read < 0 && errno == ERANGE)
-            continue;
+    if (dirFd != AT_FDCWD && listxattratWorks.load(std::memory_order_relaxed)) {
+        const long result = syscall(SYS_listxattrat, dirFd, name.constData(), 0, buffer, size);
+        if (result >= 0 || errno != ENOSYS)
+            return ssize_t(result);
+        listxattratWorks.store(false, std::memory_order_relaxed);
+    }
+    return listxattr(path.constData(), buffer, size);
+}
+
+// The names the file carries, each in its full Linux form; empty when it has
+// none or they cannot be listed. Most files carry none or a few short ones,
+// so one call with a small buffer usually answers.
+QList<QByteArray> listAttributes(int dirFd, const QByteArray &name, const QByteArray &path)
+{
+    char small[512];
+    ssize_t read = listNames(dirFd, name, path, small, sizeof small);
+    QByteArray buffer;
+    if (read > 0) {
+        buffer = QByteArray(small, read);
+    } else if (read < 0 && errno == ERANGE) {
+        for (int attempt = 0; attempt < kReadTries; ++attempt) {
+            const ssize_t size = listNames(dirFd, name, path, nullptr, 0);
+            if (size <= 0)
+                return {};
+            buffer = QByteArray(size, Qt::Uninitialized);
+            read = listNames(dirFd, name, path, buffer.data(), size_t(buffer.size()));
+            if (read >= 0 || errno != ERANGE)
+                break;
+        }
         if (read <= 0)
             return {};
         buffer.truncate(read);
-        // The list is NUL-terminated names; the last terminator leaves an
-        // empty tail that is no name.
-        QList<QByteArray> names = buffer.split('\0');
-        names.removeAll(QByteArray());
-        return names;
+    } else {
+        return {};
     }
-    return {};
+    // The list is NUL-terminated names; the last terminator leaves an empty
+    // tail that is no name.
+    QList<QByteArray> names = buffer.split('\0');
+    names.removeAll(QByteArray());
+    return names;
 }
 
 void appendAddress(QStringList &addresses, const std::optional<QByteArray> &value)
@@ -110,8 +142,13 @@ QStringList readTags(const QByteArray &path)
 
 FileAttributes readFileAttributes(const QByteArray &path)
 {
+    return readFileAttributesAt(AT_FDCWD, path, path);
+}
+
+FileAttributes readFileAttributesAt(int dirFd, const QByteArray &name, const QByteArray &path)
+{
     FileAttributes result;
-    const QList<QByteArray> names = listAttributes(path);
+    const QList<QByteArray> names = listAttributes(dirFd, name, path);
     if (names.isEmpty())
         return result;
 

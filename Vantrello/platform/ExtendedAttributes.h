@@ -25,7 +25,7 @@ QStringList readWhereFrom(const QByteArray &path);
 QStringList readTags(const QByteArray &path);
 
 // Everything the folder scan reads from a file's attributes, with a single
-// listxattr call first so files without attributes cost one system call.
+// listing call first so files without attributes cost one system call.
 struct FileAttributes
 {
     QStringList whereFrom;
@@ -33,3 +33,6 @@ struct FileAttributes
     bool isScreenCapture = false; // "com.apple.metadata:kMDItemIsScreenCapture" present
 };
 FileAttributes readFileAttributes(const QByteArray &path);
+// The same for the entry `name` of the open folder `dirFd`, which spares the
+// kernel a walk of the whole path where it can; `path` is the full path.
+FileAttributes readFileAttributesAt(int dirFd, const QByteArray &name, const QByteArray &path);
