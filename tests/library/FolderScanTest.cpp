@@ -222,13 +222,18 @@ TEST_F(FolderScanTest, UnreadableRootIsNoPermissionForAnUnprivilegedUser)
     ::chmod(QFile::encodeName(home.filePath("Open/file.txt")), 0644);
     ASSERT_EQ(::chmod(QFile::encodeName(denied), 0), 0);
 
+    // The probe runs from inside the fixture: the build folder may lie where
+    // the unprivileged user cannot reach it (under /root, say).
+    const QString tool = home.filePath("scan_probe");
+    ASSERT_TRUE(QFile::copy(VANTRELLO_TOOL_SCAN_PROBE, tool));
+    ASSERT_EQ(::chmod(QFile::encodeName(tool), 0755), 0);
     QProcess probe;
     if (::geteuid() == 0) {
         // Root reads every folder; drop to "nobody" so the denial is real.
-        probe.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                           VANTRELLO_TOOL_SCAN_PROBE, denied, home.filePath("Open")});
+        probe.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", tool,
+                                           denied, home.filePath("Open")});
     } else {
-        probe.start(VANTRELLO_TOOL_SCAN_PROBE, QStringList{denied, home.filePath("Open")});
+        probe.start(tool, QStringList{denied, home.filePath("Open")});
     }
     ASSERT_TRUE(probe.waitForFinished(30000));
     ::chmod(QFile::encodeName(denied), 0700);
