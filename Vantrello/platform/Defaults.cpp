@@ -1,28 +1,12 @@
 #include "Vantrello/platform/Defaults.h"
 
+#include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/DateCoding.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
-
-namespace {
-
-constexpr QFileDevice::Permissions kFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kFolderPermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
-bool pathIsTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-} // namespace
 
 Defaults &Defaults::shared()
 {
@@ -147,50 +131,10 @@ bool Defaults::remove(const QString &key)
 
 bool Defaults::write()
 {
-    if (m_unreadableFile && !setAsideUnreadableFile())
-        return false;
-
-    const QFileInfo info(m_filePath);
-    const QString folder = info.absolutePath();
-    if (!info.dir().exists()) {
-        // Only the last folder is ours to restrict; its parents (~/.config)
-        // are shared with every other program.
-        QDir().mkpath(QFileInfo(folder).absolutePath());
-        if (!QDir().mkdir(folder, kFolderPermissions) && !QFileInfo(folder).isDir())
+    if (m_unreadableFile) {
+        if (!keepAside(m_filePath))
             return false;
-    }
-
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // A file that already existed would otherwise pass its mode on.
-    file.setPermissions(kFilePermissions);
-    // QSaveFile::commit() can miss a short write (a full disk, a file-size
-    // limit) and replace the file with a truncated one, so the write is
-    // checked through to the file before committing.
-    const QByteArray contents = QJsonDocument(m_values).toJson();
-    if (file.write(contents) != contents.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-bool Defaults::setAsideUnreadableFile()
-{
-    if (!pathIsTaken(m_filePath)) {
-        // Removed since it was read: nothing left to keep.
         m_unreadableFile = false;
-        return true;
     }
-    const QString base = m_filePath + QStringLiteral(".corrupt");
-    QString aside = base;
-    for (int suffix = 1; pathIsTaken(aside); ++suffix)
-        aside = base + QLatin1Char('.') + QString::number(suffix);
-    // QFile::rename never replaces an existing file, so a name taken in the
-    // meantime makes it fail rather than lose that file.
-    if (!QFile::rename(m_filePath, aside))
-        return false;
-    m_unreadableFile = false;
-    return true;
+    return writeFileAtomically(m_filePath, QJsonDocument(m_values).toJson());
 }

@@ -68,7 +68,6 @@ Q_SIGNALS:
 private:
     void load();
     bool write();
-    bool setAsideUnreadableFile();
 
     QString m_filePath;
     QJsonObject m_values;
