@@ -1,0 +1,53 @@
+#include "Vantrello/platform/QuietFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int openQuietly(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(encoded.constData(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(encoded.constData(), flags);
+    if (fd >= 0) {
+        // Non-blocking only so that opening a FIFO cannot hang; reads of
+        // regular files are not affected, but clear it for the caller.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+std::optional<QByteArray> readFileQuietly(const QString &path, qint64 maxBytes)
+{
+    const int fd = openQuietly(path);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const qint64 wanted = qMin<qint64>(maxBytes, st.st_size);
+    QByteArray bytes(wanted, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < wanted) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(wanted - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    bytes.truncate(done);
+    return bytes;
+}

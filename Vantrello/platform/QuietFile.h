@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Reading the user's files without counting as use: the program's own reads
+// (text reading, hashing, thumbnails) must not move a file's access time,
+// which the library reads as "last opened". O_NOATIME is allowed only for
+// the file's owner (or root); for other files the read goes on without it.
+
+// Opens the file read-only (O_NOATIME where permitted, O_CLOEXEC, never
+// blocking on a FIFO). Returns the descriptor, or -1 with errno set.
+// The caller closes it.
+int openQuietly(const QString &path);
+
+// Reads at most `maxBytes` bytes from the start of a regular file; absent
+// when it cannot be opened, is not a regular file or the read fails.
+std::optional<QByteArray> readFileQuietly(const QString &path, qint64 maxBytes);
