@@ -1,9 +1,7 @@
 #include "Vantrello/library/LibrarySnapshot.h"
 
 #include "Vantrello/library/RecordRanking.h"
-
-#include <QCollator>
-#include <QLocale>
+#include "Vantrello/platform/FinderOrder.h"
 
 #include <algorithm>
 
@@ -12,29 +10,6 @@ namespace {
 constexpr qsizetype recentsLimit = 300;
 constexpr qsizetype recentDownloadsLimit = 200;
 constexpr qint64 largeFileSize = 250'000'000;
-
-QCollator finderCollator(Qt::CaseSensitivity caseSensitivity)
-{
-    // Qt collates the C locale by code points, ignoring numeric mode; a
-    // process started with LANG=C still gets the Finder's order from English.
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English)
-                                                               : QLocale();
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(caseSensitivity);
-    return collator;
-}
-
-// Finder order of names: case-insensitive with numbers compared by value, the
-// case breaking ties. QCollator is not safe to share between threads, and
-// snapshots are made on background tasks, so each thread keeps its own pair.
-int finderCompare(const QString &a, const QString &b)
-{
-    thread_local const QCollator insensitive = finderCollator(Qt::CaseInsensitive);
-    thread_local const QCollator sensitive = finderCollator(Qt::CaseSensitive);
-    const int order = insensitive.compare(a, b);
-    return order != 0 ? order : sensitive.compare(a, b);
-}
 
 // The colour tags come first in this order; matched exactly, so "red" is an
 // ordinary name.
