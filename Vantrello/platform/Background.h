@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QtConcurrent/qtconcurrenttask.h>
 
@@ -13,17 +13,24 @@ enum class TaskPriority { UserInitiated, Utility, Background };
 int threadPoolPriority(TaskPriority priority);
 
 // Runs `work` on the global thread pool at the given priority and hands its
-// result to `done` on the thread of `context` (normally the main thread).
-// When `context` is destroyed before the work ends, `done` is not called.
+// result to `done` on the thread of `context` (normally the main thread),
+// always later through the event loop — never inside this call, even when
+// the work is already over. When `context` is destroyed before then, `done`
+// is not called.
 template <typename Work, typename Done>
 void runInBackground(TaskPriority priority, QObject *context, Work work, Done done)
 {
     using Result = std::invoke_result_t<Work>;
-    QFuture<Result> future = QtConcurrent::task(std::move(work))
-                                 .withPriority(threadPoolPriority(priority))
-                                 .spawn();
-    if constexpr (std::is_void_v<Result>)
-        future.then(context, std::move(done));
-    else
-        future.then(context, [done = std::move(done)](Result result) mutable { done(std::move(result)); });
+    // The watcher is a child of the context: it goes with it, and it reports
+    // a finished future through a posted event.
+    auto *watcher = new QFutureWatcher<Result>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, done = std::move(done)]() mutable {
+                         watcher->deleteLater();
+                         if constexpr (std::is_void_v<Result>)
+                             done();
+                         else
+                             done(watcher->future().takeResult());
+                     });
+    watcher->setFuture(QtConcurrent::task(std::move(work)).withPriority(threadPoolPriority(priority)).spawn());
 }

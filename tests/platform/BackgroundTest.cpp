@@ -1,0 +1,52 @@
+#include "Vantrello/platform/Background.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+void waitFor(const std::function<bool()> &condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(Background, DeliversTheResultOnTheContextThreadThroughTheEventLoop)
+{
+    QObject context;
+    std::optional<int> result;
+    QThread *deliveredOn = nullptr;
+    runInBackground(TaskPriority::Utility, &context, [] { return 42; }, [&](int value) {
+        result = value;
+        deliveredOn = QThread::currentThread();
+    });
+    // Even work that is over at once is never delivered inside the call.
+    EXPECT_FALSE(result.has_value());
+    waitFor([&] { return result.has_value(); });
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(deliveredOn, QThread::currentThread());
+}
+
+TEST(Background, DropsTheResultWhenTheContextIsGone)
+{
+    auto context = std::make_unique<QObject>();
+    bool called = false;
+    std::atomic<bool> release = false;
+    runInBackground(TaskPriority::Background, context.get(), [&] {
+        while (!release)
+            QThread::msleep(1);
+    }, [&] { called = true; });
+    context.reset();
+    release = true;
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}
+
+} // namespace
