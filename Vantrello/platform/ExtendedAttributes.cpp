@@ -140,6 +140,26 @@ QStringList readTags(const QByteArray &path)
     return parseTags(readExtendedAttribute(path, kTags));
 }
 
+bool isStorableTag(const QString &tag)
+{
+    return !tag.isEmpty() && !tag.contains(QLatin1Char(',')) && tag.trimmed() == tag;
+}
+
+bool writeTags(const QByteArray &path, const QStringList &tags)
+{
+    const QByteArray attribute = linuxName(kTags);
+    if (tags.isEmpty()) {
+        // Nothing to remove is as good as removed.
+        return removexattr(path.constData(), attribute.constData()) == 0 || errno == ENODATA;
+    }
+    for (const QString &tag : tags) {
+        if (!isStorableTag(tag))
+            return false;
+    }
+    const QByteArray value = tags.join(QLatin1Char(',')).toUtf8();
+    return setxattr(path.constData(), attribute.constData(), value.constData(), size_t(value.size()), 0) == 0;
+}
+
 FileAttributes readFileAttributes(const QByteArray &path)
 {
     return readFileAttributesAt(AT_FDCWD, path, path);

@@ -24,6 +24,15 @@ QStringList readWhereFrom(const QByteArray &path);
 // Tag names from "xdg.tags", comma-separated, in stored order, empty names left out.
 QStringList readTags(const QByteArray &path);
 
+// Whether a tag name reads back unchanged from "xdg.tags": not empty, no
+// comma (the separator) and no white space at either end (readTags trims).
+bool isStorableTag(const QString &tag);
+
+// Replaces the file's tags with `tags` in the form readTags reads; an empty
+// list removes the attribute. False, with the file unchanged, when a name is
+// not storable or the file system refuses.
+bool writeTags(const QByteArray &path, const QStringList &tags);
+
 // Everything the folder scan reads from a file's attributes, with a single
 // listing call first so files without attributes cost one system call.
 struct FileAttributes

@@ -1,0 +1,156 @@
+#include "Vantrello/cleanup/CleanupCards.h"
+
+#include "Vantrello/cleanup/ApplicationIdentifier.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr qint64 kWeek = 604'800;
+constexpr qint64 kThirtyDays = 2'592'000;
+constexpr qint64 kSixtyDays = 5'184'000;
+constexpr qint64 kHalfYear = 15'552'000;
+constexpr qint64 kLargeVideoBytes = 500'000'000;
+
+bool isInstallerExtension(const QString &ext)
+{
+    return ext == QLatin1String("dmg") || ext == QLatin1String("pkg") || ext == QLatin1String("mpkg")
+        || ext == QLatin1String("xip");
+}
+
+bool isExtractableExtension(const QString &ext)
+{
+    static const QStringList extensions = {
+        QStringLiteral("zip"), QStringLiteral("rar"), QStringLiteral("7z"),
+        QStringLiteral("tar"), QStringLiteral("tgz"), QStringLiteral("gz"),
+    };
+    return extensions.contains(ext);
+}
+
+// The latest of a date and optional dates; an absent date never wins, as if
+// it lay in the distant past.
+QDateTime latest(QDateTime date, std::initializer_list<std::optional<QDateTime>> optionals)
+{
+    for (const std::optional<QDateTime> &other : optionals) {
+        if (other && *other > date)
+            date = *other;
+    }
+    return date;
+}
+
+struct Rules
+{
+    QDateTime now;
+
+    // Strictly older: an age equal to the limit, or a date after `now`,
+    // does not qualify.
+    bool olderThan(const QDateTime &date, qint64 seconds) const
+    {
+        return date.isValid() && date.msecsTo(now) > seconds * 1000;
+    }
+
+    bool installer(const FileItem &item) const
+    {
+        return isInstallerExtension(item.ext()) && olderThan(latest(item.modified(), {item.added()}), kWeek);
+    }
+
+    bool forgotten(const FileItem &item) const
+    {
+        return item.isInDownloads() && !isInstallerExtension(item.ext())
+            && olderThan(latest(item.modified(), {item.accessed(), item.added()}), kSixtyDays);
+    }
+
+    bool screenshot(const FileItem &item) const
+    {
+        return item.isScreenshot() && olderThan(item.created(), kThirtyDays);
+    }
+
+    bool video(const FileItem &item) const
+    {
+        return item.category() == FileCategory::videos && item.size() > kLargeVideoBytes
+            && olderThan(item.modified(), kHalfYear);
+    }
+
+    bool unusedApp(const FileItem &item) const
+    {
+        const std::optional<QDateTime> lastUsed = item.lastUsed();
+        if (item.category() != FileCategory::apps || !lastUsed || !olderThan(*lastUsed, kHalfYear))
+            return false;
+        // The system's own applications are not the user's to clean up.
+        return !applicationIdentifier(item.path()).startsWith(QLatin1String("com.apple."));
+    }
+
+    bool extracted(const FileItem &item) const
+    {
+        const QString &ext = item.ext();
+        if (!isExtractableExtension(ext))
+            return false;
+        const QString &path = item.path();
+        // The name ends in "." and the extension in any case; anything else
+        // is not a name this rule can strip.
+        if (!path.endsWith(u'.' + ext, Qt::CaseInsensitive))
+            return false;
+        // Asked of the disk at every build: the folder may have been removed
+        // since the last one.
+        return QFileInfo(path.chopped(ext.size() + 1)).isDir();
+    }
+
+    bool empty(const FileItem &item) const
+    {
+        return item.size() == 0 && item.category() != FileCategory::apps;
+    }
+};
+
+struct CardKind
+{
+    const char *id;
+    const char *title;
+    const char *detail;
+    const char *symbol;
+    QRgb color; // standard named colours, light appearance
+    bool (Rules::*belongs)(const FileItem &) const;
+};
+
+// In the order the cards are shown.
+constexpr CardKind kCardKinds[] = {
+    {"installers", "Old installers", "Disk images and packages you've probably already installed.",
+     "shippingbox", 0xFF9500 /* orange */, &Rules::installer},
+    {"forgotten", "Forgotten downloads", "In Downloads for over 60 days and not opened since.",
+     "tray.and.arrow.down", 0x007AFF /* blue */, &Rules::forgotten},
+    {"screenshots", "Old screenshots",
+     "Screenshots older than 30 days. Their text stays searchable until you empty the Trash.",
+     "camera.viewfinder", 0xFF2D55 /* pink */, &Rules::screenshot},
+    {"videos", "Large old videos", "Videos over 500 MB that haven't changed in 6 months.", "film.stack",
+     0xAF52DE /* purple */, &Rules::video},
+    {"apps", "Unused apps", "Apps you haven't opened in 6 months.", "app.dashed", 0x30B0C7 /* teal */,
+     &Rules::unusedApp},
+    {"extracted", "Already-unzipped archives", "Zip files sitting next to the folder they were extracted into.",
+     "doc.zipper", 0xA2845E /* brown */, &Rules::extracted},
+    {"empty", "Empty files", "Zero-byte files left behind by failed downloads or apps.", "doc",
+     0x8E8E93 /* gray */, &Rules::empty},
+};
+
+} // namespace
+
+QList<CleanupCard> buildCleanupCards(const QList<FileItem> &items, const QDateTime &now)
+{
+    const Rules rules{now};
+    QList<CleanupCard> cards;
+    for (const CardKind &kind : kCardKinds) {
+        QList<FileItem> selected;
+        for (const FileItem &item : items) {
+            if ((rules.*kind.belongs)(item))
+                selected.append(item);
+        }
+        if (selected.isEmpty())
+            continue;
+        std::stable_sort(selected.begin(), selected.end(),
+                         [](const FileItem &a, const FileItem &b) { return a.size() > b.size(); });
+        cards.append({QString::fromUtf8(kind.id), QString::fromUtf8(kind.title), QString::fromUtf8(kind.detail),
+                      QString::fromUtf8(kind.symbol), QColor(kind.color), selected});
+    }
+    return cards;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Vantrello/library/FileItem.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// One suggestion of files the user could move to the Trash. Identified by
+// `id` ("installers", "forgotten", "screenshots", "videos", "apps",
+// "extracted", "empty"); `symbol` is a system symbol name, `color` one of the
+// standard named colours. `items` is never empty and is ordered largest
+// first (equal sizes in library order).
+struct CleanupCard
+{
+    QString id;
+    QString title;
+    QString detail;
+    QString symbol;
+    QColor color;
+    QList<FileItem> items;
+};
+
+// The clean-up cards of the library's items (in snapshot order) at the moment
+// `now`: at most seven, always in the order installers, forgotten,
+// screenshots, videos, apps, extracted, empty, each present only when it
+// selects at least one item. An item may stand on several cards.
+//
+// Pure apart from two reads of the disk: whether a folder named like an
+// archive (without its extension) sits next to it, and the identifier of an
+// application unused for over 180 days. Changes nothing. Safe from any
+// thread; meant for a background task (seven passes over the items).
+QList<CleanupCard> buildCleanupCards(const QList<FileItem> &items, const QDateTime &now);

@@ -1,0 +1,311 @@
+#include "Vantrello/cleanup/DuplicateModel.h"
+
+#include "Vantrello/cleanup/DuplicateSearch.h"
+#include "Vantrello/platform/Background.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+DuplicateModel::DuplicateModel(QObject *parent) : QObject(parent) {}
+
+void DuplicateModel::setMode(Mode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    Q_EMIT modeChanged();
+}
+
+void DuplicateModel::setSensitivity(double sensitivity)
+{
+    if (m_sensitivity == sensitivity)
+        return;
+    m_sensitivity = sensitivity;
+    Q_EMIT sensitivityChanged();
+}
+
+void DuplicateModel::setMarked(const QSet<QString> &marked)
+{
+    if (m_marked == marked)
+        return;
+    m_marked = marked;
+    Q_EMIT markedChanged();
+}
+
+void DuplicateModel::setFileMarked(const QString &path, bool marked)
+{
+    QSet<QString> changed = m_marked;
+    if (marked)
+        changed.insert(path);
+    else
+        changed.remove(path);
+    setMarked(changed);
+}
+
+void DuplicateModel::setGroups(const QList<DuplicateGroup> &groups)
+{
+    m_groups = groups;
+    Q_EMIT groupsChanged();
+}
+
+void DuplicateModel::setFolderGroups(const QList<FolderGroup> &groups)
+{
+    m_folderGroups = groups;
+    Q_EMIT folderGroupsChanged();
+}
+
+void DuplicateModel::setMarkedFolders(const QSet<QString> &marked)
+{
+    if (m_markedFolders == marked)
+        return;
+    m_markedFolders = marked;
+    Q_EMIT markedFoldersChanged();
+}
+
+void DuplicateModel::setFolderMarked(const QString &path, bool marked)
+{
+    QSet<QString> changed = m_markedFolders;
+    if (marked)
+        changed.insert(path);
+    else
+        changed.remove(path);
+    setMarkedFolders(changed);
+}
+
+void DuplicateModel::setRunning(bool running)
+{
+    if (m_running == running)
+        return;
+    m_running = running;
+    Q_EMIT runningChanged();
+}
+
+void DuplicateModel::setProgress(double progress)
+{
+    if (m_progress == progress)
+        return;
+    m_progress = progress;
+    Q_EMIT progressChanged();
+}
+
+void DuplicateModel::setLastRun(const std::optional<QDateTime> &lastRun)
+{
+    if (m_lastRun == lastRun)
+        return;
+    m_lastRun = lastRun;
+    Q_EMIT lastRunChanged();
+}
+
+qint64 DuplicateModel::markedBytes() const
+{
+    qint64 total = 0;
+    for (const DuplicateGroup &group : m_groups) {
+        for (const FileItem &item : group.items) {
+            if (m_marked.contains(item.path()))
+                total += item.size();
+        }
+    }
+    return total;
+}
+
+qint64 DuplicateModel::markedFolderBytes() const
+{
+    qint64 total = 0;
+    for (const FolderGroup &group : m_folderGroups) {
+        for (const FolderInfo &folder : group.folders) {
+            if (m_markedFolders.contains(folder.path))
+                total += folder.size;
+        }
+    }
+    return total;
+}
+
+ProgressReport DuplicateModel::progressReporter()
+{
+    // The weak pointer is only copied on the worker threads and only read on
+    // the main thread, where the model is destroyed.
+    const QPointer<DuplicateModel> model(this);
+    return [model](double fraction) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [model, fraction] {
+                if (model)
+                    model->setProgress(fraction);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots)
+{
+    if (m_running)
+        return;
+    setRunning(true);
+    setProgress(0);
+    setGroups({});
+
+    DuplicateSearch search;
+    search.items = items;
+    search.threshold = float(m_sensitivity);
+    switch (m_mode) {
+    case Mode::exact:
+        search.kind = DuplicateSearch::Kind::exact;
+        break;
+    case Mode::similar:
+        search.kind = DuplicateSearch::Kind::similar;
+        break;
+    case Mode::folders:
+        search.kind = DuplicateSearch::Kind::folders;
+        search.roots = roots;
+        setFolderGroups({});
+        break;
+    }
+    // The result goes to the list of the kind that searched, whatever the
+    // mode is by the time it arrives.
+    runInBackground(
+        TaskPriority::UserInitiated, this,
+        [search = std::move(search), report = progressReporter()] { return search.run(report); },
+        [this](DuplicateSearch::Result result) {
+            // A search that ended before its continuation was attached would
+            // be applied inside scan() itself; a queued call keeps the result
+            // after the return of scan() in every case, and after the
+            // progress reports already queued.
+            QMetaObject::invokeMethod(
+                this,
+                [this, result = std::move(result)]() mutable {
+                    if (auto *files = std::get_if<QList<DuplicateGroup>>(&result))
+                        applyFileResult(std::move(*files));
+                    else
+                        applyFolderResult(std::get<QList<FolderGroup>>(std::move(result)));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void DuplicateModel::applyFileResult(QList<DuplicateGroup> groups)
+{
+    sortByReclaimableBytes(groups);
+    QSet<QString> marked;
+    for (const DuplicateGroup &group : std::as_const(groups)) {
+        for (const FileItem &item : group.items) {
+            if (item.path() != group.keep)
+                marked.insert(item.path());
+        }
+    }
+    setGroups(groups);
+    setMarked(marked);
+    setRunning(false);
+    setProgress(1);
+    setLastRun(QDateTime::currentDateTimeUtc());
+}
+
+void DuplicateModel::applyFolderResult(QList<FolderGroup> groups)
+{
+    QSet<QString> marked;
+    for (const FolderGroup &group : std::as_const(groups)) {
+        for (const FolderInfo &folder : group.folders) {
+            if (folder.path != group.keep)
+                marked.insert(folder.path);
+        }
+    }
+    setFolderGroups(groups);
+    setMarkedFolders(marked);
+    setRunning(false);
+    setProgress(1);
+    setLastRun(QDateTime::currentDateTimeUtc());
+}
+
+void DuplicateModel::reset()
+{
+    if (m_running)
+        return;
+    setGroups({});
+    setFolderGroups({});
+    setMarked({});
+    setMarkedFolders({});
+    setLastRun(std::nullopt);
+}
+
+namespace {
+
+// The shared upkeep of both kinds of group after members went to the Trash.
+// `membersOf` gives a group's member list, `pathOf` a member's path.
+template <typename Group, typename Members, typename PathOf>
+QList<Group> withoutTrashed(const QList<Group> &groups, const QSet<QString> &trashed, QSet<QString> &marks,
+                            Members membersOf, PathOf pathOf)
+{
+    QList<Group> remaining;
+    QSet<QString> members;
+    QSet<QString> promoted;
+    for (const Group &group : groups) {
+        Group rebuilt = group;
+        auto &list = membersOf(rebuilt);
+        list.removeIf([&](const auto &member) { return trashed.contains(pathOf(member)); });
+        if (list.size() < 2)
+            continue;
+        rebuilt.id = QUuid::createUuid();
+        const bool keeperStays = std::any_of(list.cbegin(), list.cend(),
+                                             [&](const auto &member) { return pathOf(member) == group.keep; });
+        if (!keeperStays) {
+            rebuilt.keep = pathOf(list.first());
+            promoted.insert(rebuilt.keep);
+        }
+        for (const auto &member : list)
+            members.insert(pathOf(member));
+        remaining.append(std::move(rebuilt));
+    }
+    // A mark outside the remaining groups, or on a member that has just
+    // become the keeper, could make a later move to the Trash take the last
+    // copy of a file: such marks go.
+    marks.removeIf([&](const QString &path) {
+        return trashed.contains(path) || !members.contains(path) || promoted.contains(path);
+    });
+    return remaining;
+}
+
+} // namespace
+
+void DuplicateModel::removeTrashedFiles(const QSet<QString> &paths)
+{
+    setGroups(withoutTrashed(
+        m_groups, paths, m_marked, [](DuplicateGroup &group) -> QList<FileItem> & { return group.items; },
+        [](const FileItem &item) { return item.path(); }));
+    Q_EMIT markedChanged();
+}
+
+void DuplicateModel::removeTrashedFolders(const QSet<QString> &paths)
+{
+    setFolderGroups(withoutTrashed(
+        m_folderGroups, paths, m_markedFolders, [](FolderGroup &group) -> QList<FolderInfo> & { return group.folders; },
+        [](const FolderInfo &folder) { return folder.path; }));
+    Q_EMIT markedFoldersChanged();
+}
+
+QString duplicateModeString(DuplicateModel::Mode mode)
+{
+    switch (mode) {
+    case DuplicateModel::Mode::exact:
+        return QStringLiteral("Exact copies");
+    case DuplicateModel::Mode::similar:
+        return QStringLiteral("Look-alike photos");
+    case DuplicateModel::Mode::folders:
+        return QStringLiteral("Duplicate folders");
+    }
+    return QString();
+}
+
+std::optional<DuplicateModel::Mode> duplicateModeFromString(const QString &string)
+{
+    for (DuplicateModel::Mode mode : allDuplicateModes()) {
+        if (duplicateModeString(mode) == string)
+            return mode;
+    }
+    return std::nullopt;
+}
+
+const QList<DuplicateModel::Mode> &allDuplicateModes()
+{
+    static const QList<DuplicateModel::Mode> modes{DuplicateModel::Mode::exact, DuplicateModel::Mode::similar,
+                                                   DuplicateModel::Mode::folders};
+    return modes;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Vantrello/cleanup/DuplicateGroup.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The state and conductor of the duplicate finder: the mode the user picked,
+// the look-alike sensitivity, the groups of the last search, the members
+// marked for the Trash, whether a search runs and how far it is.
+//
+// Lives on the main thread; every member function is called there. A running
+// search works on its own copies and reaches the model only through queued
+// calls to the main thread; a model destroyed meanwhile receives nothing.
+//
+// Notification: setters of mode, sensitivity, marks, running, progress and
+// lastRun tell observers only when the value differs; assigning either group
+// list always tells.
+class DuplicateModel : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Mode : quint8 { exact, similar, folders };
+
+    explicit DuplicateModel(QObject *parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode);
+    double sensitivity() const { return m_sensitivity; }
+    void setSensitivity(double sensitivity);
+
+    // Paths of files marked for the Trash (exact and look-alike modes share them).
+    const QSet<QString> &marked() const { return m_marked; }
+    void setMarked(const QSet<QString> &marked);
+    void setFileMarked(const QString &path, bool marked);
+    // Largest reclaimable size first.
+    const QList<DuplicateGroup> &groups() const { return m_groups; }
+    void setGroups(const QList<DuplicateGroup> &groups);
+    const QList<FolderGroup> &folderGroups() const { return m_folderGroups; }
+    void setFolderGroups(const QList<FolderGroup> &groups);
+    const QSet<QString> &markedFolders() const { return m_markedFolders; }
+    void setMarkedFolders(const QSet<QString> &marked);
+    void setFolderMarked(const QString &path, bool marked);
+
+    bool running() const { return m_running; }
+    void setRunning(bool running);
+    double progress() const { return m_progress; }
+    void setProgress(double progress);
+    // When the last result was applied; absent before the first and after reset().
+    std::optional<QDateTime> lastRun() const { return m_lastRun; }
+    void setLastRun(const std::optional<QDateTime> &lastRun);
+
+    // Sizes of the marked members of the current groups; walked on each call.
+    qint64 markedBytes() const;
+    qint64 markedFolderBytes() const;
+
+    // Starts a search of the current mode over `items` (for folders, below
+    // `roots`) in the background at user-initiated priority; ignored while
+    // one runs. Mode and sensitivity are read now.
+    void scan(const QList<FileItem> &items, const QStringList &roots);
+    // A finished search's result: sorted largest first (file groups), every
+    // member but each keeper marked, running false, progress 1, lastRun now.
+    void applyFileResult(QList<DuplicateGroup> groups);
+    void applyFolderResult(QList<FolderGroup> groups);
+    // Clears groups, marks and lastRun unless a search runs.
+    void reset();
+
+    // After files went to the Trash: they leave the marks and the groups;
+    // groups left with one member go; a group whose keeper left keeps its
+    // first remaining member. Marks survive only on members of the remaining
+    // groups, and a member that becomes keeper loses its mark, so marked
+    // files never include the last copy of anything. Always tells observers.
+    void removeTrashedFiles(const QSet<QString> &paths);
+    // The same for folders, their groups and marks.
+    void removeTrashedFolders(const QSet<QString> &paths);
+
+    // A progress channel for a running search: callable from any thread;
+    // each call sets `progress` later on the main thread, if the model still
+    // exists. The caller does not wait.
+    ProgressReport progressReporter();
+
+Q_SIGNALS:
+    void modeChanged();
+    void sensitivityChanged();
+    void markedChanged();
+    void groupsChanged();
+    void folderGroupsChanged();
+    void markedFoldersChanged();
+    void runningChanged();
+    void progressChanged();
+    void lastRunChanged();
+
+private:
+    Mode m_mode = Mode::exact;
+    double m_sensitivity = 0.45;
+    QSet<QString> m_marked;
+    QList<DuplicateGroup> m_groups;
+    QList<FolderGroup> m_folderGroups;
+    QSet<QString> m_markedFolders;
+    bool m_running = false;
+    double m_progress = 0;
+    std::optional<QDateTime> m_lastRun;
+};
+
+// The mode's label and stored form: "Exact copies", "Look-alike photos",
+// "Duplicate folders".
+QString duplicateModeString(DuplicateModel::Mode mode);
+// The mode of exactly one of those strings (case-sensitive); absent otherwise.
+std::optional<DuplicateModel::Mode> duplicateModeFromString(const QString &string);
+// Every mode, in declared order.
+const QList<DuplicateModel::Mode> &allDuplicateModes();

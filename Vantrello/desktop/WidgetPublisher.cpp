@@ -1,0 +1,146 @@
+#include "Vantrello/desktop/WidgetPublisher.h"
+
+#include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/library/ThumbnailCache.h"
+#include "Vantrello/platform/Background.h"
+#include "shared/SharedData.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+// Points; the cache renders at twice the scale for dense screens.
+constexpr qreal kThumbnailSize = 128;
+constexpr QFileDevice::Permissions kFolderPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+void makeFolder(const QString &path)
+{
+    // The container and its "thumbs" folder are ours: only the user reads
+    // them. The folders above (~/.local/share) are shared and left as they are.
+    const QString container = QFileInfo(path).absolutePath();
+    QDir().mkpath(QFileInfo(container).absolutePath());
+    QDir().mkdir(container, kFolderPermissions);
+    QDir().mkdir(path, kFolderPermissions);
+}
+
+bool writeThumbnail(const QImage &image, const QString &target)
+{
+    // Created exclusively: an overlapping publish that wrote it first wins.
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    if (image.save(&file, "PNG") && file.flush())
+        return true;
+    file.close();
+    file.remove();
+    return false;
+}
+
+SharedData::Download download(const FileItem &item, const std::optional<QString> &thumb)
+{
+    SharedData::Download entry;
+    entry.name = item.name();
+    if (item.ext() == QLatin1String("app"))
+        entry.name.chop(4);
+    entry.path = item.path();
+    entry.source = item.sourceName();
+    entry.added = item.added().value_or(item.modified());
+    entry.thumb = thumb;
+    return entry;
+}
+
+void publish(const WidgetPublisher::Request &request, const WidgetPublisher::Thumbnailer &thumbnailer)
+{
+    makeFolder(request.thumbsFolder);
+    const QDir thumbs(request.thumbsFolder);
+
+    SharedData data;
+    QSet<QString> keep;
+    for (const FileItem &item : request.downloads) {
+        const QString name = thumbFileName(item.path());
+        keep.insert(name);
+        const QString target = thumbs.filePath(name);
+        // A thumbnail once made is kept while its file stays among the
+        // newest: names depend only on the path.
+        if (!QFileInfo::exists(target)) {
+            const QImage image = thumbnailer(item.path());
+            if (!image.isNull())
+                writeThumbnail(image, target);
+        }
+        data.downloads.append(download(item, QFileInfo::exists(target) ? std::optional<QString>(name) : std::nullopt));
+    }
+    // Whatever else is in the folder goes, whoever put it there.
+    const QStringList entries = thumbs.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (keep.contains(entry))
+            continue;
+        const QString path = thumbs.filePath(entry);
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+
+    data.reclaimable = request.reclaimable;
+    data.fileCount = request.fileCount;
+    data.totalSize = request.totalSize;
+    data.updated = QDateTime::currentDateTimeUtc();
+    // The widget program watches this file and reads it again when it
+    // changes, so no further signal to it is needed.
+    SharedData::write(data);
+}
+
+} // namespace
+
+QString thumbFileName(const QString &path)
+{
+    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.first(10).toHex()) + QStringLiteral(".png");
+}
+
+WidgetPublisher &WidgetPublisher::shared()
+{
+    static WidgetPublisher *publisher = new WidgetPublisher(std::chrono::seconds(1), [](const QString &path) {
+        return ThumbnailCache::shared().thumbnail(path, kThumbnailSize);
+    });
+    return *publisher;
+}
+
+WidgetPublisher::WidgetPublisher(std::chrono::milliseconds delay, Thumbnailer thumbnailer, QObject *parent)
+    : QObject(parent)
+    , m_pending(delay)
+    , m_thumbnailer(std::move(thumbnailer))
+{
+}
+
+void WidgetPublisher::schedule(Request request)
+{
+    // Cancellation is looked at only once the wait is over: a publish that
+    // has begun runs to its end.
+    m_pending.request([this, request = std::move(request)](const CancellationToken &) {
+        runInBackground(TaskPriority::Utility, this,
+                        [request, thumbnailer = m_thumbnailer] { publish(request, thumbnailer); },
+                        [this] { Q_EMIT published(); });
+    });
+}
+
+void scheduleWidgetUpdate()
+{
+    const std::optional<QString> thumbs = SharedData::thumbsFolderPath();
+    if (!thumbs)
+        return;
+    const LibraryStore &store = LibraryStore::shared();
+    const LibrarySnapshot &snapshot = store.snapshot();
+    WidgetPublisher::Request request;
+    request.thumbsFolder = *thumbs;
+    request.downloads = snapshot.recentDownloads().first(std::min<qsizetype>(8, snapshot.recentDownloads().size()));
+    request.reclaimable = store.reclaimableBytes();
+    request.fileCount = snapshot.items().size();
+    request.totalSize = snapshot.totalSize();
+    WidgetPublisher::shared().schedule(std::move(request));
+}

@@ -1,0 +1,104 @@
+#include "Vantrello/platform/MimeIcon.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStandardPaths>
+
+namespace {
+
+// A sheet of paper with a folded corner: the picture for a type the theme
+// has no icon for.
+QImage documentPicture(int pixelSize)
+{
+    QImage image(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = pixelSize;
+    const qreal left = side * 0.2, right = side * 0.8, top = side * 0.08, bottom = side * 0.92;
+    const qreal fold = side * 0.18;
+    QPainterPath sheet;
+    sheet.moveTo(left, top);
+    sheet.lineTo(right - fold, top);
+    sheet.lineTo(right, top + fold);
+    sheet.lineTo(right, bottom);
+    sheet.lineTo(left, bottom);
+    sheet.closeSubpath();
+    painter.setPen(QPen(QColor(0x8E, 0x8E, 0x93), qMax(1.0, side / 48)));
+    painter.setBrush(QColor(0xF2, 0xF2, 0xF7));
+    painter.drawPath(sheet);
+    QPainterPath corner;
+    corner.moveTo(right - fold, top);
+    corner.lineTo(right - fold, top + fold);
+    corner.lineTo(right, top + fold);
+    painter.setBrush(QColor(0xD1, 0xD1, 0xD6));
+    painter.drawPath(corner);
+    return image;
+}
+
+QImage themeIcon(const QMimeType &type, int pixelSize)
+{
+    for (const QString &name : {type.iconName(), type.genericIconName()}) {
+        if (name.isEmpty() || !QIcon::hasThemeIcon(name))
+            continue;
+        const QImage image = QIcon::fromTheme(name).pixmap(QSize(pixelSize, pixelSize)).toImage();
+        if (!image.isNull())
+            return image;
+    }
+    return {};
+}
+
+} // namespace
+
+QImage mimeIconImage(const QString &path, int pixelSize)
+{
+    pixelSize = qMax(1, pixelSize);
+    static const QMimeDatabase database;
+    const QMimeType type = QFileInfo(path).isDir() ? database.mimeTypeForName(QStringLiteral("inode/directory"))
+                                                    : database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const QString key = type.name() + QLatin1Char('#') + QString::number(pixelSize);
+
+    // The icon loader keeps global state of its own, so look-ups are done one
+    // at a time; the few images per type and size are kept for the run.
+    static QMutex lock;
+    static QHash<QString, QImage> images;
+    QMutexLocker locker(&lock);
+    if (const auto found = images.constFind(key); found != images.cend())
+        return *found;
+    QImage image;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        image = themeIcon(type, pixelSize);
+    if (image.isNull())
+        image = documentPicture(pixelSize);
+    images.insert(key, image);
+    return image;
+}
+
+void installIconThemeFallbacks()
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = data + QStringLiteral("/icons");
+        if (!paths.contains(icons) && QFileInfo(icons).isDir())
+            paths.append(icons);
+    }
+    QIcon::setThemeSearchPaths(paths);
+    // Without a theme of the platform's, the icon loader looks nowhere, not
+    // even in the fallback theme; the installed theme then stands in for it.
+    for (const QString &path : paths) {
+        if (QFileInfo::exists(path + QStringLiteral("/Adwaita/index.theme"))) {
+            if (QIcon::fallbackThemeName().isEmpty())
+                QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+            if (QIcon::themeName().isEmpty())
+                QIcon::setThemeName(QStringLiteral("Adwaita"));
+            break;
+        }
+    }
+}

@@ -1,0 +1,332 @@
+#include "Vantrello/search/TextExtractor.h"
+
+#include "Vantrello/platform/HeifReader.h"
+#include "Vantrello/platform/QuietFile.h"
+#include "Vantrello/platform/TextRecognizer.h"
+#include "Vantrello/search/TextCut.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace TextExtractor {
+namespace {
+
+constexpr qint64 kCodeLimit = 1'000'000;
+constexpr qint64 kPdfLimit = 150'000'000;
+constexpr qint64 kTextDocumentLimit = 2'000'000;
+constexpr qint64 kImageLimit = 40'000'000;
+
+constexpr int kReadingPixelSize = 2400;
+constexpr int kPdfTextPages = 60;
+constexpr int kPdfRecognizedPages = 3;
+constexpr qreal kPdfRenderSize = 1800;
+
+// A user's file opened for reading without moving its access time; only
+// regular files (never FIFOs or devices).
+class QuietRegularFile
+{
+public:
+    explicit QuietRegularFile(const QString &path)
+        : m_fd(openQuietly(path))
+    {
+        struct stat st;
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~QuietRegularFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    QuietRegularFile(const QuietRegularFile &) = delete;
+    QuietRegularFile &operator=(const QuietRegularFile &) = delete;
+
+    int fd() const { return m_fd; }
+    // A QFile over the descriptor, for Qt readers; the descriptor stays ours.
+    bool openDevice(QFile &file) const
+    {
+        return m_fd >= 0 && file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+    }
+
+private:
+    int m_fd = -1;
+};
+
+qint64 readFully(int fd, char *buffer, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+// Bytes at the end of `bytes` that start a UTF-8 sequence which the next
+// chunk completes (0 to 3).
+qsizetype incompleteTail(const QByteArray &bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, size); ++back) {
+        const auto byte = uchar(bytes.at(size - back));
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// The first textLimit characters of a file that is valid UTF-8 as a whole;
+// empty when it cannot be read or is not valid UTF-8. Read in chunks, so that
+// a large file costs little memory and a binary file is given up at its first
+// invalid bytes.
+QString utf8FileText(const QString &path)
+{
+    const QuietRegularFile file(path);
+    if (file.fd() < 0)
+        return {};
+    constexpr qint64 kChunk = 1 << 20;
+    QByteArray pending;
+    QString text;
+    bool full = false;
+    bool first = true;
+    while (true) {
+        const qsizetype carried = pending.size();
+        pending.resize(carried + kChunk);
+        const qint64 n = readFully(file.fd(), pending.data() + carried, kChunk);
+        if (n < 0)
+            return {};
+        pending.truncate(carried + n);
+        const bool atEnd = n < kChunk;
+        const qsizetype tail = atEnd ? 0 : incompleteTail(pending);
+        // Each chunk is decoded on its own (a split sequence is carried over
+        // whole); only the file's first bytes may be a byte-order mark.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               first ? QStringConverter::Flag::Stateless
+                                     : QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const QString part = decoder.decode(QByteArrayView(pending).first(pending.size() - tail));
+        if (decoder.hasError())
+            return {};
+        first = false;
+        if (!full) {
+            text += part;
+            // Cut only once a character follows the last one kept, so that
+            // the next chunk cannot still extend it.
+            if (text.size() > textLimit && characterCount(text) > textLimit) {
+                text = firstCharacters(text, textLimit);
+                full = true;
+            }
+        }
+        pending = pending.right(tail);
+        if (atEnd)
+            return full ? text : firstCharacters(text, textLimit);
+    }
+}
+
+QImage scaledToFit(const QImage &image, int maxPixelSize)
+{
+    if (std::max(image.width(), image.height()) <= maxPixelSize)
+        return image;
+    return image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QSize fittedSize(const QSize &size, int maxPixelSize)
+{
+    const int longer = std::max(size.width(), size.height());
+    if (longer <= maxPixelSize)
+        return size;
+    const double scale = double(maxPixelSize) / longer;
+    return QSize(std::max(1, int(std::lround(size.width() * scale))),
+                 std::max(1, int(std::lround(size.height() * scale))));
+}
+
+// Generous enough for large PNG screenshots, which Qt decodes whole before
+// scaling; JPEG photos are scaled while they are decoded.
+constexpr int kImageAllocationLimitMB = 512;
+
+std::optional<QImage> readScaledImage(QFile &device, int maxPixelSize)
+{
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(kImageAllocationLimitMB);
+    const QSize stored = reader.size();
+    // The scaled size is given in stored orientation; the longer side is the
+    // same either way.
+    if (stored.isValid())
+        reader.setScaledSize(fittedSize(stored, maxPixelSize));
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return scaledToFit(image, maxPixelSize);
+}
+
+std::unique_ptr<QPdfDocument> openPdf(const QuietRegularFile &file, QFile &device)
+{
+    if (!file.openDevice(device))
+        return nullptr;
+    auto document = std::make_unique<QPdfDocument>();
+    document->load(&device);
+    if (document->status() != QPdfDocument::Status::Ready)
+        return nullptr;
+    return document;
+}
+
+QImage renderPage(QPdfDocument &document, int page)
+{
+    const QSizeF points = document.pagePointSize(page);
+    if (points.width() <= 0 || points.height() <= 0)
+        return {};
+    const qreal scale = std::min(kPdfRenderSize / points.width(), kPdfRenderSize / points.height());
+    const QSize pixels(std::max(1, int(std::lround(points.width() * scale))),
+                       std::max(1, int(std::lround(points.height() * scale))));
+    return document.render(page, pixels);
+}
+
+} // namespace
+
+const QSet<QString> &textExtensions()
+{
+    static const QSet<QString> extensions = {QStringLiteral("txt"), QStringLiteral("md"), QStringLiteral("markdown"),
+                                             QStringLiteral("csv"), QStringLiteral("tex"), QStringLiteral("log")};
+    return extensions;
+}
+
+const QSet<QString> &skippedImageExtensions()
+{
+    static const QSet<QString> extensions = {QStringLiteral("svg"), QStringLiteral("gif"), QStringLiteral("ico"),
+                                             QStringLiteral("icns"), QStringLiteral("psd"), QStringLiteral("ai"),
+                                             QStringLiteral("eps")};
+    return extensions;
+}
+
+bool canExtract(const FileItem &item)
+{
+    switch (item.category()) {
+    case FileCategory::code:
+        return item.size() < kCodeLimit;
+    case FileCategory::documents:
+        if (item.ext() == QLatin1String("pdf"))
+            return item.size() < kPdfLimit;
+        return textExtensions().contains(item.ext()) && item.size() < kTextDocumentLimit;
+    case FileCategory::images:
+        return !skippedImageExtensions().contains(item.ext()) && item.size() < kImageLimit;
+    default:
+        return false;
+    }
+}
+
+Result extract(const FileItem &item, bool accurate)
+{
+    if (item.category() == FileCategory::documents && item.ext() == QLatin1String("pdf"))
+        return {pdfText(item.path()).value_or(QString()), {}};
+    if (item.category() != FileCategory::images)
+        return {utf8FileText(item.path()), {}};
+    const std::optional<QImage> image = downscaledImage(item.path(), kReadingPixelSize);
+    if (!image)
+        return {};
+    return analyze(*image, accurate);
+}
+
+Result analyze(const QImage &image, bool accurate)
+{
+    // A failed recognition counts as no text; there is no classifier, so no
+    // labels.
+    return {recognizeText(image, accurate).value_or(QString()), {}};
+}
+
+std::optional<QString> recognizeText(const QImage &image, bool accurate)
+{
+    const auto lines =
+        recognizeTextLines(image, accurate ? RecognitionLevel::accurate : RecognitionLevel::fast);
+    if (!lines)
+        return std::nullopt;
+    return firstCharacters(lines->join(QLatin1Char('\n')), textLimit);
+}
+
+std::optional<QString> pdfText(const QString &path)
+{
+    const QuietRegularFile file(path);
+    QFile device;
+    const auto document = openPdf(file, device);
+    if (!document)
+        return std::nullopt;
+
+    const int pages = document->pageCount();
+    QString text;
+    qsizetype characters = 0;
+    for (int page = 0; page < std::min(pages, kPdfTextPages); ++page) {
+        const QString layer = document->getAllText(page).text();
+        if (!layer.isEmpty()) {
+            text += layer + QLatin1Char('\n');
+            characters += characterCount(layer) + 1;
+        }
+        if (characters > textLimit)
+            break;
+    }
+
+    if (text.trimmed().isEmpty()) {
+        for (int page = 0; page < std::min(pages, kPdfRecognizedPages); ++page) {
+            const QImage rendered = renderPage(*document, page);
+            if (rendered.isNull())
+                continue;
+            if (const auto recognized = recognizeText(rendered, true))
+                text += *recognized + QLatin1Char('\n');
+        }
+    }
+    return firstCharacters(text, textLimit);
+}
+
+std::optional<QImage> downscaledImage(const QString &path, int maxPixelSize)
+{
+    if (maxPixelSize <= 0)
+        return std::nullopt;
+    const QuietRegularFile file(path);
+    QFile device;
+    if (!file.openDevice(device))
+        return std::nullopt;
+    if (looksLikeHeif(device.peek(32))) {
+        const QImage image = decodeHeif(file.fd());
+        if (image.isNull())
+            return std::nullopt;
+        return scaledToFit(image, maxPixelSize);
+    }
+    return readScaledImage(device, maxPixelSize);
+}
+
+std::optional<QSizeF> imageProperties(const QString &path)
+{
+    const QuietRegularFile file(path);
+    QFile device;
+    if (!file.openDevice(device))
+        return std::nullopt;
+    if (looksLikeHeif(device.peek(32))) {
+        const auto size = heifPixelSize(file.fd());
+        return size ? std::optional<QSizeF>(QSizeF(*size)) : std::nullopt;
+    }
+    QImageReader reader(&device);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return std::nullopt;
+    return QSizeF(size);
+}
+
+} // namespace TextExtractor

@@ -1,0 +1,91 @@
+#include "Vantrello/search/TextReadingJob.h"
+
+#include "Vantrello/platform/Background.h"
+#include "Vantrello/search/TextExtractor.h"
+
+namespace {
+
+// How far reading may run ahead of the file the next hand-over waits for, in
+// reads per reading thread: enough to keep every thread busy past a slow file
+// (a large scanned page) while bounding the entries held back behind it.
+constexpr int kLookAheadPerRead = 4;
+
+} // namespace
+
+TextCacheEntry readCacheEntry(const FileItem &item, bool accurate)
+{
+    TextExtractor::Result result = TextExtractor::extract(item, accurate);
+    TextCacheEntry entry{item.modified(), std::move(result.text), std::nullopt};
+    if (item.category() == FileCategory::images)
+        entry.labels = std::move(result.labels);
+    return entry;
+}
+
+TextReadingJob::TextReadingJob(QList<FileItem> work, int parallelReads, HandOver handOver, QObject *parent)
+    : QObject(parent)
+    , m_work(std::move(work))
+    , m_parallelReads(qMax(1, parallelReads))
+    , m_handOver(std::move(handOver))
+    , m_results(m_work.size())
+{
+    startReads();
+}
+
+TextReadingJob::~TextReadingJob()
+{
+    cancel();
+}
+
+void TextReadingJob::cancel()
+{
+    m_cancelled->store(true);
+}
+
+void TextReadingJob::startReads()
+{
+    while (!isCancelled() && m_started < m_work.size() && m_inFlight < m_parallelReads
+           && m_started - m_next < qsizetype(m_parallelReads) * kLookAheadPerRead) {
+        const qsizetype index = m_started++;
+        ++m_inFlight;
+        runInBackground(
+            TaskPriority::Utility, this,
+            [item = m_work.at(index), cancelled = m_cancelled]() -> std::optional<TextCacheEntry> {
+                // A read queued before the job was cancelled is skipped.
+                if (cancelled->load())
+                    return std::nullopt;
+                return readCacheEntry(item, item.isScreenshot());
+            },
+            [this, index](std::optional<TextCacheEntry> entry) {
+                // A read that is over before its continuation is attached
+                // would be taken in right here, inside this loop (and inside
+                // the constructor); the event loop keeps hand-overs apart.
+                QMetaObject::invokeMethod(
+                    this, [this, index, entry = std::move(entry)]() mutable { take(index, std::move(entry)); },
+                    Qt::QueuedConnection);
+            });
+    }
+}
+
+void TextReadingJob::take(qsizetype index, std::optional<TextCacheEntry> entry)
+{
+    --m_inFlight;
+    if (isCancelled() || !entry)
+        return;
+    m_results[index] = std::move(entry);
+    while (m_next < m_work.size() && m_results.at(m_next)) {
+        m_batch.append({m_work.at(m_next).path(), std::move(*m_results[m_next])});
+        m_results[m_next].reset();
+        ++m_next;
+        if (m_batch.size() == batchSize) {
+            m_handOver(std::exchange(m_batch, {}), false);
+            // Taking in the batch may have cancelled this job.
+            if (isCancelled())
+                return;
+        }
+    }
+    if (m_next == m_work.size()) {
+        m_handOver(std::exchange(m_batch, {}), true);
+        return;
+    }
+    startReads();
+}

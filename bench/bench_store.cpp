@@ -1,0 +1,168 @@
+// Store benchmark: drives a real LibraryStore with its event loop over a
+// synthetic home of N files (generated once; shared with bench_scan) and
+// reports the longest time the main thread went without serving its event
+// loop in each phase: a refresh (scan in the background, install on the main
+// thread), the follow-up jobs (clean-up cards, smart collections), a second
+// refresh over an unchanged tree (a full library replaced), a move to the
+// Trash and a tag change (a snapshot rebuilt without a scan).
+//
+//   bench_store [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>]
+#include "SyntheticHome.h"
+
+#include "Vantrello/cleanup/StorageHistory.h"
+#include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/platform/Defaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// A 5 ms timer on the main thread; the largest interval between two of its
+// ticks is the longest stall of the event loop.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    void reset()
+    {
+        m_clock.restart();
+        m_longest = 0;
+    }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until `done` holds (checked after every event batch).
+qint64 runUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return clock.elapsed();
+}
+
+void settle(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The Trash and the settings go to a temporary data folder, never the
+    // user's.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path() + "/share"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(data.path() + "/config"));
+
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
+    const QString home = args.size() > 2 ? args[2] : QString("/tmp/vantrello-bench-%1").arg(fileCount);
+
+    const QString marker = home + "/.generated";
+    if (!QFile::exists(marker)) {
+        std::printf("generating %d files in %s ...\n", fileCount, qPrintable(home));
+        QDir(home).removeRecursively();
+        generateSyntheticHome(home, fileCount);
+        QFile(marker).open(QIODevice::WriteOnly);
+    }
+    const QStringList roots = syntheticHomeRoots(home);
+    // Two files of this run only: one goes to the Trash, one gets a tag and
+    // is removed at the end, so the tree is as before.
+    const QString trashMe = home + "/Documents/bench-store-trash.txt";
+    const QString tagMe = home + "/Documents/bench-store-tag.txt";
+    for (const QString &path : {trashMe, tagMe}) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("bench");
+    }
+
+    Defaults defaults(data.path() + "/config/defaults.json");
+    defaults.setValue("roots", QJsonArray::fromStringList(roots));
+    defaults.setValue("ocrEnabled", false);
+    LibraryStore::Services services;
+    services.defaults = &defaults;
+    services.textCachePath = data.path() + "/text-cache.json";
+    const QString history = data.path() + "/storage-history.json";
+    services.recordSample = [history](const QList<FileItem> &items, const QStringList &roots, const QDateTime &date) {
+        recordSample(items, roots, date, history);
+    };
+    LibraryStore store(std::move(services));
+
+    int cards = 0;
+    int scans = 0;
+    int snapshots = 0;
+    QObject::connect(&store, &LibraryStore::cleanupCardsChanged, [&] { ++cards; });
+    QObject::connect(&store, &LibraryStore::scanFinished, [&] { ++scans; });
+    QObject::connect(&store, &LibraryStore::snapshotChanged, [&] { ++snapshots; });
+
+    StallMeter meter;
+    qint64 worst = 0;
+    const auto report = [&](const char *phase, qint64 elapsed) {
+        worst = std::max(worst, meter.longest());
+        std::printf("%-34s %7lld ms   longest main-thread gap %4lld ms\n", phase, (long long)elapsed,
+                    (long long)meter.longest());
+        meter.reset();
+    };
+    // The follow-ups: the cards of the last snapshot, then quiet long enough
+    // for the collections' wait and classification to be over.
+    const auto followUps = [&](int cardsBefore) {
+        const qint64 elapsed = runUntil([&] { return cards > cardsBefore; });
+        settle(1500);
+        return elapsed;
+    };
+
+    meter.reset();
+    store.refresh();
+    report("first refresh (scan + install)", runUntil([&] { return scans == 1; }));
+    std::printf("  %lld records, %lld bytes\n", (long long)store.snapshot().items().size(),
+                (long long)store.snapshot().totalSize());
+    report("cards + collections", followUps(0));
+
+    store.refresh();
+    report("second refresh (unchanged tree)", runUntil([&] { return scans == 2; }));
+    report("cards + collections", followUps(1));
+
+    int before = snapshots;
+    store.moveToTrash({trashMe});
+    report("move to the Trash (rebuild)", runUntil([&] { return snapshots > before; }));
+    report("cards + collections", followUps(2));
+
+    before = snapshots;
+    store.toggleTag("Red", {tagMe});
+    report("tag change (rebuild)", runUntil([&] { return snapshots > before; }));
+    report("cards + collections", followUps(3));
+
+    QFile::remove(tagMe);
+    std::printf("longest main-thread gap overall: %lld ms  (goal: at most 50)\n", (long long)worst);
+    return 0;
+}

@@ -1,0 +1,132 @@
+#include "DupesTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+QByteArray randomBytes(std::mt19937_64 &random, qint64 length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const quint64 word = random();
+        memcpy(bytes.data() + i, &word, 8);
+    }
+    for (; i < length; ++i)
+        bytes[i] = char(random());
+    return bytes;
+}
+
+// Mostly small files (64 bytes to 128 KiB, evenly spread in magnitude), and
+// one in 300 between 256 KiB and 4 MiB.
+qint64 randomSize(std::mt19937_64 &random)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    if (random() % 300 == 0)
+        return qint64(std::exp(std::log(262144.0) + unit(random) * std::log(16.0)));
+    return qint64(std::exp(std::log(64.0) + unit(random) * std::log(2048.0)));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+bool generateDupesTree(const QString &folder, int fileCount, unsigned seed)
+{
+    std::mt19937_64 random(seed);
+    std::vector<QString> written; // earlier files to copy or imitate
+    for (int i = 0; i < fileCount; ++i) {
+        const QString dir = QStringLiteral("%1/d%2/s%3").arg(folder).arg(i / 1000, 3, 10, QLatin1Char('0')).arg((i / 100) % 10);
+        if (i % 100 == 0 && !QDir().mkpath(dir))
+            return false;
+        const QString path = QStringLiteral("%1/f%2.dat").arg(dir).arg(i);
+        QByteArray bytes;
+        const unsigned kind = random() % 100;
+        if (!written.empty() && kind < 10) {
+            // An exact copy.
+            QFile original(written[random() % written.size()]);
+            original.open(QIODevice::ReadOnly);
+            bytes = original.readAll();
+        } else if (!written.empty() && kind < 20) {
+            // The same size, other contents.
+            bytes = randomBytes(random, QFileInfo(written[random() % written.size()]).size());
+        } else if (!written.empty() && kind < 25) {
+            // The same beginning, another end.
+            QFile original(written[random() % written.size()]);
+            original.open(QIODevice::ReadOnly);
+            bytes = original.readAll();
+            const qsizetype at = bytes.size() > 65536 ? bytes.size() - 1 - qsizetype(random() % 1000 % bytes.size())
+                                                      : bytes.size() / 2;
+            bytes[at] = char(bytes[at] ^ 0x80);
+        } else {
+            bytes = randomBytes(random, randomSize(random));
+        }
+        if (bytes.isEmpty())
+            bytes = randomBytes(random, 100);
+        if (!writeFile(path, bytes))
+            return false;
+        written.push_back(path);
+    }
+    return true;
+}
+
+bool generateBenchPhotos(const QString &folder, int count, unsigned seed)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto colour = [&] { return QColor::fromHsv(int(random() % 360), 60 + int(random() % 196), 40 + int(random() % 216)); };
+    QImage previous;
+    for (int i = 0; i < count; ++i) {
+        QImage image;
+        if (!previous.isNull() && i % 10 == 0) {
+            image = (i % 20 == 0) ? previous.scaled(1024, 768, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  : previous;
+        } else {
+            image = QImage(2048, 1536, QImage::Format_RGB32);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QLinearGradient sky(QPointF(unit(random) * 2048, 0), QPointF(unit(random) * 2048, 1536));
+            sky.setColorAt(0, colour());
+            sky.setColorAt(1, colour());
+            painter.fillRect(image.rect(), sky);
+            painter.setPen(Qt::NoPen);
+            for (int s = 0; s < 8; ++s) {
+                const QPointF centre(unit(random) * 2048, unit(random) * 1536);
+                QRadialGradient fill(centre, 100 + unit(random) * 400);
+                fill.setColorAt(0, colour());
+                fill.setColorAt(1, colour());
+                painter.setBrush(fill);
+                painter.drawEllipse(centre, 100 + unit(random) * 400, 100 + unit(random) * 300);
+            }
+            painter.end();
+            for (int y = 0; y < image.height(); y += 3) {
+                QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    const int noise = int(random() % 13) - 6;
+                    line[x] = qRgb(qBound(0, qRed(line[x]) + noise, 255), qBound(0, qGreen(line[x]) + noise, 255),
+                                   qBound(0, qBlue(line[x]) + noise, 255));
+                }
+            }
+        }
+        if (!image.save(QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0')), "JPEG", 88))
+            return false;
+        previous = image;
+    }
+    return true;
+}

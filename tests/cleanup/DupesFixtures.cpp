@@ -1,0 +1,31 @@
+#include "DupesFixtures.h"
+
+#include <QFileInfo>
+
+FileItem makeItem(const ItemRecipe &recipe)
+{
+    FileItem::Fields fields;
+    fields.path = recipe.path;
+    fields.name = recipe.path.mid(recipe.path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = fields.name.lastIndexOf(u'.');
+    fields.ext = dot > 0 ? fields.name.mid(dot + 1).toLower() : QString();
+    fields.category = recipe.category ? *recipe.category : classifyFile(fields.name, std::nullopt);
+    fields.size = recipe.size;
+    fields.created = recipe.created;
+    fields.modified = recipe.modified;
+    fields.isInDownloads = recipe.inDownloads;
+    return FileItem(fields);
+}
+
+FileItem itemForFile(const QString &path, const QDateTime &created)
+{
+    ItemRecipe recipe{path, QFileInfo(path).size()};
+    if (created.isValid())
+        recipe.created = created;
+    return makeItem(recipe);
+}
+
+QDateTime testDate(qint64 seconds)
+{
+    return QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(seconds);
+}

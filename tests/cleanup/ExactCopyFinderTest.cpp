@@ -1,0 +1,211 @@
+#include "DupesFixtures.h"
+
+#include "Vantrello/cleanup/ExactCopyFinder.h"
+#include "support/TestDir.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray randomBytes(qsizetype length, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+// Sorted member names of each group, groups sorted.
+QList<QStringList> groupNames(const QList<DuplicateGroup> &groups)
+{
+    QList<QStringList> names;
+    for (const DuplicateGroup &group : groups) {
+        QStringList members;
+        for (const FileItem &item : group.items)
+            members.append(item.name());
+        members.sort();
+        names.append(members);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fixture of files whose records carry a size the test chooses (the
+// library records allocated bytes, which need not match the length).
+class Tree
+{
+public:
+    FileItem add(const QString &name, const QByteArray &bytes, std::optional<qint64> recorded = {},
+                 std::optional<FileCategory> category = {})
+    {
+        const QString path = m_dir.createFile(name, bytes);
+        const FileItem item = makeItem({path, recorded.value_or(bytes.size()), testDate(m_items.size()), category});
+        m_items.append(item);
+        return item;
+    }
+    const QList<FileItem> &items() const { return m_items; }
+    TestDir &dir() { return m_dir; }
+
+private:
+    TestDir m_dir;
+    QList<FileItem> m_items;
+};
+
+TEST(ExactCopyFinder, GroupBySizeKeepsInputOrder)
+{
+    const QList<FileItem> items{makeItem({"/a", 5}), makeItem({"/b", 7}), makeItem({"/c", 5})};
+    const auto buckets = groupBySize(items);
+    EXPECT_EQ(buckets.size(), 2);
+    EXPECT_EQ(buckets.value(5), (QList<FileItem>{items[0], items[2]}));
+}
+
+TEST(ExactCopyFinder, CopiesOfSeveralSizesAroundTheHeadBoundary)
+{
+    // Each size gets two identical files, one same-size different file and
+    // (above the head) one with the same head but another tail.
+    for (qsizetype size : {1, 100, 4096, 65535, 65536, 65537, 200000, 3 * 1048576 + 17}) {
+        Tree tree;
+        const QByteArray content = randomBytes(size, quint32(size));
+        tree.add("a/original.bin", content);
+        tree.add("b/unrelated.bin", randomBytes(size, quint32(size) + 1));
+        tree.add("c/copy.bin", content);
+        if (size > 65536) {
+            QByteArray tail = content;
+            tail[size - 1] = char(tail[size - 1] ^ 0x5a);
+            tree.add("d/same head.bin", tail);
+        }
+        if (size > 8192) {
+            // Same first and last blocks, another middle.
+            QByteArray middle = content;
+            middle[size / 2] = char(middle[size / 2] ^ 0x5a);
+            tree.add("e/same ends.bin", middle);
+        }
+        const auto groups = findExactCopies(tree.items(), {});
+        ASSERT_EQ(groups.size(), 1) << size;
+        EXPECT_EQ(groupNames(groups), (QList<QStringList>{{"copy.bin", "original.bin"}})) << size;
+        EXPECT_EQ(groups.first().kind, DuplicateGroup::Kind::exact);
+        EXPECT_EQ(groups.first().keep, tree.items().first().path()); // created first
+    }
+}
+
+TEST(ExactCopyFinder, OnlyOrdinaryNonEmptyFilesTakePart)
+{
+    Tree tree;
+    const QByteArray content = randomBytes(3000, 9);
+    for (const char *name : {"x.key", "x.pages", "x.numbers", "x.rtfd", "x.app"})
+        tree.add(QStringLiteral("p/") + QLatin1String(name), content);
+    tree.add("q/tool", content, {}, FileCategory::apps);
+    tree.add("e1.txt", {});
+    tree.add("e2.txt", {});
+    tree.add("e3.txt", "", 0);
+    EXPECT_TRUE(findExactCopies(tree.items(), {}).isEmpty());
+    tree.add("r/plain.dat", content);
+    tree.add("s/plain.dat", content);
+    EXPECT_EQ(groupNames(findExactCopies(tree.items(), {})), (QList<QStringList>{{"plain.dat", "plain.dat"}}));
+}
+
+TEST(ExactCopyFinder, GroupsOfThreeAndFour)
+{
+    Tree tree;
+    const QByteArray three = randomBytes(70000, 1);
+    const QByteArray four = randomBytes(500, 2);
+    tree.add("t1", three);
+    tree.add("t2", randomBytes(70000, 3));
+    tree.add("t3", three);
+    for (const char *name : {"f1", "f2", "f3", "f4"})
+        tree.add(name, four);
+    const auto groups = findExactCopies(tree.items(), {});
+    EXPECT_EQ(groupNames(groups), (QList<QStringList>{{"f1", "f2", "f3", "f4"}, {"t1", "t3"}}));
+    for (const DuplicateGroup &group : groups)
+        EXPECT_EQ(group.keep, group.items.first().path());
+}
+
+TEST(ExactCopyFinder, UnreadableAndMissingFilesAreLeftOut)
+{
+    Tree tree;
+    const QByteArray content = randomBytes(2000, 4);
+    tree.add("a", content);
+    tree.add("b", content);
+    const FileItem locked = tree.add("locked", content);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked.path()).constData(), 0), 0);
+    tree.add("gone", content);
+    QFile::remove(tree.items().last().path());
+    // A FIFO recorded with the same size must neither hang the search nor join.
+    const FileItem fifo = tree.add("pipe", content);
+    QFile::remove(fifo.path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo.path()).constData(), 0600), 0);
+    const auto groups = findExactCopies(tree.items(), {});
+    // As root the locked file is still readable; then it joins the group.
+    const bool lockedReadable = QFile(locked.path()).open(QIODevice::ReadOnly);
+    QStringList expected{"a", "b"};
+    if (lockedReadable)
+        expected.append("locked");
+    EXPECT_EQ(groupNames(groups), (QList<QStringList>{expected}));
+}
+
+TEST(ExactCopyFinder, RecordedSizeSeparatesAndSmallRecordsNeedTheWholeFile)
+{
+    Tree tree;
+    const QByteArray content = randomBytes(9000, 5);
+    // Same contents, different recorded sizes: never compared.
+    tree.add("a", content, 12288);
+    tree.add("b", content, 16384);
+    EXPECT_TRUE(findExactCopies(tree.items(), {}).isEmpty());
+
+    // Records of at most 64 KiB (a sparse or compressed file can allocate
+    // less than its length) whose first 64 KiB agree but whose ends differ:
+    // not copies, because the head read did not reach the end.
+    Tree sparse;
+    QByteArray long1 = randomBytes(200000, 6);
+    QByteArray long2 = long1;
+    long2[150000] = char(long2[150000] ^ 1);
+    sparse.add("s1", long1, 4096);
+    sparse.add("s2", long2, 4096);
+    sparse.add("s3", long1, 4096);
+    EXPECT_EQ(groupNames(findExactCopies(sparse.items(), {})), (QList<QStringList>{{"s1", "s3"}}));
+}
+
+TEST(ExactCopyFinder, ProgressEveryTwentyFiveFilesThenOne)
+{
+    Tree none;
+    none.add("a", "1");
+    none.add("b", "22");
+    QList<double> reports;
+    EXPECT_TRUE(findExactCopies(none.items(), [&](double f) { reports.append(f); }).isEmpty());
+    EXPECT_EQ(reports, QList<double>{1.0});
+
+    Tree tree;
+    for (int i = 0; i < 50; ++i)
+        tree.add(QStringLiteral("f%1").arg(i), randomBytes(100, quint32(i % 7)));
+    reports.clear();
+    const auto groups = findExactCopies(tree.items(), [&](double f) { reports.append(f); });
+    EXPECT_EQ(reports, (QList<double>{0.5, 1.0, 1.0}));
+    EXPECT_EQ(groups.size(), 7);
+}
+
+TEST(ExactCopyFinder, SameInputGivesSameGroupsInSameOrder)
+{
+    Tree tree;
+    for (int i = 0; i < 120; ++i)
+        tree.add(QStringLiteral("d%1/f%2").arg(i % 5).arg(i), randomBytes(1000 + (i % 4) * 70000, quint32(i % 9)));
+    const auto first = findExactCopies(tree.items(), {});
+    const auto second = findExactCopies(tree.items(), {});
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_FALSE(first.isEmpty());
+    for (qsizetype g = 0; g < first.size(); ++g) {
+        EXPECT_EQ(first[g].items, second[g].items);
+        EXPECT_NE(first[g].id, second[g].id);
+        // Members keep input order.
+        for (qsizetype m = 1; m < first[g].items.size(); ++m)
+            EXPECT_LT(tree.items().indexOf(first[g].items[m - 1]), tree.items().indexOf(first[g].items[m]));
+    }
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "Vantrello/library/FolderWatcher.h"
+
+#include "support/TestDir.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLatency = 300ms;
+
+// Runs the event loop until `done` holds or the deadline passes; returns
+// whether it holds.
+template <typename Condition>
+bool waitFor(Condition done, std::chrono::milliseconds limit = 5s)
+{
+    QDeadlineTimer deadline(limit);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+// Runs the event loop for a while: long enough for a batch that would come to
+// have come (several latencies).
+void settle()
+{
+    waitFor([] { return false; }, kLatency * 4);
+}
+
+class FolderWatcherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = m_dir.createDir(QStringLiteral("root"));
+        m_dir.createDir(QStringLiteral("root/sub/deeper"));
+        m_dir.createDir(QStringLiteral("root/.hidden/inside"));
+        m_dir.createDir(QStringLiteral("root/node_modules/pkg"));
+        m_dir.createDir(QStringLiteral("root/Tool.app/Contents"));
+        m_dir.createDir(QStringLiteral("root/Kit.framework/Headers"));
+        m_dir.createDir(QStringLiteral("other"));
+    }
+
+    std::unique_ptr<FolderWatcher> watch(const QStringList &paths, int maxFolders = 0)
+    {
+        return std::make_unique<FolderWatcher>(paths, [this] { ++m_calls; }, kLatency, maxFolders);
+    }
+
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    void touch(const QString &relative) { m_dir.createFile(relative, "x"); }
+
+    TestDir m_dir;
+    QString m_root;
+    int m_calls = 0;
+};
+
+TEST_F(FolderWatcherTest, WithoutPathsNothingIsWatched)
+{
+    const auto watcher = watch({});
+    EXPECT_FALSE(watcher->isWatching());
+    EXPECT_EQ(watcher->watchedFolderCount(), 0);
+    touch(QStringLiteral("root/a.txt"));
+    settle();
+    EXPECT_EQ(m_calls, 0);
+}
+
+TEST_F(FolderWatcherTest, WatchesTheTreeButNotHiddenSkippedOrPackageInsides)
+{
+    const auto watcher = watch({m_root});
+    ASSERT_TRUE(watcher->isWatching());
+    EXPECT_TRUE(watcher->coversEverything());
+    // root, sub, sub/deeper and the kept package itself.
+    EXPECT_EQ(watcher->watchedFolderCount(), 4);
+
+    for (const char *relative : {"root/.hidden/inside/a.txt", "root/node_modules/pkg/a.js",
+                                 "root/Tool.app/Contents/Info", "root/Kit.framework/Headers/a.h"})
+        touch(QString::fromLatin1(relative));
+    settle();
+    EXPECT_EQ(m_calls, 0) << "changes below unwatched folders are not reported";
+}
+
+TEST_F(FolderWatcherTest, ChangesBeforeCreationAreNotReported)
+{
+    touch(QStringLiteral("root/before.txt"));
+    const auto watcher = watch({m_root});
+    settle();
+    EXPECT_EQ(m_calls, 0);
+}
+
+TEST_F(FolderWatcherTest, NewFileInANestedFolderIsOneCall)
+{
+    const auto watcher = watch({m_root, path(QStringLiteral("other"))});
+    touch(QStringLiteral("root/sub/deeper/new.txt"));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
+    settle();
+    EXPECT_EQ(m_calls, 1);
+
+    touch(QStringLiteral("other/second.txt"));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 2; })) << "every root is watched";
+}
+
+TEST_F(FolderWatcherTest, BurstIsCoalescedIntoOneCall)
+{
+    const auto watcher = watch({m_root});
+    for (int i = 0; i < 200; ++i)
+        touch(QStringLiteral("root/sub/burst-%1.txt").arg(i));
+    QFile::rename(path(QStringLiteral("root/sub/burst-0.txt")), path(QStringLiteral("root/renamed.txt")));
+    QFile::remove(path(QStringLiteral("root/sub/burst-1.txt")));
+    ASSERT_TRUE(waitFor([&] { return m_calls >= 1; }));
+    settle();
+    EXPECT_EQ(m_calls, 1);
+}
+
+TEST_F(FolderWatcherTest, NewSubfoldersAreWatchedAsTheyAppear)
+{
+    const auto watcher = watch({m_root});
+    const int before = watcher->watchedFolderCount();
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("root/new/inner/deep"))));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
+    EXPECT_EQ(watcher->watchedFolderCount(), before + 3);
+
+    touch(QStringLiteral("root/new/inner/deep/file.txt"));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 2; }));
+
+    // Of a new package only the package itself is watched.
+    const int beforePackage = watcher->watchedFolderCount();
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("root/New.app/Contents/MacOS"))));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 3; }));
+    settle();
+    EXPECT_EQ(watcher->watchedFolderCount(), beforePackage + 1);
+    EXPECT_EQ(m_calls, 3);
+
+    // A new hidden folder is a change of its parent, but not watched itself.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("root/.cache/x"))));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 4; }));
+    touch(QStringLiteral("root/.cache/x/file.txt"));
+    settle();
+    EXPECT_EQ(m_calls, 4);
+}
+
+TEST_F(FolderWatcherTest, FolderMovedAwayIsNoLongerWatched)
+{
+    const auto watcher = watch({m_root});
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("root/sub")), path(QStringLiteral("other/sub"))));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
+    EXPECT_EQ(watcher->watchedFolderCount(), 1 + 1); // root and the package
+    touch(QStringLiteral("other/sub/deeper/after.txt"));
+    settle();
+    EXPECT_EQ(m_calls, 1);
+}
+
+TEST_F(FolderWatcherTest, RunningOutOfWatchesKeepsTheCoveredFoldersWorking)
+{
+    const auto watcher = watch({m_root, path(QStringLiteral("other"))}, 2);
+    EXPECT_TRUE(watcher->isWatching());
+    EXPECT_FALSE(watcher->coversEverything());
+    EXPECT_EQ(watcher->watchedFolderCount(), 2);
+    touch(QStringLiteral("root/new.txt"));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
+}
+
+TEST_F(FolderWatcherTest, LostEventsCountAsAChangeAndMissedFoldersAreWatched)
+{
+    const auto watcher = watch({m_root});
+    // More events than the kernel queues (16,384 by default) while the event
+    // loop is not running; a folder made meanwhile is only learnt of by
+    // looking again.
+    for (int i = 0; i < 10'000; ++i)
+        touch(QStringLiteral("root/sub/churn-%1.txt").arg(i));
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("root/late"))));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
+    settle();
+    EXPECT_EQ(m_calls, 1);
+    touch(QStringLiteral("root/late/file.txt"));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 2; }));
+}
+
+TEST_F(FolderWatcherTest, DestroyingStopsWatchingAndDropsAPendingBatch)
+{
+    auto watcher = watch({m_root});
+    touch(QStringLiteral("root/a.txt"));
+    // Let the event arrive so that a batch is pending, then go.
+    waitFor([] { return false; }, kLatency / 3);
+    watcher.reset();
+    touch(QStringLiteral("root/b.txt"));
+    settle();
+    EXPECT_EQ(m_calls, 0);
+}
+
+TEST_F(FolderWatcherTest, HandlerMayDestroyTheWatcher)
+{
+    std::unique_ptr<FolderWatcher> watcher;
+    watcher = std::make_unique<FolderWatcher>(QStringList{m_root}, [&] {
+        ++m_calls;
+        watcher.reset();
+    }, kLatency);
+    touch(QStringLiteral("root/a.txt"));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
+    EXPECT_EQ(watcher, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "Vantrello/platform/Debouncer.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    for (int waited = 0; waited < 5'000 && !condition(); waited += 5)
+        QTest::qWait(5);
+    return condition();
+}
+
+TEST(DebouncerTest, OnlyTheLastRequestOfABurstRuns)
+{
+    Debouncer debouncer(50ms);
+    QList<int> ran;
+    for (int i = 0; i < 4; ++i) {
+        debouncer.request([&ran, i](const CancellationToken &) { ran.append(i); });
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(debouncer.isPending());
+    ASSERT_TRUE(waitFor([&] { return !ran.isEmpty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(ran, QList<int>{3});
+    EXPECT_FALSE(debouncer.isPending());
+}
+
+TEST(DebouncerTest, ANewerRequestCancelsTheTokenOfAJobThatAlreadyRan)
+{
+    Debouncer debouncer(10ms);
+    std::optional<CancellationToken> first;
+    debouncer.request([&](const CancellationToken &token) { first = token; });
+    ASSERT_TRUE(waitFor([&] { return first.has_value(); }));
+    EXPECT_FALSE(first->isCancelled());
+
+    bool secondRan = false;
+    debouncer.request([&](const CancellationToken &) { secondRan = true; });
+    // Work the first job left running sees that its result is no longer wanted.
+    EXPECT_TRUE(first->isCancelled());
+    ASSERT_TRUE(waitFor([&] { return secondRan; }));
+}
+
+TEST(DebouncerTest, CancelDropsThePendingJob)
+{
+    Debouncer debouncer(20ms);
+    bool ran = false;
+    debouncer.request([&](const CancellationToken &) { ran = true; });
+    debouncer.cancel();
+    EXPECT_FALSE(debouncer.isPending());
+    QTest::qWait(80);
+    EXPECT_FALSE(ran);
+}
+
+TEST(DebouncerTest, AJobMayRequestAgainFromInsideItself)
+{
+    Debouncer debouncer(5ms);
+    int runs = 0;
+    std::function<void(const CancellationToken &)> job = [&](const CancellationToken &) {
+        if (++runs < 3)
+            debouncer.request(job);
+    };
+    debouncer.request(job);
+    ASSERT_TRUE(waitFor([&] { return runs == 3; }));
+    QTest::qWait(30);
+    EXPECT_EQ(runs, 3);
+}
+
+} // namespace
