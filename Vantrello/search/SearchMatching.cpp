@@ -1,0 +1,275 @@
+#include "Vantrello/search/SearchMatching.h"
+
+#include "Vantrello/library/RecordRanking.h"
+#include "Vantrello/search/FoldedTextCache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// The name of the folder that holds the file: the last component of the path
+// once the file's own component is removed ("/" for a file at the root).
+QStringView parentName(QStringView path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return {};
+    QStringView folder = path.left(slash);
+    if (folder.isEmpty())
+        return u"/";
+    return folder.mid(folder.lastIndexOf(u'/') + 1);
+}
+
+// Whether the name of the folder holding `item`, lower-cased, equals `word`.
+bool parentNameEquals(const FileItem &item, const SearchText::Needle &word, bool wordHasSlash)
+{
+    const QString &path = item.path();
+    const qsizetype slash = path.size() - item.name().size() - 1;
+    // A record's name is the last component of its path, after a slash: the
+    // folder's name ends at that slash, and for an ASCII word without a slash
+    // only the segment of the word's length before it can be equal.
+    if (word.ascii && !wordHasSlash && slash > 0 && path[slash] == u'/') {
+        const qsizetype start = slash - word.text.size();
+        if (start >= 1 && path[start - 1] == u'/')
+            return SearchText::lowerEquals(QStringView(path).sliced(start, word.text.size()), word);
+        // A longer folder name never equals; a shorter one only when it
+        // holds a dotted capital I, which lower-casing lengthens.
+        for (qsizetype at = slash - 1; at >= std::max<qsizetype>(start, 0); --at) {
+            if (path[at] == u'/') {
+                const QStringView folder = QStringView(path).sliced(at + 1, slash - at - 1);
+                return folder.contains(QChar(0x0130)) && SearchText::lowerEquals(folder, word);
+            }
+        }
+        return false;
+    }
+    return SearchText::lowerEquals(parentName(path), word);
+}
+
+// Searches many positions at a time for the needle's first and last byte
+// together, which turns away nearly every position without comparing it: a
+// search reads every indexed text, tens of megabytes. Returns the position
+// from which the plain search must go on, or -1 when the needle was found.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) qsizetype skipWide(const char *text, size_t n, const char *word, size_t m)
+{
+    const __m256i first = _mm256_set1_epi8(word[0]);
+    const __m256i last = _mm256_set1_epi8(word[m - 1]);
+    size_t at = 0;
+    for (; at + m - 1 + 32 <= n; at += 32) {
+        const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + at));
+        const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + at + m - 1));
+        unsigned mask = unsigned(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(starts, first), _mm256_cmpeq_epi8(ends, last))));
+        while (mask != 0) {
+            if (std::memcmp(text + at + unsigned(__builtin_ctz(mask)), word, m) == 0)
+                return -1;
+            mask &= mask - 1;
+        }
+    }
+    return qsizetype(at);
+}
+
+qsizetype skipNarrow(const char *text, size_t n, const char *word, size_t m)
+{
+    const __m128i first = _mm_set1_epi8(word[0]);
+    const __m128i last = _mm_set1_epi8(word[m - 1]);
+    size_t at = 0;
+    for (; at + m - 1 + 16 <= n; at += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + m - 1));
+        unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+        while (mask != 0) {
+            if (std::memcmp(text + at + unsigned(__builtin_ctz(mask)), word, m) == 0)
+                return -1;
+            mask &= mask - 1;
+        }
+    }
+    return qsizetype(at);
+}
+#endif
+
+bool containsBytes(const QByteArray &haystack, const QByteArray &needle)
+{
+    const char *text = haystack.constData();
+    const char *word = needle.constData();
+    const size_t n = size_t(haystack.size());
+    const size_t m = size_t(needle.size());
+    if (m == 0 || m > n)
+        return false;
+    qsizetype at = 0;
+#if defined(__x86_64__)
+    if (m > 1) {
+        static const bool wide = __builtin_cpu_supports("avx2");
+        at = wide ? skipWide(text, n, word, m) : skipNarrow(text, n, word, m);
+        if (at < 0)
+            return true;
+    }
+#endif
+    return memmem(text + at, n - size_t(at), word, m) != nullptr;
+}
+
+} // namespace
+
+PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
+                               const QHash<QString, QStringList> &labels, bool indexAhead)
+    : m_filter(filter)
+    , m_texts(texts)
+    , m_labels(labels)
+{
+    switch (filter.kind()) {
+    case SearchFilter::Kind::extensions:
+        m_extensions = filter.extensions().values();
+        break;
+    case SearchFilter::Kind::dateRange:
+        m_fromKey = filter.from() ? dateKey(*filter.from()) : 0;
+        m_toKey = filter.to() ? dateKey(*filter.to()) : 0;
+        break;
+    case SearchFilter::Kind::source:
+        m_word = SearchText::makeNeedle(filter.word());
+        break;
+    case SearchFilter::Kind::folder:
+        m_word = SearchText::makeNeedle(QLatin1Char('/') + filter.word() + QLatin1Char('/'));
+        break;
+    case SearchFilter::Kind::text: {
+        m_word = SearchText::makeNeedle(filter.word());
+        m_foldedWord = SearchText::folded(filter.word());
+        // "cats" finds the label "cat"; short words such as "bus" stay whole.
+        const QString shortened = SearchText::withoutFinalS(filter.word());
+        m_labelWord = (shortened != filter.word() && SearchText::characterCount(filter.word()) > 3) ? shortened
+                                                                                                  : filter.word();
+        m_wordHasSlash = filter.word().contains(u'/');
+        m_labelPrefix = m_labelWord + QLatin1Char(' ');
+        m_labelSuffix = QLatin1Char(' ') + m_labelWord;
+        if (indexAhead && !filter.word().isEmpty()) {
+            QSet<QString> hits;
+            for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+                if (textMatches(it.value()))
+                    hits.insert(it.key());
+            }
+            for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+                if (!hits.contains(it.key()) && labelsMatch(it.value()))
+                    hits.insert(it.key());
+            }
+            for (const QString &path : std::as_const(hits)) {
+                if (size_t(path.size()) >= m_hitLengths.size())
+                    m_hitLengths.resize(size_t(path.size()) + 1);
+                m_hitLengths[size_t(path.size())] = true;
+            }
+            m_indexHits = std::move(hits);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool PreparedFilter::matches(const FileItem &item) const
+{
+    switch (m_filter.kind()) {
+    case SearchFilter::Kind::category:
+        return item.category() == m_filter.category();
+    case SearchFilter::Kind::extensions:
+        // The sets are a handful of words: comparing beats hashing.
+        for (const QString &extension : m_extensions) {
+            if (extension == item.ext())
+                return true;
+        }
+        return false;
+    case SearchFilter::Kind::screenshot:
+        return item.isScreenshot();
+    case SearchFilter::Kind::dateRange: {
+        const qint64 recency = recencyKey(item);
+        if (m_filter.from() && recency < m_fromKey)
+            return false;
+        return !m_filter.to() || recency < m_toKey;
+    }
+    case SearchFilter::Kind::minSize:
+        return item.size() >= m_filter.byteCount();
+    case SearchFilter::Kind::maxSize:
+        return item.size() <= m_filter.byteCount();
+    case SearchFilter::Kind::source: {
+        if (const std::optional<QString> name = item.sourceName(); name && SearchText::lowerContains(*name, m_word))
+            return true;
+        for (const QString &origin : item.whereFrom()) {
+            if (SearchText::lowerContains(origin, m_word))
+                return true;
+        }
+        return false;
+    }
+    case SearchFilter::Kind::folder:
+        return SearchText::lowerContains(item.path(), m_word);
+    case SearchFilter::Kind::text:
+        return matchesText(item);
+    }
+    return false;
+}
+
+bool PreparedFilter::matchesText(const FileItem &item) const
+{
+    // An empty phrase (quotes around blanks) finds nothing, also not through
+    // a label that would begin or end with a blank.
+    if (m_word.text.isEmpty())
+        return false;
+    if (SearchText::lowerContains(item.name(), m_word))
+        return true;
+    for (const QString &tag : item.tags()) {
+        if (SearchText::lowerContains(tag, m_word))
+            return true;
+    }
+    if (parentNameEquals(item, m_word, m_wordHasSlash))
+        return true;
+    return textOrLabelsMatch(item.path());
+}
+
+bool PreparedFilter::textOrLabelsMatch(const QString &path) const
+{
+    if (m_indexHits) {
+        const size_t length = size_t(path.size());
+        return length < m_hitLengths.size() && m_hitLengths[length] && m_indexHits->contains(path);
+    }
+    if (const auto text = m_texts.constFind(path); text != m_texts.cend() && textMatches(*text))
+        return true;
+    const auto labels = m_labels.constFind(path);
+    return labels != m_labels.cend() && labelsMatch(*labels);
+}
+
+bool PreparedFilter::textMatches(const QString &text) const
+{
+    if (text.isEmpty() || m_foldedWord.isEmpty())
+        return false;
+    return containsBytes(FoldedTextCache::shared().folded(text), m_foldedWord);
+}
+
+bool PreparedFilter::labelsMatch(const QStringList &labels) const
+{
+    const QString &word = m_filter.word();
+    for (const QString &label : labels) {
+        if (SearchText::equals(label, word) || SearchText::equals(label, m_labelWord)
+            || SearchText::startsWith(label, m_labelPrefix) || SearchText::endsWith(label, m_labelSuffix))
+            return true;
+    }
+    return false;
+}
+
+void prefetchRecord(const FileItem &item)
+{
+    // The record's fields lie in one block on the heap: two of its cache
+    // lines hold everything the tests read besides the strings' characters.
+    __builtin_prefetch(&item.path());
+    __builtin_prefetch(&item.modified());
+}
+
+void prefetchNameAndPath(const FileItem &item)
+{
+    __builtin_prefetch(item.name().constData());
+    __builtin_prefetch(item.path().constData());
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+// String tests of the search, on user-visible characters: two strings that
+// differ only in how an accented letter is encoded (composed or decomposed)
+// compare equal, and a match never starts or ends inside a character (a
+// grapheme cluster). All functions are pure and thread-safe.
+namespace SearchText {
+
+bool isAscii(QStringView text);
+
+// A word prepared for the tests below: in composed form, with what the fast
+// paths need to know about it.
+struct Needle
+{
+    QString text;
+    bool ascii = true;
+};
+Needle makeNeedle(const QString &word);
+
+// Whether `needle` occurs in `haystack`, case-sensitively. An empty needle
+// occurs in nothing.
+bool contains(QStringView haystack, const Needle &needle);
+// The same after lower-casing `haystack` (full Unicode mapping, independent
+// of the locale); the needle is expected in lower case already.
+bool lowerContains(QStringView haystack, const Needle &needle);
+// Whether `text`, lower-cased, equals `lowerWord`.
+bool lowerEquals(QStringView text, const Needle &lowerWord);
+
+bool equals(QStringView a, QStringView b);
+bool startsWith(QStringView text, QStringView prefix);
+bool endsWith(QStringView text, QStringView suffix);
+
+// Number of user-visible characters (grapheme clusters).
+qsizetype characterCount(QStringView text);
+// `word` without its last character when that character is "s", else `word`.
+QString withoutFinalS(const QString &word);
+
+// The text with case and diacritic marks removed (full case folding, then
+// decomposition without the non-spacing marks), as UTF-8: two texts that
+// differ only in case or accents fold to the same bytes, so a byte search in
+// folded texts is a search that ignores both.
+QByteArray folded(QStringView text);
+
+} // namespace SearchText

@@ -1,0 +1,321 @@
+#include "Vantrello/search/SearchFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using F = SearchFilter;
+using Texts = QHash<QString, QString>;
+using Labels = QHash<QString, QStringList>;
+
+QDateTime utc(int year, int month, int day, int hour = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, 0), QTimeZone::utc());
+}
+
+struct Record
+{
+    QString path = {};
+    FileCategory category = FileCategory::other;
+    qint64 size = 0;
+    QDateTime modified = utc(2025, 1, 1);
+    std::optional<QDateTime> added = {};
+    QStringList tags = {};
+    QStringList whereFrom = {};
+    std::optional<QString> sourceName = {};
+    bool isScreenshot = false;
+};
+
+FileItem file(const Record &record)
+{
+    FileItem::Fields fields;
+    fields.path = record.path;
+    fields.name = record.path.mid(record.path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = fields.name.lastIndexOf(u'.');
+    fields.ext = dot > 0 ? fields.name.mid(dot + 1).toLower() : QString();
+    fields.category = record.category;
+    fields.size = record.size;
+    fields.created = record.modified;
+    fields.modified = record.modified;
+    fields.added = record.added;
+    fields.tags = record.tags;
+    fields.whereFrom = record.whereFrom;
+    fields.sourceName = record.sourceName;
+    fields.isScreenshot = record.isScreenshot;
+    return FileItem(fields);
+}
+
+QStringList paths(const QList<FileItem> &items)
+{
+    QStringList result;
+    for (const FileItem &item : items)
+        result.append(item.path());
+    return result;
+}
+
+TEST(SearchFilterLabels, everyKindReadsAsItsChip)
+{
+    struct Case
+    {
+        SearchFilter filter;
+        const char *label;
+        const char *symbol;
+    };
+    const Case cases[] = {
+        {F::categoryFilter(FileCategory::images), "Images", "photo.on.rectangle.angled"},
+        {F::categoryFilter(FileCategory::videos), "Videos", "film"},
+        {F::categoryFilter(FileCategory::music), "Music", "music.note"},
+        {F::categoryFilter(FileCategory::documents), "Documents", "doc.text"},
+        {F::categoryFilter(FileCategory::archives), "Archives", "archivebox"},
+        {F::categoryFilter(FileCategory::apps), "Apps", "app.badge"},
+        {F::categoryFilter(FileCategory::code), "Code", "chevron.left.forwardslash.chevron.right"},
+        {F::categoryFilter(FileCategory::other), "Other", "questionmark.folder"},
+        {F::extensionsFilter({QStringLiteral("pdf")}, QStringLiteral("PDF")), "PDF", "doc"},
+        {F::screenshotFilter(), "Screenshots", "camera.viewfinder"},
+        {F::dateRangeFilter(std::nullopt, std::nullopt, QStringLiteral("Past 7 days")), "Past 7 days", "calendar"},
+        {F::minSizeFilter(5'000'000), "Over 5 MB", "scalemass"},
+        {F::maxSizeFilter(1'500'000), "Under 1.5 MB", "scalemass"},
+        {F::minSizeFilter(0), "Over Zero KB", "scalemass"},
+        {F::minSizeFilter(std::numeric_limits<qint64>::max()), "Over 9.22 EB", "scalemass"},
+        {F::sourceFilter(QStringLiteral("gmail")), "From gmail", "arrow.down.circle"},
+        {F::folderFilter(QStringLiteral("downloads")), "In Downloads", "folder"},
+        {F::textFilter(QStringLiteral("annual report")), "\u201Cannual report\u201D", "text.magnifyingglass"},
+        {F::textFilter(QString()), "\u201C\u201D", "text.magnifyingglass"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.filter.label(), QString::fromUtf8(c.label));
+        EXPECT_EQ(c.filter.symbol(), QString::fromUtf8(c.symbol));
+    }
+}
+
+TEST(SearchFilterEquality, comparesKindAndPayload)
+{
+    const auto ab = F::extensionsFilter({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("X"));
+    QSet<QString> reversed;
+    for (int i = 0; i < 100; ++i)
+        reversed.insert(QString::number(i));
+    reversed.insert(QStringLiteral("b"));
+    reversed.insert(QStringLiteral("a"));
+    for (int i = 0; i < 100; ++i)
+        reversed.remove(QString::number(i));
+    const auto ba = F::extensionsFilter(reversed, QStringLiteral("X"));
+    EXPECT_EQ(ab, ba);
+    EXPECT_EQ(qHash(ab), qHash(ba));
+    EXPECT_NE(ab, F::extensionsFilter({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("Y")));
+    EXPECT_NE(F::minSizeFilter(5), F::maxSizeFilter(5));
+    EXPECT_NE(F::textFilter(QStringLiteral("x")), F::sourceFilter(QStringLiteral("x")));
+    const QDateTime day = utc(2025, 1, 1);
+    EXPECT_NE(F::dateRangeFilter(day, std::nullopt, QStringLiteral("L")),
+              F::dateRangeFilter(std::nullopt, day, QStringLiteral("L")));
+    EXPECT_EQ(F::dateRangeFilter(day, std::nullopt, QStringLiteral("L")),
+              F::dateRangeFilter(day.toTimeZone(QTimeZone("Asia/Tokyo")), std::nullopt, QStringLiteral("L")));
+}
+
+class SearchFilterMatching : public ::testing::Test
+{
+protected:
+    // apply() over a large list tests texts and labels up front; over a short
+    // one it looks each file up. Both must find the same files.
+    QStringList found(const QList<SearchFilter> &filters, const QList<FileItem> &items, const Texts &texts = {},
+                      const Labels &labels = {})
+    {
+        const QStringList applied = paths(SearchFilter::apply(filters, items, texts, labels));
+        QList<FileItem> padded = items;
+        for (int i = 0; i < texts.size() + labels.size() + 1; ++i)
+            padded.append(file({QStringLiteral("/pad/%1.none").arg(i)}));
+        QStringList indexed = paths(SearchFilter::apply(filters, padded, texts, labels));
+        indexed.removeIf([](const QString &path) { return path.startsWith(QLatin1String("/pad/")); });
+        EXPECT_EQ(applied, indexed);
+        return applied;
+    }
+};
+
+TEST_F(SearchFilterMatching, noFiltersFindNothing)
+{
+    EXPECT_TRUE(found({}, {file({QStringLiteral("/a.txt")})}).isEmpty());
+}
+
+TEST_F(SearchFilterMatching, typeFiltersAreAlternativesAndConditionsMustAllHold)
+{
+    const QList<FileItem> items{
+        file({QStringLiteral("/h/big.png"), FileCategory::images, 6'000'000}),
+        file({QStringLiteral("/h/small.png"), FileCategory::images, 10}),
+        file({QStringLiteral("/h/exact.pdf"), FileCategory::documents, 5'000'000}),
+        file({QStringLiteral("/h/song.mp3"), FileCategory::music, 9'000'000}),
+        file({QStringLiteral("/h/shot.heic"), FileCategory::images, 1, utc(2025, 1, 1), {}, {}, {}, {}, true}),
+    };
+    const auto images = F::categoryFilter(FileCategory::images);
+    const auto pdf = F::extensionsFilter({QStringLiteral("pdf")}, QStringLiteral("PDF"));
+    EXPECT_EQ(found({images, pdf}, items),
+              (QStringList{"/h/big.png", "/h/small.png", "/h/exact.pdf", "/h/shot.heic"}));
+    EXPECT_EQ(found({images, F::minSizeFilter(5'000'000), pdf}, items), (QStringList{"/h/big.png", "/h/exact.pdf"}));
+    EXPECT_EQ(found({F::screenshotFilter()}, items), QStringList{"/h/shot.heic"});
+    // Only conditions: any type passes; both bounds are inclusive.
+    EXPECT_EQ(found({F::minSizeFilter(5'000'000), F::maxSizeFilter(6'000'000)}, items),
+              (QStringList{"/h/big.png", "/h/exact.pdf"}));
+    EXPECT_EQ(found({F::maxSizeFilter(10)}, items), (QStringList{"/h/small.png", "/h/shot.heic"}));
+}
+
+TEST_F(SearchFilterMatching, datesCompareTheRecencyDate)
+{
+    const QDateTime from = utc(2025, 5, 1);
+    const QDateTime to = utc(2025, 5, 2);
+    const QList<FileItem> items{
+        file({QStringLiteral("/atFrom"), FileCategory::other, 0, from}),
+        file({QStringLiteral("/atTo"), FileCategory::other, 0, to}),
+        file({QStringLiteral("/before"), FileCategory::other, 0, from.addMSecs(-1)}),
+        // Added today, modified long ago: judged by the added date.
+        file({QStringLiteral("/addedInside"), FileCategory::other, 0, utc(2024, 1, 1), utc(2025, 5, 1, 12)}),
+        // Added long ago, modified inside: the later date counts.
+        file({QStringLiteral("/modifiedInside"), FileCategory::other, 0, utc(2025, 5, 1, 6), utc(2020, 1, 1)}),
+    };
+    EXPECT_EQ(found({F::dateRangeFilter(from, to, QStringLiteral("r"))}, items),
+              (QStringList{"/atFrom", "/addedInside", "/modifiedInside"}));
+    EXPECT_EQ(found({F::dateRangeFilter(std::nullopt, to, QStringLiteral("r"))}, items),
+              (QStringList{"/atFrom", "/before", "/addedInside", "/modifiedInside"}));
+    EXPECT_EQ(found({F::dateRangeFilter(to, std::nullopt, QStringLiteral("r"))}, items), QStringList{"/atTo"});
+}
+
+TEST_F(SearchFilterMatching, sourcesAndFolders)
+{
+    const QList<FileItem> items{
+        file({QStringLiteral("/h/Downloads/a.pdf"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {}, {},
+              QStringLiteral("Gmail")}),
+        file({QStringLiteral("/h/Downloads/b.pdf"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {},
+              {QStringLiteral("https://example.org/x"), QStringLiteral("https://MAIL.GMAIL.COM/y")}}),
+        file({QStringLiteral("/h/Downloads/c.pdf"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {},
+              {QStringLiteral("https://gmail.com/")}, QStringLiteral("Outlook")}),
+        file({QStringLiteral("/h/Work/DESKTOP/deep/d.txt")}),
+        file({QStringLiteral("/h/desktop.png")}),
+        file({QStringLiteral("/h/Desktop\u0301/e.txt")}),
+    };
+    EXPECT_EQ(found({F::sourceFilter(QStringLiteral("gmail"))}, items),
+              (QStringList{"/h/Downloads/a.pdf", "/h/Downloads/b.pdf", "/h/Downloads/c.pdf"}));
+    EXPECT_EQ(found({F::folderFilter(QStringLiteral("desktop"))}, items), QStringList{"/h/Work/DESKTOP/deep/d.txt"});
+    EXPECT_EQ(found({F::folderFilter(QStringLiteral("downloads"))}, items).size(), 3);
+}
+
+TEST_F(SearchFilterMatching, textLooksAtNameTagsFolderTextAndLabels)
+{
+    const QList<FileItem> items{
+        file({QStringLiteral("/h/Invoice-2024.pdf")}),
+        file({QStringLiteral("/h/a.pdf"), FileCategory::other, 0, utc(2025, 1, 1), {}, {QStringLiteral("Invoices")}}),
+        file({QStringLiteral("/h/Invoice/b.pdf")}),
+        file({QStringLiteral("/h/c.png")}),
+        file({QStringLiteral("/h/d.png")}),
+        file({QStringLiteral("/h/e.png")}),
+        file({QStringLiteral("/h/Invoices/f.pdf")}),
+        file({QStringLiteral("/h/g.txt")}),
+    };
+    const Texts texts{{QStringLiteral("/h/c.png"), QStringLiteral("TOTAL DUE\nINVOICE #4")},
+                      {QStringLiteral("/h/d.png"), QStringLiteral("Re: \u00EDnvoice")},
+                      {QStringLiteral("/h/g.txt"), QStringLiteral("nothing to see")}};
+    const Labels labels{{QStringLiteral("/h/e.png"), {QStringLiteral("paper"), QStringLiteral("invoice")}}};
+    EXPECT_EQ(found({F::textFilter(QStringLiteral("invoice"))}, items, texts, labels),
+              (QStringList{"/h/Invoice-2024.pdf", "/h/a.pdf", "/h/Invoice/b.pdf", "/h/c.png", "/h/d.png", "/h/e.png"}));
+    EXPECT_TRUE(found({F::textFilter(QString())}, items, texts,
+                      {{QStringLiteral("/h/g.txt"), {QString(), QStringLiteral(" x")}}})
+                    .isEmpty());
+}
+
+TEST_F(SearchFilterMatching, labelsReadTheWordWithoutItsPluralS)
+{
+    const QList<FileItem> items{
+        file({QStringLiteral("/h/1.jpg")}), file({QStringLiteral("/h/2.jpg")}), file({QStringLiteral("/h/3.jpg")}),
+        file({QStringLiteral("/h/4.jpg")}), file({QStringLiteral("/h/cat.png")}), file({QStringLiteral("/h/6.jpg")}),
+    };
+    const Labels labels{{QStringLiteral("/h/1.jpg"), {QStringLiteral("cat")}},
+                        {QStringLiteral("/h/2.jpg"), {QStringLiteral("cat food")}},
+                        {QStringLiteral("/h/3.jpg"), {QStringLiteral("tabby cat")}},
+                        {QStringLiteral("/h/4.jpg"), {QStringLiteral("dogs"), QStringLiteral("bu")}},
+                        {QStringLiteral("/h/6.jpg"), {QStringLiteral("catalog")}}};
+    EXPECT_EQ(found({F::textFilter(QStringLiteral("cats"))}, items, {}, labels),
+              (QStringList{"/h/1.jpg", "/h/2.jpg", "/h/3.jpg"}));
+    EXPECT_TRUE(found({F::textFilter(QStringLiteral("dog"))}, items, {}, labels).isEmpty());
+    EXPECT_TRUE(found({F::textFilter(QStringLiteral("bus"))}, items, {}, labels).isEmpty());
+}
+
+TEST_F(SearchFilterMatching, charactersCompareAsTheyAreSeen)
+{
+    const QList<FileItem> items{
+        file({QStringLiteral("/h/Cafe\u0301 menu.txt")}), // decomposed é
+        file({QStringLiteral("/h/CAF\u00C9.txt")}),       // composed É
+        file({QStringLiteral("/h/cafe.txt")}),
+        file({QStringLiteral("/h/\u212Aelvin.txt")}), // Kelvin sign lower-cases to k
+        file({QStringLiteral("/h/x.txt")}),
+    };
+    const Texts texts{{QStringLiteral("/h/x.txt"), QStringLiteral("\u00C9T\u00C9 2024 \u0130stanbul STRASSE")}};
+    EXPECT_EQ(found({F::textFilter(QStringLiteral("caf\u00E9"))}, items, texts),
+              (QStringList{"/h/Cafe\u0301 menu.txt", "/h/CAF\u00C9.txt"}));
+    // "cafe" is not a part of "café": the accent belongs to its letter.
+    EXPECT_EQ(found({F::textFilter(QStringLiteral("cafe"))}, items, texts), QStringList{"/h/cafe.txt"});
+    EXPECT_EQ(found({F::textFilter(QStringLiteral("kelvin"))}, items, texts), QStringList{"/h/\u212Aelvin.txt"});
+    for (const char *word : {"ete", "istanbul", "stra\u00DFe", "\u00E9t\u00E9"})
+        EXPECT_EQ(found({F::textFilter(QString::fromUtf8(word))}, items, texts), QStringList{"/h/x.txt"}) << word;
+}
+
+TEST_F(SearchFilterMatching, keepsTheInputOrder)
+{
+    QList<FileItem> items;
+    for (const char *name : {"/z.pdf", "/a.pdf", "/m.txt", "/b.pdf"})
+        items.append(file({QString::fromUtf8(name)}));
+    EXPECT_EQ(found({F::extensionsFilter({QStringLiteral("pdf")}, QStringLiteral("PDF"))}, items),
+              (QStringList{"/z.pdf", "/a.pdf", "/b.pdf"}));
+}
+
+TEST_F(SearchFilterMatching, parsedQueriesFindTheirFiles)
+{
+    const QDateTime now = utc(2025, 5, 10, 12);
+    const QList<FileItem> items{
+        file({QStringLiteral("/h/Downloads/report.pdf"), FileCategory::documents, 6'000'000, utc(2025, 5, 8)}),
+        file({QStringLiteral("/h/Downloads/old.pdf"), FileCategory::documents, 6'000'000, utc(2024, 5, 8)}),
+        file({QStringLiteral("/h/Downloads/small.pdf"), FileCategory::documents, 6'000, utc(2025, 5, 8)}),
+        file({QStringLiteral("/h/Documents/new.pdf"), FileCategory::documents, 6'000'000, utc(2025, 5, 9)}),
+    };
+    const SearchCalendar calendar(QTimeZone::utc(), Qt::Monday);
+    EXPECT_EQ(found(SearchFilter::parse(QStringLiteral("pdfs from last week over 5 MB in downloads"), now, calendar),
+                    items),
+              QStringList{"/h/Downloads/report.pdf"});
+    EXPECT_TRUE(found(SearchFilter::parse(QStringLiteral("show me all files"), now, calendar), items).isEmpty());
+}
+
+TEST(SearchFilterThreads, searchesAtOnceAgreeWithOneAlone)
+{
+    // Several searches at once share the parser's tables and the cache of
+    // folded texts; each must find what it finds alone.
+    QList<FileItem> items;
+    Texts texts;
+    for (int i = 0; i < 300; ++i) {
+        items.append(file({QStringLiteral("/h/%1/f%2.pdf").arg(i % 7).arg(i), FileCategory::documents, i * 1000}));
+        texts.insert(items.last().path(), QStringLiteral("Re\u0301sume\u0301 %1 \u00C9T\u00C9").arg(i % 13));
+    }
+    const QDateTime now = utc(2025, 5, 10);
+    const QStringList queries{QStringLiteral("\"r\u00E9sum\u00E9 3\""), QStringLiteral("pdfs over 100 kb ete"),
+                              QStringLiteral("5 in documents"), QStringLiteral("under 20 kb \"7 \u00E9t\u00E9\"")};
+    QList<QStringList> alone;
+    for (const QString &query : queries)
+        alone.append(paths(SearchFilter::apply(SearchFilter::parse(query, now), items, QHash(texts), {})));
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const int q = (t + round) % int(queries.size());
+                // A copy of the map per search, as the pages hand it over.
+                const Texts copy = texts;
+                if (paths(SearchFilter::apply(SearchFilter::parse(queries[q], now), items, copy, {})) != alone[q])
+                    ++mismatches[size_t(t)];
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(std::count(mismatches.cbegin(), mismatches.cend(), 0), 8);
+    EXPECT_FALSE(alone[0].isEmpty());
+    EXPECT_FALSE(alone[3].isEmpty());
+}
+
+} // namespace
