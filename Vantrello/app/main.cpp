@@ -1,30 +1,33 @@
-#include "Vantrello/library/DefaultRoots.h"
-#include "Vantrello/library/FolderScan.h"
-#include "Vantrello/platform/Background.h"
-#include "Vantrello/platform/Format.h"
+#include "Vantrello/app/AppState.h"
+#include "Vantrello/app/Application.h"
+#include "Vantrello/app/SingleInstance.h"
+#include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/platform/MimeIcon.h"
 
 #include <QApplication>
-#include <QLabel>
 
-// Until the main window exists: one scan of the default roots and a window
-// that shows how many files it found.
+// One instance per user: a later launch hands its links (or, with none, a
+// request to reopen the main window) to the running instance and ends.
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vantrello"));
+    QApplication::setDesktopFileName(QStringLiteral("vantrello"));
 
-    QLabel window(QStringLiteral("Scanning…"));
-    window.setTextFormat(Qt::PlainText);
-    window.setAlignment(Qt::AlignCenter);
-    window.setWindowTitle(QStringLiteral("Vantrello"));
-    window.resize(420, 160);
-    window.show();
+    const QStringList arguments = QApplication::arguments().mid(1);
+    SingleInstance instance(SingleInstance::defaultSocketPath());
+    if (!instance.becomePrimary())
+        return instance.sendToPrimary(arguments) ? 0 : 1;
 
-    const QStringList roots = defaultRoots();
-    runInBackground(
-        TaskPriority::UserInitiated, &window, [roots] { return scanRoots(roots).items.size(); },
-        [&window](qsizetype count) {
-            window.setText(formatGroupedInteger(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files")));
-        });
-    return app.exec();
+    // Outside a desktop session Qt knows no icon theme; the installed one
+    // stands in so that symbols and file-type icons show.
+    installIconThemeFallbacks();
+    Application application(LibraryStore::shared(), AppState::shared());
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &application, &Application::handleArguments);
+    application.start();
+    // Links that launched the program are handled once the window exists.
+    if (!arguments.isEmpty())
+        application.handleArguments(arguments);
+    return QApplication::exec();
 }

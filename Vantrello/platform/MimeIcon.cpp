@@ -94,9 +94,12 @@ void installIconThemeFallbacks()
     // even in the fallback theme; the installed theme then stands in for it.
     for (const QString &path : paths) {
         if (QFileInfo::exists(path + QStringLiteral("/Adwaita/index.theme"))) {
-            if (QIcon::fallbackThemeName().isEmpty())
+            // "hicolor" is what Qt reports outside a desktop session: the
+            // base theme that holds almost no icons of its own.
+            const auto unset = [](const QString &name) { return name.isEmpty() || name == QLatin1String("hicolor"); };
+            if (unset(QIcon::fallbackThemeName()))
                 QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-            if (QIcon::themeName().isEmpty())
+            if (unset(QIcon::themeName()))
                 QIcon::setThemeName(QStringLiteral("Adwaita"));
             break;
         }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+class AppState;
+class HotKey;
+class LibraryStore;
+
+// The running program around the main window: the launch sequence, the
+// links and reopen requests of later launches, the weekly reminder's click
+// and the global hot key. Lives for the whole run, on the main thread.
+//
+// The program keeps running when its last window closes; it ends only
+// through "Quit Vantrello" (or a signal).
+class Application : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `store` and `app` must outlive the object.
+    Application(LibraryStore &store, AppState &app, QObject *parent = nullptr);
+    ~Application() override;
+
+    // In this order: the reminder's click is connected, the folder watcher
+    // starts, the first refresh is started, the hot key Ctrl+Shift+Space is
+    // registered, the update check is set for 8 s after launch and every
+    // 6 hours; then the first main window is shown, on the home page. Every
+    // main window gets the menu commands.
+    void start();
+
+    // The arguments of a launch (this one's, or a later one's handed over):
+    // each is a link for the deep-link router; none means "reopen".
+    void handleArguments(const QStringList &arguments);
+
+    // Reopening with no visible main window opens one; with one visible it
+    // is only brought forward, as activating the program does.
+    void reopenMainWindowIfNeeded();
+    // The weekly reminder was clicked: no search, the clean-up page, the
+    // main window forward.
+    void openCleanupFromNotification();
+    // Hides the quick-search panel when it is visible, else shows it.
+    void toggleQuickSearchPanel();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    LibraryStore &m_store;
+    AppState &m_app;
+    std::unique_ptr<HotKey> m_hotKey;
+    QTimer m_updateTimer;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps the program to one running instance per user and hands a later
+// launch's arguments (links, or none for "reopen") to the running one.
+//
+// The first instance holds a lock file and listens on a local socket beside
+// it, both in the user's runtime folder. The socket file is reachable by
+// the owner only, and each connection is checked to come from a process of
+// the same user (SO_PEERCRED), so no other user can send links in; a later
+// instance likewise checks that the listener belongs to its own user before
+// it sends anything. A lock left by an instance that died is taken over.
+//
+// A message is a 4-byte big-endian length and a JSON array of strings of at
+// most maxMessageBytes; anything else is dropped with its connection.
+// Main thread only.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 maxMessageBytes = 1 << 20;
+
+    // The program's socket path: "vantrello.socket" in the runtime folder
+    // ($XDG_RUNTIME_DIR, which is private to the user), else a per-user name
+    // in the temporary folder.
+    static QString defaultSocketPath();
+
+    // `socketPath`: where to listen; the lock file is the same path with ".lock".
+    explicit SingleInstance(const QString &socketPath, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Becomes the running instance when no other one holds the lock, and
+    // listens. False when another instance runs (this one should hand over
+    // and quit). When the lock is taken but listening fails, this instance
+    // still runs, without hand-over.
+    bool becomePrimary();
+
+    // Sends the arguments to the running instance, retrying while it is
+    // still starting, for up to `timeoutMs`. True once the message was
+    // written to a listener of the same user.
+    bool sendToPrimary(const QStringList &arguments, int timeoutMs = 5000) const;
+
+Q_SIGNALS:
+    // A later launch of the same user asked for these arguments (empty: it
+    // was started without any).
+    void argumentsReceived(const QStringList &arguments);
+
+private:
+    void accept();
+    void read(QLocalSocket *socket);
+
+    QString m_socketPath;
+    QLockFile m_lock;
+    QLocalServer *m_server = nullptr;
+};

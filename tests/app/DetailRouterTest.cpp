@@ -1,0 +1,146 @@
+#include "Vantrello/app/DetailRoute.h"
+#include "Vantrello/app/DetailRouter.h"
+#include "Vantrello/app/NeverOpenedPage.h"
+#include "Vantrello/app/PlaceholderPage.h"
+#include "WindowFixture.h"
+
+#include <QLabel>
+#include <QListView>
+
+namespace {
+
+using Kind = SidebarItem::Kind;
+using Page = DetailRoute::Page;
+
+TEST(DetailRoute, SearchTextWinsOverTheDestination)
+{
+    const SavedSearch saved{QUuid::createUuid(), QStringLiteral("Invoices"), QStringLiteral("invoices")};
+    struct Case
+    {
+        QString query;
+        std::optional<SidebarItem> sidebar;
+        DetailRoute expected;
+    };
+    const QList<Case> cases{
+        {" \t pdfs  ", SidebarItem::of(Kind::cleanup), {Page::searchResults, "Search Results", "pdfs", "pdfs"}},
+        {"   ", SidebarItem::of(Kind::cleanup), {Page::cleanup, "Clean Up", {}, {}}},
+        // Line breaks are not trimmed.
+        {"\n", SidebarItem::of(Kind::home), {Page::searchResults, "Search Results", "\n", "\n"}},
+        {"", std::nullopt, {Page::home, "Home", {}, {}}},
+        {"", SidebarItem::of(Kind::home), {Page::home, "Home", {}, {}}},
+        {"", SidebarItem::ofSaved(saved), {Page::searchResults, "Invoices", "invoices", "invoices"}},
+        {"", SidebarItem::ofTag("<i>Red</i>"), {Page::fileBrowser, "<i>Red</i>", "Tagged in Finder", {}}},
+        {"", SidebarItem::ofCategory(FileCategory::other), {Page::fileBrowser, "Other", {}, {}}},
+        {"", SidebarItem::ofCollection(SmartCollection::tickets),
+         {Page::fileBrowser, "Tickets & Bookings", "Boarding passes, train and event tickets, bookings", {}}},
+        {"", SidebarItem::of(Kind::large), {Page::fileBrowser, "Large Files", "Files over 250 MB", {}}},
+        {"", SidebarItem::of(Kind::screenshots),
+         {Page::fileBrowser, "Screenshots", "Text inside them is searchable", {}}},
+        {"", SidebarItem::of(Kind::recents), {Page::fileBrowser, "Recents", "Recently added or changed", {}}},
+        {"", SidebarItem::of(Kind::neverOpened), {Page::neverOpened, "Never Opened", {}, {}}},
+        {"", SidebarItem::ofLocation("/media/usb/Photos"),
+         {Page::location, "Photos", "/media/usb/Photos", "/media/usb/Photos"}},
+    };
+    for (const Case &c : cases) {
+        const DetailRoute route = detailRoute(c.query, c.sidebar);
+        EXPECT_EQ(route, c.expected) << qPrintable(c.query) << " -> " << qPrintable(route.title) << " | "
+                                     << qPrintable(route.subtitle);
+    }
+}
+
+class DetailRouterTest : public WindowFixture
+{
+protected:
+    void destroyViews() override { m_router.reset(); }
+
+    DetailRouter &makeRouter()
+    {
+        m_router = std::make_unique<DetailRouter>(*m_store, *m_app);
+        m_router->resize(800, 600);
+        m_router->show();
+        return *m_router;
+    }
+
+    QStringList listedNames(NeverOpenedPage *page) const
+    {
+        QStringList names;
+        auto *list = page->findChild<QListView *>(QStringLiteral("fileList"));
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            names.append(list->model()->index(row, 0).data().toString());
+        return names;
+    }
+
+    std::unique_ptr<DetailRouter> m_router;
+};
+
+TEST_F(DetailRouterTest, PlaceholdersShowOutsideTextPlainly)
+{
+    makeLibrary({{"Documents/a.pdf", FileCategory::documents, 10, {"<b>x</b>"}}});
+    DetailRouter &router = makeRouter();
+    m_app->setSidebar(SidebarItem::ofTag(QStringLiteral("<b>x</b>")));
+    auto *page = qobject_cast<PlaceholderPage *>(router.currentPage());
+    ASSERT_NE(page, nullptr);
+    for (QLabel *label : page->findChildren<QLabel *>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << qPrintable(label->text());
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("pageTitle"))->text(), QStringLiteral("<b>x</b>"));
+}
+
+TEST_F(DetailRouterTest, NeverOpenedPageListsOldUnopenedDownloadsAndFollowsScans)
+{
+    makeLibrary({
+        {"Downloads/older.pdf", FileCategory::documents, 30},
+        {"Downloads/old.zip", FileCategory::archives, 5},
+        {"Downloads/fresh.pdf", FileCategory::documents, 1},
+        {"Downloads/Tool.AppImage", FileCategory::apps, 30},
+        {"Documents/elsewhere.pdf", FileCategory::documents, 30},
+    });
+    DetailRouter &router = makeRouter();
+    m_app->visibleURLs = {QStringLiteral("/left/over")};
+    m_app->setSidebar(SidebarItem::of(Kind::neverOpened));
+    auto *page = qobject_cast<NeverOpenedPage *>(router.currentPage());
+    ASSERT_NE(page, nullptr);
+    // Until the first answer: the progress text, and nothing to select.
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("progressLabel"))->isVisible());
+    EXPECT_TRUE(m_app->visibleURLs.isEmpty());
+
+    ASSERT_TRUE(waitFor([&] { return page->items().has_value(); }));
+    EXPECT_EQ(listedNames(page), QStringList({"older.pdf", "old.zip"}));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("pageSubtitle"))->text(),
+              QStringLiteral("Downloads and Desktop files you've never opened"));
+    EXPECT_EQ(m_app->visibleURLs,
+              QStringList({m_home.filePath("Downloads/older.pdf"), m_home.filePath("Downloads/old.zip")}));
+
+    // A new scan replaces the list in place.
+    m_scanItems->append(record({"Downloads/another.txt", FileCategory::documents, 3}));
+    QSignalSpy changed(page, &NeverOpenedPage::itemsChanged);
+    ASSERT_TRUE(refreshAndWait());
+    ASSERT_TRUE(waitFor([&] { return changed.count() == 1; }));
+    EXPECT_EQ(router.currentPage(), page);
+    EXPECT_EQ(listedNames(page), QStringList({"older.pdf", "old.zip", "another.txt"}));
+
+    // Leaving for a page without a file list leaves nothing to select.
+    m_app->setSidebar(SidebarItem::of(Kind::recents));
+    EXPECT_TRUE(m_app->visibleURLs.isEmpty());
+
+    // Coming back starts over with the progress text.
+    m_app->setSidebar(SidebarItem::of(Kind::neverOpened));
+    auto *again = qobject_cast<NeverOpenedPage *>(router.currentPage());
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->items().has_value());
+    ASSERT_TRUE(waitFor([&] { return again->items().has_value(); }));
+    EXPECT_EQ(again->items()->size(), 3);
+}
+
+TEST_F(DetailRouterTest, NeverOpenedPageOfAnEmptyLibraryShowsTheEmptyState)
+{
+    makeLibrary({});
+    DetailRouter &router = makeRouter();
+    m_app->setSidebar(SidebarItem::of(Kind::neverOpened));
+    auto *page = qobject_cast<NeverOpenedPage *>(router.currentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitFor([&] { return page->items().has_value(); }));
+    EXPECT_TRUE(page->items()->isEmpty());
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("emptyLabel"))->isVisible());
+}
+
+} // namespace
