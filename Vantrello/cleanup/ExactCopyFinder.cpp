@@ -50,23 +50,6 @@ char *readBuffer()
     return buffer.data();
 }
 
-// Reads up to `wanted` bytes; fewer only at the end of the file. -1 on failure.
-qint64 readFully(int fd, char *buffer, qint64 wanted)
-{
-    qint64 done = 0;
-    while (done < wanted) {
-        const ssize_t n = ::read(fd, buffer + done, size_t(wanted - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
-}
-
 int openRegularFile(const QString &path)
 {
     const int fd = openQuietly(path);

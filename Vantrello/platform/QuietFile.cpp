@@ -22,6 +22,22 @@ int openQuietly(const QString &path)
     return fd;
 }
 
+qint64 readFully(int fd, char *buffer, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 std::optional<QByteArray> readFileQuietly(const QString &path, qint64 maxBytes)
 {
     const int fd = openQuietly(path);
@@ -34,20 +50,10 @@ std::optional<QByteArray> readFileQuietly(const QString &path, qint64 maxBytes)
     }
     const qint64 wanted = qMin<qint64>(maxBytes, st.st_size);
     QByteArray bytes(wanted, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < wanted) {
-        const ssize_t n = ::read(fd, bytes.data() + done, size_t(wanted - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
+    const qint64 done = readFully(fd, bytes.data(), wanted);
     ::close(fd);
+    if (done < 0)
+        return std::nullopt;
     bytes.truncate(done);
     return bytes;
 }

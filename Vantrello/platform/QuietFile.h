@@ -15,6 +15,10 @@
 // The caller closes it.
 int openQuietly(const QString &path);
 
+// Reads up to `size` bytes into `buffer`, retrying interrupted and short
+// reads; fewer only at the end of the file. -1 when a read fails.
+qint64 readFully(int fd, char *buffer, qint64 size);
+
 // Reads at most `maxBytes` bytes from the start of a regular file; absent
 // when it cannot be opened, is not a regular file or the read fails.
 std::optional<QByteArray> readFileQuietly(const QString &path, qint64 maxBytes);

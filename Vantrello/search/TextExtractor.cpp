@@ -64,22 +64,6 @@ private:
     int m_fd = -1;
 };
 
-qint64 readFully(int fd, char *buffer, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, buffer + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
-}
-
 // Bytes at the end of `bytes` that start a UTF-8 sequence which the next
 // chunk completes (0 to 3).
 qsizetype incompleteTail(const QByteArray &bytes)
