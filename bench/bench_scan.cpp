@@ -50,14 +50,7 @@ int main(int argc, char **argv)
     const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
     const QString home = args.size() > 2 ? args[2] : QString("/tmp/vantrello-bench-%1").arg(fileCount);
 
-    const QString marker = home + "/.generated";
-    if (!QFile::exists(marker)) {
-        std::printf("generating %d files in %s ...\n", fileCount, qPrintable(home));
-        QDir(home).removeRecursively();
-        generateSyntheticHome(home, fileCount);
-        QFile(marker).open(QIODevice::WriteOnly);
-    }
-    const QStringList roots = syntheticHomeRoots(home);
+    const QStringList roots = ensureSyntheticHome(home, fileCount);
 
     // Warm the caches with one run of each.
     auto runFind = [&] {

@@ -3,7 +3,7 @@
 // memory (no files). Prints p50 and p95 per query and over all queries, and
 // the first search after the texts arrive (which folds every text once).
 //
-// Usage: bench_search [records] [texts] [runs per query]
+// Usage: bench_search [records] [texts] [runs per query] [only queries containing this]
 
 #include "Vantrello/search/SearchFilter.h"
 
@@ -126,6 +126,7 @@ int main(int argc, char **argv)
     const int records = args.size() > 1 ? args[1].toInt() : 200'000;
     const int textCount = args.size() > 2 ? args[2].toInt() : 20'000;
     const int runs = args.size() > 3 ? args[3].toInt() : 40;
+    const QString only = args.size() > 4 ? args[4] : QString();
     QTextStream out(stdout);
 
     QElapsedTimer timer;
@@ -161,6 +162,8 @@ int main(int argc, char **argv)
     out << qSetFieldWidth(40) << Qt::left << "query" << qSetFieldWidth(10) << Qt::right << "found" << "p50 ms"
         << "p95 ms" << qSetFieldWidth(0) << "\n";
     for (const QString &query : queries) {
+        if (!query.contains(only))
+            continue;
         std::vector<double> samples;
         qsizetype found = 0;
         for (int run = 0; run < runs + 2; ++run) {

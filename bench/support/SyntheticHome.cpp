@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <sys/xattr.h>
@@ -133,6 +134,18 @@ QStringList generateSyntheticHome(const QString &home, int fileCount, unsigned s
             for (int i = 0; i < 20 && made < fileCount; ++i, ++made)
                 writeFile(app + "/Contents/Resources/res" + QByteArray::number(i) + ".png", 40'000);
         }
+    }
+    return syntheticHomeRoots(home);
+}
+
+QStringList ensureSyntheticHome(const QString &home, int fileCount)
+{
+    const QString marker = home + "/.generated";
+    if (!QFile::exists(marker)) {
+        std::printf("generating %d files in %s ...\n", fileCount, qPrintable(home));
+        QDir(home).removeRecursively();
+        generateSyntheticHome(home, fileCount);
+        QFile(marker).open(QIODevice::WriteOnly);
     }
     return syntheticHomeRoots(home);
 }

@@ -13,3 +13,7 @@ QStringList generateSyntheticHome(const QString &home, int fileCount, unsigned s
 
 // The roots of an already generated home (the user folders that exist).
 QStringList syntheticHomeRoots(const QString &home);
+
+// The generated home at `home`, made once and kept between runs (a marker
+// file tells a finished one); returns its roots.
+QStringList ensureSyntheticHome(const QString &home, int fileCount);
