@@ -170,16 +170,17 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     for (const SearchFilter &filter : filters)
         (filter.isTypeFilter() ? typeFilters : conditions).emplace_back(filter, texts, labels, indexAhead);
 
-    const bool readsStrings = std::any_of(filters.cbegin(), filters.cend(), [](const SearchFilter &filter) {
-        return filter.kind() == Kind::text || filter.kind() == Kind::folder;
-    });
+    const bool readsNames = std::any_of(filters.cbegin(), filters.cend(),
+                                        [](const SearchFilter &filter) { return filter.kind() == Kind::text; });
+    const bool readsPaths = std::any_of(filters.cbegin(), filters.cend(),
+                                        [](const SearchFilter &filter) { return filter.kind() == Kind::folder; });
     constexpr qsizetype ahead = 8;
     QList<FileItem> kept;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i + 2 * ahead < items.size())
             prefetchRecord(items[i + 2 * ahead]);
-        if (readsStrings && i + ahead < items.size())
-            prefetchNameAndPath(items[i + ahead]);
+        if ((readsNames || readsPaths) && i + ahead < items.size())
+            prefetchStrings(items[i + ahead], readsNames, readsPaths);
         const FileItem &item = items[i];
         if (!typeFilters.empty()
             && std::none_of(typeFilters.cbegin(), typeFilters.cend(),

@@ -4,6 +4,7 @@
 #include "Vantrello/search/FoldedTextCache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -44,12 +45,29 @@ bool parentNameEquals(const FileItem &item, const SearchText::Needle &word, bool
         for (qsizetype at = slash - 1; at >= std::max<qsizetype>(start, 0); --at) {
             if (path[at] == u'/') {
                 const QStringView folder = QStringView(path).sliced(at + 1, slash - at - 1);
-                return folder.contains(QChar(0x0130)) && SearchText::lowerEquals(folder, word);
+                return std::find(folder.cbegin(), folder.cend(), QChar(0x0130)) != folder.cend()
+                       && SearchText::lowerEquals(folder, word);
             }
         }
         return false;
     }
     return SearchText::lowerEquals(parentName(path), word);
+}
+
+// A cheap hash of a path: its length and its last eight characters, where
+// the paths of one folder differ (paths are never hashed in full for files
+// that the text and label tests cannot reach).
+size_t pathTail(const QString &path)
+{
+    const qsizetype n = path.size();
+    std::uint64_t tail[2] = {0, 0};
+    if (n >= 8)
+        std::memcpy(tail, path.constData() + n - 8, sizeof(tail));
+    else if (n > 0)
+        std::memcpy(tail, path.constData(), size_t(n) * sizeof(QChar));
+    const std::uint64_t mix = (tail[0] * 0x9E3779B97F4A7C15ULL) ^ (tail[1] * 0xC2B2AE3D27D4EB4FULL)
+                              ^ (std::uint64_t(n) * 0x165667B19E3779F9ULL);
+    return size_t(mix ^ (mix >> 31));
 }
 
 // Searches many positions at a time for the needle's first and last byte
@@ -96,7 +114,7 @@ qsizetype skipNarrow(const char *text, size_t n, const char *word, size_t m)
 }
 #endif
 
-bool containsBytes(const QByteArray &haystack, const QByteArray &needle)
+bool containsBytes(QByteArrayView haystack, const QByteArray &needle)
 {
     const char *text = haystack.constData();
     const char *word = needle.constData();
@@ -148,28 +166,49 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         m_wordHasSlash = filter.word().contains(u'/');
         m_labelPrefix = m_labelWord + QLatin1Char(' ');
         m_labelSuffix = QLatin1Char(' ') + m_labelWord;
-        if (indexAhead && !filter.word().isEmpty()) {
-            QSet<QString> hits;
-            for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-                if (textMatches(it.value()))
-                    hits.insert(it.key());
-            }
-            for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
-                if (!hits.contains(it.key()) && labelsMatch(it.value()))
-                    hits.insert(it.key());
-            }
-            for (const QString &path : std::as_const(hits)) {
-                if (size_t(path.size()) >= m_hitLengths.size())
-                    m_hitLengths.resize(size_t(path.size()) + 1);
-                m_hitLengths[size_t(path.size())] = true;
-            }
-            m_indexHits = std::move(hits);
-        }
+        m_labelWordsAscii = SearchText::isAscii(filter.word());
+        m_probes = GramSignature::probes(m_foldedWord);
+        if (indexAhead && !filter.word().isEmpty())
+            findIndexHits(texts, labels);
         break;
     }
     default:
         break;
     }
+}
+
+void PreparedFilter::findIndexHits(const QHash<QString, QString> &texts, const QHash<QString, QStringList> &labels)
+{
+    QSet<QString> hits;
+    const std::shared_ptr<const FoldedTextCache::Listing> listing = FoldedTextCache::shared().listing(texts);
+    const std::vector<FoldedTextCache::Listing::Text> &folded = listing->texts();
+    // The signatures lie apart on the heap: asking for them some texts ahead
+    // keeps the walk from waiting on each in turn.
+    constexpr size_t ahead = 8;
+    for (size_t i = 0; i < folded.size(); ++i) {
+        if (i + ahead < folded.size())
+            __builtin_prefetch(folded[i + ahead].bits);
+        const FoldedTextCache::Listing::Text &text = folded[i];
+        if (foldedMatches(text.bytes, text.size, text.bits, text.mask))
+            hits.insert(*text.path);
+    }
+    // The labels are tested before their path is hashed: most do not match.
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+        if (labelsMatch(it.value()))
+            hits.insert(it.key());
+    }
+    // About 32 bits per hit, so that few files that are no hit find their bit
+    // set.
+    m_hitBits.assign(std::bit_ceil(size_t(hits.size()) / 2 + 1), 0);
+    const size_t bitMask = m_hitBits.size() * 64 - 1;
+    for (const QString &path : std::as_const(hits)) {
+        if (size_t(path.size()) >= m_hitLengths.size())
+            m_hitLengths.resize(size_t(path.size()) + 1);
+        m_hitLengths[size_t(path.size())] = true;
+        const size_t bit = pathTail(path) & bitMask;
+        m_hitBits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    }
+    m_indexHits = std::move(hits);
 }
 
 bool PreparedFilter::matches(const FileItem &item) const
@@ -233,8 +272,13 @@ bool PreparedFilter::matchesText(const FileItem &item) const
 bool PreparedFilter::textOrLabelsMatch(const QString &path) const
 {
     if (m_indexHits) {
+        if (m_indexHits->isEmpty())
+            return false;
         const size_t length = size_t(path.size());
-        return length < m_hitLengths.size() && m_hitLengths[length] && m_indexHits->contains(path);
+        if (length >= m_hitLengths.size() || !m_hitLengths[length])
+            return false;
+        const size_t bit = pathTail(path) & (m_hitBits.size() * 64 - 1);
+        return ((m_hitBits[bit >> 6] >> (bit & 63)) & 1) != 0 && m_indexHits->contains(path);
     }
     if (const auto text = m_texts.constFind(path); text != m_texts.cend() && textMatches(*text))
         return true;
@@ -246,13 +290,33 @@ bool PreparedFilter::textMatches(const QString &text) const
 {
     if (text.isEmpty() || m_foldedWord.isEmpty())
         return false;
-    return containsBytes(FoldedTextCache::shared().folded(text), m_foldedWord);
+    const FoldedTextCache::FoldedPointer folded = FoldedTextCache::shared().folded(text);
+    return foldedMatches(folded->bytes.constData(), folded->bytes.size(), folded->signature.bits(),
+                         folded->signature.mask());
+}
+
+bool PreparedFilter::foldedMatches(const char *bytes, qsizetype size, const std::uint64_t *bits,
+                                   std::uint32_t mask) const
+{
+    // The signature turns away most texts that lack the word without
+    // reading them.
+    if (size == 0 || m_foldedWord.isEmpty() || !GramSignature::mayContain(bits, mask, m_probes))
+        return false;
+    return containsBytes(QByteArrayView(bytes, size), m_foldedWord);
 }
 
 bool PreparedFilter::labelsMatch(const QStringList &labels) const
 {
     const QString &word = m_filter.word();
     for (const QString &label : labels) {
+        // Between ASCII strings the tests are plain comparisons: the blank at
+        // the joint of a prefix or suffix is always a character boundary.
+        if (m_labelWordsAscii && SearchText::isAscii(label)) {
+            if (label == word || label == m_labelWord || label.startsWith(m_labelPrefix)
+                || label.endsWith(m_labelSuffix))
+                return true;
+            continue;
+        }
         if (SearchText::equals(label, word) || SearchText::equals(label, m_labelWord)
             || SearchText::startsWith(label, m_labelPrefix) || SearchText::endsWith(label, m_labelSuffix))
             return true;
@@ -268,8 +332,17 @@ void prefetchRecord(const FileItem &item)
     __builtin_prefetch(&item.modified());
 }
 
-void prefetchNameAndPath(const FileItem &item)
+void prefetchStrings(const FileItem &item, bool name, bool wholePath)
 {
-    __builtin_prefetch(item.name().constData());
-    __builtin_prefetch(item.path().constData());
+    const QString &path = item.path();
+    if (name && !path.isEmpty()) {
+        __builtin_prefetch(item.name().constData());
+        // The folder's name and the look-up of text and label hits read the
+        // end of the path only.
+        __builtin_prefetch(path.constData() + path.size() - 1);
+    }
+    if (wholePath) {
+        for (qsizetype at = 0; at < path.size(); at += 32)
+            __builtin_prefetch(path.constData() + at);
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/search/FoldedTextCache.h"
+#include "Vantrello/search/GramSignature.h"
 #include "Vantrello/search/SearchFilter.h"
 #include "Vantrello/search/SearchText.h"
 
@@ -17,8 +19,9 @@
 // asking for a record's memory some records ahead keeps the walk from
 // waiting on each one in turn. Hints only: they change no result.
 void prefetchRecord(const FileItem &item);
-// The characters of the name and the path (the text and folder filters).
-void prefetchNameAndPath(const FileItem &item);
+// The characters that the text filter reads (the name and the end of the
+// path), and with `wholePath` all of the path (the folder filter).
+void prefetchStrings(const FileItem &item, bool name, bool wholePath);
 
 // One filter made ready to test many files: its words prepared, its dates as
 // numbers. Holds references to the two text maps, which must outlive it.
@@ -38,6 +41,8 @@ private:
     bool matchesText(const FileItem &item) const;
     bool textOrLabelsMatch(const QString &path) const;
     bool textMatches(const QString &text) const;
+    bool foldedMatches(const char *bytes, qsizetype size, const std::uint64_t *bits, std::uint32_t mask) const;
+    void findIndexHits(const QHash<QString, QString> &texts, const QHash<QString, QStringList> &labels);
     bool labelsMatch(const QStringList &labels) const;
 
     const SearchFilter &m_filter;
@@ -47,13 +52,18 @@ private:
     QString m_labelWord; // the word as the labels test reads it
     QString m_labelPrefix; // m_labelWord and a space
     QString m_labelSuffix; // a space and m_labelWord
+    bool m_labelWordsAscii = false; // the word, and so all three above
     QByteArray m_foldedWord;
+    GramSignature::Probes m_probes; // of m_foldedWord
     bool m_wordHasSlash = false;
     qint64 m_fromKey = 0;
     qint64 m_toKey = 0;
     QStringList m_extensions;
-    // With indexAhead: the paths whose text or labels match, and which path
-    // lengths occur among them (most files are turned away by length alone).
+    // With indexAhead: the paths whose text or labels match, which path
+    // lengths occur among them, and a bit for each of them in m_hitBits at a
+    // place drawn from the path's length and last characters. Most files are
+    // turned away by length or by that bit, without hashing the whole path.
     std::optional<QSet<QString>> m_indexHits;
     std::vector<bool> m_hitLengths;
+    std::vector<std::uint64_t> m_hitBits;
 };

@@ -7,6 +7,10 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace SearchText {
 
 namespace {
@@ -58,29 +62,105 @@ bool lowersToAscii(QStringView text)
     return false;
 }
 
-// Whether `word` (ASCII, lower case) occurs in `haystack` when its ASCII
-// capitals are read in lower case; characters beyond ASCII match nothing.
-// With `atBoundaries`, only at character boundaries of ASCII text.
-bool findAsciiLower(QStringView haystack, QStringView word, bool atBoundaries)
-{
-    const qsizetype last = haystack.size() - word.size();
-    const char16_t first = word[0].unicode();
-    for (qsizetype at = 0; at <= last; ++at) {
-        if (asciiLower(haystack[at].unicode()) != first)
-            continue;
-        qsizetype i = 1;
-        while (i < word.size() && asciiLower(haystack[at + i].unicode()) == word[i].unicode())
-            ++i;
-        if (i == word.size()
-            && (!atBoundaries || (asciiBoundary(haystack, at) && asciiBoundary(haystack, at + word.size()))))
-            return true;
-    }
-    return false;
-}
-
 QString composed(QStringView text)
 {
     return text.toString().normalized(QString::NormalizationForm_C);
+}
+
+// What one pass over a string finds of an ASCII word.
+struct AsciiScan
+{
+    bool found = false;         // at character boundaries, if the string is ASCII
+    bool foundAnywhere = false; // its letters in a row, capitals read in lower case
+    bool beyondAscii = false;   // the string has a character beyond ASCII
+    bool lowersToAscii = false; // ... one that lower-cases to ASCII letters
+};
+
+// Whether `word` (ASCII, lower case) stands at `at` in `text`, capitals read
+// in lower case; characters beyond ASCII match nothing.
+bool asciiLowerAt(QStringView text, qsizetype at, QStringView word)
+{
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        if (asciiLower(text[at + i].unicode()) != word[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+#if defined(__SSE2__)
+// Eight UTF-16 units with their ASCII capitals in lower case.
+__m128i asciiLowered(__m128i units)
+{
+    const __m128i capital = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16('A' - 1)),
+                                          _mm_cmpgt_epi16(_mm_set1_epi16('Z' + 1), units));
+    return _mm_or_si128(units, _mm_and_si128(capital, _mm_set1_epi16(0x20)));
+}
+#endif
+
+// One pass over `haystack` for an ASCII word (lower case), eight characters
+// at a time where the processor allows: names are read by the hundred
+// thousand in each search.
+AsciiScan scanAsciiLower(QStringView haystack, QStringView word)
+{
+    const char16_t *text = haystack.utf16();
+    const qsizetype n = haystack.size();
+    const qsizetype m = word.size();
+    AsciiScan scan;
+    const auto tryAt = [&](qsizetype start) {
+        if (start + m > n || !asciiLowerAt(haystack, start, word))
+            return;
+        scan.foundAnywhere = true;
+        scan.found = asciiBoundary(haystack, start) && asciiBoundary(haystack, start + m);
+    };
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi16(short(word[0].unicode()));
+    const __m128i last = _mm_set1_epi16(short(word[m - 1].unicode()));
+    __m128i beyond = _mm_setzero_si128();
+    __m128i special = _mm_setzero_si128();
+    for (; at + 8 <= n; at += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+        beyond = _mm_or_si128(beyond, _mm_and_si128(units, _mm_set1_epi16(short(0xFF80))));
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(short(0x212A))),
+                                                     _mm_cmpeq_epi16(units, _mm_set1_epi16(short(0x0130)))));
+        if (scan.found)
+            continue;
+        // Where the first and the last letter of the word both fit.
+        unsigned starts = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(asciiLowered(units), first)));
+        if (at + m - 1 + 8 <= n) {
+            const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + m - 1));
+            starts &= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(asciiLowered(ends), last)));
+        }
+        for (starts &= 0x5555; starts != 0 && !scan.found; starts &= starts - 1)
+            tryAt(at + qsizetype(__builtin_ctz(starts)) / 2);
+    }
+    if (at < n && n >= 8) {
+        // The last eight characters, of which the first ones were seen above:
+        // their starts are left out, and seeing their units again changes no flag.
+        const qsizetype from = n - 8;
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
+        beyond = _mm_or_si128(beyond, _mm_and_si128(units, _mm_set1_epi16(short(0xFF80))));
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(short(0x212A))),
+                                                     _mm_cmpeq_epi16(units, _mm_set1_epi16(short(0x0130)))));
+        if (!scan.found) {
+            unsigned starts = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(asciiLowered(units), first)));
+            starts &= 0x5555u & ~((1u << (2 * (at - from))) - 1);
+            for (; starts != 0 && !scan.found; starts &= starts - 1)
+                tryAt(from + qsizetype(__builtin_ctz(starts)) / 2);
+        }
+        at = n;
+    }
+    scan.beyondAscii = _mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF;
+    scan.lowersToAscii = _mm_movemask_epi8(special) != 0;
+#endif
+    for (; at < n; ++at) {
+        const char16_t c = text[at];
+        scan.beyondAscii = scan.beyondAscii || c >= 0x80;
+        scan.lowersToAscii = scan.lowersToAscii || c == 0x212A || c == 0x0130;
+        if (!scan.found && asciiLower(c) == word[0].unicode())
+            tryAt(at);
+    }
+    return scan;
 }
 
 } // namespace
@@ -119,13 +199,18 @@ bool lowerContains(QStringView haystack, const Needle &needle)
 {
     if (needle.text.isEmpty())
         return false;
-    if (isAscii(haystack))
-        return needle.ascii && findAsciiLower(haystack, needle.text, true);
-    // Most names with an accent cannot hold an ASCII word where the accent
-    // is: only a look at the ASCII letters, without lower-casing the whole
-    // name, decides those.
-    if (needle.ascii && !lowersToAscii(haystack) && !findAsciiLower(haystack, needle.text, false))
+    if (needle.ascii) {
+        // Most names are ASCII, and one pass decides those. Most names with
+        // an accent cannot hold an ASCII word where the accent is: the same
+        // pass, without lower-casing the whole name, decides those too.
+        const AsciiScan scan = scanAsciiLower(haystack, needle.text);
+        if (!scan.beyondAscii)
+            return scan.found;
+        if (!scan.lowersToAscii && !scan.foundAnywhere)
+            return false;
+    } else if (isAscii(haystack)) {
         return false;
+    }
     return contains(haystack.toString().toLower(), needle);
 }
 

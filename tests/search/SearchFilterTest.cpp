@@ -1,7 +1,10 @@
+#include "Vantrello/search/GramSignature.h"
 #include "Vantrello/search/SearchFilter.h"
+#include "Vantrello/search/SearchText.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -255,6 +258,114 @@ TEST_F(SearchFilterMatching, charactersCompareAsTheyAreSeen)
     EXPECT_EQ(found({F::textFilter(QStringLiteral("kelvin"))}, items, texts), QStringList{"/h/\u212Aelvin.txt"});
     for (const char *word : {"ete", "istanbul", "stra\u00DFe", "\u00E9t\u00E9"})
         EXPECT_EQ(found({F::textFilter(QString::fromUtf8(word))}, items, texts), QStringList{"/h/x.txt"}) << word;
+}
+
+TEST(GramSignature, neverRulesOutAWordOfItsText)
+{
+    // Every piece of every folded text must pass its signature, whatever the
+    // text's length (signatures grow with it) and script.
+    QStringList texts{QString(), QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"),
+                      QStringLiteral("Cafe\u0301 \u00C9T\u00C9 Stra\u00DFe \u0130stanbul \u212Aelvin"),
+                      QStringLiteral("\u65E5\u672C\u8A9E\U0001F600 x\r\ny")};
+    QString longText;
+    for (int i = 0; longText.size() < 30'000; ++i)
+        longText += QString::number(i * 7919) + (i % 3 ? QStringLiteral(" \u00E9t\u00E9 ") : QStringLiteral("\n"));
+    texts.append(longText);
+    for (const QString &text : std::as_const(texts)) {
+        const QByteArray folded = SearchText::folded(text);
+        const GramSignature signature(folded);
+        const qsizetype step = folded.size() > 2000 ? 97 : 1;
+        for (qsizetype from = 0; from < folded.size(); from += step) {
+            for (qsizetype length = 1; length <= 12 && from + length <= folded.size(); ++length)
+                ASSERT_TRUE(signature.mayContain(GramSignature::probes(folded.mid(from, length))))
+                    << text.left(40).toStdString() << " at " << from << " length " << length;
+        }
+    }
+    // What it is for: a short text turns away a word it lacks.
+    const GramSignature small(QByteArrayView("invoice"));
+    EXPECT_FALSE(small.mayContain(GramSignature::probes(QByteArrayView("budget"))));
+}
+
+TEST_F(SearchFilterMatching, textsAreSearchedAsTheyAreWhenTheMapChanges)
+{
+    QList<FileItem> items{file({QStringLiteral("/h/a.txt")}), file({QStringLiteral("/h/b.txt")})};
+    Texts texts{{QStringLiteral("/h/a.txt"), QStringLiteral("nothing here")},
+                {QStringLiteral("/h/b.txt"), QStringLiteral("Quarterly STRA\u00DFE")}};
+    EXPECT_EQ(found({F::textFilter(QStringLiteral("strasse"))}, items, texts), QStringList{"/h/b.txt"});
+    // The same map again, then one changed in place: a search always reads
+    // the texts it is given, never those of an earlier search.
+    EXPECT_EQ(found({F::textFilter(QStringLiteral("strasse"))}, items, texts), QStringList{"/h/b.txt"});
+    texts[QStringLiteral("/h/a.txt")] = QStringLiteral("Die Stra\u00DFe");
+    texts[QStringLiteral("/h/b.txt")] = QStringLiteral("gone");
+    EXPECT_EQ(found({F::textFilter(QStringLiteral("strasse"))}, items, texts), QStringList{"/h/a.txt"});
+    texts.remove(QStringLiteral("/h/a.txt"));
+    EXPECT_TRUE(found({F::textFilter(QStringLiteral("strasse"))}, items, texts).isEmpty());
+}
+
+TEST_F(SearchFilterMatching, wordsAtTheEdgesOfLongTextsAreFound)
+{
+    // Texts of many lengths, so that signatures of every size are read, with
+    // the word first, last or spelled with other cases and marks.
+    QList<FileItem> items;
+    Texts texts;
+    QStringList expected;
+    const QString fill = QStringLiteral("lorem ipsum dolor sit amet ");
+    const QStringList spellings{QStringLiteral("Invoice"), QStringLiteral("\u00CDNVOICE"),
+                                QStringLiteral("i\u0301nvoice")};
+    for (int i = 0; i < 24; ++i) {
+        const QString path = QStringLiteral("/h/t%1.txt").arg(i);
+        items.append(file({path}));
+        const QString body = fill.repeated(1 << (i % 8));
+        const QString &word = spellings[i % spellings.size()];
+        texts.insert(path, i % 3 == 0 ? word + body : i % 3 == 1 ? body + word : body);
+        if (i % 3 != 2)
+            expected.append(path);
+    }
+    EXPECT_EQ(found({F::textFilter(QStringLiteral("invoice"))}, items, texts), expected);
+    EXPECT_TRUE(found({F::textFilter(QStringLiteral("invoices"))}, items, texts).isEmpty());
+}
+
+TEST(SearchTextLowerContains, agreesWithLowerCasingTheWholeName)
+{
+    // The quick way through ASCII names (eight characters at a time, and
+    // stopping at the first character beyond ASCII) must find exactly what
+    // lower-casing the whole name and searching it finds: across the joints
+    // of eight-character blocks, at both ends, next to a line break, and with
+    // marks, the Kelvin sign, the dotted capital I and sharp s anywhere.
+    const char16_t pieces[][3] = {u"a", u"b", u"C", u"K", u"k", u"i", u"I", u" ", u"-", u"\r", u"\n",
+                                  u"\u00E9", u"\u0301", u"\u212A", u"\u0130", u"\u00DF", u"ss"};
+    const QStringList words{QStringLiteral("a"),      QStringLiteral("ab"),       QStringLiteral("kab"),
+                            QStringLiteral("i\u0307"), QStringLiteral("abc abcab"), QStringLiteral("\n"),
+                            QStringLiteral("ss"),     QStringLiteral("\u00DF"),    QStringLiteral("ba-k")};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> piece(0, int(std::size(pieces)) - 1);
+    std::uniform_int_distribution<int> asciiPiece(0, 10);
+    std::uniform_int_distribution<int> length(0, 40);
+    // A mark that joins the last letter of a match, just past a block of
+    // eight, and a second match further on.
+    for (const QString &name : {QStringLiteral("xxxxxxab\u0301"), QStringLiteral("xxxxxxxxxxxxxxAB\u0301yyyyyyyyyy"),
+                                QStringLiteral("xxxxxxab\u0301 AB"), QStringLiteral("xxxxxxxab\r\nabyyyy\u00E9"),
+                                QStringLiteral("xxxxxxxxxx\u212AAB"), QStringLiteral("xxxxxxxxxxxxx\u0130")}) {
+        for (const QString &word : {QStringLiteral("ab"), QStringLiteral("kab"), QStringLiteral("i\u0307")}) {
+            const SearchText::Needle needle = SearchText::makeNeedle(word);
+            EXPECT_EQ(SearchText::lowerContains(name, needle), SearchText::contains(name.toLower(), needle))
+                << name.toStdString() << " / " << word.toStdString();
+        }
+    }
+    for (int round = 0; round < 4000; ++round) {
+        QString name;
+        const int count = length(random);
+        // A third of the names are ASCII throughout, as most names are, and
+        // a third have one character beyond ASCII somewhere.
+        const int odd = round % 3 == 1 ? std::uniform_int_distribution<int>(0, count)(random) : -1;
+        for (int i = 0; i < count; ++i)
+            name += QString::fromUtf16(pieces[round % 3 == 2 ? piece(random) : i == odd ? 11 + i % 6 : asciiPiece(random)]);
+        for (const QString &word : words) {
+            const SearchText::Needle needle = SearchText::makeNeedle(word);
+            ASSERT_EQ(SearchText::lowerContains(name, needle), SearchText::contains(name.toLower(), needle))
+                << name.toStdString() << " / " << word.toStdString();
+        }
+    }
 }
 
 TEST_F(SearchFilterMatching, keepsTheInputOrder)
