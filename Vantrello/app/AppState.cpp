@@ -1,5 +1,7 @@
 #include "Vantrello/app/AppState.h"
 
+#include "Vantrello/library/RecordRanking.h"
+
 #include "Vantrello/app/QueryText.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/FinderOrder.h"
@@ -198,43 +200,53 @@ bool compareByKind(const FileItem &a, const FileItem &b)
                        {plainKey(b.typeDescription()), plainKey(b.name())});
 }
 
-QList<FileItem> sortItems(const QList<FileItem> &items, SortKey key)
+namespace {
+
+QList<FileItem> sortedByName(const QList<FileItem> &items)
 {
     QList<FileItem> sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const FileItem &a, const FileItem &b) { return finderCompare(a.name(), b.name()) < 0; });
+    return sorted;
+}
+
+QList<FileItem> sortedByKind(const QList<FileItem> &items)
+{
+    // Normalise each text once rather than in every comparison.
+    QList<KindKey> keys;
+    keys.reserve(items.size());
+    for (const FileItem &item : items)
+        keys.append({plainKey(item.typeDescription()), plainKey(item.name())});
+    QList<qsizetype> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](qsizetype a, qsizetype b) { return kindKeyLess(keys.at(a), keys.at(b)); });
+    QList<FileItem> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype index : std::as_const(order))
+        sorted.append(items.at(index));
+    return sorted;
+}
+
+} // namespace
+
+QList<FileItem> sortItems(const QList<FileItem> &items, SortKey key)
+{
+    // The newest-first and largest-first orders take each record's key once
+    // (a page can hold the whole library) and keep equal keys in input order.
     switch (key) {
     case SortKey::modified:
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const FileItem &a, const FileItem &b) { return a.modified() > b.modified(); });
-        break;
+        return largestFirst(items, everyRecord, [](const FileItem &item) { return dateKey(item.modified()); });
     case SortKey::added:
-        std::stable_sort(sorted.begin(), sorted.end(), [](const FileItem &a, const FileItem &b) {
-            return addedOrCreated(a) > addedOrCreated(b);
-        });
-        break;
-    case SortKey::name:
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const FileItem &a, const FileItem &b) { return finderCompare(a.name(), b.name()) < 0; });
-        break;
+        return largestFirst(items, everyRecord, [](const FileItem &item) { return dateKey(addedOrCreated(item)); });
     case SortKey::size:
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const FileItem &a, const FileItem &b) { return a.size() > b.size(); });
-        break;
-    case SortKey::kind: {
-        // Normalise each text once rather than in every comparison.
-        QList<KindKey> keys;
-        keys.reserve(items.size());
-        for (const FileItem &item : items)
-            keys.append({plainKey(item.typeDescription()), plainKey(item.name())});
-        QList<qsizetype> order(items.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&keys](qsizetype a, qsizetype b) { return kindKeyLess(keys.at(a), keys.at(b)); });
-        for (qsizetype i = 0; i < order.size(); ++i)
-            sorted[i] = items.at(order.at(i));
-        break;
+        return largestFirst(items, everyRecord, [](const FileItem &item) { return item.size(); });
+    case SortKey::name:
+        return sortedByName(items);
+    case SortKey::kind:
+        return sortedByKind(items);
     }
-    }
-    return sorted;
+    return items;
 }
 
 AppState &AppState::shared()

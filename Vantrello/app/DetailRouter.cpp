@@ -1,8 +1,14 @@
 #include "Vantrello/app/DetailRouter.h"
 
 #include "Vantrello/app/AppState.h"
+#include "Vantrello/app/FileBrowser.h"
 #include "Vantrello/app/NeverOpenedPage.h"
+#include "Vantrello/app/FolderBrowser.h"
+#include "Vantrello/app/HomePage.h"
 #include "Vantrello/app/PlaceholderPage.h"
+#include "Vantrello/app/SourcesPage.h"
+#include "Vantrello/app/PreviewWindow.h"
+#include "Vantrello/library/LibraryStore.h"
 
 #include <QVBoxLayout>
 
@@ -13,8 +19,11 @@ DetailRouter::DetailRouter(LibraryStore &store, AppState &app, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_preview = new PreviewWindow(app, this);
     connect(&app, &AppState::queryChanged, this, &DetailRouter::update);
     connect(&app, &AppState::sidebarChanged, this, &DetailRouter::update);
+    connect(&store, &LibraryStore::snapshotChanged, this, &DetailRouter::refreshFiles);
+    connect(&store, &LibraryStore::collectionsChanged, this, &DetailRouter::refreshFiles);
     m_route = detailRoute(app.query(), app.sidebar());
     m_app.visibleURLs.clear();
     m_page = makePage(m_route);
@@ -37,9 +46,60 @@ void DetailRouter::update()
     Q_EMIT pageChanged();
 }
 
+QList<FileItem> DetailRouter::fileBrowserItems() const
+{
+    using Kind = SidebarItem::Kind;
+    const SidebarItem item = m_app.sidebar().value_or(SidebarItem::of(Kind::home));
+    const LibrarySnapshot &snapshot = m_store.snapshot();
+    switch (item.kind) {
+    case Kind::category:
+        return snapshot.byCategory(item.category);
+    case Kind::collection: {
+        const auto found = m_store.collections().find(item.collection);
+        return found == m_store.collections().end() ? QList<FileItem>() : found->second;
+    }
+    case Kind::tag:
+        for (const SourceGroup &group : snapshot.tagGroups()) {
+            if (group.name == item.text)
+                return group.items;
+        }
+        return {};
+    case Kind::recents:
+        return snapshot.recents();
+    case Kind::large:
+        return snapshot.largeFiles();
+    case Kind::screenshots:
+        return snapshot.screenshots();
+    default:
+        return {};
+    }
+}
+
+void DetailRouter::refreshFiles()
+{
+    if (auto *browser = qobject_cast<FileBrowser *>(m_page))
+        browser->setItems(fileBrowserItems());
+}
+
 QWidget *DetailRouter::makePage(const DetailRoute &route)
 {
-    if (route.page == DetailRoute::Page::neverOpened)
+    switch (route.page) {
+    case DetailRoute::Page::home:
+        return new HomePage(m_store, m_app, this);
+    case DetailRoute::Page::sources:
+        return new SourcesPage(m_store, m_app, this);
+    case DetailRoute::Page::location:
+        return new FolderBrowser(route.argument, m_store, m_app, this);
+    case DetailRoute::Page::neverOpened:
         return new NeverOpenedPage(m_store, m_app, this);
-    return new PlaceholderPage(route.title, route.subtitle, this);
+    case DetailRoute::Page::fileBrowser: {
+        // The screenshots page's rename action arrives with the generic-name
+        // test of the file operations.
+        const std::optional<QString> subtitle =
+            route.subtitle.isEmpty() ? std::nullopt : std::optional<QString>(route.subtitle);
+        return new FileBrowser(m_store, m_app, route.title, subtitle, fileBrowserItems(), std::nullopt, this);
+    }
+    default:
+        return new PlaceholderPage(route.title, route.subtitle, this);
+    }
 }

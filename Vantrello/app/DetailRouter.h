@@ -6,11 +6,17 @@
 
 class AppState;
 class LibraryStore;
+class PreviewWindow;
 
 // The detail column: shows the page of the current route (DetailRoute) and
 // makes a new page whenever the route changes, so a page's own state lives
 // as long as it stays on screen under the same route. Pages that are not
 // built yet appear as a placeholder naming the destination.
+//
+// The pages that list a plain set of files (a category, a smart collection,
+// a tag, the recents, the large files, the screenshots) are a FileBrowser
+// whose files follow the library as it changes. The router also owns the
+// preview window that follows AppState::quickLookURL.
 //
 // Every page change first empties AppState::visibleURLs: the file list that
 // leaves the screen no longer defines what "Select All" selects; a page with
@@ -25,6 +31,7 @@ public:
 
     const DetailRoute &route() const { return m_route; }
     QWidget *currentPage() const { return m_page; }
+    PreviewWindow *previewWindow() const { return m_preview; }
 
 Q_SIGNALS:
     // After a new page was put in place.
@@ -33,9 +40,13 @@ Q_SIGNALS:
 private:
     void update();
     QWidget *makePage(const DetailRoute &route);
+    // The files of the current file page.
+    QList<FileItem> fileBrowserItems() const;
+    void refreshFiles();
 
     LibraryStore &m_store;
     AppState &m_app;
     DetailRoute m_route;
     QWidget *m_page = nullptr;
+    PreviewWindow *m_preview = nullptr;
 };

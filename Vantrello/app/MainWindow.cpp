@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/AppState.h"
 #include "Vantrello/app/DetailRouter.h"
+#include "Vantrello/app/InspectorView.h"
 #include "Vantrello/app/MainToolbar.h"
 #include "Vantrello/app/Sidebar.h"
 #include "Vantrello/fileops/AutoSorter.h"
@@ -17,21 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QWidget *makeInspectorPlaceholder(QWidget *parent)
-{
-    auto *inspector = new QWidget(parent);
-    inspector->setObjectName(QStringLiteral("inspector"));
-    inspector->setMinimumWidth(270);
-    inspector->setMaximumWidth(440);
-    auto *layout = new QVBoxLayout(inspector);
-    auto *label = new QLabel(QStringLiteral("Inspector"), inspector);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(label);
-    return inspector;
-}
 
 QString renameSheetText(const QList<FileItem> &items)
 {
@@ -67,7 +53,9 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     m_splitter->setChildrenCollapsible(false);
     m_sidebar = new Sidebar(store, app, AutoSorter::shared(), m_splitter);
     m_router = new DetailRouter(store, app, m_splitter);
-    m_inspector = makeInspectorPlaceholder(m_splitter);
+    m_inspector = new InspectorView(store, app, m_splitter);
+    m_inspector->setMinimumWidth(270);
+    m_inspector->setMaximumWidth(440);
     m_splitter->addWidget(m_sidebar);
     m_splitter->addWidget(m_router);
     m_splitter->addWidget(m_inspector);

@@ -75,9 +75,11 @@ protected:
 
 TEST_F(DetailRouterTest, PlaceholdersShowOutsideTextPlainly)
 {
-    makeLibrary({{"Documents/a.pdf", FileCategory::documents, 10, {"<b>x</b>"}}});
+    makeLibrary({{"Documents/a.pdf", FileCategory::documents, 10}});
     DetailRouter &router = makeRouter();
-    m_app->setSidebar(SidebarItem::ofTag(QStringLiteral("<b>x</b>")));
+    // A saved search's name is the user's text; its results page is not
+    // built yet, so its placeholder shows the name.
+    m_app->setSidebar(SidebarItem::ofSaved({QUuid::createUuid(), QStringLiteral("<b>x</b>"), QStringLiteral("x")}));
     auto *page = qobject_cast<PlaceholderPage *>(router.currentPage());
     ASSERT_NE(page, nullptr);
     for (QLabel *label : page->findChildren<QLabel *>())
@@ -119,7 +121,7 @@ TEST_F(DetailRouterTest, NeverOpenedPageListsOldUnopenedDownloadsAndFollowsScans
     EXPECT_EQ(listedNames(page), QStringList({"older.pdf", "old.zip", "another.txt"}));
 
     // Leaving for a page without a file list leaves nothing to select.
-    m_app->setSidebar(SidebarItem::of(Kind::recents));
+    m_app->setSidebar(SidebarItem::of(Kind::cleanup));
     EXPECT_TRUE(m_app->visibleURLs.isEmpty());
 
     // Coming back starts over with the progress text.

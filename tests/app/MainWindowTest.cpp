@@ -1,6 +1,9 @@
 #include "Vantrello/app/DetailRouter.h"
+#include "Vantrello/app/FileBrowser.h"
+#include "Vantrello/app/HomePage.h"
 #include "Vantrello/app/MainToolbar.h"
 #include "Vantrello/app/MainWindow.h"
+#include "Vantrello/app/PageHeader.h"
 #include "Vantrello/app/PlaceholderPage.h"
 #include "Vantrello/app/Sidebar.h"
 #include "Vantrello/app/SidebarModel.h"
@@ -49,11 +52,18 @@ protected:
     }
 
     // What the detail area shows: the placeholder's title and subtitle.
+    // What the detail area shows, as the user reads it: the heading of a
+    // file page or of a placeholder, or the page's kind.
     QString shownPage() const
     {
-        auto *page = qobject_cast<PlaceholderPage *>(m_window->router()->currentPage());
+        QWidget *current = m_window->router()->currentPage();
+        if (qobject_cast<HomePage *>(current))
+            return QStringLiteral("Home");
+        if (auto *browser = qobject_cast<FileBrowser *>(current))
+            return browser->header()->title();
+        auto *page = qobject_cast<PlaceholderPage *>(current);
         if (!page)
-            return QStringLiteral("(not a placeholder)");
+            return QStringLiteral("(another page)");
         return page->subtitle().isEmpty() ? page->title() : page->title() + QStringLiteral(" | ") + page->subtitle();
     }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Vantrello/library/FileItem.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class AppState;
+
+// One file as a tile outside a collection view (rows of recent files and the
+// like), painted like the grid's tiles in the current look. A click selects
+// the file alone (Ctrl toggles it; Shift means nothing here), a double-click
+// opens it; either way the file becomes the anchor. Drags out as a file URL;
+// right-click offers the file actions (for the whole selection when the
+// file belongs to it). Main thread; the state must outlive it.
+class FileTile : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Opener = std::function<void(const QString &path)>;
+
+    FileTile(const FileItem &item, int size, AppState &app, QWidget *parent = nullptr);
+
+    const FileItem &item() const { return m_item; }
+    // Opens a file on double-click; the desktop's opener by default.
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    FileItem m_item;
+    int m_size;
+    AppState &m_app;
+    Opener m_opener;
+    QImage m_thumbnail;
+    QPoint m_pressPos;
+    bool m_hovering = false;
+};

@@ -1,0 +1,122 @@
+#include "Vantrello/app/FolderCard.h"
+
+#include "Vantrello/app/FolderNames.h"
+
+#include "Vantrello/platform/Clipboard.h"
+#include "Vantrello/platform/FileManager.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/Symbols.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+
+FolderCard::FolderCard(const FolderInfo &folder, QWidget *parent) : QFrame(parent), m_folder(folder)
+{
+    setMaximumWidth(240);
+    setToolTip(abbreviateHome(folder.path));
+    setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 7, 10, 7);
+    row->setSpacing(8);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(symbolIcon(folderSymbol(folder.path)).pixmap(30, 30));
+    row->addWidget(icon);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(1);
+    auto *name = new QLabel(QFileInfo(folder.path).fileName(), this);
+    name->setObjectName(QStringLiteral("folderName"));
+    name->setTextFormat(Qt::PlainText);
+    QFont nameFont = name->font();
+    nameFont.setWeight(QFont::Medium);
+    name->setFont(nameFont);
+    column->addWidget(name);
+    auto *facts = new QLabel(formatGroupedInteger(folder.fileCount) + QStringLiteral(" files · ")
+                                 + formatByteCount(folder.size),
+                             this);
+    facts->setObjectName(QStringLiteral("folderFacts"));
+    facts->setTextFormat(Qt::PlainText);
+    facts->setForegroundRole(QPalette::PlaceholderText);
+    QFont factsFont = facts->font();
+    factsFont.setPointSizeF(factsFont.pointSizeF() * 0.85);
+    facts->setFont(factsFont);
+    column->addWidget(facts);
+    row->addLayout(column);
+    row->addStretch();
+}
+
+void FolderCard::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(m_hovering ? 0.09 : 0.045);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 10, 10);
+    painter.fillPath(shape, fill);
+    QFrame::paintEvent(event);
+}
+
+void FolderCard::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QFrame::enterEvent(event);
+}
+
+void FolderCard::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QFrame::leaveEvent(event);
+}
+
+void FolderCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressPos = event->position().toPoint();
+        m_dragged = false;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void FolderCard::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || m_dragged
+        || (event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragged = true;
+    auto *drag = new QDrag(this);
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(m_folder.path)});
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}
+
+void FolderCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && !m_dragged && rect().contains(event->position().toPoint()))
+        Q_EMIT opened(m_folder.path);
+    QFrame::mouseReleaseEvent(event);
+}
+
+void FolderCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    const QString path = m_folder.path;
+    menu.addAction(QStringLiteral("Open"), this, [this, path] { Q_EMIT opened(path); });
+    menu.addAction(QStringLiteral("Open in Finder"), this, [path] { openWithDesktop(path); });
+    menu.addAction(QStringLiteral("Show in Finder"), this, [path] { showItemsInFileManager({path}); });
+    menu.addAction(QStringLiteral("Copy Path"), this, [path] { copyTextToClipboard(path); });
+    menu.exec(event->globalPos());
+}

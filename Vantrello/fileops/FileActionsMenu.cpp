@@ -1,0 +1,44 @@
+#include "Vantrello/fileops/FileActionsMenu.h"
+
+#include "Vantrello/app/AppState.h"
+#include "Vantrello/desktop/ShelfController.h"
+#include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/platform/Clipboard.h"
+#include "Vantrello/platform/Workspace.h"
+
+FileActionsMenu::FileActionsMenu(const QStringList &paths, LibraryStore &store, AppState &app, QWidget *parent)
+    : QMenu(parent)
+    , m_paths(paths)
+{
+    const bool any = !paths.isEmpty();
+    QAction *open = addAction(QStringLiteral("Open"), this, [paths] {
+        for (const QString &path : paths)
+            openFile(path);
+    });
+    QAction *reveal = addAction(QStringLiteral("Show in Finder"), this, [paths] { showInFinder(paths); });
+    QAction *preview = addAction(QStringLiteral("Quick Look"), this, [paths, &app] {
+        app.setQuickLookURL(paths.first());
+    });
+    addSeparator();
+    QAction *copyFiles = addAction(QStringLiteral("Copy Files"), this, [paths, &store] { store.copyFiles(paths); });
+    QAction *copyPath = addAction(QStringLiteral("Copy Path"), this, [paths] {
+        copyTextToClipboard(paths.join(QLatin1Char('\n')));
+    });
+    addSeparator();
+    QAction *trash = addAction(QStringLiteral("Move to Trash"), this, [paths, &store] { store.moveToTrash(paths); });
+    for (QAction *action : {open, reveal, preview, copyFiles, copyPath, trash})
+        action->setEnabled(any);
+}
+
+void FileActionsMenu::showInFinder(const QStringList &paths)
+{
+    revealInFileManager(paths);
+}
+
+void FileActionsMenu::addToShelf(const QStringList &paths)
+{
+    Q_UNUSED(paths);
+    ShelfController &shelf = ShelfController::shared();
+    if (!shelf.panel() || !shelf.panel()->isVisible())
+        shelf.show();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The desktop's file manager, asked over D-Bus (org.freedesktop.FileManager1).
+// Each call returns at once; no result is reported. Main thread.
+
+// Opens a file or folder with its default application.
+void openWithDesktop(const QString &path);
+
+// Shows the files selected in their folders; falls back to opening the
+// parent folder of the first one when no file manager answers.
+void showItemsInFileManager(const QStringList &paths);
+
+// Shows the properties of a file or folder (where its permissions can be
+// changed); falls back to opening the item itself when no file manager
+// answers.
+void showItemProperties(const QString &path);

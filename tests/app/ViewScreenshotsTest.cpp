@@ -1,0 +1,85 @@
+// Grabs the home page, the inspector and the folder browser in both looks to
+// PNG files under the build folder (screenshots/), for reviewers to look at.
+#include "ViewsFixture.h"
+
+#include "Vantrello/app/FolderBrowser.h"
+#include "Vantrello/app/HomePage.h"
+#include "Vantrello/app/InspectorView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+
+namespace {
+
+class ViewScreenshots : public ViewsFixture
+{
+protected:
+    void library()
+    {
+        QList<FileItem> items;
+        const QList<std::pair<QString, FileCategory>> files = {
+            {QStringLiteral("Downloads/Screenshot 2026-03-02.png"), FileCategory::images},
+            {QStringLiteral("Downloads/invoice-march.pdf"), FileCategory::documents},
+            {QStringLiteral("Downloads/setup.zip"), FileCategory::archives},
+            {QStringLiteral("Documents/Projects/app/main.cpp"), FileCategory::code},
+            {QStringLiteral("Documents/Projects/notes.txt"), FileCategory::documents},
+            {QStringLiteral("Documents/Music/song.mp3"), FileCategory::music},
+            {QStringLiteral("Documents/Trips/video.mp4"), FileCategory::videos},
+            {QStringLiteral("Documents/report.pdf"), FileCategory::documents},
+        };
+        qint64 size = 350'000;
+        for (const auto &[path, category] : files) {
+            m_home.createFile(path, "Some text inside the file.");
+            FileItem::Fields file = fields(path, category, size *= 3);
+            if (path.startsWith(QLatin1String("Downloads/"))) {
+                file.whereFrom = {QStringLiteral("https://example.com/files/") + file.name};
+                file.sourceName = QStringLiteral("example.com");
+                file.isScreenshot = category == FileCategory::images;
+            }
+            items.append(FileItem(file));
+        }
+        makeLibraryOf(items, {{m_roots[0], FolderProblem::noPermission()}});
+    }
+
+    void grab(QWidget *view, const QString &name)
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        settle(300); // thumbnails arrive from worker threads
+        const QImage image = view->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const QString path = folder + QLatin1Char('/') + name + QLatin1Char('-') + lookString(m_app->look())
+            + QStringLiteral(".png");
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+};
+
+TEST_F(ViewScreenshots, HomeInspectorAndFolderBrowserInBothLooks)
+{
+    library();
+    for (Look look : {Look::playful, Look::minimal}) {
+        m_app->setLook(look);
+        grab(show(std::make_unique<HomePage>(*m_store, *m_app), QSize(1100, 1300)), QStringLiteral("home"));
+
+        InspectorView *inspector = show(std::make_unique<InspectorView>(*m_store, *m_app), QSize(320, 900));
+        m_app->setSelection({m_home.filePath(QStringLiteral("Downloads/invoice-march.pdf"))});
+        waitFor([&] { return inspector->state() == InspectorView::State::one; });
+        grab(inspector, QStringLiteral("inspector-one"));
+        QSet<QString> all;
+        for (const FileItem &item : m_store->snapshot().items())
+            all.insert(item.path());
+        m_app->setSelection(all);
+        grab(inspector, QStringLiteral("inspector-many"));
+        m_app->setSelection({});
+
+        auto browser = std::make_unique<FolderBrowser>(m_roots[0], *m_store, *m_app);
+        QSignalSpy shown(browser.get(), &FolderBrowser::listingShown);
+        FolderBrowser *page = show(std::move(browser), QSize(1000, 700));
+        ASSERT_TRUE(waitFor([&] { return shown.count() >= 1; }));
+        grab(page, QStringLiteral("folder-browser"));
+    }
+}
+
+} // namespace
