@@ -7,7 +7,7 @@
 #include "Vantrello/fileops/FileActionsMenu.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Format.h"
-#include "Vantrello/platform/Workspace.h"
+#include "Vantrello/platform/FileManager.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -278,7 +278,7 @@ FileCollectionView::FileCollectionView(LibraryStore &store, AppState &app, QWidg
     : QWidget(parent)
     , m_store(store)
     , m_app(app)
-    , m_opener(openFile)
+    , m_opener(openWithDesktop)
 {
     m_model = new FileCollectionModel(this);
     m_delegate = new GridTileDelegate(app, this);

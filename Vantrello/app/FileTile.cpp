@@ -6,7 +6,7 @@
 #include "Vantrello/fileops/FileActionsMenu.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/library/ThumbnailCache.h"
-#include "Vantrello/platform/Workspace.h"
+#include "Vantrello/platform/FileManager.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -20,7 +20,7 @@ FileTile::FileTile(const FileItem &item, int size, AppState &app, QWidget *paren
     , m_item(item)
     , m_size(size)
     , m_app(app)
-    , m_opener(openFile)
+    , m_opener(openWithDesktop)
 {
     setToolTip(item.path());
     setFixedSize(sizeHint());

@@ -4,7 +4,7 @@
 #include "Vantrello/desktop/ShelfController.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Clipboard.h"
-#include "Vantrello/platform/Workspace.h"
+#include "Vantrello/platform/FileManager.h"
 
 FileActionsMenu::FileActionsMenu(const QStringList &paths, LibraryStore &store, AppState &app, QWidget *parent)
     : QMenu(parent)
@@ -13,7 +13,7 @@ FileActionsMenu::FileActionsMenu(const QStringList &paths, LibraryStore &store, 
     const bool any = !paths.isEmpty();
     QAction *open = addAction(QStringLiteral("Open"), this, [paths] {
         for (const QString &path : paths)
-            openFile(path);
+            openWithDesktop(path);
     });
     QAction *reveal = addAction(QStringLiteral("Show in Finder"), this, [paths] { showInFinder(paths); });
     QAction *preview = addAction(QStringLiteral("Quick Look"), this, [paths, &app] {
@@ -32,7 +32,7 @@ FileActionsMenu::FileActionsMenu(const QStringList &paths, LibraryStore &store, 
 
 void FileActionsMenu::showInFinder(const QStringList &paths)
 {
-    revealInFileManager(paths);
+    showItemsInFileManager(paths);
 }
 
 void FileActionsMenu::addToShelf(const QStringList &paths)
