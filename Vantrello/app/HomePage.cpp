@@ -1,8 +1,10 @@
 #include "Vantrello/app/HomePage.h"
 
+
 #include "Vantrello/app/Destinations.h"
 #include "Vantrello/app/FileTile.h"
 #include "Vantrello/app/HomeChart.h"
+#include "Vantrello/app/Labels.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
@@ -47,42 +49,9 @@ QString tileSymbol(FileCategory category)
     return category == FileCategory::other ? QStringLiteral("questionmark.folder") : categorySymbol(category);
 }
 
-QLabel *plainLabel(const QString &text, QWidget *parent, const QString &objectName = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
-void scaleFont(QWidget *widget, qreal scale, bool bold)
-{
-    QFont font = widget->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    font.setBold(bold);
-    widget->setFont(font);
-}
-
 QString buttonText(const QString &text)
 {
     return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-QWidget *titledLabel(const QString &symbol, const QString &text, qreal scale, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(symbolIcon(symbol).pixmap(18, 18));
-    layout->addWidget(icon);
-    QLabel *label = plainLabel(text, row);
-    scaleFont(label, scale, true);
-    layout->addWidget(label);
-    layout->addStretch();
-    return row;
 }
 
 // A card on a faint rounded background.
@@ -324,7 +293,7 @@ QWidget *HomePage::buildStorageCard(QWidget *parent)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
-    column->addWidget(titledLabel(QStringLiteral("chart.pie"), QStringLiteral("What's taking up space"), 1.0, card));
+    column->addWidget(symbolHeading(QStringLiteral("chart.pie"), QStringLiteral("What's taking up space"), 18, 1.0, card));
     QList<CategoryStat> stats;
     for (const CategoryStat &stat : m_store.snapshot().stats()) {
         if (stat.size > 0)
@@ -370,7 +339,7 @@ QWidget *HomePage::buildCleanupTeaser(QWidget *parent)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
-    column->addWidget(titledLabel(QStringLiteral("sparkles"), QStringLiteral("Clean Up"), 1.0, card));
+    column->addWidget(symbolHeading(QStringLiteral("sparkles"), QStringLiteral("Clean Up"), 18, 1.0, card));
     QLabel *total = plainLabel(formatByteCount(m_store.reclaimableBytes()), card, QStringLiteral("reclaimable"));
     QFont big = total->font();
     big.setPointSizeF(26);
@@ -417,7 +386,7 @@ QWidget *HomePage::buildShelfRow(const QString &title, const QString &symbol, co
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto *heading = new QHBoxLayout;
-    heading->addWidget(titledLabel(symbol, title, 1.2, shelf));
+    heading->addWidget(symbolHeading(symbol, title, 18, 1.2, shelf));
     heading->addStretch();
     auto *seeAll = new QToolButton(shelf);
     seeAll->setObjectName(QStringLiteral("seeAll"));
@@ -453,7 +422,7 @@ QWidget *HomePage::buildSearchTips(QWidget *parent)
     auto *column = new QVBoxLayout(tips);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(titledLabel(QStringLiteral("text.bubble"), QStringLiteral("Search the way you talk"), 1.2, tips));
+    column->addWidget(symbolHeading(QStringLiteral("text.bubble"), QStringLiteral("Search the way you talk"), 18, 1.2, tips));
     QLabel *text = plainLabel(QStringLiteral("Searches look at names, tags and the text inside images and PDFs. "
                                              "Press ⇧⌘Space from any app."),
                               tips);

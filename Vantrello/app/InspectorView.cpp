@@ -3,6 +3,7 @@
 #include "Vantrello/app/AppState.h"
 #include "Vantrello/app/EmptyStateView.h"
 #include "Vantrello/app/InspectorLoader.h"
+#include "Vantrello/app/Labels.h"
 #include "Vantrello/app/ThumbnailView.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
@@ -68,15 +69,6 @@ QString shownName(const FileItem &item)
     return item.name();
 }
 
-QLabel *plainLabel(const QString &text, QWidget *parent, const QString &objectName = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
 void makeSecondary(QWidget *widget)
 {
     widget->setForegroundRole(QPalette::PlaceholderText);
@@ -84,27 +76,13 @@ void makeSecondary(QWidget *widget)
 
 void makeBold(QWidget *widget, qreal scale = 1.0)
 {
-    QFont font = widget->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * scale);
-    widget->setFont(font);
+    scaleFont(widget, scale, true);
 }
 
 // A symbol and a bold text: the heading of a section.
 QWidget *sectionLabel(const QString &symbol, const QString &text, QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(symbolIcon(symbol).pixmap(16, 16));
-    layout->addWidget(icon);
-    QLabel *label = plainLabel(text, row);
-    makeBold(label);
-    layout->addWidget(label);
-    layout->addStretch();
-    return row;
+    return symbolHeading(symbol, text, 16, 1.0, parent);
 }
 
 // Only the web schemes are opened; the test is on the text as written.

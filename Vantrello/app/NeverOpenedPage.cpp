@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/AppState.h"
 #include "Vantrello/app/FileItemListModel.h"
+#include "Vantrello/app/Labels.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/library/NeverOpened.h"
 #include "Vantrello/platform/Background.h"
@@ -11,17 +12,6 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-} // namespace
 
 NeverOpenedPage::NeverOpenedPage(LibraryStore &store, AppState &app, QWidget *parent)
     : QWidget(parent)

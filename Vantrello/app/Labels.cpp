@@ -1,0 +1,39 @@
+#include "Vantrello/app/Labels.h"
+
+#include "Vantrello/platform/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+QLabel *plainLabel(const QString &text, QWidget *parent, const QString &objectName)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
+void scaleFont(QWidget *widget, qreal scale, bool bold)
+{
+    QFont font = widget->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+QWidget *symbolHeading(const QString &symbol, const QString &text, int iconSize, qreal scale, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *icon = new QLabel(row);
+    icon->setPixmap(symbolIcon(symbol).pixmap(iconSize, iconSize));
+    layout->addWidget(icon);
+    QLabel *label = plainLabel(text, row);
+    scaleFont(label, scale, true);
+    layout->addWidget(label);
+    layout->addStretch();
+    return row;
+}

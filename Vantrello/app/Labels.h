@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Small building blocks shared by the pages. Main thread.
+
+// A label that shows its text as plain text, whatever it holds (file names
+// and read text come from outside).
+QLabel *plainLabel(const QString &text, QWidget *parent, const QString &objectName = {});
+
+// Scales the widget's font and sets its weight.
+void scaleFont(QWidget *widget, qreal scale, bool bold);
+
+// A symbol followed by a bold text: the heading of a section or card.
+QWidget *symbolHeading(const QString &symbol, const QString &text, int iconSize, qreal scale, QWidget *parent);
