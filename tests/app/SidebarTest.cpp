@@ -127,10 +127,10 @@ TEST_F(SidebarTest, CollectionsShowOnlyThoseWithFiles)
 
 TEST_F(SidebarTest, LargeCountsAreGrouped)
 {
-    QList<Spec> specs;
+    QList<Sketch> sketches;
     for (int i = 0; i < 1000; ++i)
-        specs.append({QStringLiteral("Downloads/file %1.txt").arg(i), FileCategory::documents});
-    makeLibrary(specs);
+        sketches.append({QStringLiteral("Downloads/file %1.txt").arg(i), FileCategory::documents});
+    makeLibrary(sketches);
     makeSidebar();
     EXPECT_EQ(rows("Locations"), QStringList({"Documents=", "Downloads=1,000"}));
     EXPECT_TRUE(rows("Library").contains(QStringLiteral("Documents=1,000")));

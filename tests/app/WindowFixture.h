@@ -33,9 +33,9 @@ protected:
 
     virtual void destroyViews() {}
 
-    struct Spec
+    struct Sketch
     {
-        Spec(const QString &relativePath, FileCategory category, int daysOld = 10, const QStringList &tags = {},
+        Sketch(const QString &relativePath, FileCategory category, int daysOld = 10, const QStringList &tags = {},
              bool screenshot = false)
             : relativePath(relativePath), category(category), daysOld(daysOld), tags(tags), screenshot(screenshot)
         {
@@ -48,29 +48,29 @@ protected:
         bool screenshot;
     };
 
-    FileItem record(const Spec &spec) const
+    FileItem record(const Sketch &sketch) const
     {
         FileItem::Fields fields;
-        fields.path = m_home.filePath(spec.relativePath);
-        fields.name = spec.relativePath.section(QLatin1Char('/'), -1);
+        fields.path = m_home.filePath(sketch.relativePath);
+        fields.name = sketch.relativePath.section(QLatin1Char('/'), -1);
         fields.ext = fields.name.section(QLatin1Char('.'), -1).toLower();
-        fields.category = spec.category;
+        fields.category = sketch.category;
         fields.size = 4096;
-        fields.created = QDateTime::currentDateTimeUtc().addDays(-spec.daysOld);
+        fields.created = QDateTime::currentDateTimeUtc().addDays(-sketch.daysOld);
         fields.modified = fields.created;
-        fields.tags = spec.tags;
-        fields.isScreenshot = spec.screenshot;
-        fields.isInDownloads = spec.relativePath.startsWith(QLatin1String("Downloads/"));
+        fields.tags = sketch.tags;
+        fields.isScreenshot = sketch.screenshot;
+        fields.isInDownloads = sketch.relativePath.startsWith(QLatin1String("Downloads/"));
         return FileItem(fields);
     }
 
     // Makes the store over these records and waits for its first scan.
-    LibraryStore &makeLibrary(const QList<Spec> &specs, const QHash<QString, FolderProblem> &problems = {},
+    LibraryStore &makeLibrary(const QList<Sketch> &sketches, const QHash<QString, FolderProblem> &problems = {},
                               const std::function<void(LibraryStore::Services &)> &adjust = {})
     {
         QList<FileItem> items;
-        for (const Spec &spec : specs)
-            items.append(record(spec));
+        for (const Sketch &sketch : sketches)
+            items.append(record(sketch));
         m_scanItems = std::make_shared<QList<FileItem>>(items);
         auto scanned = m_scanItems;
         LibraryStore &store = makeStore([&](LibraryStore::Services &services) {
