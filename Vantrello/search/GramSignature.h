@@ -43,6 +43,15 @@ public:
         return result;
     }
 
+    // A signature of exactly 64 bits (its mask is 63), for short texts kept
+    // by the hundred thousand.
+    static std::uint64_t word64(QByteArrayView text)
+    {
+        std::uint64_t bits = 0;
+        forEachTrigram(text, [&bits](std::uint32_t gram) { bits |= std::uint64_t(1) << (hash(gram) & 63); });
+        return bits;
+    }
+
     // False only when the text this signature was made from cannot hold the
     // word whose probes are given.
     bool mayContain(const Probes &probes) const { return mayContain(bits(), mask(), probes); }

@@ -1,6 +1,7 @@
 #include "Vantrello/search/SearchFilter.h"
 
 #include "Vantrello/search/FoldedTextCache.h"
+#include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchMatching.h"
 #include "Vantrello/platform/Format.h"
 
@@ -170,24 +171,38 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     for (const SearchFilter &filter : filters)
         (filter.isTypeFilter() ? typeFilters : conditions).emplace_back(filter, texts, labels, indexAhead);
 
-    const bool readsNames = std::any_of(filters.cbegin(), filters.cend(),
-                                        [](const SearchFilter &filter) { return filter.kind() == Kind::text; });
+    const bool readsNames = anyText;
     const bool readsPaths = std::any_of(filters.cbegin(), filters.cend(),
                                         [](const SearchFilter &filter) { return filter.kind() == Kind::folder; });
+    // A word search turns most records away by their signatures alone; when
+    // every filter is a word, a record is read only when a signature lets a
+    // word through, and asking for records ahead would only add traffic.
+    const std::shared_ptr<const RecordSignatures> signatures = anyText ? RecordSignatures::of(items) : nullptr;
+    const RecordSignature *signature = signatures ? signatures->signatures().data() : nullptr;
+    const bool onlyWords = signatures && typeFilters.empty()
+                           && std::all_of(filters.cbegin(), filters.cend(),
+                                          [](const SearchFilter &filter) { return filter.kind() == Kind::text; });
     constexpr qsizetype ahead = 8;
     QList<FileItem> kept;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i + 2 * ahead < items.size())
-            prefetchRecord(items[i + 2 * ahead]);
-        if ((readsNames || readsPaths) && i + ahead < items.size())
-            prefetchStrings(items[i + ahead], readsNames, readsPaths);
+        if (!onlyWords) {
+            if (i + 2 * ahead < items.size())
+                prefetchRecord(items[i + 2 * ahead]);
+            if ((readsNames || readsPaths) && i + ahead < items.size())
+                prefetchStrings(items[i + ahead], readsNames, readsPaths);
+        }
         const FileItem &item = items[i];
         if (!typeFilters.empty()
             && std::none_of(typeFilters.cbegin(), typeFilters.cend(),
                             [&item](const PreparedFilter &filter) { return filter.matches(item); }))
             continue;
-        if (std::all_of(conditions.cbegin(), conditions.cend(),
-                        [&item](const PreparedFilter &filter) { return filter.matches(item); }))
+        const bool passes = signature ? std::all_of(conditions.cbegin(), conditions.cend(),
+                                                   [&item, &signature, i](const PreparedFilter &filter) {
+                                                       return filter.matches(item, signature[i]);
+                                                   })
+                                     : std::all_of(conditions.cbegin(), conditions.cend(),
+                                                   [&item](const PreparedFilter &filter) { return filter.matches(item); });
+        if (passes)
             kept.append(item);
     }
     return kept;

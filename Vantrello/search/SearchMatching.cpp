@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/search/FoldedTextCache.h"
+#include "Vantrello/search/RecordSignatures.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,21 +13,6 @@
 #endif
 
 namespace {
-
-// The name of the folder that holds the file: the last component of the path
-// once the file's own component is removed ("/" for a file at the root).
-QStringView parentName(QStringView path)
-{
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0)
-        return {};
-    QStringView folder = path.left(slash);
-    if (folder.isEmpty())
-        return u"/";
-    return folder.mid(folder.lastIndexOf(u'/') + 1);
-}
 
 // Whether the name of the folder holding `item`, lower-cased, equals `word`.
 bool parentNameEquals(const FileItem &item, const SearchText::Needle &word, bool wordHasSlash)
@@ -52,22 +38,6 @@ bool parentNameEquals(const FileItem &item, const SearchText::Needle &word, bool
         return false;
     }
     return SearchText::lowerEquals(parentName(path), word);
-}
-
-// A cheap hash of a path: its length and its last eight characters, where
-// the paths of one folder differ (paths are never hashed in full for files
-// that the text and label tests cannot reach).
-size_t pathTail(const QString &path)
-{
-    const qsizetype n = path.size();
-    std::uint64_t tail[2] = {0, 0};
-    if (n >= 8)
-        std::memcpy(tail, path.constData() + n - 8, sizeof(tail));
-    else if (n > 0)
-        std::memcpy(tail, path.constData(), size_t(n) * sizeof(QChar));
-    const std::uint64_t mix = (tail[0] * 0x9E3779B97F4A7C15ULL) ^ (tail[1] * 0xC2B2AE3D27D4EB4FULL)
-                              ^ (std::uint64_t(n) * 0x165667B19E3779F9ULL);
-    return size_t(mix ^ (mix >> 31));
 }
 
 // Searches many positions at a time for the needle's first and last byte
@@ -168,6 +138,7 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         m_labelSuffix = QLatin1Char(' ') + m_labelWord;
         m_labelWordsAscii = SearchText::isAscii(filter.word());
         m_probes = GramSignature::probes(m_foldedWord);
+        m_folderHash = lowerAsciiHash(m_word.text);
         if (indexAhead && !filter.word().isEmpty())
             findIndexHits(texts, labels);
         break;
@@ -250,6 +221,42 @@ bool PreparedFilter::matches(const FileItem &item) const
         return matchesText(item);
     }
     return false;
+}
+
+bool PreparedFilter::matches(const FileItem &item, const RecordSignature &signature) const
+{
+    if (m_filter.kind() != SearchFilter::Kind::text)
+        return matches(item);
+    if (m_word.text.isEmpty())
+        return false;
+    // Each test below is skipped only where the signature proves it false;
+    // the record itself is read only when one of them may hold.
+    const bool asciiWord = m_word.ascii;
+    const bool nameRuledOut = asciiWord && (signature.flags & RecordSignature::nameAscii)
+                              && !GramSignature::mayContain(&signature.nameBits, 63, m_probes);
+    if (!nameRuledOut && SearchText::lowerContains(item.name(), m_word))
+        return true;
+    if (signature.flags & RecordSignature::hasTags) {
+        for (const QString &tag : item.tags()) {
+            if (SearchText::lowerContains(tag, m_word))
+                return true;
+        }
+    }
+    const bool folderRuledOut =
+        asciiWord && (signature.flags & RecordSignature::folderAscii) && signature.folderHash != m_folderHash;
+    if (!folderRuledOut && parentNameEquals(item, m_word, m_wordHasSlash))
+        return true;
+    if (m_indexHits) {
+        if (m_indexHits->isEmpty())
+            return false;
+        const size_t bitMask = m_hitBits.size() * 64 - 1;
+        if (bitMask <= 0xFFFFFFFFu) {
+            const size_t bit = signature.pathTail & bitMask;
+            if (((m_hitBits[bit >> 6] >> (bit & 63)) & 1) == 0)
+                return false;
+        }
+    }
+    return textOrLabelsMatch(item.path());
 }
 
 bool PreparedFilter::matchesText(const FileItem &item) const

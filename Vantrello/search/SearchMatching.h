@@ -3,6 +3,7 @@
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/search/FoldedTextCache.h"
 #include "Vantrello/search/GramSignature.h"
+#include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchFilter.h"
 #include "Vantrello/search/SearchText.h"
 
@@ -36,6 +37,9 @@ public:
                    const QHash<QString, QStringList> &labels, bool indexAhead);
 
     bool matches(const FileItem &item) const;
+    // The same, with the record's signature at hand: a text filter reads the
+    // record only where the signature lets the word through.
+    bool matches(const FileItem &item, const RecordSignature &signature) const;
 
 private:
     bool matchesText(const FileItem &item) const;
@@ -56,6 +60,7 @@ private:
     QByteArray m_foldedWord;
     GramSignature::Probes m_probes; // of m_foldedWord
     bool m_wordHasSlash = false;
+    std::uint16_t m_folderHash = 0; // lowerAsciiHash of m_word
     qint64 m_fromKey = 0;
     qint64 m_toKey = 0;
     QStringList m_extensions;

@@ -429,4 +429,92 @@ TEST(SearchFilterThreads, searchesAtOnceAgreeWithOneAlone)
     EXPECT_FALSE(alone[3].isEmpty());
 }
 
+TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
+{
+    // A word search turns records away by a summary of their name, tags and
+    // folder; every record that the word matches must still be found, also
+    // where lower-casing changes lengths or brings ASCII out of other letters.
+    struct Case
+    {
+        const char16_t *path;
+        const char16_t *word;
+        bool found;
+        QStringList tags = {};
+        const char16_t *name = nullptr; // when not the path's last component
+    };
+    const Case cases[] = {
+        {u"/h/docs/Q3 BUDGET.pdf", u"budget", true},
+        {u"/h/docs/Q3 BUDGET.pdf", u"q3 budget", true},
+        {u"/h/docs/Q3 BUDGET.pdf", u"q3-budget", false},
+        {u"/h/docs/Q3 BUDGET.pdf", u"budgets", false},
+        {u"/h/docs/bu.pdf", u"bu", true},
+        {u"/h/docs/x.pdf", u"x", true},
+        {u"/h/docs/ab.pdf", u"b.p", true},
+        {u"/h/Budget/notes.txt", u"budget", true},
+        {u"/h/BUDGETS/notes.txt", u"budget", false},
+        {u"/budget", u"budget", true},
+        {u"/h/dir/", u"dir", true},
+        {u"/h/a/x.txt", u"budget", true, {QStringLiteral("Budget 2024")}},
+        {u"/h/a/other.txt", u"budget", true, {}, u"Budget.txt"},
+        {u"/h/a/Stra\u00DFe.txt", u"stra\u00DFe", true},
+        {u"/h/a/Stra\u00DFe.txt", u"strasse", false},
+        {u"/h/a/\u212Aelvin.txt", u"kelvin", true},
+        {u"/h/\u212Aelvin/a.txt", u"kelvin", true},
+        {u"/h/\u0130NBOX/a.txt", u"i\u0307nbox", true},
+        {u"/h/a/\u0130stanbul.txt", u"stanbul", true},
+        {u"/h/a/Cafe\u0301.txt", u"caf\u00E9", true},
+        {u"/h/a/Cafe\u0301.txt", u"cafe", false},
+        {u"/h/a/cafe.txt", u"caf\u00E9", false},
+        {u"/h/a/\u00DCber Budg\u00E9t.txt", u"budg", true},
+        {u"/h/a/\u00DCber Budg\u00E9t.txt", u"budget", false},
+        {u"/h/a/\u00DCber BUDGET.txt", u"budget", true},
+        {u"/h/Caf\u00E9/a.txt", u"caf\u00E9", true},
+        {u"/h/Caf\u00E9/a.txt", u"cafe", false},
+        {u"/h/\u212Aitchen \u00E9t\u00E9.txt", u"kitchen", true},
+        {u"/h/a/REPORT.PDF", u"report", true},
+        {u"/h/t/notes.txt", u"memo", true},
+        {u"/h/l/cat.jpg", u"dog", true},
+    };
+    QList<FileItem> items;
+    for (const Case &c : cases) {
+        FileItem::Fields fields;
+        fields.path = QString::fromUtf16(c.path);
+        fields.name = c.name ? QString::fromUtf16(c.name) : fields.path.mid(fields.path.lastIndexOf(u'/') + 1);
+        fields.tags = c.tags;
+        items.append(FileItem(fields));
+    }
+    // Few texts and labels against many records: the search tests them
+    // ahead and looks the records up.
+    const Texts texts{{QStringLiteral("/h/t/notes.txt"), QStringLiteral("the budget memo")}};
+    const Labels labels{{QStringLiteral("/h/l/cat.jpg"), {QStringLiteral("dog")}}};
+    for (const Case &c : cases) {
+        const F filter = F::textFilter(QString::fromUtf16(c.word));
+        const QStringList found = paths(F::apply({filter}, items, texts, labels));
+        QStringList expected;
+        for (const FileItem &item : std::as_const(items)) {
+            if (filter.matches(item, texts, labels))
+                expected.append(item.path());
+        }
+        EXPECT_EQ(found, expected) << QString::fromUtf16(c.word).toStdString();
+        EXPECT_EQ(found.contains(QString::fromUtf16(c.path)), c.found)
+            << QString::fromUtf16(c.path).toStdString() << " / " << QString::fromUtf16(c.word).toStdString();
+    }
+}
+
+TEST(SearchFilterWordSkips, followTheListSearched)
+{
+    // The summaries belong to one list of records; a search over another
+    // list, and then over the first again, finds what each list holds.
+    const QList<FileItem> first{file({QStringLiteral("/h/a/budget.txt")}), file({QStringLiteral("/h/a/x.txt")})};
+    const QList<FileItem> second{file({QStringLiteral("/h/a/x.txt")}), file({QStringLiteral("/h/b/budget plan.txt")})};
+    const QList<SearchFilter> filters{F::textFilter(QStringLiteral("budget"))};
+    EXPECT_EQ(paths(F::apply(filters, first, {}, {})), QStringList{QStringLiteral("/h/a/budget.txt")});
+    EXPECT_EQ(paths(F::apply(filters, second, {}, {})), QStringList{QStringLiteral("/h/b/budget plan.txt")});
+    QList<FileItem> grown = first;
+    grown.append(second.last());
+    EXPECT_EQ(paths(F::apply(filters, grown, {}, {})),
+              (QStringList{QStringLiteral("/h/a/budget.txt"), QStringLiteral("/h/b/budget plan.txt")}));
+    EXPECT_EQ(paths(F::apply(filters, first, {}, {})), QStringList{QStringLiteral("/h/a/budget.txt")});
+}
+
 } // namespace
