@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 QStringView parentName(QStringView path)
@@ -19,19 +20,6 @@ QStringView parentName(QStringView path)
     if (folder.isEmpty())
         return u"/";
     return folder.mid(folder.lastIndexOf(u'/') + 1);
-}
-
-size_t pathTail(const QString &path)
-{
-    const qsizetype n = path.size();
-    std::uint64_t tail[2] = {0, 0};
-    if (n >= 8)
-        std::memcpy(tail, path.constData() + n - 8, sizeof(tail));
-    else if (n > 0)
-        std::memcpy(tail, path.constData(), size_t(n) * sizeof(QChar));
-    const std::uint64_t mix = (tail[0] * 0x9E3779B97F4A7C15ULL) ^ (tail[1] * 0xC2B2AE3D27D4EB4FULL)
-                              ^ (std::uint64_t(n) * 0x165667B19E3779F9ULL);
-    return size_t(mix ^ (mix >> 31));
 }
 
 std::uint16_t lowerAsciiHash(QStringView text)
@@ -52,6 +40,18 @@ bool hasAsciiLookalike(QStringView text)
                        [](QChar c) { return c.unicode() == 0x212A || c.unicode() == 0x0130; });
 }
 
+// The trigram bits of `text` read as ASCII in lower case, any other
+// character breaking the runs.
+std::uint64_t lowerAsciiBits(const QString &text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        bytes[i] = unit >= 0x80 ? ' ' : (unit >= u'A' && unit <= u'Z') ? char(unit + 32) : char(unit);
+    }
+    return GramSignature::word64(bytes);
+}
+
 RecordSignature signatureOf(const FileItem &item)
 {
     RecordSignature signature;
@@ -60,18 +60,18 @@ RecordSignature signatureOf(const FileItem &item)
     // An ASCII word is found in a name only as ASCII characters in a row,
     // capitals read in lower case: other characters break the runs. Only the
     // Kelvin sign and the dotted capital I lower-case to ASCII letters.
-    if (!hasAsciiLookalike(name)) {
+    // The tags share the name's bits: a word is looked for in both, and
+    // each is a few characters, so the bits stay sparse.
+    const QStringList &tags = item.tags();
+    if (!hasAsciiLookalike(name)
+        && std::none_of(tags.cbegin(), tags.cend(), [](const QString &tag) { return hasAsciiLookalike(tag); })) {
         signature.flags |= RecordSignature::nameAscii;
-        QByteArray bytes(name.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            const char16_t unit = name[i].unicode();
-            bytes[i] = unit >= 0x80 ? ' ' : (unit >= u'A' && unit <= u'Z') ? char(unit + 32) : char(unit);
-        }
-        signature.nameBits = GramSignature::word64(bytes);
+        signature.nameBits = lowerAsciiBits(name);
+        for (const QString &tag : tags)
+            signature.nameBits |= lowerAsciiBits(tag);
     }
-    if (!item.tags().isEmpty())
+    if (!tags.isEmpty())
         signature.flags |= RecordSignature::hasTags;
-    signature.pathTail = std::uint32_t(pathTail(path));
     // Only where the folder's name is plainly the component before the
     // name's own does the word test read just that component; elsewhere it
     // takes the longer way, which the hash would not stand for.
@@ -105,7 +105,36 @@ std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileIte
     made->m_signatures.reserve(size_t(items.size()));
     for (const FileItem &item : std::as_const(made->m_items))
         made->m_signatures.push_back(signatureOf(item));
+    made->placePaths();
     QMutexLocker locker(&lock);
     last = made;
     return made;
+}
+
+void RecordSignatures::placePaths()
+{
+    m_slots.assign(std::bit_ceil(size_t(m_items.size()) * 2 + 2), 0);
+    const size_t mask = m_slots.size() - 1;
+    std::vector<std::uint32_t> lastOfPath; // made only when a path repeats
+    // Read through a const list: a write access would detach it from the
+    // caller's list, which identifies these signatures.
+    const QList<FileItem> &items = m_items;
+    for (qsizetype position = 0; position < items.size(); ++position) {
+        const QString &path = items[position].path();
+        size_t slot = qHash(path) & mask;
+        while (m_slots[slot] != 0 && items[m_slots[slot] - 1].path() != path)
+            slot = (slot + 1) & mask;
+        if (m_slots[slot] == 0) {
+            m_slots[slot] = std::uint32_t(position + 1);
+            continue;
+        }
+        if (m_samePathNext.empty()) {
+            m_samePathNext.assign(size_t(items.size()), 0);
+            lastOfPath.assign(size_t(items.size()), 0);
+        }
+        const std::uint32_t first = m_slots[slot] - 1;
+        const std::uint32_t last = lastOfPath[first] != 0 ? lastOfPath[first] - 1 : first;
+        m_samePathNext[last] = std::uint32_t(position + 1);
+        lastOfPath[first] = std::uint32_t(position + 1);
+    }
 }

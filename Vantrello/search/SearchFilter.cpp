@@ -148,7 +148,7 @@ QList<SearchFilter> SearchFilter::parse(const QString &query, const QDateTime &n
 bool SearchFilter::matches(const FileItem &item, const QHash<QString, QString> &texts,
                            const QHash<QString, QStringList> &labels) const
 {
-    return PreparedFilter(*this, texts, labels, false).matches(item);
+    return PreparedFilter(*this, texts, labels, nullptr).matches(item);
 }
 
 QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QList<FileItem> &items,
@@ -163,28 +163,42 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
 
     // Over a whole library a text filter reaches most files with texts:
     // testing every text once up front is cheaper than a look-up per file.
-    const bool indexAhead = items.size() > texts.size() + labels.size();
+    // A word search turns most records away by their signatures alone.
+    const std::shared_ptr<const RecordSignatures> signatures = anyText ? RecordSignatures::of(items) : nullptr;
+    const RecordSignatures *indexAhead =
+        signatures && items.size() > texts.size() + labels.size() ? signatures.get() : nullptr;
+    // Every condition must hold, so their order changes nothing but the cost:
+    // a word turns most records away by its signature alone, without reading
+    // the record, and goes first.
+    QList<SearchFilter> ordered = filters;
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [](const SearchFilter &filter) { return filter.kind() == Kind::text; });
     std::vector<PreparedFilter> typeFilters;
     std::vector<PreparedFilter> conditions;
     typeFilters.reserve(size_t(filters.size()));
     conditions.reserve(size_t(filters.size()));
-    for (const SearchFilter &filter : filters)
+    for (const SearchFilter &filter : std::as_const(ordered))
         (filter.isTypeFilter() ? typeFilters : conditions).emplace_back(filter, texts, labels, indexAhead);
 
     const bool readsNames = anyText;
     const bool readsPaths = std::any_of(filters.cbegin(), filters.cend(),
                                         [](const SearchFilter &filter) { return filter.kind() == Kind::folder; });
-    // A word search turns most records away by their signatures alone; when
-    // every filter is a word, a record is read only when a signature lets a
-    // word through, and asking for records ahead would only add traffic.
-    const std::shared_ptr<const RecordSignatures> signatures = anyText ? RecordSignatures::of(items) : nullptr;
     const RecordSignature *signature = signatures ? signatures->signatures().data() : nullptr;
+    // When every filter is a word, a record is read only when a signature
+    // lets a word through, and asking for records ahead would only add
+    // traffic.
     const bool onlyWords = signatures && typeFilters.empty()
                            && std::all_of(filters.cbegin(), filters.cend(),
                                           [](const SearchFilter &filter) { return filter.kind() == Kind::text; });
     constexpr qsizetype ahead = 8;
     QList<FileItem> kept;
     for (qsizetype i = 0; i < items.size(); ++i) {
+        const size_t position = size_t(i);
+        if (signature
+            && std::any_of(conditions.cbegin(), conditions.cend(), [&signature, position](const PreparedFilter &filter) {
+                   return filter.ruledOut(signature[position], position);
+               }))
+            continue;
         if (!onlyWords) {
             if (i + 2 * ahead < items.size())
                 prefetchRecord(items[i + 2 * ahead]);
@@ -197,8 +211,8 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
                             [&item](const PreparedFilter &filter) { return filter.matches(item); }))
             continue;
         const bool passes = signature ? std::all_of(conditions.cbegin(), conditions.cend(),
-                                                   [&item, &signature, i](const PreparedFilter &filter) {
-                                                       return filter.matches(item, signature[i]);
+                                                   [&item, &signature, position](const PreparedFilter &filter) {
+                                                       return filter.matches(item, signature[position], position);
                                                    })
                                      : std::all_of(conditions.cbegin(), conditions.cend(),
                                                    [&item](const PreparedFilter &filter) { return filter.matches(item); });

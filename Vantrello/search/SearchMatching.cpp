@@ -5,7 +5,6 @@
 #include "Vantrello/search/RecordSignatures.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -107,7 +106,7 @@ bool containsBytes(QByteArrayView haystack, const QByteArray &needle)
 } // namespace
 
 PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
-                               const QHash<QString, QStringList> &labels, bool indexAhead)
+                               const QHash<QString, QStringList> &labels, const RecordSignatures *indexAhead)
     : m_filter(filter)
     , m_texts(texts)
     , m_labels(labels)
@@ -138,9 +137,11 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         m_labelSuffix = QLatin1Char(' ') + m_labelWord;
         m_labelWordsAscii = SearchText::isAscii(filter.word());
         m_probes = GramSignature::probes(m_foldedWord);
+        for (const std::uint32_t probe : m_probes)
+            m_nameProbeBits |= std::uint64_t(1) << (probe & 63);
         m_folderHash = lowerAsciiHash(m_word.text);
         if (indexAhead && !filter.word().isEmpty())
-            findIndexHits(texts, labels);
+            markIndexHits(*indexAhead);
         break;
     }
     default:
@@ -148,10 +149,11 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
     }
 }
 
-void PreparedFilter::findIndexHits(const QHash<QString, QString> &texts, const QHash<QString, QStringList> &labels)
+void PreparedFilter::markIndexHits(const RecordSignatures &records)
 {
-    QSet<QString> hits;
-    const std::shared_ptr<const FoldedTextCache::Listing> listing = FoldedTextCache::shared().listing(texts);
+    m_hitRecords.assign(records.signatures().size() / 64 + 1, 0);
+    const auto mark = [this](size_t position) { m_hitRecords[position >> 6] |= std::uint64_t(1) << (position & 63); };
+    const std::shared_ptr<const FoldedTextCache::Listing> listing = FoldedTextCache::shared().listing(m_texts);
     const std::vector<FoldedTextCache::Listing::Text> &folded = listing->texts();
     // The signatures lie apart on the heap: asking for them some texts ahead
     // keeps the walk from waiting on each in turn.
@@ -161,25 +163,12 @@ void PreparedFilter::findIndexHits(const QHash<QString, QString> &texts, const Q
             __builtin_prefetch(folded[i + ahead].bits);
         const FoldedTextCache::Listing::Text &text = folded[i];
         if (foldedMatches(text.bytes, text.size, text.bits, text.mask))
-            hits.insert(*text.path);
+            records.forEachPosition(*text.path, mark);
     }
-    // The labels are tested before their path is hashed: most do not match.
-    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+    for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it) {
         if (labelsMatch(it.value()))
-            hits.insert(it.key());
+            records.forEachPosition(it.key(), mark);
     }
-    // About 32 bits per hit, so that few files that are no hit find their bit
-    // set.
-    m_hitBits.assign(std::bit_ceil(size_t(hits.size()) / 2 + 1), 0);
-    const size_t bitMask = m_hitBits.size() * 64 - 1;
-    for (const QString &path : std::as_const(hits)) {
-        if (size_t(path.size()) >= m_hitLengths.size())
-            m_hitLengths.resize(size_t(path.size()) + 1);
-        m_hitLengths[size_t(path.size())] = true;
-        const size_t bit = pathTail(path) & bitMask;
-        m_hitBits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
-    }
-    m_indexHits = std::move(hits);
 }
 
 bool PreparedFilter::matches(const FileItem &item) const
@@ -223,7 +212,7 @@ bool PreparedFilter::matches(const FileItem &item) const
     return false;
 }
 
-bool PreparedFilter::matches(const FileItem &item, const RecordSignature &signature) const
+bool PreparedFilter::matches(const FileItem &item, const RecordSignature &signature, size_t position) const
 {
     if (m_filter.kind() != SearchFilter::Kind::text)
         return matches(item);
@@ -231,31 +220,19 @@ bool PreparedFilter::matches(const FileItem &item, const RecordSignature &signat
         return false;
     // Each test below is skipped only where the signature proves it false;
     // the record itself is read only when one of them may hold.
-    const bool asciiWord = m_word.ascii;
-    const bool nameRuledOut = asciiWord && (signature.flags & RecordSignature::nameAscii)
-                              && !GramSignature::mayContain(&signature.nameBits, 63, m_probes);
-    if (!nameRuledOut && SearchText::lowerContains(item.name(), m_word))
+    const bool namesRuledOut = nameAndTagsRuledOut(signature);
+    if (!namesRuledOut && SearchText::lowerContains(item.name(), m_word))
         return true;
-    if (signature.flags & RecordSignature::hasTags) {
+    if (!namesRuledOut && (signature.flags & RecordSignature::hasTags)) {
         for (const QString &tag : item.tags()) {
             if (SearchText::lowerContains(tag, m_word))
                 return true;
         }
     }
-    const bool folderRuledOut =
-        asciiWord && (signature.flags & RecordSignature::folderAscii) && signature.folderHash != m_folderHash;
-    if (!folderRuledOut && parentNameEquals(item, m_word, m_wordHasSlash))
+    if (!folderRuledOut(signature) && parentNameEquals(item, m_word, m_wordHasSlash))
         return true;
-    if (m_indexHits) {
-        if (m_indexHits->isEmpty())
-            return false;
-        const size_t bitMask = m_hitBits.size() * 64 - 1;
-        if (bitMask <= 0xFFFFFFFFu) {
-            const size_t bit = signature.pathTail & bitMask;
-            if (((m_hitBits[bit >> 6] >> (bit & 63)) & 1) == 0)
-                return false;
-        }
-    }
+    if (!m_hitRecords.empty())
+        return isHit(position);
     return textOrLabelsMatch(item.path());
 }
 
@@ -278,15 +255,6 @@ bool PreparedFilter::matchesText(const FileItem &item) const
 
 bool PreparedFilter::textOrLabelsMatch(const QString &path) const
 {
-    if (m_indexHits) {
-        if (m_indexHits->isEmpty())
-            return false;
-        const size_t length = size_t(path.size());
-        if (length >= m_hitLengths.size() || !m_hitLengths[length])
-            return false;
-        const size_t bit = pathTail(path) & (m_hitBits.size() * 64 - 1);
-        return ((m_hitBits[bit >> 6] >> (bit & 63)) & 1) != 0 && m_indexHits->contains(path);
-    }
     if (const auto text = m_texts.constFind(path); text != m_texts.cend() && textMatches(*text))
         return true;
     const auto labels = m_labels.constFind(path);

@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,23 +29,46 @@ void prefetchStrings(const FileItem &item, bool name, bool wholePath);
 class PreparedFilter
 {
 public:
-    // With `indexAhead`, a text filter first runs its tests of the indexed
-    // texts and labels over the two maps once and then only looks its files
-    // up in the result: cheaper when the filter meets many files.
+    // With `indexAhead` (the signatures of the list that will be searched), a
+    // text filter first runs its tests of the indexed texts and labels over
+    // the two maps once and marks the records whose path they hit: cheaper
+    // when the filter meets many files. Without, it looks each file up.
     PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
-                   const QHash<QString, QStringList> &labels, bool indexAhead);
+                   const QHash<QString, QStringList> &labels, const RecordSignatures *indexAhead);
 
     bool matches(const FileItem &item) const;
-    // The same, with the record's signature at hand: a text filter reads the
-    // record only where the signature lets the word through.
-    bool matches(const FileItem &item, const RecordSignature &signature) const;
+    // The same for the record at `position` of the list given as indexAhead,
+    // with its signature at hand: a text filter reads the record only where
+    // the signature lets the word through.
+    bool matches(const FileItem &item, const RecordSignature &signature, size_t position) const;
+
+    // Whether the signature and the marked hits alone prove that the record
+    // at `position` fails a text filter made with indexAhead. Never true for
+    // another filter. Reads no record: a search tests it first on every one.
+    bool ruledOut(const RecordSignature &signature, size_t position) const
+    {
+        if (m_hitRecords.empty())
+            return false;
+        return nameAndTagsRuledOut(signature) && folderRuledOut(signature) && !isHit(position);
+    }
 
 private:
+    bool nameAndTagsRuledOut(const RecordSignature &signature) const
+    {
+        return m_word.ascii && (signature.flags & RecordSignature::nameAscii)
+               && (signature.nameBits & m_nameProbeBits) != m_nameProbeBits;
+    }
+    bool folderRuledOut(const RecordSignature &signature) const
+    {
+        return m_word.ascii && (signature.flags & RecordSignature::folderAscii) && signature.folderHash != m_folderHash;
+    }
+    bool isHit(size_t position) const { return (m_hitRecords[position >> 6] >> (position & 63)) & 1; }
+
     bool matchesText(const FileItem &item) const;
     bool textOrLabelsMatch(const QString &path) const;
     bool textMatches(const QString &text) const;
     bool foldedMatches(const char *bytes, qsizetype size, const std::uint64_t *bits, std::uint32_t mask) const;
-    void findIndexHits(const QHash<QString, QString> &texts, const QHash<QString, QStringList> &labels);
+    void markIndexHits(const RecordSignatures &records);
     bool labelsMatch(const QStringList &labels) const;
 
     const SearchFilter &m_filter;
@@ -59,16 +81,13 @@ private:
     bool m_labelWordsAscii = false; // the word, and so all three above
     QByteArray m_foldedWord;
     GramSignature::Probes m_probes; // of m_foldedWord
+    std::uint64_t m_nameProbeBits = 0; // the probes in a 64-bit signature
     bool m_wordHasSlash = false;
     std::uint16_t m_folderHash = 0; // lowerAsciiHash of m_word
     qint64 m_fromKey = 0;
     qint64 m_toKey = 0;
     QStringList m_extensions;
-    // With indexAhead: the paths whose text or labels match, which path
-    // lengths occur among them, and a bit for each of them in m_hitBits at a
-    // place drawn from the path's length and last characters. Most files are
-    // turned away by length or by that bit, without hashing the whole path.
-    std::optional<QSet<QString>> m_indexHits;
-    std::vector<bool> m_hitLengths;
-    std::vector<std::uint64_t> m_hitBits;
+    // With indexAhead: a bit per record of the list, set where the record's
+    // text or labels hold the word. Empty otherwise.
+    std::vector<std::uint64_t> m_hitRecords;
 };

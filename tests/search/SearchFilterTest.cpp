@@ -474,6 +474,10 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
         {u"/h/a/REPORT.PDF", u"report", true},
         {u"/h/t/notes.txt", u"memo", true},
         {u"/h/l/cat.jpg", u"dog", true},
+        // Records that share a path share its text and labels.
+        {u"/h/t/notes.txt", u"budget", true},
+        {u"/h/l/cat.jpg", u"dog", true},
+        {u"/h/t/notes.txt", u"memo", true},
     };
     QList<FileItem> items;
     for (const Case &c : cases) {
