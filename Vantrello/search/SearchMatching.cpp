@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/search/FoldedTextCache.h"
+#include "Vantrello/search/LabelListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 
 #include <algorithm>
@@ -165,10 +166,41 @@ void PreparedFilter::markIndexHits(const RecordSignatures &records)
         if (foldedMatches(text.bytes, text.size, text.bits, text.mask))
             records.forEachPosition(*text.path, mark);
     }
-    for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it) {
-        if (labelsMatch(it.value()))
-            records.forEachPosition(it.key(), mark);
+    markLabelHits(records, mark);
+}
+
+template <typename Mark>
+void PreparedFilter::markLabelHits(const RecordSignatures &records, Mark mark) const
+{
+    const std::shared_ptr<const LabelListing> listing = LabelListing::of(m_labels);
+    const auto markEach = [&](const std::vector<LabelListing::Entry> &entries) {
+        for (const LabelListing::Entry &entry : entries) {
+            if (labelsMatch(*entry.labels))
+                records.forEachPosition(*entry.path, mark);
+        }
+    };
+    if (!m_labelWordsAscii || m_filter.word().contains(QLatin1Char(LabelListing::separator))) {
+        markEach(listing->plain());
+        markEach(listing->others());
+        return;
     }
+    // The four ways an ASCII label holds the word, each as one run of bytes
+    // between or next to the separators that frame every label.
+    const QByteArray sep(1, LabelListing::separator);
+    const QByteArray word = m_filter.word().toLatin1();
+    const QByteArray labelWord = m_labelWord.toLatin1();
+    const QByteArray runs[] = {sep + word + sep, sep + labelWord + sep, sep + labelWord + ' ', ' ' + labelWord + sep};
+    const QByteArray &bytes = listing->bytes();
+    std::vector<const LabelListing::Entry *> found;
+    for (const QByteArray &run : runs) {
+        for (qsizetype at = bytes.indexOf(run); at >= 0; at = bytes.indexOf(run, at + 1))
+            found.push_back(&listing->entryAt(at));
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (const LabelListing::Entry *entry : found)
+        records.forEachPosition(*entry->path, mark);
+    markEach(listing->others());
 }
 
 bool PreparedFilter::matches(const FileItem &item) const

@@ -474,6 +474,15 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
         {u"/h/a/REPORT.PDF", u"report", true},
         {u"/h/t/notes.txt", u"memo", true},
         {u"/h/l/cat.jpg", u"dog", true},
+        // Labels: a whole label, its first or last word, the word without
+        // its plural s; never a part of a word, and case counts.
+        {u"/h/l/b.jpg", u"dogs", true},
+        {u"/h/l/b.jpg", u"hot", true},
+        {u"/h/l/b.jpg", u"Dogs", true},
+        {u"/h/l/b.jpg", u"og", false},
+        {u"/h/l/c.jpg", u"dog", false},
+        {u"/h/l/d.jpg", u"chien", true},
+        {u"/h/l/d.jpg", u"\u00FCdog", true},
         // Records that share a path share its text and labels.
         {u"/h/t/notes.txt", u"budget", true},
         {u"/h/l/cat.jpg", u"dog", true},
@@ -490,7 +499,10 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
     // Few texts and labels against many records: the search tests them
     // ahead and looks the records up.
     const Texts texts{{QStringLiteral("/h/t/notes.txt"), QStringLiteral("the budget memo")}};
-    const Labels labels{{QStringLiteral("/h/l/cat.jpg"), {QStringLiteral("dog")}}};
+    const Labels labels{{QStringLiteral("/h/l/cat.jpg"), {QStringLiteral("dog")}},
+                        {QStringLiteral("/h/l/b.jpg"), {QStringLiteral("hot dog"), QStringLiteral("Dogs")}},
+                        {QStringLiteral("/h/l/c.jpg"), {QStringLiteral("dog\x1Fx")}},
+                        {QStringLiteral("/h/l/d.jpg"), {QStringLiteral("chien"), QStringLiteral("\u00FCdog")}}};
     for (const Case &c : cases) {
         const F filter = F::textFilter(QString::fromUtf16(c.word));
         const QStringList found = paths(F::apply({filter}, items, texts, labels));
