@@ -4,6 +4,9 @@
 
 #include <QMutexLocker>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,14 +51,29 @@ std::shared_ptr<const FoldedTextCache::Listing> FoldedTextCache::listing(const Q
     }
     auto made = std::make_shared<Listing>();
     made->m_map = texts;
-    made->m_folded.reserve(size_t(texts.size()));
-    made->m_texts.reserve(size_t(texts.size()));
-    for (auto it = made->m_map.cbegin(); it != made->m_map.cend(); ++it) {
+    const QHash<QString, QString> &map = made->m_map;
+    std::vector<std::pair<const QString *, const QString *>> entries;
+    entries.reserve(size_t(map.size()));
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
         made->m_reusable = made->m_reusable && ownsBuffer(it.value());
-        FoldedPointer text = folded(it.value());
-        made->m_texts.push_back({&it.key(), text->bytes.constData(), text->bytes.size(), text->signature.bits(),
-                                 text->signature.mask()});
-        made->m_folded.push_back(std::move(text));
+        entries.emplace_back(&it.key(), &it.value());
+    }
+    // Texts not folded before (all of them at the first search) are folded
+    // on the thread pool, a slice at a time.
+    made->m_folded.resize(entries.size());
+    constexpr size_t sliceSize = 256;
+    std::vector<size_t> slices;
+    for (size_t begin = 0; begin < entries.size(); begin += sliceSize)
+        slices.push_back(begin);
+    QtConcurrent::blockingMap(slices, [&](size_t begin) {
+        for (size_t i = begin; i < std::min(entries.size(), begin + sliceSize); ++i)
+            made->m_folded[i] = folded(*entries[i].second);
+    });
+    made->m_texts.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Folded &text = *made->m_folded[i];
+        made->m_texts.push_back({entries[i].first, text.bytes.constData(), text.bytes.size(), text.signature.bits(),
+                                 text.signature.mask()});
     }
     if (made->m_reusable) {
         QMutexLocker locker(&m_lock);

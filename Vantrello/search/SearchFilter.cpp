@@ -6,6 +6,8 @@
 #include "Vantrello/platform/Format.h"
 
 #include <QHashFunctions>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <vector>
@@ -190,35 +192,64 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     const bool onlyWords = signatures && typeFilters.empty()
                            && std::all_of(filters.cbegin(), filters.cend(),
                                           [](const SearchFilter &filter) { return filter.kind() == Kind::text; });
-    constexpr qsizetype ahead = 8;
-    QList<FileItem> kept;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const size_t position = size_t(i);
-        if (signature
-            && std::any_of(conditions.cbegin(), conditions.cend(), [&signature, position](const PreparedFilter &filter) {
-                   return filter.ruledOut(signature[position], position);
-               }))
-            continue;
-        if (!onlyWords) {
-            if (i + 2 * ahead < items.size())
-                prefetchRecord(items[i + 2 * ahead]);
-            if ((readsNames || readsPaths) && i + ahead < items.size())
-                prefetchStrings(items[i + ahead], readsNames, readsPaths);
+    // The records of [begin, end) that pass, in their order.
+    const auto keep = [&](qsizetype begin, qsizetype end) {
+        constexpr qsizetype ahead = 8;
+        QList<FileItem> kept;
+        for (qsizetype i = begin; i < end; ++i) {
+            const size_t position = size_t(i);
+            if (signature
+                && std::any_of(conditions.cbegin(), conditions.cend(),
+                               [&signature, position](const PreparedFilter &filter) {
+                                   return filter.ruledOut(signature[position], position);
+                               }))
+                continue;
+            if (!onlyWords) {
+                if (i + 2 * ahead < end)
+                    prefetchRecord(items[i + 2 * ahead]);
+                if ((readsNames || readsPaths) && i + ahead < end)
+                    prefetchStrings(items[i + ahead], readsNames, readsPaths);
+            }
+            const FileItem &item = items[i];
+            if (!typeFilters.empty()
+                && std::none_of(typeFilters.cbegin(), typeFilters.cend(),
+                                [&item](const PreparedFilter &filter) { return filter.matches(item); }))
+                continue;
+            const bool passes =
+                signature ? std::all_of(conditions.cbegin(), conditions.cend(),
+                                        [&item, &signature, position](const PreparedFilter &filter) {
+                                            return filter.matches(item, signature[position], position);
+                                        })
+                          : std::all_of(conditions.cbegin(), conditions.cend(),
+                                        [&item](const PreparedFilter &filter) { return filter.matches(item); });
+            if (passes)
+                kept.append(item);
         }
-        const FileItem &item = items[i];
-        if (!typeFilters.empty()
-            && std::none_of(typeFilters.cbegin(), typeFilters.cend(),
-                            [&item](const PreparedFilter &filter) { return filter.matches(item); }))
-            continue;
-        const bool passes = signature ? std::all_of(conditions.cbegin(), conditions.cend(),
-                                                   [&item, &signature, position](const PreparedFilter &filter) {
-                                                       return filter.matches(item, signature[position], position);
-                                                   })
-                                     : std::all_of(conditions.cbegin(), conditions.cend(),
-                                                   [&item](const PreparedFilter &filter) { return filter.matches(item); });
-        if (passes)
-            kept.append(item);
-    }
+        return kept;
+    };
+
+    // A whole library is walked in slices on the thread pool, joined in
+    // order: the prepared filters are only read from here on. A caller on a
+    // pool thread takes part in the work, so nothing waits on a full pool.
+    constexpr qsizetype sliceSize = 16384;
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    if (threads < 2 || items.size() < 4 * sliceSize)
+        return keep(0, items.size());
+    const qsizetype sliceCount = std::min<qsizetype>(qsizetype(threads) * 2, items.size() / sliceSize);
+    std::vector<std::pair<qsizetype, qsizetype>> slices;
+    for (qsizetype s = 0; s < sliceCount; ++s)
+        slices.emplace_back(items.size() * s / sliceCount, items.size() * (s + 1) / sliceCount);
+    std::vector<QList<FileItem>> parts(slices.size());
+    QtConcurrent::blockingMap(slices, [&](const std::pair<qsizetype, qsizetype> &slice) {
+        parts[size_t(&slice - slices.data())] = keep(slice.first, slice.second);
+    });
+    QList<FileItem> kept;
+    qsizetype total = 0;
+    for (const QList<FileItem> &part : parts)
+        total += part.size();
+    kept.reserve(total);
+    for (const QList<FileItem> &part : parts)
+        kept.append(part);
     return kept;
 }
 

@@ -5,6 +5,8 @@
 #include "Vantrello/search/LabelListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <cstring>
 
@@ -150,39 +152,80 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
     }
 }
 
-void PreparedFilter::markIndexHits(const RecordSignatures &records)
+namespace {
+
+// Calls `work(begin, end, part)` for slices of [0, count) on the thread pool
+// and gives the parts in slice order.
+template <typename Part, typename Work>
+std::vector<Part> inSlices(size_t count, size_t sliceSize, Work work)
 {
-    m_hitRecords.assign(records.signatures().size() / 64 + 1, 0);
-    const auto mark = [this](size_t position) { m_hitRecords[position >> 6] |= std::uint64_t(1) << (position & 63); };
-    const std::shared_ptr<const FoldedTextCache::Listing> listing = FoldedTextCache::shared().listing(m_texts);
-    const std::vector<FoldedTextCache::Listing::Text> &folded = listing->texts();
-    // The signatures lie apart on the heap: asking for them some texts ahead
-    // keeps the walk from waiting on each in turn.
-    constexpr size_t ahead = 8;
-    for (size_t i = 0; i < folded.size(); ++i) {
-        if (i + ahead < folded.size())
-            __builtin_prefetch(folded[i + ahead].bits);
-        const FoldedTextCache::Listing::Text &text = folded[i];
-        if (foldedMatches(text.bytes, text.size, text.bits, text.mask))
-            records.forEachPosition(*text.path, mark);
-    }
-    markLabelHits(records, mark);
+    std::vector<std::pair<size_t, size_t>> slices;
+    for (size_t begin = 0; begin < count; begin += sliceSize)
+        slices.emplace_back(begin, std::min(count, begin + sliceSize));
+    std::vector<Part> parts(slices.size());
+    QtConcurrent::blockingMap(slices, [&](const std::pair<size_t, size_t> &slice) {
+        work(slice.first, slice.second, parts[size_t(&slice - slices.data())]);
+    });
+    return parts;
 }
 
-template <typename Mark>
-void PreparedFilter::markLabelHits(const RecordSignatures &records, Mark mark) const
+} // namespace
+
+void PreparedFilter::markIndexHits(const RecordSignatures &records)
+{
+    // Texts and labels that hold the word are found slice by slice on the
+    // thread pool (tens of megabytes to read), and their records looked up
+    // there too; only the marking happens here.
+    using Positions = std::vector<size_t>;
+    const auto collect = [&records](Positions &positions) {
+        return [&records, &positions](const QString &path) {
+            records.forEachPosition(path, [&positions](size_t position) { positions.push_back(position); });
+        };
+    };
+    const std::shared_ptr<const FoldedTextCache::Listing> listing = FoldedTextCache::shared().listing(m_texts);
+    const std::vector<FoldedTextCache::Listing::Text> &folded = listing->texts();
+    std::vector<Positions> parts =
+        inSlices<Positions>(folded.size(), 1024, [&](size_t begin, size_t end, Positions &positions) {
+            // The signatures lie apart on the heap: asking for them some
+            // texts ahead keeps the walk from waiting on each in turn.
+            constexpr size_t ahead = 8;
+            for (size_t i = begin; i < end; ++i) {
+                if (i + ahead < end)
+                    __builtin_prefetch(folded[i + ahead].bits);
+                const FoldedTextCache::Listing::Text &text = folded[i];
+                if (foldedMatches(text.bytes, text.size, text.bits, text.mask))
+                    collect(positions)(*text.path);
+            }
+        });
+    const std::vector<const QString *> labelled = labelHits();
+    std::vector<Positions> labelParts =
+        inSlices<Positions>(labelled.size(), 1024, [&](size_t begin, size_t end, Positions &positions) {
+            for (size_t i = begin; i < end; ++i)
+                collect(positions)(*labelled[i]);
+        });
+    parts.insert(parts.end(), labelParts.begin(), labelParts.end());
+
+    m_hitRecords.assign(records.signatures().size() / 64 + 1, 0);
+    for (const Positions &positions : parts) {
+        for (const size_t position : positions)
+            m_hitRecords[position >> 6] |= std::uint64_t(1) << (position & 63);
+    }
+}
+
+std::vector<const QString *> PreparedFilter::labelHits() const
 {
     const std::shared_ptr<const LabelListing> listing = LabelListing::of(m_labels);
-    const auto markEach = [&](const std::vector<LabelListing::Entry> &entries) {
+    std::vector<const QString *> paths;
+    const auto testEach = [&](const std::vector<LabelListing::Entry> &entries) {
         for (const LabelListing::Entry &entry : entries) {
             if (labelsMatch(*entry.labels))
-                records.forEachPosition(*entry.path, mark);
+                paths.push_back(entry.path);
         }
     };
     if (!m_labelWordsAscii || m_filter.word().contains(QLatin1Char(LabelListing::separator))) {
-        markEach(listing->plain());
-        markEach(listing->others());
-        return;
+        testEach(listing->plain());
+        testEach(listing->others());
+        return paths;
     }
     // The four ways an ASCII label holds the word, each as one run of bytes
     // between or next to the separators that frame every label.
@@ -199,8 +242,9 @@ void PreparedFilter::markLabelHits(const RecordSignatures &records, Mark mark) c
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (const LabelListing::Entry *entry : found)
-        records.forEachPosition(*entry->path, mark);
-    markEach(listing->others());
+        paths.push_back(entry->path);
+    testEach(listing->others());
+    return paths;
 }
 
 bool PreparedFilter::matches(const FileItem &item) const

@@ -69,8 +69,8 @@ private:
     bool textMatches(const QString &text) const;
     bool foldedMatches(const char *bytes, qsizetype size, const std::uint64_t *bits, std::uint32_t mask) const;
     void markIndexHits(const RecordSignatures &records);
-    template <typename Mark>
-    void markLabelHits(const RecordSignatures &records, Mark mark) const;
+    // The paths whose labels hold the word.
+    std::vector<const QString *> labelHits() const;
     bool labelsMatch(const QStringList &labels) const;
 
     const SearchFilter &m_filter;

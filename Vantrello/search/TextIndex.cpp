@@ -3,6 +3,7 @@
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/search/FoldedTextCache.h"
 #include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextReadingJob.h"
 
@@ -74,6 +75,7 @@ TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *
     , m_maxParallelReads(qMax(1, QThread::idealThreadCount()))
 {
     load();
+    warmSearchCache();
 }
 
 TextIndex::TextIndex(QObject *parent)
@@ -110,6 +112,17 @@ void TextIndex::load()
         if (it->labels && !it->labels->isEmpty())
             m_labels.insert(it.key(), *it->labels);
     }
+}
+
+void TextIndex::warmSearchCache()
+{
+    // Folding every text for the search takes seconds for a large index: done
+    // ahead, in the background, the first search after a start or a reading
+    // job finds them ready.
+    if (m_texts.isEmpty())
+        return;
+    runInBackground(
+        TaskPriority::Background, this, [texts = m_texts] { FoldedTextCache::shared().listing(texts); }, [] {});
 }
 
 double TextIndex::progress() const
@@ -191,9 +204,10 @@ void TextIndex::apply(const QList<std::pair<QString, TextCacheEntry>> &batch, qu
     if (generation != m_generation)
         return;
     setProcessed(m_processed + int(batch.size()));
-    if (final)
+    if (final) {
         setRunning(false);
-    else if (m_unsaved < kSaveEvery)
+        warmSearchCache();
+    } else if (m_unsaved < kSaveEvery)
         return;
     m_unsaved = 0;
     save();

@@ -112,6 +112,7 @@ Q_SIGNALS:
 
 private:
     void load();
+    void warmSearchCache();
     void apply(const QList<std::pair<QString, TextCacheEntry>> &batch, quint64 generation, bool final);
     void store(const QString &path, const TextCacheEntry &entry);
     void save();
