@@ -2,7 +2,7 @@
 
 #include "Vantrello/library/RecordRanking.h"
 
-#include "Vantrello/app/QueryText.h"
+#include "Vantrello/search/QueryText.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/FinderOrder.h"
 

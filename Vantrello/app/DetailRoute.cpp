@@ -2,7 +2,7 @@
 
 #include "Vantrello/app/Destinations.h"
 #include "Vantrello/app/FolderNames.h"
-#include "Vantrello/app/QueryText.h"
+#include "Vantrello/search/QueryText.h"
 #include "Vantrello/platform/Format.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Vantrello/app/QueryText.h"
+#include "Vantrello/search/QueryText.h"
 
 namespace {
 
