@@ -6,6 +6,8 @@
 #include "Vantrello/app/FolderBrowser.h"
 #include "Vantrello/app/HomePage.h"
 #include "Vantrello/app/PlaceholderPage.h"
+#include "Vantrello/search/QueryText.h"
+#include "Vantrello/app/SearchResultsView.h"
 #include "Vantrello/app/SourcesPage.h"
 #include "Vantrello/app/PreviewWindow.h"
 #include "Vantrello/library/LibraryStore.h"
@@ -35,6 +37,14 @@ void DetailRouter::update()
     const DetailRoute route = detailRoute(m_app.query(), m_app.sidebar());
     if (route == m_route)
         return;
+    // While the user types, the live search page stays in place with its
+    // results; only the query changes.
+    auto *search = qobject_cast<SearchResultsView *>(m_page);
+    if (search && !search->title() && isLiveSearch(route)) {
+        m_route = route;
+        search->setQuery(route.argument);
+        return;
+    }
     m_route = route;
     m_app.visibleURLs.clear();
     QWidget *page = makePage(route);
@@ -44,6 +54,12 @@ void DetailRouter::update()
     // A widget made after its parent was shown stays hidden until told.
     m_page->show();
     Q_EMIT pageChanged();
+}
+
+bool DetailRouter::isLiveSearch(const DetailRoute &route) const
+{
+    // A saved search's route is a search too; the typed query tells them apart.
+    return route.page == DetailRoute::Page::searchResults && !trimmedQuery(m_app.query()).isEmpty();
 }
 
 QList<FileItem> DetailRouter::fileBrowserItems() const
@@ -92,6 +108,10 @@ QWidget *DetailRouter::makePage(const DetailRoute &route)
         return new FolderBrowser(route.argument, m_store, m_app, this);
     case DetailRoute::Page::neverOpened:
         return new NeverOpenedPage(m_store, m_app, this);
+    case DetailRoute::Page::searchResults:
+        if (isLiveSearch(route))
+            return new SearchResultsView(m_store, m_app, route.argument, std::nullopt, this);
+        return new SearchResultsView(m_store, m_app, route.argument, route.title, this);
     case DetailRoute::Page::fileBrowser: {
         // The screenshots page's rename action arrives with the generic-name
         // test of the file operations.

@@ -10,7 +10,9 @@ class PreviewWindow;
 
 // The detail column: shows the page of the current route (DetailRoute) and
 // makes a new page whenever the route changes, so a page's own state lives
-// as long as it stays on screen under the same route. Pages that are not
+// as long as it stays on screen under the same route. The one exception is
+// the live search: while only the typed query changes, its page stays and
+// takes the new query (SearchResultsView::setQuery). Pages that are not
 // built yet appear as a placeholder naming the destination.
 //
 // The pages that list a plain set of files (a category, a smart collection,
@@ -40,6 +42,8 @@ Q_SIGNALS:
 private:
     void update();
     QWidget *makePage(const DetailRoute &route);
+    // Whether the route is the search of the typed query (not a saved search).
+    bool isLiveSearch(const DetailRoute &route) const;
     // The files of the current file page.
     QList<FileItem> fileBrowserItems() const;
     void refreshFiles();

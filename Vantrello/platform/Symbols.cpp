@@ -48,6 +48,14 @@ const QHash<QString, QStringList> &symbolTable()
         {QStringLiteral("paintpalette"), {QStringLiteral("preferences-desktop-theme"), QStringLiteral("applications-graphics")}},
         {QStringLiteral("circle.lefthalf.filled"), {QStringLiteral("contrast"), QStringLiteral("preferences-desktop-display")}},
         {QStringLiteral("info.circle"), {QStringLiteral("dialog-information"), QStringLiteral("help-about")}},
+        {QStringLiteral("bookmark"), {QStringLiteral("bookmark-new"), QStringLiteral("bookmarks")}},
+        {QStringLiteral("plus"), {QStringLiteral("list-add"), QStringLiteral("value-increase")}},
+        {QStringLiteral("arrow.right"), {QStringLiteral("go-next"), QStringLiteral("arrow-right")}},
+        {QStringLiteral("xmark.circle.fill"), {QStringLiteral("edit-clear"), QStringLiteral("window-close")}},
+        {QStringLiteral("calendar"), {QStringLiteral("x-office-calendar"), QStringLiteral("view-calendar")}},
+        {QStringLiteral("scalemass"), {QStringLiteral("drive-harddisk"), QStringLiteral("document-properties")}},
+        {QStringLiteral("text.magnifyingglass"), {QStringLiteral("edit-find"), QStringLiteral("system-search")}},
+        {QStringLiteral("questionmark.folder"), {QStringLiteral("folder"), QStringLiteral("dialog-question")}},
     };
     return table;
 }

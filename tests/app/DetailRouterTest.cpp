@@ -1,7 +1,7 @@
 #include "Vantrello/app/DetailRoute.h"
 #include "Vantrello/app/DetailRouter.h"
 #include "Vantrello/app/NeverOpenedPage.h"
-#include "Vantrello/app/PlaceholderPage.h"
+#include "Vantrello/app/SearchResultsView.h"
 #include "WindowFixture.h"
 
 #include <QLabel>
@@ -73,18 +73,58 @@ protected:
     std::unique_ptr<DetailRouter> m_router;
 };
 
-TEST_F(DetailRouterTest, PlaceholdersShowOutsideTextPlainly)
+TEST_F(DetailRouterTest, SearchPagesFollowTheQueryAndTheSavedSearch)
 {
     makeLibrary({{"Documents/a.pdf", FileCategory::documents, 10}});
     DetailRouter &router = makeRouter();
-    // A saved search's name is the user's text; its results page is not
-    // built yet, so its placeholder shows the name.
-    m_app->setSidebar(SidebarItem::ofSaved({QUuid::createUuid(), QStringLiteral("<b>x</b>"), QStringLiteral("x")}));
-    auto *page = qobject_cast<PlaceholderPage *>(router.currentPage());
-    ASSERT_NE(page, nullptr);
-    for (QLabel *label : page->findChildren<QLabel *>())
-        EXPECT_EQ(label->textFormat(), Qt::PlainText) << qPrintable(label->text());
-    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("pageTitle"))->text(), QStringLiteral("<b>x</b>"));
+    QSignalSpy pageChanged(&router, &DetailRouter::pageChanged);
+
+    // A saved search's page: its name (the user's text, shown plainly) as
+    // title and its query.
+    const SavedSearch saved{QUuid::createUuid(), QStringLiteral("<b>x</b>"), QStringLiteral("pdfs")};
+    m_app->setSidebar(SidebarItem::ofSaved(saved));
+    auto *savedPage = qobject_cast<SearchResultsView *>(router.currentPage());
+    ASSERT_NE(savedPage, nullptr);
+    EXPECT_EQ(savedPage->title(), std::optional<QString>(QStringLiteral("<b>x</b>")));
+    EXPECT_EQ(savedPage->query(), QStringLiteral("pdfs"));
+    for (QLabel *label : savedPage->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << qPrintable(label->text());
+        }
+    }
+    EXPECT_EQ(savedPage->findChild<QLabel *>(QStringLiteral("pageTitle"))->text(), QStringLiteral("<b>x</b>"));
+
+    // Typing makes a live search page for the trimmed text...
+    m_app->setQuery(QStringLiteral(" \tpdfs "));
+    auto *live = qobject_cast<SearchResultsView *>(router.currentPage());
+    ASSERT_NE(live, nullptr);
+    EXPECT_FALSE(live->title().has_value());
+    EXPECT_EQ(live->query(), QStringLiteral("pdfs"));
+    EXPECT_EQ(pageChanged.count(), 2);
+
+    // ...which stays in place while the query changes, even to the saved one's.
+    live->removeFilter(QStringLiteral("PDF"));
+    m_app->setQuery(QStringLiteral("pdfs today"));
+    EXPECT_EQ(router.currentPage(), live);
+    EXPECT_EQ(live->query(), QStringLiteral("pdfs today"));
+    EXPECT_TRUE(live->removed().isEmpty());
+    m_app->setQuery(QStringLiteral("pdfs"));
+    EXPECT_EQ(router.currentPage(), live);
+    EXPECT_EQ(pageChanged.count(), 2);
+
+    // Clearing the text goes back to the saved search on a new page.
+    m_app->setQuery(QString());
+    auto *again = qobject_cast<SearchResultsView *>(router.currentPage());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->title(), std::optional<QString>(QStringLiteral("<b>x</b>")));
+    EXPECT_EQ(pageChanged.count(), 3);
+
+    // From a saved search's page, typing makes a live page.
+    m_app->setQuery(QStringLiteral("images"));
+    auto *typed = qobject_cast<SearchResultsView *>(router.currentPage());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_FALSE(typed->title().has_value());
+    EXPECT_EQ(pageChanged.count(), 4);
 }
 
 TEST_F(DetailRouterTest, NeverOpenedPageListsOldUnopenedDownloadsAndFollowsScans)

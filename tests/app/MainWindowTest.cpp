@@ -5,6 +5,7 @@
 #include "Vantrello/app/MainWindow.h"
 #include "Vantrello/app/PageHeader.h"
 #include "Vantrello/app/PlaceholderPage.h"
+#include "Vantrello/app/SearchResultsView.h"
 #include "Vantrello/app/Sidebar.h"
 #include "Vantrello/app/SidebarModel.h"
 #include "WindowFixture.h"
@@ -61,6 +62,8 @@ protected:
             return QStringLiteral("Home");
         if (auto *browser = qobject_cast<FileBrowser *>(current))
             return browser->header()->title();
+        if (auto *search = qobject_cast<SearchResultsView *>(current))
+            return search->header()->title() + QStringLiteral(" | ") + search->query();
         auto *page = qobject_cast<PlaceholderPage *>(current);
         if (!page)
             return QStringLiteral("(another page)");
@@ -102,7 +105,7 @@ TEST_F(MainWindowTest, TypingSearchesAndChoosingADestinationClearsSearchAndSelec
     window.focusSearchField();
     QTest::keyClicks(window.searchField(), QStringLiteral(" pdfs "));
     EXPECT_EQ(m_app->query(), QStringLiteral(" pdfs "));
-    EXPECT_EQ(shownPage(), QStringLiteral("Search Results | pdfs"));
+    EXPECT_EQ(shownPage(), QStringLiteral("Search | pdfs"));
 
     // While searching, the destination does not decide the page.
     m_app->setSelection({m_home.filePath(QStringLiteral("Documents/a.pdf"))});

@@ -1,0 +1,363 @@
+#include "Vantrello/app/SearchResultsView.h"
+
+#include "Vantrello/app/AddFilterMenu.h"
+#include "Vantrello/app/AppState.h"
+#include "Vantrello/app/EmptyStateView.h"
+#include "Vantrello/app/FileCollectionView.h"
+#include "Vantrello/app/FilterChip.h"
+#include "Vantrello/app/Labels.h"
+#include "Vantrello/app/LibrarySearch.h"
+#include "Vantrello/app/PageHeader.h"
+#include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/platform/Debouncer.h"
+#include "Vantrello/platform/Symbols.h"
+#include "Vantrello/search/QuestionWords.h"
+#include "Vantrello/search/TextIndex.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The pause that absorbs typing: every keystroke changes the key and starts
+// the wait again, so a search begins only once the user stops for a moment.
+constexpr std::chrono::milliseconds kSearchDelay{120};
+// The text index changes the key at most once per this many new texts, not
+// after every file it reads.
+constexpr qsizetype kTextsPerStep = 50;
+
+constexpr qreal kCaptionScale = 0.85;
+
+const QString kNoResultsSymbol = QStringLiteral("magnifyingglass");
+const QString kNoResultsHint = QStringLiteral("Check the spelling or try a new search.");
+
+qint64 totalSize(const QList<FileItem> &items)
+{
+    qint64 total = 0;
+    for (const FileItem &item : items)
+        total += item.size();
+    return total;
+}
+
+// The offer to ask the query: the whole rounded rectangle is the button.
+// Draws the sparkles, the text (cut off at the end when it does not fit) and
+// an arrow at the far end.
+class AskButton : public QAbstractButton
+{
+public:
+    explicit AskButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("askRow"));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(2 * kPadX + 2 * iconSize() + 2 * kSpacing + fontMetrics().horizontalAdvance(text()),
+                     contentHeight() + 2 * kPadY);
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(2 * kPadX + 2 * iconSize() + 2 * kSpacing, contentHeight() + 2 * kPadY);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::Highlight);
+        fill.setAlphaF(0.14);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+
+        const QRect inner = rect().adjusted(kPadX, kPadY, -kPadX, -kPadY);
+        const int size = iconSize();
+        const int iconTop = inner.top() + (inner.height() - size) / 2;
+        const QColor ink = palette().color(QPalette::WindowText);
+        painter.drawPixmap(inner.left(), iconTop, symbolIcon(QStringLiteral("sparkles"), ink).pixmap(size, size));
+        painter.drawPixmap(inner.right() - size + 1, iconTop,
+                           symbolIcon(QStringLiteral("arrow.right"), ink).pixmap(size, size));
+        const QRect textRect = inner.adjusted(size + kSpacing, 0, -(size + kSpacing), 0);
+        painter.setPen(ink);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+    }
+
+private:
+    static constexpr int kPadX = 14;
+    static constexpr int kPadY = 10;
+    static constexpr int kSpacing = 8;
+
+    int iconSize() const { return fontMetrics().height(); }
+    int contentHeight() const { return fontMetrics().height(); }
+};
+
+} // namespace
+
+SearchResultsView::SearchResultsView(LibraryStore &store, AppState &app, const QString &query,
+                                     const std::optional<QString> &title, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_app(app)
+    , m_query(query)
+    , m_title(title)
+    , m_debouncer(new Debouncer(kSearchDelay, this))
+{
+    if (!m_title) {
+        auto *save = new QPushButton(symbolIcon(QStringLiteral("bookmark")), QStringLiteral("Save Search"));
+        save->setObjectName(QStringLiteral("saveSearch"));
+        save->setToolTip(QStringLiteral("Keep this search in the sidebar"));
+        connect(save, &QPushButton::clicked, this, &SearchResultsView::saveSearch);
+        m_saveButton = save;
+    }
+    m_header = new PageHeader(m_title.value_or(QStringLiteral("Search")), std::nullopt, 0, 0, m_saveButton, this);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+
+    // FileCollectionView lays its grid out with spacing 10, row spacing 14
+    // and padding 16: what this page asks for.
+    m_collection = new FileCollectionView(store, app, this);
+    m_busy = new QWidget(this);
+    m_busy->setObjectName(QStringLiteral("searchProgress"));
+    auto *busyLayout = new QVBoxLayout(m_busy);
+    auto *spinner = new QProgressBar(m_busy);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(120);
+    busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_empty = new EmptyStateView(QString(), kNoResultsSymbol, kNoResultsHint, this);
+    m_empty->setObjectName(QStringLiteral("noResults"));
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(m_collection);
+    m_stack->addWidget(m_busy);
+    m_stack->addWidget(m_empty);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(makeAskRow());
+    layout->addWidget(makeFiltersRow());
+    layout->addWidget(divider);
+    layout->addWidget(m_stack, 1);
+
+    connect(&store, &LibraryStore::lastScanChanged, this, &SearchResultsView::updateSearch);
+    connect(&store.textIndex(), &TextIndex::textsChanged, this, &SearchResultsView::updateSearch);
+    connect(&app, &AppState::lookChanged, this, &SearchResultsView::updateChips);
+
+    updateQueryParts();
+    updateChips();
+    updateSearch();
+}
+
+SearchResultsView::~SearchResultsView()
+{
+    // A search still filtering hands nothing to a page that is gone.
+    m_debouncer->cancel();
+}
+
+QWidget *SearchResultsView::makeAskRow()
+{
+    m_askBox = new QWidget(this);
+    auto *layout = new QHBoxLayout(m_askBox);
+    layout->setContentsMargins(20, 0, 20, 10);
+    m_askRow = new AskButton(m_askBox);
+    connect(m_askRow, &QAbstractButton::clicked, this, &SearchResultsView::askQuestion);
+    layout->addWidget(m_askRow);
+    return m_askBox;
+}
+
+QWidget *SearchResultsView::makeFiltersRow()
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("filtersRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(20, 0, 20, 0);
+    layout->setSpacing(6);
+    QLabel *caption = plainLabel(QStringLiteral("Understood:"), row, QStringLiteral("understood"));
+    scaleFont(caption, kCaptionScale, false);
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(caption, 0, Qt::AlignVCenter);
+    m_chipsLayout = new QHBoxLayout;
+    m_chipsLayout->setSpacing(6);
+    layout->addLayout(m_chipsLayout);
+    if (!m_title) {
+        m_addFilter = new AddFilterMenu(m_app, AddFilterMenu::standardGroups(), row);
+        layout->addWidget(m_addFilter, 0, Qt::AlignVCenter);
+    }
+    auto *reset = new QPushButton(QStringLiteral("Reset"), row);
+    reset->setObjectName(QStringLiteral("resetFilters"));
+    reset->setFlat(true);
+    reset->setCursor(Qt::PointingHandCursor);
+    scaleFont(reset, kCaptionScale, false);
+    QPalette linkPalette = reset->palette();
+    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
+    reset->setPalette(linkPalette);
+    reset->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 2px; }"));
+    connect(reset, &QPushButton::clicked, this, &SearchResultsView::resetRemoved);
+    layout->addWidget(reset, 0, Qt::AlignVCenter);
+    m_reset = reset;
+    layout->addStretch(1);
+
+    // Scrolls sideways when the chips do not fit, without scroll bars.
+    m_filtersArea = new QScrollArea(this);
+    m_filtersArea->setObjectName(QStringLiteral("filtersArea"));
+    m_filtersArea->setFrameShape(QFrame::NoFrame);
+    m_filtersArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_filtersArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_filtersArea->setWidgetResizable(true);
+    m_filtersArea->setWidget(row);
+
+    auto *box = new QWidget(this);
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 10);
+    boxLayout->addWidget(m_filtersArea);
+    return box;
+}
+
+void SearchResultsView::askQuestion()
+{
+    // Each step may make the main window put another page in place of this
+    // one: only locals from here on.
+    AppState &app = m_app;
+    app.setSidebar(SidebarItem::of(SidebarItem::Kind::ask));
+    app.setQuery(QString());
+}
+
+void SearchResultsView::saveSearch()
+{
+    // Saving replaces this page in the main window: only locals from here on.
+    AppState &app = m_app;
+    const QString query = m_query;
+    app.saveSearch(query);
+}
+
+void SearchResultsView::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    m_removed.clear();
+    updateQueryParts();
+    updateChips();
+    updateSearch();
+}
+
+QList<SearchFilter> SearchResultsView::activeFilters() const
+{
+    QList<SearchFilter> filters = SearchFilter::parse(m_query, QDateTime::currentDateTime());
+    filters.removeIf([this](const SearchFilter &filter) { return m_removed.contains(filter.label()); });
+    return filters;
+}
+
+void SearchResultsView::removeFilter(const QString &label)
+{
+    if (m_removed.contains(label))
+        return;
+    m_removed.insert(label);
+    updateChips();
+    updateSearch();
+}
+
+void SearchResultsView::resetRemoved()
+{
+    if (m_removed.isEmpty())
+        return;
+    m_removed.clear();
+    updateChips();
+    updateSearch();
+}
+
+SearchResultsView::SearchKey SearchResultsView::searchKey() const
+{
+    return {m_query, m_removed, m_store.lastScan(), m_store.textIndex().texts().size() / kTextsPerStep};
+}
+
+void SearchResultsView::updateSearch()
+{
+    const SearchKey key = searchKey();
+    if (key == m_key)
+        return;
+    m_key = key;
+    startSearch();
+}
+
+void SearchResultsView::startSearch()
+{
+    m_searching = true;
+    updateContent();
+    m_debouncer->request([this](const CancellationToken &token) {
+        // The filters are parsed after the wait, so relative dates count
+        // from the moment the search really starts.
+        searchLibrary(m_store, activeFilters(), this, token, nullptr,
+                      [this](const QList<FileItem> &found) { applyResults(found); });
+    });
+}
+
+void SearchResultsView::applyResults(const QList<FileItem> &results)
+{
+    m_results = results;
+    m_searching = false;
+    m_collection->setItems(m_results);
+    updateContent();
+    Q_EMIT searchFinished();
+}
+
+void SearchResultsView::updateQueryParts()
+{
+    m_askBox->setVisible(!m_title && looksLikeQuestion(m_query));
+    m_askRow->setText(QStringLiteral("Ask Vantrello: “") + m_query + QStringLiteral("”"));
+    m_empty->setContent(QStringLiteral("No Results for “") + m_query + QStringLiteral("”"), kNoResultsSymbol,
+                        kNoResultsHint);
+}
+
+void SearchResultsView::updateChips()
+{
+    // The chip whose button was clicked may be the caller: old chips leave
+    // the row now and are deleted once control is back in the event loop.
+    for (FilterChip *chip : std::as_const(m_chips)) {
+        m_chipsLayout->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater();
+    }
+    m_chips.clear();
+    QWidget *row = m_filtersArea->widget();
+    const Look look = m_app.look();
+    for (const SearchFilter &filter : activeFilters()) {
+        auto *chip = new FilterChip(filter, look, [this, label = filter.label()] { removeFilter(label); }, row);
+        m_chipsLayout->addWidget(chip, 0, Qt::AlignVCenter);
+        m_chips.append(chip);
+    }
+    m_reset->setVisible(!m_removed.isEmpty());
+    m_filtersArea->setFixedHeight(row->sizeHint().height());
+}
+
+void SearchResultsView::updateContent()
+{
+    m_header->setCounts(m_results.size(), totalSize(m_results));
+    if (!m_results.isEmpty())
+        m_stack->setCurrentWidget(m_collection);
+    else if (m_searching)
+        m_stack->setCurrentWidget(m_busy);
+    else
+        m_stack->setCurrentWidget(m_empty);
+}
+
+QWidget *SearchResultsView::content() const
+{
+    return m_stack->currentWidget();
+}

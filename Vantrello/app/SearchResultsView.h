@@ -1,0 +1,138 @@
+#pragma once
+
+#include "Vantrello/library/FileItem.h"
+#include "Vantrello/search/SearchFilter.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class AddFilterMenu;
+class AppState;
+class Debouncer;
+class EmptyStateView;
+class FileCollectionView;
+class FilterChip;
+class LibraryStore;
+class PageHeader;
+class QAbstractButton;
+class QHBoxLayout;
+class QScrollArea;
+class QStackedWidget;
+
+// The page of a search: the header (title or "Search", the number and total
+// size of the files found, "Save Search" on a live search), the offer to
+// ask the query as a question, the understood filters as removable chips,
+// and the files found.
+//
+// A live search has no title and follows the typed query through setQuery
+// (the page stays in place, so the previous results stay on screen until
+// the new search completes); a saved search has its name as title and
+// offers neither saving, nor adding filters, nor asking.
+//
+// The search is tied to a SearchKey: every change of the key (a new query,
+// a chip removed or the chips reset, a finished scan, the text index having
+// crossed another multiple of 50 texts) waits 0.12 s and then filters copies
+// of the library's items, texts and labels in the background; a newer key
+// drops the result of an older search. The page starts with no results and
+// searching, and searches at once.
+//
+// Main thread; the store and the state must outlive the page.
+class SearchResultsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct SearchKey
+    {
+        QString query;
+        QSet<QString> removed;
+        std::optional<QDateTime> scan;
+        qsizetype textCount = 0; // the number of texts, divided by 50
+
+        friend bool operator==(const SearchKey &, const SearchKey &) = default;
+    };
+
+    SearchResultsView(LibraryStore &store, AppState &app, const QString &query, const std::optional<QString> &title,
+                      QWidget *parent = nullptr);
+    ~SearchResultsView() override;
+
+    // A new query for the same page: the removed chips come back; the
+    // results stay until the new search completes.
+    void setQuery(const QString &query);
+    const QString &query() const { return m_query; }
+    const std::optional<QString> &title() const { return m_title; }
+
+    // The filters understood in the query (reckoned from now), in the
+    // parser's order, without those whose label was removed.
+    QList<SearchFilter> activeFilters() const;
+    // The labels of the chips the user removed.
+    const QSet<QString> &removed() const { return m_removed; }
+    void removeFilter(const QString &label);
+    void resetRemoved();
+
+    // The files found by the last completed search, in library order.
+    const QList<FileItem> &results() const { return m_results; }
+    // Whether a search is waiting or running.
+    bool isSearching() const { return m_searching; }
+    SearchKey searchKey() const;
+
+    PageHeader *header() const { return m_header; }
+    // Null on a saved search's page.
+    QAbstractButton *saveSearchButton() const { return m_saveButton; }
+    AddFilterMenu *addFilterMenu() const { return m_addFilter; }
+    // Shown only for a live search whose query reads like a question.
+    QAbstractButton *askRow() const { return m_askRow; }
+    const QList<FilterChip *> &chips() const { return m_chips; }
+    QAbstractButton *resetButton() const { return m_reset; }
+    // What fills the space under the divider: the files, the busy
+    // indicator or the empty state.
+    QWidget *content() const;
+    FileCollectionView *collectionView() const { return m_collection; }
+    QWidget *busyIndicator() const { return m_busy; }
+    EmptyStateView *emptyState() const { return m_empty; }
+
+Q_SIGNALS:
+    // After a search's results were put in place (searching is false).
+    void searchFinished();
+
+private:
+    QWidget *makeAskRow();
+    QWidget *makeFiltersRow();
+    void askQuestion();
+    void saveSearch();
+    void updateSearch();
+    void startSearch();
+    void applyResults(const QList<FileItem> &results);
+    void updateQueryParts();
+    void updateChips();
+    void updateContent();
+
+    LibraryStore &m_store;
+    AppState &m_app;
+    QString m_query;
+    std::optional<QString> m_title;
+    QSet<QString> m_removed;
+    QList<FileItem> m_results;
+    bool m_searching = true;
+    std::optional<SearchKey> m_key; // of the search last started
+    Debouncer *m_debouncer = nullptr;
+
+    PageHeader *m_header = nullptr;
+    QAbstractButton *m_saveButton = nullptr;
+    QWidget *m_askBox = nullptr; // the ask row with its padding
+    QAbstractButton *m_askRow = nullptr;
+    QScrollArea *m_filtersArea = nullptr;
+    QHBoxLayout *m_chipsLayout = nullptr;
+    QList<FilterChip *> m_chips;
+    AddFilterMenu *m_addFilter = nullptr;
+    QAbstractButton *m_reset = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    FileCollectionView *m_collection = nullptr;
+    QWidget *m_busy = nullptr;
+    EmptyStateView *m_empty = nullptr;
+};
