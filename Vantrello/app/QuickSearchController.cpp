@@ -1,32 +1,13 @@
 #include "Vantrello/app/QuickSearchController.h"
 
+#include "Vantrello/app/AppState.h"
 #include "Vantrello/app/KeyablePanel.h"
+#include "Vantrello/app/QuickSearchView.h"
+#include "Vantrello/library/LibraryStore.h"
 
-#include <QFrame>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
-
-namespace {
-
-// The panel's content until the quick-search view exists: an empty frame
-// with a plain label.
-QWidget *makeContent()
-{
-    auto *frame = new QFrame;
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setAutoFillBackground(true);
-    auto *label = new QLabel(QStringLiteral("Quick Search"), frame);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    auto *layout = new QVBoxLayout(frame);
-    layout->addWidget(label);
-    return frame;
-}
-
-} // namespace
 
 QuickSearchController &QuickSearchController::shared()
 {
@@ -36,6 +17,13 @@ QuickSearchController &QuickSearchController::shared()
 
 QuickSearchController::QuickSearchController(QObject *parent)
     : QObject(parent)
+{
+}
+
+QuickSearchController::QuickSearchController(LibraryStore &store, AppState &app, QObject *parent)
+    : QObject(parent)
+    , m_store(&store)
+    , m_app(&app)
 {
 }
 
@@ -49,14 +37,29 @@ void QuickSearchController::show()
     if (!m_panel) {
         m_panel = new KeyablePanel(panelSize);
         m_panel->setWindowTitle(QStringLiteral("Quick Search"));
+        // The view draws a rounded card; the corners around it stay clear
+        // where the window system composes windows.
+        m_panel->setAttribute(Qt::WA_TranslucentBackground);
         // Deferred to a later turn of the event loop, so a toggle that runs
         // in the same turn as the focus loss still finds the panel visible.
         connect(m_panel, &KeyablePanel::focusLost, this, [this] {
             QTimer::singleShot(0, this, [this] { hidePanel(); });
         });
     }
-    // Every showing starts from a fresh view: empty query, first row.
-    m_panel->setContent(makeContent());
+    if (!m_store)
+        m_store = &LibraryStore::shared();
+    if (!m_app)
+        m_app = &AppState::shared();
+    // Every showing starts from a fresh view: empty query, first row. The
+    // view holds the controller weakly.
+    const QPointer<QuickSearchController> self(this);
+    auto *view = new QuickSearchView(*m_store, *m_app, [self] {
+        if (self)
+            self->hidePanel();
+    });
+    m_panel->setContent(view);
+    // A panel already on screen would show its new content only later.
+    view->show();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

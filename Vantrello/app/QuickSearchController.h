@@ -6,11 +6,13 @@
 #include <QPointer>
 #include <QSize>
 
+class AppState;
+class LibraryStore;
 
-// Owns the quick-search panel: creates it on the first show(), gives it
-// fresh content at every show(), places it on the primary screen and hides
-// it when it loses the keyboard. The panel, once made, lives as long as the
-// controller. Main thread only.
+// Owns the quick-search panel: creates it on the first show(), gives it a
+// new QuickSearchView at every show(), places it on the primary screen and
+// hides it when it loses the keyboard. The panel, once made, lives as long
+// as the controller. Main thread only.
 class QuickSearchController : public QObject
 {
     Q_OBJECT
@@ -21,16 +23,20 @@ public:
     // The process-wide controller, created on first use; never released.
     static QuickSearchController &shared();
 
+    // Over LibraryStore::shared() and AppState::shared(), taken at the first show().
     explicit QuickSearchController(QObject *parent = nullptr);
+    // Over the given store and state, which must outlive the controller.
+    QuickSearchController(LibraryStore &store, AppState &app, QObject *parent = nullptr);
     ~QuickSearchController() override;
 
     // Null until the first show().
     KeyablePanel *panel() const { return m_panel; }
 
-    // Shows the panel with new content: centred horizontally on the primary
-    // screen's available area, its top edge 18 % of that area's height below
-    // the area's top (without a screen it keeps its previous place), then
-    // raised and given the keyboard.
+    // Shows the panel with a new view (empty field, recent files, the field
+    // focused): centred horizontally on the primary screen's available area,
+    // its top edge 18 % of that area's height below the area's top (without
+    // a screen it keeps its previous place), then raised and given the
+    // keyboard.
     void show();
     // Hides the panel when there is one; its content stays until the next show().
     void hidePanel();
@@ -38,5 +44,7 @@ public:
     void toggle();
 
 private:
+    LibraryStore *m_store = nullptr;
+    AppState *m_app = nullptr;
     QPointer<KeyablePanel> m_panel;
 };

@@ -1,9 +1,11 @@
 #include "Vantrello/app/KeyablePanel.h"
 #include "Vantrello/app/QuickSearchController.h"
+#include "Vantrello/app/QuickSearchView.h"
 #include "Vantrello/desktop/ShelfController.h"
+#include "ViewsFixture.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 
@@ -25,9 +27,25 @@ void expectFloatingPanel(const KeyablePanel *panel)
     EXPECT_FALSE(panel->testAttribute(Qt::WA_QuitOnClose));
 }
 
-TEST(QuickSearchPanel, AppearsCentredBelowTheTopOfTheScreen)
+// The quick-search panel over a library of its own (never the shared one).
+class QuickSearchPanel : public ViewsFixture
 {
-    QuickSearchController controller;
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        makeLibraryOf({FileItem(fields(QStringLiteral("Documents/notes.txt"), FileCategory::documents))});
+    }
+};
+
+QuickSearchView *viewOf(const KeyablePanel *panel)
+{
+    return qobject_cast<QuickSearchView *>(panel->content());
+}
+
+TEST_F(QuickSearchPanel, AppearsCentredBelowTheTopOfTheScreen)
+{
+    QuickSearchController controller(*m_store, *m_app);
     EXPECT_FALSE(controller.panel());
     controller.show();
     KeyablePanel *panel = controller.panel();
@@ -40,32 +58,49 @@ TEST(QuickSearchPanel, AppearsCentredBelowTheTopOfTheScreen)
     EXPECT_EQ(panel->geometry().center().x() - area.center().x(), 0);
     EXPECT_EQ(panel->geometry().top(), area.top() + qRound(area.height() * 0.18));
 
-    // The placeholder content says what the panel is, as plain text.
-    const QList<QLabel *> labels = panel->findChildren<QLabel *>();
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels.first()->text(), QStringLiteral("Quick Search"));
-    EXPECT_EQ(labels.first()->textFormat(), Qt::PlainText);
+    // The search view fills it, ready for typing.
+    QuickSearchView *view = viewOf(panel);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(panel->focusWidget(), view->field());
+    EXPECT_EQ(view->results().size(), 1);
 }
 
-TEST(QuickSearchPanel, EveryShowingStartsAfreshAtTheStandardPlace)
+TEST_F(QuickSearchPanel, EveryShowingStartsAfreshAtTheStandardPlace)
 {
-    QuickSearchController controller;
+    QuickSearchController controller(*m_store, *m_app);
     controller.show();
     KeyablePanel *panel = controller.panel();
     const QPoint standard = panel->pos();
     const QPointer<QWidget> firstContent = panel->content();
+    QTest::keyClicks(viewOf(panel)->field(), QStringLiteral("notes"));
     panel->move(3, 4); // dragged by the user
 
     controller.show();
     EXPECT_EQ(controller.panel(), panel); // made once
     EXPECT_TRUE(firstContent.isNull());   // old content gone
-    ASSERT_TRUE(panel->content());
+    QuickSearchView *view = viewOf(panel);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->field()->text().isEmpty());
+    EXPECT_EQ(view->highlighted(), 0);
     EXPECT_EQ(panel->pos(), standard);
 }
 
-TEST(QuickSearchPanel, TogglesAndHidesWhenAnotherWindowTakesTheKeyboard)
+TEST_F(QuickSearchPanel, EscapeInTheViewHidesThePanel)
 {
-    QuickSearchController controller;
+    QuickSearchController controller(*m_store, *m_app);
+    controller.show();
+    QuickSearchView *view = viewOf(controller.panel());
+    ASSERT_TRUE(view);
+    QTest::keyClick(view->field(), Qt::Key_Escape);
+    EXPECT_FALSE(controller.panel()->isVisible());
+    EXPECT_EQ(viewOf(controller.panel()), view); // kept until the next showing
+}
+
+TEST_F(QuickSearchPanel, TogglesAndHidesWhenAnotherWindowTakesTheKeyboard)
+{
+    QuickSearchController controller(*m_store, *m_app);
     controller.toggle();
     ASSERT_TRUE(controller.panel());
     EXPECT_TRUE(controller.panel()->isVisible());

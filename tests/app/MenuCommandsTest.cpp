@@ -34,6 +34,7 @@ protected:
         ASSERT_TRUE(refreshAndWait());
         m_app = std::make_unique<AppState>(*m_defaults);
         m_updates = std::make_unique<UpdateChecker>(*m_defaults);
+        m_quickSearch = std::make_unique<QuickSearchController>(*m_store, *m_app);
 
         m_window = std::make_unique<QMainWindow>();
         auto *splitter = new QSplitter;
@@ -44,7 +45,7 @@ protected:
         splitter->addWidget(m_notes);
         splitter->addWidget(m_files);
         m_window->setCentralWidget(splitter);
-        installMenuCommands(m_window.get(), *m_app, *m_store, {&m_quickSearch, &m_shelf, m_updates.get()});
+        installMenuCommands(m_window.get(), *m_app, *m_store, {m_quickSearch.get(), &m_shelf, m_updates.get()});
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
@@ -54,6 +55,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
+        m_quickSearch.reset();
         StoreFixture::TearDown();
     }
 
@@ -88,7 +90,7 @@ protected:
     QString m_photo;
     std::unique_ptr<AppState> m_app;
     std::unique_ptr<UpdateChecker> m_updates;
-    QuickSearchController m_quickSearch;
+    std::unique_ptr<QuickSearchController> m_quickSearch;
     ShelfController m_shelf;
     std::unique_ptr<QMainWindow> m_window;
     QLineEdit *m_field = nullptr;
@@ -294,12 +296,12 @@ TEST_F(MenuCommandsTest, PanelItemsToggleTheirPanels)
 {
     QAction *quickSearch = item(QStringLiteral("Quick Search (⇧⌘Space)"));
     ASSERT_TRUE(quickSearch);
-    EXPECT_FALSE(m_quickSearch.panel());
+    EXPECT_FALSE(m_quickSearch->panel());
     quickSearch->trigger();
-    ASSERT_TRUE(m_quickSearch.panel());
-    EXPECT_TRUE(m_quickSearch.panel()->isVisible());
+    ASSERT_TRUE(m_quickSearch->panel());
+    EXPECT_TRUE(m_quickSearch->panel()->isVisible());
     quickSearch->trigger();
-    EXPECT_FALSE(m_quickSearch.panel()->isVisible());
+    EXPECT_FALSE(m_quickSearch->panel()->isVisible());
 
     // The shelf keeps its title in both states.
     QApplication::setActiveWindow(m_window.get());

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Vantrello/library/FileItem.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A generated library for search benchmarks, held in memory (no files):
+// records spread over the usual user folders with a mix of kinds, sizes,
+// dates, download sources, tags and screenshots; indexed texts for some of
+// them (mostly short, a fifth long, every thousandth holding the phrase
+// "Quarterly Revenue Forecast") and labels for up to 10,000 images.
+// The same arguments give the same library, apart from dates, which are
+// reckoned back from the moment of the call.
+struct SearchCorpus
+{
+    QList<FileItem> items;
+    QHash<QString, QString> texts;       // path -> text
+    QHash<QString, QStringList> labels;  // path -> labels
+};
+
+SearchCorpus generateSearchCorpus(int recordCount, int textCount);
