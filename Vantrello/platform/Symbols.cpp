@@ -98,16 +98,29 @@ QStringList themeIconNames(const QString &symbol)
 
 QIcon symbolIcon(const QString &symbol, const QColor &tint)
 {
+    const QColor color = tint.isValid() ? tint : QGuiApplication::palette().color(QPalette::Text);
+    // Looking a name up in the theme and tinting cost about a millisecond;
+    // views that show many chips and rows ask for the same few symbols again
+    // and again. The names and colours in use are a small fixed set.
+    static QHash<QString, QIcon> made;
+    const QString key = symbol + QLatin1Char('\n') + QIcon::themeName() + QLatin1Char('\n')
+                        + (tint.isValid() ? tint.name(QColor::HexArgb) : QString()) + QLatin1Char('\n')
+                        + color.name(QColor::HexArgb);
+    if (const auto found = made.constFind(key); found != made.cend())
+        return *found;
+    QIcon icon;
     for (const QString &name : themeIconNames(symbol)) {
         if (!QIcon::hasThemeIcon(name))
             continue;
-        const QIcon icon = QIcon::fromTheme(name);
-        if (!tint.isValid())
-            return icon;
-        return QIcon(tinted(icon.pixmap(pixmapSize, pixmapSize), tint));
+        icon = QIcon::fromTheme(name);
+        if (tint.isValid())
+            icon = QIcon(tinted(icon.pixmap(pixmapSize, pixmapSize), tint));
+        break;
     }
-    const QColor color = tint.isValid() ? tint : QGuiApplication::palette().color(QPalette::Text);
-    return QIcon(drawnStandIn(symbol, color));
+    if (icon.isNull())
+        icon = QIcon(drawnStandIn(symbol, color));
+    made.insert(key, icon);
+    return icon;
 }
 
 QIcon dotIcon(const QColor &color, int diameter)

@@ -4,6 +4,7 @@
 #include "Vantrello/search/SearchText.h"
 
 #include <QMutexLocker>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <bit>
@@ -102,16 +103,28 @@ std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileIte
     }
     auto made = std::make_shared<RecordSignatures>();
     made->m_items = items;
-    made->m_signatures.reserve(size_t(items.size()));
-    for (const FileItem &item : std::as_const(made->m_items))
-        made->m_signatures.push_back(signatureOf(item));
-    made->placePaths();
+    // Made in slices on the thread pool: the first word search after every
+    // new snapshot waits for all of them.
+    const QList<FileItem> &listed = made->m_items;
+    made->m_signatures.resize(size_t(listed.size()));
+    std::vector<size_t> pathHashes(size_t(listed.size()));
+    constexpr qsizetype sliceSize = 8192;
+    std::vector<qsizetype> slices;
+    for (qsizetype begin = 0; begin < listed.size(); begin += sliceSize)
+        slices.push_back(begin);
+    QtConcurrent::blockingMap(slices, [&](qsizetype begin) {
+        for (qsizetype i = begin; i < std::min(listed.size(), begin + sliceSize); ++i) {
+            made->m_signatures[size_t(i)] = signatureOf(listed[i]);
+            pathHashes[size_t(i)] = qHash(listed[i].path());
+        }
+    });
+    made->placePaths(pathHashes);
     QMutexLocker locker(&lock);
     last = made;
     return made;
 }
 
-void RecordSignatures::placePaths()
+void RecordSignatures::placePaths(const std::vector<size_t> &pathHashes)
 {
     m_slots.assign(std::bit_ceil(size_t(m_items.size()) * 2 + 2), 0);
     const size_t mask = m_slots.size() - 1;
@@ -121,7 +134,7 @@ void RecordSignatures::placePaths()
     const QList<FileItem> &items = m_items;
     for (qsizetype position = 0; position < items.size(); ++position) {
         const QString &path = items[position].path();
-        size_t slot = qHash(path) & mask;
+        size_t slot = pathHashes[size_t(position)] & mask;
         while (m_slots[slot] != 0 && items[m_slots[slot] - 1].path() != path)
             slot = (slot + 1) & mask;
         if (m_slots[slot] == 0) {

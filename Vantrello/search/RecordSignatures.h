@@ -73,7 +73,8 @@ public:
     static std::shared_ptr<const RecordSignatures> of(const QList<FileItem> &items);
 
 private:
-    void placePaths();
+    // `pathHashes`: the qHash() of each record's path, in list order.
+    void placePaths(const std::vector<size_t> &pathHashes);
 
     QList<FileItem> m_items; // keeps the listed records, and so the list's address, alive
     std::vector<RecordSignature> m_signatures;
