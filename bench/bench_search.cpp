@@ -54,16 +54,7 @@ int main(int argc, char **argv)
     out << "first text search (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms, " << coldHits
         << " found\n\n";
 
-    const QStringList queries{
-        QStringLiteral("pdfs from last week over 5 MB"),
-        QStringLiteral("images from 2024 over 2 mb"),
-        QStringLiteral("large videos older than 1 year"),
-        QStringLiteral("screenshots in downloads this month"),
-        QStringLiteral("budget"),
-        QStringLiteral("cats"),
-        QStringLiteral("\"quarterly revenue forecast\""),
-        QStringLiteral("invoices from gmail"),
-    };
+    const QStringList &queries = searchQueryMix();
     std::vector<double> all;
     out << qSetFieldWidth(40) << Qt::left << "query" << qSetFieldWidth(10) << Qt::right << "found" << "p50 ms"
         << "p95 ms" << qSetFieldWidth(0) << "\n";

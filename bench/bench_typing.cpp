@@ -40,17 +40,10 @@
 
 namespace {
 
-const QStringList kQueries = {
+// The search benchmark's mix, then more of what people type.
+const QStringList kQueries = searchQueryMix() + QStringList{
     QStringLiteral("invoice"),
     QStringLiteral("screenshots from today"),
-    QStringLiteral("pdfs from last week over 5 mb"),
-    QStringLiteral("images from 2024 over 2 mb"),
-    QStringLiteral("large videos older than 1 year"),
-    QStringLiteral("screenshots in downloads this month"),
-    QStringLiteral("budget"),
-    QStringLiteral("cats"),
-    QStringLiteral("\"quarterly revenue forecast\""),
-    QStringLiteral("invoices from gmail"),
     QStringLiteral("zip files in downloads"),
     QStringLiteral("music from yesterday"),
     QStringLiteral("code from this week"),

@@ -1,6 +1,7 @@
 #include "Vantrello/app/FilterChip.h"
 
 #include "Vantrello/app/Labels.h"
+#include "Vantrello/app/RoundedFill.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QHBoxLayout>
@@ -88,13 +89,9 @@ QAbstractButton *FilterChip::removeButton() const
 
 void FilterChip::paintEvent(QPaintEvent *)
 {
-    QColor fill = palette().color(m_fill == Fill::text ? QPalette::WindowText : QPalette::Highlight);
-    fill.setAlphaF(m_fill == Fill::text ? 0.08 : 0.15);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = bounds.height() / 2;
-    painter.drawRoundedRect(bounds, radius, radius);
+    fillRounded(painter, bounds, bounds.height() / 2,
+                palette().color(m_fill == Fill::text ? QPalette::WindowText : QPalette::Highlight),
+                m_fill == Fill::text ? 0.08 : 0.15);
 }

@@ -1,6 +1,7 @@
 #include "Vantrello/app/FolderCard.h"
 
 #include "Vantrello/app/FolderNames.h"
+#include "Vantrello/app/RoundedFill.h"
 
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/FileManager.h"
@@ -17,7 +18,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -58,12 +58,7 @@ FolderCard::FolderCard(const FolderInfo &folder, QWidget *parent) : QFrame(paren
 void FolderCard::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palette().color(QPalette::WindowText);
-    fill.setAlphaF(m_hovering ? 0.09 : 0.045);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 10, 10);
-    painter.fillPath(shape, fill);
+    fillRounded(painter, QRectF(rect()), 10, palette().color(QPalette::WindowText), m_hovering ? 0.09 : 0.045);
     QFrame::paintEvent(event);
 }
 

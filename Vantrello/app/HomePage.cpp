@@ -5,6 +5,7 @@
 #include "Vantrello/app/FileTile.h"
 #include "Vantrello/app/HomeChart.h"
 #include "Vantrello/app/Labels.h"
+#include "Vantrello/app/RoundedFill.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
@@ -64,12 +65,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(0.04);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(shape, fill);
+        fillRounded(painter, QRectF(rect()), m_radius, palette().color(QPalette::WindowText), 0.04);
     }
 
 private:
@@ -115,11 +111,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor color = categoryColor(m_category, Look::playful);
-        QColor fill = m_look == Look::minimal ? palette().color(QPalette::WindowText) : color;
-        fill.setAlphaF(m_look == Look::minimal ? (m_hovering ? 0.07 : 0.04) : (m_hovering ? 0.16 : 0.09));
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 16, 16);
-        painter.fillPath(shape, fill);
+        const QColor fill = m_look == Look::minimal ? palette().color(QPalette::WindowText) : color;
+        fillRounded(painter, QRectF(rect()), 16, fill,
+                    m_look == Look::minimal ? (m_hovering ? 0.07 : 0.04) : (m_hovering ? 0.16 : 0.09));
         // The icon's square: a gradient of one colour.
         const QRectF square = QRectF(m_icon->geometry());
         QColor base = m_look == Look::minimal ? palette().color(QPalette::WindowText) : color;

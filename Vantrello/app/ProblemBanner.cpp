@@ -1,5 +1,6 @@
 #include "Vantrello/app/ProblemBanner.h"
 
+#include "Vantrello/app/RoundedFill.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Symbols.h"
@@ -7,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,11 +58,6 @@ ProblemBanner::ProblemBanner(const FolderProblem &problem, const QString &rootPa
 void ProblemBanner::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = kOrange;
-    fill.setAlphaF(0.12);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(shape, fill);
+    fillRounded(painter, QRectF(rect()), 12, kOrange, 0.12);
     QFrame::paintEvent(event);
 }

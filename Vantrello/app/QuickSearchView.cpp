@@ -5,6 +5,7 @@
 #include "Vantrello/app/LibrarySearch.h"
 #include "Vantrello/search/QueryText.h"
 #include "Vantrello/app/QuickSearchRow.h"
+#include "Vantrello/app/RoundedFill.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/platform/Symbols.h"
@@ -67,12 +68,7 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(0.08);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 4, 4);
-        painter.fillPath(shape, fill);
+        fillRounded(painter, QRectF(rect()), 4, palette().color(QPalette::WindowText), 0.08);
         painter.end();
         QLabel::paintEvent(event);
     }

@@ -8,6 +8,7 @@
 #include "Vantrello/app/Labels.h"
 #include "Vantrello/app/LibrarySearch.h"
 #include "Vantrello/app/PageHeader.h"
+#include "Vantrello/app/RoundedFill.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Debouncer.h"
 #include "Vantrello/platform/Symbols.h"
@@ -75,12 +76,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::Highlight);
-        fill.setAlphaF(0.14);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        fillRounded(painter, QRectF(rect()), 10, palette().color(QPalette::Highlight), 0.14);
 
         const QRect inner = rect().adjusted(kPadX, kPadY, -kPadX, -kPadY);
         const int size = iconSize();

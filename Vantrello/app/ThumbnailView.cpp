@@ -1,5 +1,6 @@
 #include "Vantrello/app/ThumbnailView.h"
 
+#include "Vantrello/app/RoundedFill.h"
 #include "Vantrello/app/ThumbnailLoader.h"
 #include "Vantrello/library/ThumbnailCache.h"
 
@@ -34,14 +35,11 @@ void ThumbnailView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = rect();
-    QPainterPath path;
     if (m_image.isNull()) {
-        path.addRoundedRect(frame, 8, 8);
-        QColor fill = palette().color(QPalette::PlaceholderText);
-        fill.setAlphaF(0.12);
-        painter.fillPath(path, fill);
+        fillRounded(painter, frame, 8, palette().color(QPalette::PlaceholderText), 0.12);
         return;
     }
+    QPainterPath path;
     QSizeF fitted = m_image.deviceIndependentSize();
     fitted.scale(frame.size(), Qt::KeepAspectRatio);
     const QRectF target(frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);

@@ -97,3 +97,18 @@ SearchCorpus generateSearchCorpus(int recordCount, int textCount)
     }
     return library;
 }
+
+const QStringList &searchQueryMix()
+{
+    static const QStringList queries{
+        QStringLiteral("pdfs from last week over 5 MB"),
+        QStringLiteral("images from 2024 over 2 mb"),
+        QStringLiteral("large videos older than 1 year"),
+        QStringLiteral("screenshots in downloads this month"),
+        QStringLiteral("budget"),
+        QStringLiteral("cats"),
+        QStringLiteral("\"quarterly revenue forecast\""),
+        QStringLiteral("invoices from gmail"),
+    };
+    return queries;
+}

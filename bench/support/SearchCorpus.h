@@ -22,3 +22,9 @@ struct SearchCorpus
 };
 
 SearchCorpus generateSearchCorpus(int recordCount, int textCount);
+
+// The queries the search benchmarks time, one of each sort a user types:
+// kind + date + size, kind + year + size, size word + kind + age, kind +
+// folder + date, a name word, an image label, a phrase found only in texts
+// (the corpus's "Quarterly Revenue Forecast"), and a word + download source.
+const QStringList &searchQueryMix();
