@@ -18,11 +18,11 @@ std::shared_ptr<const LabelListing> last;
 
 } // namespace
 
-const LabelListing::Entry &LabelListing::entryAt(qsizetype offset) const
+size_t LabelListing::entryAt(qsizetype offset) const
 {
     const auto after = std::upper_bound(m_plain.cbegin(), m_plain.cend(), offset,
                                         [](qsizetype at, const Entry &entry) { return at < entry.start; });
-    return *(after - 1);
+    return size_t(after - m_plain.cbegin()) - 1;
 }
 
 std::shared_ptr<const LabelListing> LabelListing::of(const QHash<QString, QStringList> &labels)

@@ -33,8 +33,9 @@ public:
     const std::vector<Entry> &others() const { return m_others; }
     const QByteArray &bytes() const { return m_bytes; }
 
-    // The plain entry whose labels hold the byte at `offset` of bytes().
-    const Entry &entryAt(qsizetype offset) const;
+    // The index in plain() of the entry whose labels hold the byte at
+    // `offset` of bytes().
+    size_t entryAt(qsizetype offset) const;
 
     // The listing of `labels`, made again only when `labels` is not the map
     // listed last (a copy of the same map shares its data and counts as it).

@@ -47,23 +47,30 @@ class RecordSignatures
 public:
     const std::vector<RecordSignature> &signatures() const { return m_signatures; }
 
-    // Calls `visit(position)` for every record of the list whose path is
-    // `path`, in list order.
-    template <typename Visit>
-    void forEachPosition(const QString &path, Visit visit) const
+    static constexpr std::uint32_t noPosition = 0xFFFFFFFF;
+
+    // The position of the first record of the list whose path is `path`, or
+    // noPosition.
+    std::uint32_t firstPosition(const QString &path) const
     {
         const size_t mask = m_slots.size() - 1;
         for (size_t slot = qHash(path) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
-            std::uint32_t position = m_slots[slot] - 1;
-            if (m_items[position].path() != path)
-                continue;
-            // Only the first record of a path has a slot; the others follow it.
-            for (;;) {
-                visit(size_t(position));
-                if (position >= m_samePathNext.size() || m_samePathNext[position] == 0)
-                    return;
-                position = m_samePathNext[position] - 1;
-            }
+            if (m_items[m_slots[slot] - 1].path() == path)
+                return m_slots[slot] - 1;
+        }
+        return noPosition;
+    }
+
+    // Calls `visit(position)` for the record at `first` (a first position,
+    // or noPosition for none) and every later record with its path.
+    template <typename Visit>
+    void forEachFrom(std::uint32_t first, Visit visit) const
+    {
+        for (std::uint32_t position = first; position != noPosition;) {
+            visit(size_t(position));
+            position = position < m_samePathNext.size() && m_samePathNext[position] != 0
+                           ? m_samePathNext[position] - 1
+                           : noPosition;
         }
     }
 

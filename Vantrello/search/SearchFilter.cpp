@@ -167,8 +167,8 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     // testing every text once up front is cheaper than a look-up per file.
     // A word search turns most records away by their signatures alone.
     const std::shared_ptr<const RecordSignatures> signatures = anyText ? RecordSignatures::of(items) : nullptr;
-    const RecordSignatures *indexAhead =
-        signatures && items.size() > texts.size() + labels.size() ? signatures.get() : nullptr;
+    const std::shared_ptr<const RecordSignatures> indexAhead =
+        signatures && items.size() > texts.size() + labels.size() ? signatures : nullptr;
     // Every condition must hold, so their order changes nothing but the cost:
     // a word turns most records away by its signature alone, without reading
     // the record, and goes first.

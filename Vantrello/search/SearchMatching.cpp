@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/search/FoldedTextCache.h"
+#include "Vantrello/search/IndexPositions.h"
 #include "Vantrello/search/LabelListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 
@@ -109,7 +110,8 @@ bool containsBytes(QByteArrayView haystack, const QByteArray &needle)
 } // namespace
 
 PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
-                               const QHash<QString, QStringList> &labels, const RecordSignatures *indexAhead)
+                               const QHash<QString, QStringList> &labels,
+                               const std::shared_ptr<const RecordSignatures> &indexAhead)
     : m_filter(filter)
     , m_texts(texts)
     , m_labels(labels)
@@ -144,7 +146,7 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
             m_nameProbeBits |= std::uint64_t(1) << (probe & 63);
         m_folderHash = lowerAsciiHash(m_word.text);
         if (indexAhead && !filter.word().isEmpty())
-            markIndexHits(*indexAhead);
+            markIndexHits(indexAhead);
         break;
     }
     default:
@@ -171,61 +173,57 @@ std::vector<Part> inSlices(size_t count, size_t sliceSize, Work work)
 
 } // namespace
 
-void PreparedFilter::markIndexHits(const RecordSignatures &records)
+void PreparedFilter::markIndexHits(const std::shared_ptr<const RecordSignatures> &records)
 {
-    // Texts and labels that hold the word are found slice by slice on the
-    // thread pool (tens of megabytes to read), and their records looked up
-    // there too; only the marking happens here.
-    using Positions = std::vector<size_t>;
-    const auto collect = [&records](Positions &positions) {
-        return [&records, &positions](const QString &path) {
-            records.forEachPosition(path, [&positions](size_t position) { positions.push_back(position); });
-        };
-    };
-    const std::shared_ptr<const FoldedTextCache::Listing> listing = FoldedTextCache::shared().listing(m_texts);
-    const std::vector<FoldedTextCache::Listing::Text> &folded = listing->texts();
-    std::vector<Positions> parts =
-        inSlices<Positions>(folded.size(), 1024, [&](size_t begin, size_t end, Positions &positions) {
-            // The signatures lie apart on the heap: asking for them some
-            // texts ahead keeps the walk from waiting on each in turn.
-            constexpr size_t ahead = 8;
-            for (size_t i = begin; i < end; ++i) {
-                if (i + ahead < end)
-                    __builtin_prefetch(folded[i + ahead].bits);
-                const FoldedTextCache::Listing::Text &text = folded[i];
-                if (foldedMatches(text.bytes, text.size, text.bits, text.mask))
-                    collect(positions)(*text.path);
-            }
-        });
-    const std::vector<const QString *> labelled = labelHits();
-    std::vector<Positions> labelParts =
-        inSlices<Positions>(labelled.size(), 1024, [&](size_t begin, size_t end, Positions &positions) {
-            for (size_t i = begin; i < end; ++i)
-                collect(positions)(*labelled[i]);
-        });
-    parts.insert(parts.end(), labelParts.begin(), labelParts.end());
+    const std::shared_ptr<const FoldedTextCache::Listing> textListing = FoldedTextCache::shared().listing(m_texts);
+    const std::shared_ptr<const LabelListing> labelListing = LabelListing::of(m_labels);
+    const std::shared_ptr<const IndexPositions> positions = IndexPositions::of(textListing, labelListing, records);
 
-    m_hitRecords.assign(records.signatures().size() / 64 + 1, 0);
-    for (const Positions &positions : parts) {
-        for (const size_t position : positions)
-            m_hitRecords[position >> 6] |= std::uint64_t(1) << (position & 63);
+    // The texts that hold the word are found slice by slice on the thread
+    // pool (tens of megabytes to read).
+    using Hits = std::vector<std::uint32_t>; // first positions
+    const std::vector<FoldedTextCache::Listing::Text> &folded = textListing->texts();
+    std::vector<Hits> parts = inSlices<Hits>(folded.size(), 1024, [&](size_t begin, size_t end, Hits &hits) {
+        // The signatures lie apart on the heap: asking for them some texts
+        // ahead keeps the walk from waiting on each in turn.
+        constexpr size_t ahead = 8;
+        for (size_t i = begin; i < end; ++i) {
+            if (i + ahead < end)
+                __builtin_prefetch(folded[i + ahead].bits);
+            const FoldedTextCache::Listing::Text &text = folded[i];
+            if (foldedMatches(text.bytes, text.size, text.bits, text.mask))
+                hits.push_back(positions->texts()[i]);
+        }
+    });
+    Hits labelled;
+    forEachLabelHit(*labelListing, [&](bool plain, size_t index) {
+        labelled.push_back(plain ? positions->plainLabels()[index] : positions->otherLabels()[index]);
+    });
+    parts.push_back(std::move(labelled));
+
+    m_hitRecords.assign(records->signatures().size() / 64 + 1, 0);
+    for (const Hits &hits : parts) {
+        for (const std::uint32_t first : hits) {
+            records->forEachFrom(first, [this](size_t position) {
+                m_hitRecords[position >> 6] |= std::uint64_t(1) << (position & 63);
+            });
+        }
     }
 }
 
-std::vector<const QString *> PreparedFilter::labelHits() const
+template <typename Hit>
+void PreparedFilter::forEachLabelHit(const LabelListing &listing, Hit hit) const
 {
-    const std::shared_ptr<const LabelListing> listing = LabelListing::of(m_labels);
-    std::vector<const QString *> paths;
-    const auto testEach = [&](const std::vector<LabelListing::Entry> &entries) {
-        for (const LabelListing::Entry &entry : entries) {
-            if (labelsMatch(*entry.labels))
-                paths.push_back(entry.path);
+    const auto testEach = [&](const std::vector<LabelListing::Entry> &entries, bool plain) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (labelsMatch(*entries[i].labels))
+                hit(plain, i);
         }
     };
     if (!m_labelWordsAscii || m_filter.word().contains(QLatin1Char(LabelListing::separator))) {
-        testEach(listing->plain());
-        testEach(listing->others());
-        return paths;
+        testEach(listing.plain(), true);
+        testEach(listing.others(), false);
+        return;
     }
     // The four ways an ASCII label holds the word, each as one run of bytes
     // between or next to the separators that frame every label.
@@ -233,18 +231,17 @@ std::vector<const QString *> PreparedFilter::labelHits() const
     const QByteArray word = m_filter.word().toLatin1();
     const QByteArray labelWord = m_labelWord.toLatin1();
     const QByteArray runs[] = {sep + word + sep, sep + labelWord + sep, sep + labelWord + ' ', ' ' + labelWord + sep};
-    const QByteArray &bytes = listing->bytes();
-    std::vector<const LabelListing::Entry *> found;
+    const QByteArray &bytes = listing.bytes();
+    std::vector<size_t> found;
     for (const QByteArray &run : runs) {
         for (qsizetype at = bytes.indexOf(run); at >= 0; at = bytes.indexOf(run, at + 1))
-            found.push_back(&listing->entryAt(at));
+            found.push_back(listing.entryAt(at));
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (const LabelListing::Entry *entry : found)
-        paths.push_back(entry->path);
-    testEach(listing->others());
-    return paths;
+    for (const size_t index : found)
+        hit(true, index);
+    testEach(listing.others(), false);
 }
 
 bool PreparedFilter::matches(const FileItem &item) const

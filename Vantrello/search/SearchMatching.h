@@ -3,6 +3,7 @@
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/search/FoldedTextCache.h"
 #include "Vantrello/search/GramSignature.h"
+#include "Vantrello/search/LabelListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchFilter.h"
 #include "Vantrello/search/SearchText.h"
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,7 +36,8 @@ public:
     // the two maps once and marks the records whose path they hit: cheaper
     // when the filter meets many files. Without, it looks each file up.
     PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
-                   const QHash<QString, QStringList> &labels, const RecordSignatures *indexAhead);
+                   const QHash<QString, QStringList> &labels,
+                   const std::shared_ptr<const RecordSignatures> &indexAhead);
 
     bool matches(const FileItem &item) const;
     // The same for the record at `position` of the list given as indexAhead,
@@ -68,9 +71,11 @@ private:
     bool textOrLabelsMatch(const QString &path) const;
     bool textMatches(const QString &text) const;
     bool foldedMatches(const char *bytes, qsizetype size, const std::uint64_t *bits, std::uint32_t mask) const;
-    void markIndexHits(const RecordSignatures &records);
-    // The paths whose labels hold the word.
-    std::vector<const QString *> labelHits() const;
+    void markIndexHits(const std::shared_ptr<const RecordSignatures> &records);
+    // Calls `hit(plain, index)` for each entry of `listing` whose labels hold
+    // the word: its index in plain() or, without `plain`, in others().
+    template <typename Hit>
+    void forEachLabelHit(const LabelListing &listing, Hit hit) const;
     bool labelsMatch(const QStringList &labels) const;
 
     const SearchFilter &m_filter;
