@@ -429,6 +429,56 @@ TEST(SearchFilterThreads, searchesAtOnceAgreeWithOneAlone)
     EXPECT_FALSE(alone[3].isEmpty());
 }
 
+TEST(SearchFilterThreads, aWholeLibraryIsSearchedInSlicesInItsOrder)
+{
+    // A library this large is searched in slices on the thread pool; what it
+    // finds, and in which order, is what testing each file in turn finds.
+    QList<FileItem> items;
+    Texts texts;
+    Labels labels;
+    for (int i = 0; i < 70'000; ++i) {
+        const bool pdf = i % 3 == 0;
+        items.append(file({QStringLiteral("/h/d%1/%2 f%3.%4")
+                               .arg(i % 97)
+                               .arg(i % 11 == 0 ? QStringLiteral("Budget") : QStringLiteral("notes"))
+                               .arg(i)
+                               .arg(pdf ? QStringLiteral("pdf") : QStringLiteral("jpg")),
+                           pdf ? FileCategory::documents : FileCategory::images, qint64(i) * 100,
+                           utc(2025, 1, 1).addSecs(qint64(i % 500) * 3600),
+                           {},
+                           i % 13 == 0 ? QStringList{QStringLiteral("Budget")} : QStringList()}));
+        if (i % 50 == 0)
+            texts.insert(items.last().path(), QStringLiteral("the budget for %1").arg(i));
+        if (i % 40 == 0)
+            labels.insert(items.last().path(), {QStringLiteral("tabby cat")});
+    }
+    // The same path twice: both records share the text.
+    items.append(items[0]);
+    const QDateTime now = utc(2025, 1, 20);
+    for (const QString &query : {QStringLiteral("budget"), QStringLiteral("cats"), QStringLiteral("pdfs over 5 mb"),
+                                QStringLiteral("images from this week budget"), QStringLiteral("d7")}) {
+        const QList<SearchFilter> filters = SearchFilter::parse(query, now);
+        QStringList expected;
+        for (const FileItem &item : std::as_const(items)) {
+            bool anyType = false;
+            bool typeMatched = false;
+            bool conditions = true;
+            for (const SearchFilter &filter : filters) {
+                if (filter.isTypeFilter()) {
+                    anyType = true;
+                    typeMatched = typeMatched || filter.matches(item, texts, labels);
+                } else {
+                    conditions = conditions && filter.matches(item, texts, labels);
+                }
+            }
+            if (conditions && (!anyType || typeMatched))
+                expected.append(item.path());
+        }
+        EXPECT_FALSE(expected.isEmpty()) << qPrintable(query);
+        EXPECT_EQ(paths(SearchFilter::apply(filters, items, texts, labels)), expected) << qPrintable(query);
+    }
+}
+
 TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
 {
     // A word search turns records away by a summary of their name, tags and
