@@ -56,25 +56,26 @@ SearchFilter SearchFilter::maxSizeFilter(qint64 bytes)
     return filter;
 }
 
+SearchFilter SearchFilter::wordFilter(Kind kind, const QString &word)
+{
+    SearchFilter filter(kind);
+    filter.m_word = word;
+    return filter;
+}
+
 SearchFilter SearchFilter::sourceFilter(const QString &source)
 {
-    SearchFilter filter(Kind::source);
-    filter.m_word = source;
-    return filter;
+    return wordFilter(Kind::source, source);
 }
 
 SearchFilter SearchFilter::folderFilter(const QString &folder)
 {
-    SearchFilter filter(Kind::folder);
-    filter.m_word = folder;
-    return filter;
+    return wordFilter(Kind::folder, folder);
 }
 
 SearchFilter SearchFilter::textFilter(const QString &text)
 {
-    SearchFilter filter(Kind::text);
-    filter.m_word = text;
-    return filter;
+    return wordFilter(Kind::text, text);
 }
 
 bool SearchFilter::isTypeFilter() const

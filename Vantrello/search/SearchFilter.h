@@ -89,6 +89,8 @@ public:
 
 private:
     explicit SearchFilter(Kind kind) : m_kind(kind) {}
+    // A source, folder or text filter.
+    static SearchFilter wordFilter(Kind kind, const QString &word);
 
     Kind m_kind;
     FileCategory m_category = FileCategory::other;
