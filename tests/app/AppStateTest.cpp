@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include "support/ItemNames.h"
 
 namespace {
 
@@ -239,14 +240,6 @@ FileItem item(const QString &name, const QString &type = QStringLiteral("Plain T
     return FileItem(fields);
 }
 
-QStringList names(const QList<FileItem> &items)
-{
-    QStringList result;
-    for (const FileItem &i : items)
-        result.append(i.name());
-    return result;
-}
-
 TEST(SortItems, EachKeyOrdersAsItsUsersExpect)
 {
     const QDateTime base = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
@@ -281,7 +274,7 @@ TEST(SortItems, EachKeyOrdersAsItsUsersExpect)
     };
     for (const Case &c : cases) {
         const QList<FileItem> input = c.input;
-        EXPECT_EQ(names(sortItems(c.input, c.key)), c.expected) << qPrintable(sortKeyString(c.key));
+        EXPECT_EQ(namesOf(sortItems(c.input, c.key)), c.expected) << qPrintable(sortKeyString(c.key));
         EXPECT_EQ(c.input, input);
     }
 }
@@ -289,7 +282,7 @@ TEST(SortItems, EachKeyOrdersAsItsUsersExpect)
 TEST(SortItems, NameKeepsCaseVariantsTogether)
 {
     const QStringList sorted =
-        names(sortItems({item("apple"), item("Banana"), item("Apple"), item("avocado")}, SortKey::name));
+        namesOf(sortItems({item("apple"), item("Banana"), item("Apple"), item("avocado")}, SortKey::name));
     EXPECT_EQ(std::abs(sorted.indexOf("apple") - sorted.indexOf("Apple")), 1) << qPrintable(sorted.join(','));
     EXPECT_EQ(sorted.last(), QStringLiteral("Banana"));
 }

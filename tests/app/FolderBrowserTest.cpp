@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
+#include "support/ItemNames.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ QStringList folderNames(const QList<FolderInfo> &folders)
     return names;
 }
 
-QStringList fileNames(const QList<FileItem> &files)
-{
-    QStringList names;
-    for (const FileItem &file : files)
-        names.append(file.name());
-    return names;
-}
-
 TEST(LoadFolder, SplitsDirectFilesFromSubfoldersWithTheirTotals)
 {
     const QDateTime older(QDate(2025, 1, 1), QTime(8, 0));
@@ -56,7 +49,7 @@ TEST(LoadFolder, SplitsDirectFilesFromSubfoldersWithTheirTotals)
         at(QStringLiteral("/r/./b.txt"), 2, older),           // standardised before the test
     };
     const FolderListing shallow = loadFolder(QStringLiteral("/r"), items, false);
-    EXPECT_EQ(fileNames(shallow.files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(namesOf(shallow.files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     EXPECT_EQ(folderNames(shallow.folders),
               (QStringList{QStringLiteral("Alpha"), QStringLiteral("folder 2"), QStringLiteral("Folder 10")}));
     const FolderInfo &two = shallow.folders[1];
@@ -67,7 +60,7 @@ TEST(LoadFolder, SplitsDirectFilesFromSubfoldersWithTheirTotals)
 
     const FolderListing deep = loadFolder(QStringLiteral("/r"), items, true);
     EXPECT_EQ(deep.folders, shallow.folders);
-    EXPECT_EQ(fileNames(deep.files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("x.txt"),
+    EXPECT_EQ(namesOf(deep.files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("x.txt"),
                                                   QStringLiteral("y.txt"), QStringLiteral("z.txt"),
                                                   QStringLiteral("q.txt"), QStringLiteral("b.txt")}));
 
@@ -130,7 +123,7 @@ TEST_F(FolderBrowserTest, RootShowsSubfolderCardsFilesAndCounts)
               QStringLiteral("2 folders · 1 files · 4 KB"));
     auto *collection = browser->findChild<FileCollectionView *>();
     EXPECT_TRUE(collection->isVisible());
-    EXPECT_EQ(fileNames(collection->items()), QStringList{QStringLiteral("top.pdf")});
+    EXPECT_EQ(namesOf(collection->items()), QStringList{QStringLiteral("top.pdf")});
     auto facts = browser->findChildren<QLabel *>(QStringLiteral("folderFacts"));
     ASSERT_EQ(facts.size(), 2);
     EXPECT_EQ(facts[1]->text(), QStringLiteral("2 files · 8 KB"));
@@ -157,7 +150,7 @@ TEST_F(FolderBrowserTest, WalksDownByCardAndBackUpByCrumbAndBack)
     ASSERT_TRUE(moveTo(browser, [&] { browser->findChild<QCheckBox *>()->click(); }));
     EXPECT_TRUE(browser->includeSubfolders());
     EXPECT_FALSE(browser->findChild<QScrollArea *>(QStringLiteral("folderRow"))->isVisible());
-    EXPECT_EQ(fileNames(browser->files()), QStringList{QStringLiteral("y.txt")});
+    EXPECT_EQ(namesOf(browser->files()), QStringList{QStringLiteral("y.txt")});
     EXPECT_EQ(browser->countsLine(), QStringLiteral("1 folders · 1 files · 4 KB"));
 
     ASSERT_TRUE(moveTo(browser, [&] { browser->findChild<QCheckBox *>()->click(); }));

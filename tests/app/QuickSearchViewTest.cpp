@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include "support/ItemNames.h"
 
 namespace {
 
@@ -69,14 +70,6 @@ protected:
         return label && label->isVisible();
     }
 
-    static QStringList paths(const QList<FileItem> &items)
-    {
-        QStringList result;
-        for (const FileItem &item : items)
-            result.append(item.path());
-        return result;
-    }
-
     static int builtRows(const QuickSearchView *view)
     {
         int count = 0;
@@ -113,7 +106,7 @@ TEST_F(QuickSearch, EmptyFieldListsTheNewestRecentsUnderTheHeadingAtOnce)
         LibraryStore &store = makeLibraryOf(reports(count));
         QuickSearchView *view = makeView();
         // No wait: the rows are there as soon as the view is.
-        EXPECT_EQ(paths(view->results()), paths(store.snapshot().recents().mid(0, 12)));
+        EXPECT_EQ(pathsOf(view->results()), pathsOf(store.snapshot().recents().mid(0, 12)));
         EXPECT_EQ(view->results().size(), std::min(count, 12));
         EXPECT_TRUE(shows(view, "recentHeading"));
         EXPECT_FALSE(shows(view, "noMatches"));
@@ -129,25 +122,25 @@ TEST_F(QuickSearch, EmptyFieldListsTheNewestRecentsUnderTheHeadingAtOnce)
 TEST_F(QuickSearch, BlanksOnlyListRecentsWithoutHeadingAndClearingBringsThemBack)
 {
     LibraryStore &store = makeLibraryOf(reports(20));
-    const QStringList recents = paths(store.snapshot().recents().mid(0, 12));
+    const QStringList recents = pathsOf(store.snapshot().recents().mid(0, 12));
     QuickSearchView *view = makeView();
 
     QTest::keyClicks(view->field(), QStringLiteral("  "));
-    EXPECT_EQ(paths(view->results()), recents);
+    EXPECT_EQ(pathsOf(view->results()), recents);
     EXPECT_FALSE(shows(view, "recentHeading"));
     EXPECT_FALSE(shows(view, "noMatches"));
     EXPECT_TRUE(view->chipLabels().isEmpty());
     // A tab is trimmed like a space (the parser alone reads it as a word).
     view->field()->insert(QStringLiteral("\t"));
-    EXPECT_EQ(paths(view->results()), recents);
+    EXPECT_EQ(pathsOf(view->results()), recents);
     EXPECT_FALSE(shows(view, "recentHeading"));
     EXPECT_FALSE(shows(view, "noMatches"));
 
     clear(view);
     search(view, QStringLiteral("report 3"));
-    EXPECT_NE(paths(view->results()), recents);
+    EXPECT_NE(pathsOf(view->results()), recents);
     clear(view);
-    EXPECT_EQ(paths(view->results()), recents);
+    EXPECT_EQ(pathsOf(view->results()), recents);
     EXPECT_TRUE(shows(view, "recentHeading"));
 }
 
@@ -187,7 +180,7 @@ TEST_F(QuickSearch, ManyMatchesListTheSixtyNewestWithTiesInLibraryOrder)
 
     QuickSearchView *view = makeView();
     search(view, QStringLiteral("report"));
-    EXPECT_EQ(paths(view->results()), paths(expected));
+    EXPECT_EQ(pathsOf(view->results()), pathsOf(expected));
     EXPECT_EQ(view->results().first().name(), QStringLiteral("report late.txt"));
     // Only the rows on screen exist.
     EXPECT_GT(builtRows(view), 3);
@@ -254,7 +247,7 @@ TEST_F(QuickSearch, EveryKeystrokeMovesTheHighlightToTheFirstRowBeforeTheResults
     makeLibraryOf(reports(5));
     QuickSearchView *view = makeView();
     search(view, QStringLiteral("report"));
-    const QStringList before = paths(view->results());
+    const QStringList before = pathsOf(view->results());
     QSignalSpy arrived(view, &QuickSearchView::resultsChanged);
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_4}) {
         QTest::keyClick(view->field(), Qt::Key_Down);
@@ -262,7 +255,7 @@ TEST_F(QuickSearch, EveryKeystrokeMovesTheHighlightToTheFirstRowBeforeTheResults
         QTest::keyClick(view->field(), key);
         EXPECT_EQ(view->highlighted(), 0);
         EXPECT_EQ(arrived.count(), 0);
-        EXPECT_EQ(paths(view->results()), before); // the old rows stay meanwhile
+        EXPECT_EQ(pathsOf(view->results()), before); // the old rows stay meanwhile
         EXPECT_TRUE(view->row(0)->isHighlighted());
         EXPECT_FALSE(view->row(1)->isHighlighted());
     }
@@ -302,7 +295,7 @@ TEST_F(QuickSearch, ClickHighlightsAndDoubleClickOpensWithItsModifiers)
 {
     makeLibraryOf(reports(3));
     QuickSearchView *view = makeView(/*realReveal=*/true);
-    const QStringList rows = paths(view->results());
+    const QStringList rows = pathsOf(view->results());
 
     QTest::mouseClick(view->row(2), Qt::LeftButton);
     EXPECT_EQ(view->highlighted(), 2);

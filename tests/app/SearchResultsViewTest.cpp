@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include "support/ItemNames.h"
 
 namespace {
 
@@ -84,14 +85,6 @@ protected:
         return texts;
     }
 
-    static QStringList resultNames(const SearchResultsView *view)
-    {
-        QStringList names;
-        for (const FileItem &item : view->results())
-            names.append(item.name());
-        return names;
-    }
-
     static void removeChip(SearchResultsView *view, const QString &label)
     {
         for (FilterChip *chip : view->chips()) {
@@ -148,7 +141,7 @@ TEST_F(SearchResultsViewTest, TypedQueriesShowTheirChipsResultsAndTotals)
         EXPECT_EQ(view, first);
         EXPECT_EQ(view->query(), c.query);
         EXPECT_EQ(chipTexts(view), c.chips) << qPrintable(c.query);
-        EXPECT_EQ(resultNames(view), c.results) << qPrintable(c.query);
+        EXPECT_EQ(namesOf(view->results()), c.results) << qPrintable(c.query);
         EXPECT_EQ(view->header()->title(), QStringLiteral("Search"));
         EXPECT_EQ(view->header()->info(), c.info) << qPrintable(c.query);
         EXPECT_EQ(view->content(), c.results.isEmpty() ? static_cast<QWidget *>(view->emptyState())
@@ -176,7 +169,7 @@ TEST_F(SearchResultsViewTest, RemovedChipsSearchAgainUntilResetOrANewQuery)
     showRouter();
     SearchResultsView *view = search(QStringLiteral("pdfs over 10 MB"));
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(resultNames(view), QStringList({"invoice-big.pdf"}));
+    ASSERT_EQ(namesOf(view->results()), QStringList({"invoice-big.pdf"}));
 
     removeChip(view, QStringLiteral("Over 10 MB"));
     EXPECT_EQ(view->removed(), QSet<QString>({"Over 10 MB"}));
@@ -184,7 +177,7 @@ TEST_F(SearchResultsViewTest, RemovedChipsSearchAgainUntilResetOrANewQuery)
     EXPECT_TRUE(shows(view, view->resetButton()));
     EXPECT_TRUE(view->isSearching());
     ASSERT_TRUE(finished(view));
-    EXPECT_EQ(resultNames(view), QStringList({"invoice-march.pdf", "invoice-big.pdf"}));
+    EXPECT_EQ(namesOf(view->results()), QStringList({"invoice-march.pdf", "invoice-big.pdf"}));
 
     // Every chip removed: nothing is found.
     removeChip(view, QStringLiteral("PDF"));
@@ -199,7 +192,7 @@ TEST_F(SearchResultsViewTest, RemovedChipsSearchAgainUntilResetOrANewQuery)
     EXPECT_EQ(chipTexts(view), QStringList({"Over 10 MB", "PDF"}));
     EXPECT_FALSE(shows(view, view->resetButton()));
     ASSERT_TRUE(finished(view));
-    EXPECT_EQ(resultNames(view), QStringList({"invoice-big.pdf"}));
+    EXPECT_EQ(namesOf(view->results()), QStringList({"invoice-big.pdf"}));
 
     // A new query brings removed chips back too.
     removeChip(view, QStringLiteral("PDF"));
@@ -210,7 +203,7 @@ TEST_F(SearchResultsViewTest, RemovedChipsSearchAgainUntilResetOrANewQuery)
     EXPECT_EQ(chipTexts(view), QStringList({"Over 1 MB", "PDF"}));
     EXPECT_FALSE(shows(view, view->resetButton()));
     ASSERT_TRUE(finished(view));
-    EXPECT_EQ(resultNames(view), QStringList({"invoice-march.pdf", "invoice-big.pdf"}));
+    EXPECT_EQ(namesOf(view->results()), QStringList({"invoice-march.pdf", "invoice-big.pdf"}));
 }
 
 TEST_F(SearchResultsViewTest, RemovingAChipHidesEveryFilterWithItsLabel)
@@ -242,13 +235,13 @@ TEST_F(SearchResultsViewTest, FirstSearchShowsProgressLaterOnesKeepTheResults)
     m_app->setQuery(QStringLiteral("pdfs over 10 MB"));
     m_app->setQuery(QStringLiteral("images"));
     EXPECT_TRUE(view->isSearching());
-    EXPECT_EQ(resultNames(view), QStringList({"invoice-march.pdf", "invoice-big.pdf"}));
+    EXPECT_EQ(namesOf(view->results()), QStringList({"invoice-march.pdf", "invoice-big.pdf"}));
     EXPECT_EQ(view->content(), view->collectionView());
     EXPECT_EQ(view->collectionView()->items().size(), 2);
     ASSERT_TRUE(finished(view));
     // The overtaken query never shows its results.
     EXPECT_EQ(finishedSearches.count(), 1);
-    EXPECT_EQ(resultNames(view), QStringList({"holiday.png", "scan.jpg"}));
+    EXPECT_EQ(namesOf(view->results()), QStringList({"holiday.png", "scan.jpg"}));
     EXPECT_EQ(view->collectionView()->items().size(), 2);
     EXPECT_EQ(view->header()->info(), QStringLiteral("2 files · 8 MB"));
 }
@@ -267,13 +260,13 @@ TEST_F(SearchResultsViewTest, AFinishedScanSearchesAgain)
     ASSERT_TRUE(refreshAndWait());
     EXPECT_EQ(searchingAfterScan, std::optional<bool>(true));
     ASSERT_TRUE(finished(view));
-    EXPECT_EQ(resultNames(view), QStringList({"invoice-march.pdf", "invoice-big.pdf"}));
+    EXPECT_EQ(namesOf(view->results()), QStringList({"invoice-march.pdf", "invoice-big.pdf"}));
 
     // A new file is found by the search that follows the scan.
     m_scanItems->append(FileItem(fields("Downloads/ticket.pdf", FileCategory::documents, 1'000)));
     ASSERT_TRUE(refreshAndWait());
     ASSERT_TRUE(finished(view));
-    EXPECT_EQ(resultNames(view), QStringList({"invoice-march.pdf", "invoice-big.pdf", "ticket.pdf"}));
+    EXPECT_EQ(namesOf(view->results()), QStringList({"invoice-march.pdf", "invoice-big.pdf", "ticket.pdf"}));
 }
 
 TEST_F(SearchResultsViewTest, EveryFiftiethTextSearchesAgain)
@@ -304,7 +297,7 @@ TEST_F(SearchResultsViewTest, EveryFiftiethTextSearchesAgain)
 
     EXPECT_TRUE(readText(QStringLiteral("Documents/notes.txt"), "passport number 1234"));
     ASSERT_TRUE(finished(view));
-    EXPECT_EQ(resultNames(view), QStringList({"notes.txt"}));
+    EXPECT_EQ(namesOf(view->results()), QStringList({"notes.txt"}));
     // The 51st text does not search again.
     EXPECT_FALSE(readText(QStringLiteral("Documents/more.txt"), "more words"));
     EXPECT_EQ(m_store->textIndex().texts().size(), 51);

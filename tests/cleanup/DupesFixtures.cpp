@@ -1,6 +1,10 @@
 #include "DupesFixtures.h"
 
+#include "support/ItemNames.h"
+
 #include <QFileInfo>
+
+#include <algorithm>
 
 FileItem makeItem(const ItemRecipe &recipe)
 {
@@ -28,4 +32,16 @@ FileItem itemForFile(const QString &path, const QDateTime &created)
 QDateTime testDate(qint64 seconds)
 {
     return QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(seconds);
+}
+
+QList<QStringList> groupNames(const QList<DuplicateGroup> &groups, bool sortMembers)
+{
+    QList<QStringList> names;
+    for (const DuplicateGroup &group : groups) {
+        names.append(namesOf(group.items));
+        if (sortMembers)
+            names.last().sort();
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Vantrello/cleanup/DuplicateGroup.h"
 #include "Vantrello/library/FileItem.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <ostream>
@@ -32,6 +35,10 @@ FileItem makeItem(const ItemRecipe &recipe);
 
 // The records of real files: size = the length on disk unless overridden.
 FileItem itemForFile(const QString &path, const QDateTime &created = {});
+
+// The member names of each group (sorted with `sortMembers`, else in the
+// group's order), the groups sorted.
+QList<QStringList> groupNames(const QList<DuplicateGroup> &groups, bool sortMembers);
 
 // A date `seconds` after a fixed moment.
 QDateTime testDate(qint64 seconds);

@@ -22,21 +22,6 @@ QByteArray randomBytes(qsizetype length, quint32 seed)
     return bytes;
 }
 
-// Sorted member names of each group, groups sorted.
-QList<QStringList> groupNames(const QList<DuplicateGroup> &groups)
-{
-    QList<QStringList> names;
-    for (const DuplicateGroup &group : groups) {
-        QStringList members;
-        for (const FileItem &item : group.items)
-            members.append(item.name());
-        members.sort();
-        names.append(members);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A fixture of files whose records carry a size the test chooses (the
 // library records allocated bytes, which need not match the length).
 class Tree
@@ -89,7 +74,7 @@ TEST(ExactCopyFinder, CopiesOfSeveralSizesAroundTheHeadBoundary)
         }
         const auto groups = findExactCopies(tree.items(), {});
         ASSERT_EQ(groups.size(), 1) << size;
-        EXPECT_EQ(groupNames(groups), (QList<QStringList>{{"copy.bin", "original.bin"}})) << size;
+        EXPECT_EQ(groupNames(groups, true), (QList<QStringList>{{"copy.bin", "original.bin"}})) << size;
         EXPECT_EQ(groups.first().kind, DuplicateGroup::Kind::exact);
         EXPECT_EQ(groups.first().keep, tree.items().first().path()); // created first
     }
@@ -108,7 +93,7 @@ TEST(ExactCopyFinder, OnlyOrdinaryNonEmptyFilesTakePart)
     EXPECT_TRUE(findExactCopies(tree.items(), {}).isEmpty());
     tree.add("r/plain.dat", content);
     tree.add("s/plain.dat", content);
-    EXPECT_EQ(groupNames(findExactCopies(tree.items(), {})), (QList<QStringList>{{"plain.dat", "plain.dat"}}));
+    EXPECT_EQ(groupNames(findExactCopies(tree.items(), {}), true), (QList<QStringList>{{"plain.dat", "plain.dat"}}));
 }
 
 TEST(ExactCopyFinder, GroupsOfThreeAndFour)
@@ -122,7 +107,7 @@ TEST(ExactCopyFinder, GroupsOfThreeAndFour)
     for (const char *name : {"f1", "f2", "f3", "f4"})
         tree.add(name, four);
     const auto groups = findExactCopies(tree.items(), {});
-    EXPECT_EQ(groupNames(groups), (QList<QStringList>{{"f1", "f2", "f3", "f4"}, {"t1", "t3"}}));
+    EXPECT_EQ(groupNames(groups, true), (QList<QStringList>{{"f1", "f2", "f3", "f4"}, {"t1", "t3"}}));
     for (const DuplicateGroup &group : groups)
         EXPECT_EQ(group.keep, group.items.first().path());
 }
@@ -147,7 +132,7 @@ TEST(ExactCopyFinder, UnreadableAndMissingFilesAreLeftOut)
     QStringList expected{"a", "b"};
     if (lockedReadable)
         expected.append("locked");
-    EXPECT_EQ(groupNames(groups), (QList<QStringList>{expected}));
+    EXPECT_EQ(groupNames(groups, true), (QList<QStringList>{expected}));
 }
 
 TEST(ExactCopyFinder, RecordedSizeSeparatesAndSmallRecordsNeedTheWholeFile)
@@ -169,7 +154,7 @@ TEST(ExactCopyFinder, RecordedSizeSeparatesAndSmallRecordsNeedTheWholeFile)
     sparse.add("s1", long1, 4096);
     sparse.add("s2", long2, 4096);
     sparse.add("s3", long1, 4096);
-    EXPECT_EQ(groupNames(findExactCopies(sparse.items(), {})), (QList<QStringList>{{"s1", "s3"}}));
+    EXPECT_EQ(groupNames(findExactCopies(sparse.items(), {}), true), (QList<QStringList>{{"s1", "s3"}}));
 }
 
 TEST(ExactCopyFinder, ProgressEveryTwentyFiveFilesThenOne)

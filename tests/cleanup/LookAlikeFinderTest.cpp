@@ -99,19 +99,6 @@ private:
     QMutex m_mutex;
 };
 
-QList<QStringList> groupNames(const QList<DuplicateGroup> &groups)
-{
-    QList<QStringList> names;
-    for (const DuplicateGroup &group : groups) {
-        QStringList members;
-        for (const FileItem &item : group.items)
-            members.append(item.name());
-        names.append(members);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 FileItem photo(const QString &name, qint64 createdSeconds, qint64 size = 1000)
 {
     return makeItem({QStringLiteral("/p/") + name, size, testDate(createdSeconds)});
@@ -197,7 +184,7 @@ TEST(LookAlikeFinder, EachPhotoIsComparedWithTheNext14Only)
             items.append(photo(QStringLiteral("p%1.jpg").arg(i), i));
             table.set(items.last().name(), values);
         }
-        EXPECT_EQ(groupNames(findLookAlikes(items, 0.45f, {}, table.maker())), c.expected);
+        EXPECT_EQ(groupNames(findLookAlikes(items, 0.45f, {}, table.maker()), false), c.expected);
     }
 }
 
@@ -211,7 +198,7 @@ TEST(LookAlikeFinder, SameNameInOneFolderJoinsWithoutPrints)
         makeItem({"/q/Photo.png", 1000, testDate(2)}),
     };
     const auto groups = findLookAlikes(items, 0.45f, {}, table.maker());
-    EXPECT_EQ(groupNames(groups), (QList<QStringList>{{"IMG_0001.HEIC", "img_0001.jpg"}}));
+    EXPECT_EQ(groupNames(groups, false), (QList<QStringList>{{"IMG_0001.HEIC", "img_0001.jpg"}}));
     EXPECT_EQ(groups.first().kind, DuplicateGroup::Kind::similar);
 }
 
@@ -290,7 +277,7 @@ TEST(LookAlikeFinder, FindsChangedCopiesOfGeneratedPhotos)
 
     QList<double> reports;
     const auto groups = findLookAlikes(items, 0.45f, [&](double f) { reports.append(f); });
-    EXPECT_EQ(groupNames(groups), (QList<QStringList>{{"beach.jpg", "beach small.jpg", "beach cropped.jpg"},
+    EXPECT_EQ(groupNames(groups, false), (QList<QStringList>{{"beach.jpg", "beach small.jpg", "beach cropped.jpg"},
                                                       {"forest.png", "forest light.jpg"}}));
     for (const DuplicateGroup &group : groups) {
         // The originals have the most pixels (the cropped and small copies fewer).

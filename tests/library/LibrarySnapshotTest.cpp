@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+#include "support/ItemNames.h"
 
 namespace {
 
@@ -37,14 +38,6 @@ struct Record
         return FileItem(std::move(fields));
     }
 };
-
-QStringList pathsOf(const QList<FileItem> &items)
-{
-    QStringList paths;
-    for (const FileItem &item : items)
-        paths.append(item.path());
-    return paths;
-}
 
 QStringList namesOf(const QList<SourceGroup> &groups)
 {

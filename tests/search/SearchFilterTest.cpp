@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 #include <vector>
+#include "support/ItemNames.h"
 
 namespace {
 
@@ -49,14 +50,6 @@ FileItem file(const Record &record)
     fields.sourceName = record.sourceName;
     fields.isScreenshot = record.isScreenshot;
     return FileItem(fields);
-}
-
-QStringList paths(const QList<FileItem> &items)
-{
-    QStringList result;
-    for (const FileItem &item : items)
-        result.append(item.path());
-    return result;
 }
 
 TEST(SearchFilterLabels, everyKindReadsAsItsChip)
@@ -125,11 +118,11 @@ protected:
     QStringList found(const QList<SearchFilter> &filters, const QList<FileItem> &items, const Texts &texts = {},
                       const Labels &labels = {})
     {
-        const QStringList applied = paths(SearchFilter::apply(filters, items, texts, labels));
+        const QStringList applied = pathsOf(SearchFilter::apply(filters, items, texts, labels));
         QList<FileItem> padded = items;
         for (int i = 0; i < texts.size() + labels.size() + 1; ++i)
             padded.append(file({QStringLiteral("/pad/%1.none").arg(i)}));
-        QStringList indexed = paths(SearchFilter::apply(filters, padded, texts, labels));
+        QStringList indexed = pathsOf(SearchFilter::apply(filters, padded, texts, labels));
         indexed.removeIf([](const QString &path) { return path.startsWith(QLatin1String("/pad/")); });
         EXPECT_EQ(applied, indexed);
         return applied;
@@ -408,7 +401,7 @@ TEST(SearchFilterThreads, searchesAtOnceAgreeWithOneAlone)
                               QStringLiteral("5 in documents"), QStringLiteral("under 20 kb \"7 \u00E9t\u00E9\"")};
     QList<QStringList> alone;
     for (const QString &query : queries)
-        alone.append(paths(SearchFilter::apply(SearchFilter::parse(query, now), items, QHash(texts), {})));
+        alone.append(pathsOf(SearchFilter::apply(SearchFilter::parse(query, now), items, QHash(texts), {})));
     std::vector<std::thread> threads;
     std::vector<int> mismatches(8, 0);
     for (int t = 0; t < 8; ++t) {
@@ -417,7 +410,7 @@ TEST(SearchFilterThreads, searchesAtOnceAgreeWithOneAlone)
                 const int q = (t + round) % int(queries.size());
                 // A copy of the map per search, as the pages hand it over.
                 const Texts copy = texts;
-                if (paths(SearchFilter::apply(SearchFilter::parse(queries[q], now), items, copy, {})) != alone[q])
+                if (pathsOf(SearchFilter::apply(SearchFilter::parse(queries[q], now), items, copy, {})) != alone[q])
                     ++mismatches[size_t(t)];
             }
         });
@@ -475,7 +468,7 @@ TEST(SearchFilterThreads, aWholeLibraryIsSearchedInSlicesInItsOrder)
                 expected.append(item.path());
         }
         EXPECT_FALSE(expected.isEmpty()) << qPrintable(query);
-        EXPECT_EQ(paths(SearchFilter::apply(filters, items, texts, labels)), expected) << qPrintable(query);
+        EXPECT_EQ(pathsOf(SearchFilter::apply(filters, items, texts, labels)), expected) << qPrintable(query);
     }
 }
 
@@ -555,7 +548,7 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
                         {QStringLiteral("/h/l/d.jpg"), {QStringLiteral("chien"), QStringLiteral("\u00FCdog")}}};
     for (const Case &c : cases) {
         const F filter = F::textFilter(QString::fromUtf16(c.word));
-        const QStringList found = paths(F::apply({filter}, items, texts, labels));
+        const QStringList found = pathsOf(F::apply({filter}, items, texts, labels));
         QStringList expected;
         for (const FileItem &item : std::as_const(items)) {
             if (filter.matches(item, texts, labels))
@@ -574,13 +567,13 @@ TEST(SearchFilterWordSkips, followTheListSearched)
     const QList<FileItem> first{file({QStringLiteral("/h/a/budget.txt")}), file({QStringLiteral("/h/a/x.txt")})};
     const QList<FileItem> second{file({QStringLiteral("/h/a/x.txt")}), file({QStringLiteral("/h/b/budget plan.txt")})};
     const QList<SearchFilter> filters{F::textFilter(QStringLiteral("budget"))};
-    EXPECT_EQ(paths(F::apply(filters, first, {}, {})), QStringList{QStringLiteral("/h/a/budget.txt")});
-    EXPECT_EQ(paths(F::apply(filters, second, {}, {})), QStringList{QStringLiteral("/h/b/budget plan.txt")});
+    EXPECT_EQ(pathsOf(F::apply(filters, first, {}, {})), QStringList{QStringLiteral("/h/a/budget.txt")});
+    EXPECT_EQ(pathsOf(F::apply(filters, second, {}, {})), QStringList{QStringLiteral("/h/b/budget plan.txt")});
     QList<FileItem> grown = first;
     grown.append(second.last());
-    EXPECT_EQ(paths(F::apply(filters, grown, {}, {})),
+    EXPECT_EQ(pathsOf(F::apply(filters, grown, {}, {})),
               (QStringList{QStringLiteral("/h/a/budget.txt"), QStringLiteral("/h/b/budget plan.txt")}));
-    EXPECT_EQ(paths(F::apply(filters, first, {}, {})), QStringList{QStringLiteral("/h/a/budget.txt")});
+    EXPECT_EQ(pathsOf(F::apply(filters, first, {}, {})), QStringList{QStringLiteral("/h/a/budget.txt")});
 }
 
 } // namespace
