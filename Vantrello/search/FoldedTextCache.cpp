@@ -1,10 +1,10 @@
 #include "Vantrello/search/FoldedTextCache.h"
 
+#include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/search/SearchText.h"
 
 #include <QMutexLocker>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -61,12 +61,8 @@ std::shared_ptr<const FoldedTextCache::Listing> FoldedTextCache::listing(const Q
     // Texts not folded before (all of them at the first search) are folded
     // on the thread pool, a slice at a time.
     made->m_folded.resize(entries.size());
-    constexpr size_t sliceSize = 256;
-    std::vector<size_t> slices;
-    for (size_t begin = 0; begin < entries.size(); begin += sliceSize)
-        slices.push_back(begin);
-    QtConcurrent::blockingMap(slices, [&](size_t begin) {
-        for (size_t i = begin; i < std::min(entries.size(), begin + sliceSize); ++i)
+    forEachSlice(entries.size(), 256, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
             made->m_folded[i] = folded(*entries[i].second);
     });
     made->m_texts.reserve(entries.size());

@@ -1,10 +1,10 @@
 #include "Vantrello/search/IndexPositions.h"
 
+#include "Vantrello/platform/ParallelSlices.h"
+
 #include <QMutex>
 #include <QMutexLocker>
-#include <QtConcurrent/QtConcurrentMap>
 
-#include <algorithm>
 
 namespace {
 
@@ -16,12 +16,8 @@ template <typename PathAt>
 std::vector<std::uint32_t> firstPositions(const RecordSignatures &records, size_t count, PathAt pathAt)
 {
     std::vector<std::uint32_t> positions(count);
-    constexpr size_t sliceSize = 2048;
-    std::vector<size_t> slices;
-    for (size_t begin = 0; begin < count; begin += sliceSize)
-        slices.push_back(begin);
-    QtConcurrent::blockingMap(slices, [&](size_t begin) {
-        for (size_t i = begin; i < std::min(count, begin + sliceSize); ++i)
+    forEachSlice(count, 2048, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
             positions[i] = records.firstPosition(pathAt(i));
     });
     return positions;

@@ -1,10 +1,10 @@
 #include "Vantrello/search/RecordSignatures.h"
 
+#include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/search/GramSignature.h"
 #include "Vantrello/search/SearchText.h"
 
 #include <QMutexLocker>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <bit>
@@ -108,14 +108,10 @@ std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileIte
     const QList<FileItem> &listed = made->m_items;
     made->m_signatures.resize(size_t(listed.size()));
     std::vector<size_t> pathHashes(size_t(listed.size()));
-    constexpr qsizetype sliceSize = 8192;
-    std::vector<qsizetype> slices;
-    for (qsizetype begin = 0; begin < listed.size(); begin += sliceSize)
-        slices.push_back(begin);
-    QtConcurrent::blockingMap(slices, [&](qsizetype begin) {
-        for (qsizetype i = begin; i < std::min(listed.size(), begin + sliceSize); ++i) {
-            made->m_signatures[size_t(i)] = signatureOf(listed[i]);
-            pathHashes[size_t(i)] = qHash(listed[i].path());
+    forEachSlice(size_t(listed.size()), 8192, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            made->m_signatures[i] = signatureOf(listed[qsizetype(i)]);
+            pathHashes[i] = qHash(listed[qsizetype(i)].path());
         }
     });
     made->placePaths(pathHashes);

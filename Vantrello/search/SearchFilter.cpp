@@ -4,10 +4,10 @@
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchMatching.h"
 #include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/ParallelSlices.h"
 
 #include <QHashFunctions>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <vector>
@@ -236,13 +236,12 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
     if (threads < 2 || items.size() < 4 * sliceSize)
         return keep(0, items.size());
-    const qsizetype sliceCount = std::min<qsizetype>(qsizetype(threads) * 2, items.size() / sliceSize);
-    std::vector<std::pair<qsizetype, qsizetype>> slices;
-    for (qsizetype s = 0; s < sliceCount; ++s)
-        slices.emplace_back(items.size() * s / sliceCount, items.size() * (s + 1) / sliceCount);
-    std::vector<QList<FileItem>> parts(slices.size());
-    QtConcurrent::blockingMap(slices, [&](const std::pair<qsizetype, qsizetype> &slice) {
-        parts[size_t(&slice - slices.data())] = keep(slice.first, slice.second);
+    // Two slices a thread, so that a slow one is made up for by the others.
+    const size_t slices = std::min(size_t(threads) * 2, size_t(items.size() / sliceSize));
+    const size_t size = sliceCount(size_t(items.size()), slices);
+    std::vector<QList<FileItem>> parts(sliceCount(size_t(items.size()), size));
+    forEachSlice(size_t(items.size()), size, [&](size_t slice, size_t begin, size_t end) {
+        parts[slice] = keep(qsizetype(begin), qsizetype(end));
     });
     QList<FileItem> kept;
     qsizetype total = 0;

@@ -1,12 +1,11 @@
 #include "Vantrello/search/SearchMatching.h"
 
 #include "Vantrello/library/RecordRanking.h"
+#include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/search/FoldedTextCache.h"
 #include "Vantrello/search/IndexPositions.h"
 #include "Vantrello/search/LabelListing.h"
 #include "Vantrello/search/RecordSignatures.h"
-
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstring>
@@ -154,25 +153,6 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
     }
 }
 
-namespace {
-
-// Calls `work(begin, end, part)` for slices of [0, count) on the thread pool
-// and gives the parts in slice order.
-template <typename Part, typename Work>
-std::vector<Part> inSlices(size_t count, size_t sliceSize, Work work)
-{
-    std::vector<std::pair<size_t, size_t>> slices;
-    for (size_t begin = 0; begin < count; begin += sliceSize)
-        slices.emplace_back(begin, std::min(count, begin + sliceSize));
-    std::vector<Part> parts(slices.size());
-    QtConcurrent::blockingMap(slices, [&](const std::pair<size_t, size_t> &slice) {
-        work(slice.first, slice.second, parts[size_t(&slice - slices.data())]);
-    });
-    return parts;
-}
-
-} // namespace
-
 void PreparedFilter::markIndexHits(const std::shared_ptr<const RecordSignatures> &records)
 {
     const std::shared_ptr<const FoldedTextCache::Listing> textListing = FoldedTextCache::shared().listing(m_texts);
@@ -183,7 +163,9 @@ void PreparedFilter::markIndexHits(const std::shared_ptr<const RecordSignatures>
     // pool (tens of megabytes to read).
     using Hits = std::vector<std::uint32_t>; // first positions
     const std::vector<FoldedTextCache::Listing::Text> &folded = textListing->texts();
-    std::vector<Hits> parts = inSlices<Hits>(folded.size(), 1024, [&](size_t begin, size_t end, Hits &hits) {
+    std::vector<Hits> parts(sliceCount(folded.size(), 1024));
+    forEachSlice(folded.size(), 1024, [&](size_t slice, size_t begin, size_t end) {
+        Hits &hits = parts[slice];
         // The signatures lie apart on the heap: asking for them some texts
         // ahead keeps the walk from waiting on each in turn.
         constexpr size_t ahead = 8;
