@@ -11,20 +11,11 @@
 
 namespace {
 
-constexpr qreal kCaptionScale = 0.85;
-constexpr qreal kCalloutScale = 0.93;
-
-QFont scaled(QFont font, qreal scale)
-{
-    font.setPointSizeF(font.pointSizeF() * scale);
-    return font;
-}
-
 // A symbol as tall as a line of the caption font, so it sits level with the
 // label beside it.
 int captionIconSize(const QWidget *widget)
 {
-    return QFontMetrics(scaled(widget->font(), kCaptionScale)).height();
+    return QFontMetrics(scaledFont(widget->font(), captionScale)).height();
 }
 
 } // namespace
@@ -43,12 +34,12 @@ FilterChip::FilterChip(const SearchFilter &filter, Fill fill, qreal labelScale, 
     icon->setPixmap(symbolIcon(filter.symbol(), palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
     row->addWidget(icon, 0, Qt::AlignVCenter);
     m_label = plainLabel(filter.label(), this, QStringLiteral("chipLabel"));
-    m_label->setFont(scaled(m_label->font(), labelScale));
+    m_label->setFont(scaledFont(m_label->font(), labelScale));
     row->addWidget(m_label, 0, Qt::AlignVCenter);
 }
 
 FilterChip::FilterChip(const SearchFilter &filter, Look look, std::function<void()> onRemove, QWidget *parent)
-    : FilterChip(filter, look == Look::minimal ? Fill::text : Fill::accent, kCalloutScale, parent)
+    : FilterChip(filter, look == Look::minimal ? Fill::text : Fill::accent, calloutScale, parent)
 {
     layout()->setContentsMargins(10, 5, 10, 5);
     auto *button = new QToolButton(this);
@@ -70,7 +61,7 @@ FilterChip::FilterChip(const SearchFilter &filter, Look look, std::function<void
 }
 
 FilterChip::FilterChip(const SearchFilter &filter, QWidget *parent)
-    : FilterChip(filter, Fill::accent, kCaptionScale, parent)
+    : FilterChip(filter, Fill::accent, captionScale, parent)
 {
     layout()->setContentsMargins(8, 3, 8, 3);
     // A read-only chip inside a list row must not take the row's clicks.

@@ -1,8 +1,8 @@
 #include "Vantrello/app/FolderCard.h"
 
 #include "Vantrello/app/FolderNames.h"
+#include "Vantrello/app/Labels.h"
 #include "Vantrello/app/RoundedFill.h"
-
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
@@ -47,9 +47,7 @@ FolderCard::FolderCard(const FolderInfo &folder, QWidget *parent) : QFrame(paren
     facts->setObjectName(QStringLiteral("folderFacts"));
     facts->setTextFormat(Qt::PlainText);
     facts->setForegroundRole(QPalette::PlaceholderText);
-    QFont factsFont = facts->font();
-    factsFont.setPointSizeF(factsFont.pointSizeF() * 0.85);
-    facts->setFont(factsFont);
+    facts->setFont(scaledFont(facts->font(), captionScale));
     column->addWidget(facts);
     row->addLayout(column);
     row->addStretch();

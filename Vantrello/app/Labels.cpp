@@ -14,10 +14,15 @@ QLabel *plainLabel(const QString &text, QWidget *parent, const QString &objectNa
     return label;
 }
 
+QFont scaledFont(QFont font, qreal scale)
+{
+    font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
+
 void scaleFont(QWidget *widget, qreal scale, bool bold)
 {
-    QFont font = widget->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
+    QFont font = scaledFont(widget->font(), scale);
     font.setBold(bold);
     widget->setFont(font);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 class QLabel;
@@ -10,6 +11,13 @@ class QWidget;
 // A label that shows its text as plain text, whatever it holds (file names
 // and read text come from outside).
 QLabel *plainLabel(const QString &text, QWidget *parent, const QString &objectName = {});
+
+// The sizes of the caption and callout text styles, relative to the body text.
+constexpr qreal captionScale = 0.85;
+constexpr qreal calloutScale = 0.93;
+
+// `font` with its point size multiplied by `scale`.
+QFont scaledFont(QFont font, qreal scale);
 
 // Scales the widget's font and sets its weight.
 void scaleFont(QWidget *widget, qreal scale, bool bold);

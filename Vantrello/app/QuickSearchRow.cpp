@@ -1,5 +1,6 @@
 #include "Vantrello/app/QuickSearchRow.h"
 
+#include "Vantrello/app/Labels.h"
 #include "Vantrello/app/ThumbnailView.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "Vantrello/platform/Format.h"
@@ -52,9 +53,7 @@ QuickSearchRow::QuickSearchRow(const FileItem &item, bool highlighted, const QDa
     m_nameLabel->setObjectName(QStringLiteral("name"));
     m_detailLabel = lineLabel(this);
     m_detailLabel->setObjectName(QStringLiteral("detail"));
-    QFont caption = m_detailLabel->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    m_detailLabel->setFont(caption);
+    m_detailLabel->setFont(scaledFont(m_detailLabel->font(), captionScale));
     lines->addWidget(m_nameLabel);
     lines->addWidget(m_detailLabel);
     layout->addLayout(lines, 1);

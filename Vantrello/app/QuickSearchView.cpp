@@ -2,13 +2,14 @@
 
 #include "Vantrello/app/AppState.h"
 #include "Vantrello/app/FilterChip.h"
+#include "Vantrello/app/Labels.h"
 #include "Vantrello/app/LibrarySearch.h"
-#include "Vantrello/search/QueryText.h"
 #include "Vantrello/app/QuickSearchRow.h"
 #include "Vantrello/app/RoundedFill.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/platform/Symbols.h"
+#include "Vantrello/search/QueryText.h"
 #include "Vantrello/search/SearchFilter.h"
 
 #include <QFontDatabase>
@@ -36,13 +37,6 @@ constexpr auto kSearchWait = 80ms;
 constexpr int kListPadding = 8;
 constexpr int kRowSpacing = 2;
 constexpr int kRowStride = QuickSearchRow::rowHeight + kRowSpacing;
-
-QFont captionFont(const QFont &base)
-{
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * 0.85);
-    return font;
-}
 
 QFrame *divider(QWidget *parent)
 {
@@ -211,7 +205,7 @@ QWidget *QuickSearchView::makeList()
 QWidget *QuickSearchView::makeFooter()
 {
     auto *footer = new QWidget(this);
-    footer->setFont(captionFont(font()));
+    footer->setFont(scaledFont(font(), captionScale));
     footer->setForegroundRole(QPalette::PlaceholderText);
     auto *layout = new QHBoxLayout(footer);
     layout->setContentsMargins(16, 9, 16, 9);

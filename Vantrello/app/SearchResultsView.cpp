@@ -36,7 +36,6 @@ constexpr std::chrono::milliseconds kSearchDelay{120};
 // after every file it reads.
 constexpr qsizetype kTextsPerStep = 50;
 
-constexpr qreal kCaptionScale = 0.85;
 
 const QString kNoResultsSymbol = QStringLiteral("magnifyingglass");
 const QString kNoResultsHint = QStringLiteral("Check the spelling or try a new search.");
@@ -185,7 +184,7 @@ QWidget *SearchResultsView::makeFiltersRow()
     layout->setContentsMargins(20, 0, 20, 0);
     layout->setSpacing(6);
     QLabel *caption = plainLabel(QStringLiteral("Understood:"), row, QStringLiteral("understood"));
-    scaleFont(caption, kCaptionScale, false);
+    scaleFont(caption, captionScale, false);
     caption->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(caption, 0, Qt::AlignVCenter);
     m_chipsLayout = new QHBoxLayout;
@@ -199,7 +198,7 @@ QWidget *SearchResultsView::makeFiltersRow()
     reset->setObjectName(QStringLiteral("resetFilters"));
     reset->setFlat(true);
     reset->setCursor(Qt::PointingHandCursor);
-    scaleFont(reset, kCaptionScale, false);
+    scaleFont(reset, captionScale, false);
     QPalette linkPalette = reset->palette();
     linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
     reset->setPalette(linkPalette);

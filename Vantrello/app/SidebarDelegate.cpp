@@ -1,5 +1,6 @@
 #include "Vantrello/app/SidebarDelegate.h"
 
+#include "Vantrello/app/Labels.h"
 #include "Vantrello/app/SidebarModel.h"
 #include "Vantrello/platform/Symbols.h"
 
@@ -25,9 +26,8 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     if (isHeader(index)) {
         painter->save();
-        QFont font = opt.font;
+        QFont font = scaledFont(opt.font, captionScale);
         font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 0.85);
         painter->setFont(font);
         painter->setPen(opt.palette.color(QPalette::Disabled, QPalette::Text));
         painter->drawText(opt.rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignBottom, index.data().toString());

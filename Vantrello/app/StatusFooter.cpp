@@ -1,5 +1,6 @@
 #include "Vantrello/app/StatusFooter.h"
 
+#include "Vantrello/app/Labels.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/search/TextIndex.h"
@@ -15,9 +16,7 @@ QLabel *captionLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
+    label->setFont(scaledFont(label->font(), captionScale));
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
