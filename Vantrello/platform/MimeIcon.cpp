@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 // A sheet of paper with a folded corner: the picture for a type the theme
@@ -89,19 +91,29 @@ void installIconThemeFallbacks()
         if (!paths.contains(icons) && QFileInfo(icons).isDir())
             paths.append(icons);
     }
-    QIcon::setThemeSearchPaths(paths);
-    // Without a theme of the platform's, the icon loader looks nowhere, not
-    // even in the fallback theme; the installed theme then stands in for it.
-    for (const QString &path : paths) {
-        if (QFileInfo::exists(path + QStringLiteral("/Adwaita/index.theme"))) {
-            // "hicolor" is what Qt reports outside a desktop session: the
-            // base theme that holds almost no icons of its own.
-            const auto unset = [](const QString &name) { return name.isEmpty() || name == QLatin1String("hicolor"); };
-            if (unset(QIcon::fallbackThemeName()))
-                QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-            if (unset(QIcon::themeName()))
-                QIcon::setThemeName(QStringLiteral("Adwaita"));
-            break;
-        }
+    // Each change of the icon settings makes every icon look itself up again.
+    if (paths != QIcon::themeSearchPaths())
+        QIcon::setThemeSearchPaths(paths);
+    // "hicolor" is what Qt reports outside a desktop session: the base theme
+    // that holds almost no icons of its own.
+    const auto unset = [](const QString &name) { return name.isEmpty() || name == QLatin1String("hicolor"); };
+    const auto installed = [&paths](const QString &theme) {
+        return std::any_of(paths.cbegin(), paths.cend(), [&theme](const QString &path) {
+            return QFileInfo::exists(path + QLatin1Char('/') + theme + QStringLiteral("/index.theme"));
+        });
+    };
+    // Breeze has an icon for nearly every symbol the views show; it fills in
+    // the names the user's theme lacks. Without Breeze, Adwaita does what it
+    // can.
+    for (const QString &theme : {QStringLiteral("breeze"), QStringLiteral("Adwaita")}) {
+        if (!installed(theme))
+            continue;
+        if (QIcon::fallbackThemeName() != theme)
+            QIcon::setFallbackThemeName(theme);
+        // Without a theme of the platform's, the icon loader looks nowhere,
+        // not even in the fallback theme; the installed theme stands in.
+        if (unset(QIcon::themeName()))
+            QIcon::setThemeName(theme);
+        break;
     }
 }

@@ -14,8 +14,9 @@ QImage mimeIconImage(const QString &path, int pixelSize);
 
 // Makes the desktop's installed icon themes reachable where the platform
 // names none (a bare X11 session, the offscreen platform): adds the XDG
-// icon folders to the search path when missing, and "Adwaita", when it is
-// installed, as the fallback theme and as the theme where the platform names
-// none. Call once from
-// the main thread at start-up, before any icon is looked up.
+// icon folders to the search path when missing, and makes KDE's "breeze"
+// (else "Adwaita"), when it is installed, the fallback theme for names the
+// user's theme lacks and the theme where the platform names none. Call from
+// the main thread at start-up, before any icon is looked up; calling it again
+// changes nothing.
 void installIconThemeFallbacks();
