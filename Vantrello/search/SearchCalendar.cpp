@@ -55,11 +55,35 @@ std::optional<QDateTime> SearchCalendar::atLocal(const QDate &day, const QTime &
 {
     if (!day.isValid() || !yearInRange(astronomicalYear(day.year())))
         return std::nullopt;
-    // A midnight that a clock change skips is replaced by the day's first moment.
-    const QDateTime result = time == QTime(0, 0) ? day.startOfDay(m_timeZone) : QDateTime(day, time, m_timeZone);
-    if (!result.isValid())
-        return std::nullopt;
-    return result.toUTC();
+    const QDateTime result(day, time, m_timeZone);
+    if (result.isValid())
+        return result.toUTC();
+    return acrossGap(QDateTime(day, time, QTimeZone::utc()));
+}
+
+std::optional<QDateTime> SearchCalendar::acrossGap(const QDateTime &wallClock) const
+{
+    // A wall-clock time that a clock change skips (02:30 on the day summer
+    // time starts) is read with the offset in force before the change: the
+    // same elapsed time after the last moment before the gap, so it lands as
+    // far past the gap's end as it lies past its start (03:30). The offsets of
+    // the whole world lie within a day of UTC, so any gap that holds the time
+    // starts within a day and a bit of it.
+    constexpr qint64 reach = 27 * 3'600'000;
+    const qint64 local = wallClock.toMSecsSinceEpoch();
+    QDateTime after = QDateTime::fromMSecsSinceEpoch(local - reach, QTimeZone::utc());
+    for (int steps = 0; steps < 8; ++steps) {
+        const QTimeZone::OffsetData change = m_timeZone.nextTransition(after);
+        if (!change.atUtc.isValid() || change.atUtc.toMSecsSinceEpoch() > local + reach)
+            break;
+        const qint64 at = change.atUtc.toMSecsSinceEpoch();
+        const qint64 offsetBefore = qint64(m_timeZone.offsetFromUtc(change.atUtc.addMSecs(-1))) * 1000;
+        const qint64 offsetAfter = qint64(change.offsetFromUtc) * 1000;
+        if (at + offsetBefore <= local && local < at + offsetAfter)
+            return QDateTime::fromMSecsSinceEpoch(local - offsetBefore, QTimeZone::utc());
+        after = change.atUtc;
+    }
+    return std::nullopt;
 }
 
 std::optional<QDateTime> SearchCalendar::adding(const QDateTime &date, Unit unit, qint64 amount) const

@@ -41,7 +41,11 @@ public:
     QDate localDate(const QDateTime &date) const;
 
 private:
+    // The moment of a local date and wall-clock time; a time that a clock
+    // change skips is moved forward by the length of the gap.
     std::optional<QDateTime> atLocal(const QDate &day, const QTime &time) const;
+    // The moment of a skipped wall-clock time (given as UTC fields).
+    std::optional<QDateTime> acrossGap(const QDateTime &wallClock) const;
 
     QTimeZone m_timeZone;
     Qt::DayOfWeek m_firstDayOfWeek;
