@@ -3,6 +3,8 @@
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -320,6 +322,40 @@ QByteArray folded(QStringView text)
     std::string bytes;
     bare.toUTF8String(bytes);
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+bool foldedBoundaries(QByteArrayView folded, qsizetype start, qsizetype end)
+{
+    const qsizetype size = folded.size();
+    const auto byte = [&folded](qsizetype at) { return static_cast<unsigned char>(folded[at]); };
+    // Between two ASCII characters there is a boundary, but for CR LF.
+    const auto plainBoundary = [&](qsizetype at) {
+        return at <= 0 || at >= size
+               || (byte(at - 1) < 0x80 && byte(at) < 0x80 && !(byte(at - 1) == '\r' && byte(at) == '\n'));
+    };
+    if (plainBoundary(start) && plainBoundary(end))
+        return true;
+    // Grapheme rules look at the characters next to a position (and back over
+    // a run of flag letters or an emoji sequence): a stretch around the word,
+    // cut at whole UTF-8 characters, decides.
+    constexpr qsizetype reach = 256;
+    qsizetype low = std::max<qsizetype>(0, start - reach);
+    while (low > 0 && (byte(low) & 0xC0) == 0x80)
+        --low;
+    qsizetype high = std::min(size, end + reach);
+    while (high < size && (byte(high) & 0xC0) == 0x80)
+        ++high;
+    const QString stretch = QString::fromUtf8(folded.sliced(low, high - low));
+    const qsizetype from = QString::fromUtf8(folded.sliced(low, start - low)).size();
+    const qsizetype to = from + QString::fromUtf8(folded.sliced(start, end - start)).size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch);
+    const auto boundary = [&](qsizetype at, qsizetype bytePosition) {
+        if (bytePosition <= 0 || bytePosition >= size)
+            return true;
+        finder.setPosition(at);
+        return finder.isAtBoundary();
+    };
+    return boundary(from, start) && boundary(to, end);
 }
 
 } // namespace SearchText

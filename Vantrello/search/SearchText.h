@@ -45,4 +45,11 @@ QString withoutFinalS(const QString &word);
 // folded texts is a search that ignores both.
 QByteArray folded(QStringView text);
 
+// Whether `start` and `end`, byte positions of `folded` (UTF-8, as folded()
+// gives it) at which a UTF-8 word was found, are character boundaries, so
+// the word stands there as whole characters. Reads only a stretch of a few
+// hundred bytes around the word (a run of flag letters longer than that is
+// read from the stretch's start).
+bool foldedBoundaries(QByteArrayView folded, qsizetype start, qsizetype end);
+
 } // namespace SearchText

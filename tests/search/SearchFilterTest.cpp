@@ -253,6 +253,44 @@ TEST_F(SearchFilterMatching, charactersCompareAsTheyAreSeen)
         EXPECT_EQ(found({F::textFilter(QString::fromUtf8(word))}, items, texts), QStringList{"/h/x.txt"}) << word;
 }
 
+// The name test and the text test cut at the same places: a word is found
+// only as whole characters, so a thumbs-up is not found inside a thumbs-up
+// with a skin tone, a flag or a family emoji, in a name or in read text.
+TEST_F(SearchFilterMatching, nameAndTextAgreeOnCharacterBoundaries)
+{
+    const QString filler = QString(300, u'x') + QStringLiteral(" \u00E9 ");
+    struct Case
+    {
+        QString haystack;
+        const char *word;
+        bool found;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ok \U0001F44D\U0001F3FE done"), "\U0001F44D", false}, // thumbs-up, dark skin tone
+        {QStringLiteral("ok \U0001F44D done"), "\U0001F44D", true},
+        {QStringLiteral("ok \U0001F44D\U0001F3FE done"), "\U0001F44D\U0001F3FE", true},
+        {QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), "\U0001F468", false}, // family
+        {QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), "\U0001F467", false},
+        {QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), "\U0001F1EA\U0001F1EB", false}, // DE FR flags
+        {QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7"), "\U0001F1EB\U0001F1F7", true},
+        {QStringLiteral("a\u0915\u093F b"), "\u0915", false}, // ki: a letter and its spacing vowel sign
+        {QStringLiteral("line\r\nnext"), "line", true},
+        // Far into a long text, past the ASCII fast path.
+        {filler + QStringLiteral("\U0001F44D\U0001F3FE"), "\U0001F44D", false},
+        {filler + QStringLiteral("\U0001F44D!"), "\U0001F44D", true},
+    };
+    for (const Case &c : cases) {
+        const QString word = QString::fromUtf8(c.word);
+        const QString named = QStringLiteral("/n/") + QString(c.haystack).replace(u'/', u'_');
+        const QList<FileItem> items{file({named}), file({QStringLiteral("/t/read.txt")})};
+        const Texts texts{{QStringLiteral("/t/read.txt"), c.haystack}};
+        const QStringList hits = found({F::textFilter(word)}, items, texts);
+        EXPECT_EQ(hits.contains(named), c.found) << "name: " << c.haystack.toStdString() << " / " << c.word;
+        EXPECT_EQ(hits.contains(QStringLiteral("/t/read.txt")), c.found)
+            << "text: " << c.haystack.toStdString() << " / " << c.word;
+    }
+}
+
 TEST(GramSignature, neverRulesOutAWordOfItsText)
 {
     // Every piece of every folded text must pass its signature, whatever the
