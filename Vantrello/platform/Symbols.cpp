@@ -9,6 +9,8 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 
 const QHash<QString, QStringList> &symbolTable()
@@ -133,12 +135,31 @@ QPixmap drawnStandIn(const QString &symbol, const QColor &color)
     return pixmap;
 }
 
+// The icon in one colour. Theme icons are drawn as dark or coloured lines on
+// light, opaque fills (a page, a folder); colouring every opaque pixel would
+// leave only the outline filled in. So the ink of a pixel is its opacity
+// times its darkness: lines keep their shape, light fills drop out, and the
+// darkest ink of the icon is taken at full strength.
 QPixmap tinted(const QPixmap &source, const QColor &tint)
 {
-    QPixmap result = source;
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), tint);
+    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32);
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, qAlpha(line[x]) * (255 - qGray(line[x])));
+    }
+    if (strongest == 0)
+        return source;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int ink = qAlpha(line[x]) * (255 - qGray(line[x])) * 255 / strongest;
+            line[x] = qRgba(tint.red(), tint.green(), tint.blue(), ink * tint.alpha() / 255);
+        }
+    }
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(source.devicePixelRatio());
     return result;
 }
 
@@ -180,8 +201,14 @@ QIcon symbolIcon(const QString &symbol, const QColor &tint)
     QIcon icon;
     if (const QString name = resolvedThemeIconName(symbol); !name.isEmpty()) {
         icon = QIcon::fromTheme(name);
-        if (tint.isValid())
-            icon = QIcon(tinted(icon.pixmap(pixmapSize, pixmapSize), tint));
+        if (tint.isValid()) {
+            // Themes draw small sizes as plain line glyphs and large ones as
+            // coloured pictures: each size is tinted from its own drawing.
+            QIcon coloured;
+            for (const int size : {16, 22, 32, 48, 64})
+                coloured.addPixmap(tinted(icon.pixmap(size, size), tint));
+            icon = coloured;
+        }
     }
     if (icon.isNull())
         icon = QIcon(drawnStandIn(symbol, color));
