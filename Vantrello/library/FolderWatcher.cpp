@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QQueue>
+#include <QThreadPool>
+
+#include <atomic>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -55,7 +58,51 @@ QStringList subfolderNames(const QString &folder)
     return names;
 }
 
+// Whether the walk goes on below `folder`. A package counts as one file: its
+// own entries are watched, not the folders inside it (unless it is one of
+// the roots).
+bool watchesSubfolders(const QStringList &roots, const QString &folder)
+{
+    return roots.contains(folder) || !isPackageExtension(lowerExtension(QFileInfo(folder).fileName()));
+}
+
+// Watches the tree at `start`, breadth first, so that when watches run out
+// the upper folders, where most changes happen, are the ones covered. Each
+// folder is watched before it is listed: a subfolder made in between is
+// reported as a new entry of a watched folder. Returns false when watches
+// ran out.
+bool watchTree(InotifyWatcher &watcher, const QStringList &roots, const QString &start, bool isRoot,
+               const std::atomic<bool> &stop)
+{
+    QQueue<QString> folders;
+    folders.enqueue(start);
+    bool followLink = isRoot; // a root may be a link to its folder; below it links are never followed
+    while (!folders.isEmpty() && !stop.load(std::memory_order_relaxed)) {
+        const QString folder = folders.dequeue();
+        const InotifyWatcher::AddResult result = watcher.addFolder(folder, followLink);
+        followLink = false;
+        if (result == InotifyWatcher::AddResult::limitReached)
+            return false;
+        if (result == InotifyWatcher::AddResult::failed || !watchesSubfolders(roots, folder))
+            continue;
+        for (const QString &name : subfolderNames(folder)) {
+            if (isWatchedFolderName(name))
+                folders.enqueue(folder + QLatin1Char('/') + name);
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+// What the owner shares with its running walk.
+struct FolderWatcher::WalkState
+{
+    std::atomic<bool> stop{false};
+    // One thread of the watcher's own: a walk must not wait behind a library
+    // scan that keeps the shared pool busy, and walks run one at a time.
+    QThreadPool thread;
+};
 
 FolderWatcher::FolderWatcher(const QStringList &paths, std::function<void()> handler,
                              std::chrono::milliseconds latency, QObject *parent)
@@ -79,6 +126,8 @@ FolderWatcher::FolderWatcher(const QStringList &paths, std::function<void()> han
         m_watcher = nullptr;
         return;
     }
+    m_walkState = std::make_unique<WalkState>();
+    m_walkState->thread.setMaxThreadCount(1);
     m_batch.setSingleShot(true);
     m_batch.setTimerType(Qt::PreciseTimer);
     m_batch.setInterval(latency);
@@ -88,17 +137,17 @@ FolderWatcher::FolderWatcher(const QStringList &paths, std::function<void()> han
         handler();
     });
     connect(m_watcher, &InotifyWatcher::eventsArrived, this, &FolderWatcher::handleEvents);
-    for (const QString &path : m_paths)
-        watchTree(path, true);
+    requestWalk(QString());
 }
 
-FolderWatcher::~FolderWatcher() = default;
-
-bool FolderWatcher::watchesSubfolders(const QString &folder) const
+FolderWatcher::~FolderWatcher()
 {
-    // A package counts as one file: its own entries are watched, not the
-    // folders inside it (unless it is one of the roots).
-    return m_paths.contains(folder) || !isPackageExtension(lowerExtension(QFileInfo(folder).fileName()));
+    if (m_walkState) {
+        // The walk stops at its next folder; the watches it uses go with
+        // this object, so it must be over first.
+        m_walkState->stop = true;
+        m_walkState->thread.waitForDone();
+    }
 }
 
 int FolderWatcher::watchedFolderCount() const
@@ -106,30 +155,50 @@ int FolderWatcher::watchedFolderCount() const
     return m_watcher ? m_watcher->folderCount() : 0;
 }
 
-void FolderWatcher::watchTree(const QString &root, bool isRoot)
+void FolderWatcher::requestWalk(const QString &start)
 {
-    // Breadth first, so that when watches run out the upper folders, where
-    // most changes happen, are the ones covered.
-    QQueue<QString> folders;
-    folders.enqueue(root);
-    bool followLink = isRoot; // a root may be a link to its folder; below it links are never followed
-    while (!folders.isEmpty()) {
-        const QString folder = folders.dequeue();
-        const InotifyWatcher::AddResult result = m_watcher->addFolder(folder, followLink);
-        followLink = false;
-        if (result == InotifyWatcher::AddResult::limitReached) {
-            m_coversEverything = false;
-            return;
+    // A walk of all roots that has not started yet covers every other walk.
+    if (m_pendingWalks.contains(QString()))
+        return;
+    if (start.isEmpty())
+        m_pendingWalks.clear();
+    m_pendingWalks.append(start);
+    startNextWalk();
+}
+
+void FolderWatcher::startNextWalk()
+{
+    if (m_walking || m_pendingWalks.isEmpty())
+        return;
+    m_walking = true;
+    const QString start = m_pendingWalks.takeFirst();
+    InotifyWatcher *watcher = m_watcher;
+    const QStringList roots = m_paths;
+    const std::atomic<bool> *stop = &m_walkState->stop;
+    m_walkState->thread.start([this, watcher, roots, start, stop] {
+        bool complete = true;
+        if (start.isEmpty()) {
+            for (const QString &root : roots) {
+                complete = watchTree(*watcher, roots, root, true, *stop);
+                if (!complete)
+                    break;
+            }
+        } else {
+            complete = watchTree(*watcher, roots, start, false, *stop);
         }
-        if (result == InotifyWatcher::AddResult::failed)
-            continue;
-        if (!watchesSubfolders(folder))
-            continue;
-        for (const QString &name : subfolderNames(folder)) {
-            if (isWatchedFolderName(name))
-                folders.enqueue(folder + QLatin1Char('/') + name);
-        }
-    }
+        // Queued to this object: dropped if it is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, complete] {
+                m_walking = false;
+                if (!complete)
+                    m_coversEverything = false;
+                startNextWalk();
+                if (!isWalking())
+                    Q_EMIT walksFinished();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void FolderWatcher::handleEvents(const QList<InotifyEvent> &events)
@@ -139,13 +208,12 @@ void FolderWatcher::handleEvents(const QList<InotifyEvent> &events)
         switch (event.kind) {
         case InotifyEvent::Kind::overflow:
             // Lost events may include new folders: watch whatever is missing.
-            for (const QString &path : m_paths)
-                watchTree(path, true);
+            requestWalk(QString());
             changed = true;
             break;
         case InotifyEvent::Kind::entryAppeared:
-            if (event.isFolder && isWatchedFolderName(event.name) && watchesSubfolders(event.folder))
-                watchTree(event.folder + QLatin1Char('/') + event.name, false);
+            if (event.isFolder && isWatchedFolderName(event.name) && watchesSubfolders(m_paths, event.folder))
+                requestWalk(event.folder + QLatin1Char('/') + event.name);
             changed = true;
             break;
         case InotifyEvent::Kind::entryLeft:

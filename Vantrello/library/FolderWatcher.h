@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 struct InotifyEvent;
 class InotifyWatcher;
@@ -23,9 +24,16 @@ class InotifyWatcher;
 // (the earlier roots first) keep working and the rest go unwatched; the
 // owner's next full rescan still covers them.
 //
+// The folders are walked on a worker thread, which adds their watches as it
+// goes: at creation, after a lost batch of kernel events, and for a new
+// folder with folders inside. A folder's changes are reported from the moment
+// the walk has reached it; the walk lists a folder only after watching it, so
+// a subfolder made meanwhile is never missed.
+//
 // Lives on the thread that creates it (the main thread), which must run an
 // event loop; the handler is called there. Destroying the watcher stops
-// watching; the handler may destroy it.
+// watching (it waits for the walk's current folder, never for the rest of a
+// walk); the handler may destroy it.
 class FolderWatcher : public QObject
 {
     Q_OBJECT
@@ -41,15 +49,25 @@ public:
     // Whether anything is watched (false with no paths, or when the system
     // gives no watcher).
     bool isWatching() const { return m_watcher != nullptr; }
-    // Whether every folder below the paths is watched; false once watches
-    // ran out.
+    // Whether every folder below the paths is watched (as far as the walks
+    // have gone); false once watches ran out.
     bool coversEverything() const { return m_coversEverything; }
     // The number of folders watched now.
     int watchedFolderCount() const;
+    // Whether a walk is running or waiting to run.
+    bool isWalking() const { return m_walking || !m_pendingWalks.isEmpty(); }
+
+Q_SIGNALS:
+    // Every walk asked for so far is over (emitted on the owner's thread).
+    void walksFinished();
 
 private:
-    void watchTree(const QString &root, bool isRoot);
-    bool watchesSubfolders(const QString &folder) const;
+    struct WalkState;
+
+    // Asks for a walk of the tree at `start` (a new folder), or of every
+    // root when `start` is empty.
+    void requestWalk(const QString &start);
+    void startNextWalk();
     void handleEvents(const QList<InotifyEvent> &events);
 
     QStringList m_paths;
@@ -57,4 +75,7 @@ private:
     InotifyWatcher *m_watcher = nullptr;
     QTimer m_batch;
     bool m_coversEverything = true;
+    QStringList m_pendingWalks;
+    bool m_walking = false;
+    std::unique_ptr<WalkState> m_walkState;
 };

@@ -51,16 +51,33 @@ InotifyWatcher::~InotifyWatcher()
         ::close(m_fd);
 }
 
+bool InotifyWatcher::isWatching(const QString &path) const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_watchOfPath.contains(path);
+}
+
+int InotifyWatcher::folderCount() const
+{
+    const QMutexLocker locker(&m_lock);
+    return int(m_watchOfPath.size());
+}
+
 InotifyWatcher::AddResult InotifyWatcher::addFolder(const QString &path, bool followLink)
 {
     if (m_fd < 0)
         return AddResult::failed;
+    const QByteArray encoded = QFile::encodeName(path);
+    // The kernel may queue an event of the new watch before it is recorded;
+    // readEvents() names events under this same lock, so it waits for the
+    // record instead of dropping the event as one of a removed watch.
+    const QMutexLocker locker(&m_lock);
     if (m_watchOfPath.contains(path))
         return AddResult::added;
     if (m_maxFolders > 0 && m_watchOfPath.size() >= m_maxFolders)
         return AddResult::limitReached;
     const uint32_t mask = kEventMask | (followLink ? 0 : IN_DONT_FOLLOW);
-    const int watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), mask);
+    const int watch = inotify_add_watch(m_fd, encoded.constData(), mask);
     if (watch < 0)
         return (errno == ENOSPC || errno == ENOMEM) ? AddResult::limitReached : AddResult::failed;
     // The same folder reached under another path shares the kernel's watch;
@@ -75,6 +92,7 @@ InotifyWatcher::AddResult InotifyWatcher::addFolder(const QString &path, bool fo
 void InotifyWatcher::removeTree(const QString &path)
 {
     const QString prefix = path + QLatin1Char('/');
+    const QMutexLocker locker(&m_lock);
     QList<int> watches;
     for (auto it = m_watchOfPath.cbegin(); it != m_watchOfPath.cend(); ++it) {
         if (it.key() == path || it.key().startsWith(prefix))
@@ -88,6 +106,7 @@ void InotifyWatcher::removeTree(const QString &path)
 
 void InotifyWatcher::forgetWatch(int watch)
 {
+    // Called with m_lock held.
     const auto it = m_pathOfWatch.constFind(watch);
     if (it == m_pathOfWatch.cend())
         return;
@@ -105,6 +124,7 @@ void InotifyWatcher::readEvents()
             continue;
         if (length <= 0)
             break; // EAGAIN: the queue is empty
+        const QMutexLocker locker(&m_lock);
         for (ssize_t offset = 0; offset < length;) {
             const auto *raw = reinterpret_cast<const inotify_event *>(buffer + offset);
             offset += ssize_t(sizeof(inotify_event) + raw->len);

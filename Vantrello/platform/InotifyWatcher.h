@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -30,8 +31,13 @@ struct InotifyEvent
 // as the kernel has them (through a socket notifier on the owner's thread)
 // and delivered in batches, in the kernel's order.
 //
-// Lives on one thread with an event loop; not thread-safe. Destroying it
-// closes the instance, which ends every watch.
+// Lives on one thread with an event loop, where events are delivered.
+// addFolder(), removeTree(), isWatching() and folderCount() may be called
+// from any thread (a walk of a large tree adds its watches from a worker);
+// an event of a folder is delivered under the path it was added with even
+// when it arrives while the adding thread is still recording it. Destroying
+// the watcher closes the instance, which ends every watch; no other thread
+// may use it then.
 class InotifyWatcher : public QObject
 {
     Q_OBJECT
@@ -55,8 +61,8 @@ public:
     AddResult addFolder(const QString &path, bool followLink);
     // Stops watching the folder and every watched folder below it.
     void removeTree(const QString &path);
-    bool isWatching(const QString &path) const { return m_watchOfPath.contains(path); }
-    int folderCount() const { return int(m_watchOfPath.size()); }
+    bool isWatching(const QString &path) const;
+    int folderCount() const;
 
 Q_SIGNALS:
     void eventsArrived(const QList<InotifyEvent> &events);
@@ -68,6 +74,8 @@ private:
     int m_fd = -1;
     int m_maxFolders = 0;
     QSocketNotifier *m_notifier = nullptr;
+    // Guards the two maps; held across adding a watch and recording it.
+    mutable QMutex m_lock;
     QHash<int, QString> m_pathOfWatch;
     QHash<QString, int> m_watchOfPath;
 };

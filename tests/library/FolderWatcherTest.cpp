@@ -52,9 +52,17 @@ protected:
         m_dir.createDir(QStringLiteral("other"));
     }
 
+    // A watcher whose first walk is over.
     std::unique_ptr<FolderWatcher> watch(const QStringList &paths, int maxFolders = 0)
     {
-        return std::make_unique<FolderWatcher>(paths, [this] { ++m_calls; }, kLatency, maxFolders);
+        auto watcher = std::make_unique<FolderWatcher>(paths, [this] { ++m_calls; }, kLatency, maxFolders);
+        EXPECT_TRUE(walked(*watcher));
+        return watcher;
+    }
+
+    static bool walked(const FolderWatcher &watcher)
+    {
+        return waitFor([&] { return !watcher.isWalking(); });
     }
 
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -128,6 +136,7 @@ TEST_F(FolderWatcherTest, NewSubfoldersAreWatchedAsTheyAppear)
     const int before = watcher->watchedFolderCount();
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("root/new/inner/deep"))));
     ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
+    ASSERT_TRUE(walked(*watcher));
     EXPECT_EQ(watcher->watchedFolderCount(), before + 3);
 
     touch(QStringLiteral("root/new/inner/deep/file.txt"));
@@ -138,6 +147,7 @@ TEST_F(FolderWatcherTest, NewSubfoldersAreWatchedAsTheyAppear)
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("root/New.app/Contents/MacOS"))));
     ASSERT_TRUE(waitFor([&] { return m_calls == 3; }));
     settle();
+    ASSERT_TRUE(walked(*watcher));
     EXPECT_EQ(watcher->watchedFolderCount(), beforePackage + 1);
     EXPECT_EQ(m_calls, 3);
 
@@ -182,6 +192,7 @@ TEST_F(FolderWatcherTest, LostEventsCountAsAChangeAndMissedFoldersAreWatched)
     ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
     settle();
     EXPECT_EQ(m_calls, 1);
+    ASSERT_TRUE(walked(*watcher));
     touch(QStringLiteral("root/late/file.txt"));
     ASSERT_TRUE(waitFor([&] { return m_calls == 2; }));
 }
@@ -198,6 +209,35 @@ TEST_F(FolderWatcherTest, DestroyingStopsWatchingAndDropsAPendingBatch)
     EXPECT_EQ(m_calls, 0);
 }
 
+// The walk of a large tree runs on a worker: creating the watcher returns at
+// once, the tree is covered when the walk reports its end, and a watcher may
+// go while its walk is still under way.
+TEST_F(FolderWatcherTest, TheTreeIsWalkedOffTheOwnersThread)
+{
+    for (int i = 0; i < 40; ++i) {
+        for (int j = 0; j < 25; ++j)
+            ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("root/many/%1/%2").arg(i).arg(j))));
+    }
+    auto watcher = std::make_unique<FolderWatcher>(QStringList{m_root}, [this] { ++m_calls; }, kLatency);
+    EXPECT_TRUE(watcher->isWalking()) << "the walk is not done inside the constructor";
+    int finished = 0;
+    QObject::connect(watcher.get(), &FolderWatcher::walksFinished, [&] { ++finished; });
+    ASSERT_TRUE(walked(*watcher));
+    EXPECT_EQ(finished, 1);
+    // root, sub, sub/deeper, the kept package, many, 40 and 40 × 25 folders.
+    EXPECT_EQ(watcher->watchedFolderCount(), 4 + 1 + 40 + 1000);
+    touch(QStringLiteral("root/many/39/24/last.txt"));
+    ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
+
+    for (int round = 0; round < 5; ++round) {
+        auto brief = std::make_unique<FolderWatcher>(QStringList{m_root}, [this] { ++m_calls; }, kLatency);
+        EXPECT_TRUE(brief->isWalking());
+        brief.reset();
+    }
+    settle();
+    EXPECT_EQ(m_calls, 1);
+}
+
 TEST_F(FolderWatcherTest, HandlerMayDestroyTheWatcher)
 {
     std::unique_ptr<FolderWatcher> watcher;
@@ -205,6 +245,7 @@ TEST_F(FolderWatcherTest, HandlerMayDestroyTheWatcher)
         ++m_calls;
         watcher.reset();
     }, kLatency);
+    ASSERT_TRUE(walked(*watcher));
     touch(QStringLiteral("root/a.txt"));
     ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
     EXPECT_EQ(watcher, nullptr);
