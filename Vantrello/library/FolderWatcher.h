@@ -25,8 +25,8 @@ class InotifyWatcher;
 // owner's next full rescan still covers them.
 //
 // The folders are walked on a worker thread, which adds their watches as it
-// goes: at creation, after a lost batch of kernel events, and for a new
-// folder with folders inside. A folder's changes are reported from the moment
+// goes: at creation, after a lost batch of kernel events, and for each new
+// folder. A folder's changes are reported from the moment
 // the walk has reached it; the walk lists a folder only after watching it, so
 // a subfolder made meanwhile is never missed.
 //
