@@ -33,13 +33,11 @@ void place(const QList<WidgetView *> &views)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vantrello-widgets"));
-    QApplication::setQuitOnLastWindowClosed(true);
-    installIconThemeFallbacks();
-
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    // The command line is checked before any window system is reached, so a
+    // wrong one is told even without a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
         std::fputs(qPrintable(widgetChoicesUsage()), stdout);
         return 0;
@@ -49,6 +47,11 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(widgetChoicesUsage()), stderr);
         return 2;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vantrello-widgets"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    installIconThemeFallbacks();
     // The application's link handler takes it from here; there is nobody to
     // tell when it cannot be reached.
     WidgetHost host(VantrelloProvider(), *choices, [](const QUrl &link) { QDesktopServices::openUrl(link); });

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <gmodule.h>
@@ -275,6 +276,28 @@ TEST_F(NautilusModuleTest, ThousandsOfSelectedFiles)
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].count("path=/p/"), 2000);
     EXPECT_TRUE(got[0].endsWith("path=/p/1999"));
+}
+
+TEST_F(NautilusModuleTest, TheServiceMenuHelperOpensTheSameLinks)
+{
+    // What KDE's file manager runs: the entry's id and the selected files.
+    const QList<std::pair<QStringList, QByteArray>> cases = {
+        {{"show", "/home/me/a b.pdf", "/home/me/c.txt"}, "vantrello://reveal?path=/home/me/a%20b.pdf"},
+        {{"shelf", "/home/me/a b.pdf", "/home/me/c.txt"},
+         "vantrello://shelf?path=/home/me/a%20b.pdf&path=/home/me/c.txt"},
+    };
+    int expected = 0;
+    for (const auto &[arguments, link] : cases) {
+        EXPECT_EQ(QProcess::execute(QStringLiteral(VANTRELLO_FINDER_OPEN), arguments), 0);
+        const QList<QByteArray> got = links(++expected);
+        ASSERT_EQ(got.size(), expected);
+        EXPECT_EQ(got.last(), link);
+    }
+    // No files, or an unknown entry: nothing is opened.
+    EXPECT_EQ(QProcess::execute(QStringLiteral(VANTRELLO_FINDER_OPEN), {QStringLiteral("copytext")}), 0);
+    EXPECT_EQ(QProcess::execute(QStringLiteral(VANTRELLO_FINDER_OPEN), {QStringLiteral("delete"), "/x"}), 2);
+    QThread::msleep(300);
+    EXPECT_EQ(links(expected).size(), expected);
 }
 
 } // namespace
