@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 
 #include <gmodule.h>
 // The header declares the module's entry points without C linkage.
@@ -276,6 +277,22 @@ TEST_F(NautilusModuleTest, ThousandsOfSelectedFiles)
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].count("path=/p/"), 2000);
     EXPECT_TRUE(got[0].endsWith("path=/p/1999"));
+}
+
+TEST_F(NautilusModuleTest, ALinkTooLongForACommandLineIsDroppedQuietly)
+{
+    // Twenty thousand long paths make a link far beyond what one program
+    // argument may hold; starting the handler fails, and the file manager
+    // goes on as before.
+    QList<NautilusFileInfo *> files;
+    const QByteArray folder = "/home/me/Pictures/Holidays 2026/Camera uploads from the phone/";
+    for (int i = 0; i < 20000; ++i)
+        files.append(localFile(folder + "IMG_" + QByteArray::number(i) + ".jpg"));
+    const QList<Item> items = fileItems(files);
+    ASSERT_EQ(labels(items), kAllTitles);
+    nautilus_menu_item_activate(items[2].item);
+    nautilus_menu_item_activate(items[0].item);
+    EXPECT_EQ(links(1), QList<QByteArray>{"vantrello://reveal?path=" + QUrl::toPercentEncoding(folder, "/") + "IMG_0.jpg"});
 }
 
 TEST_F(NautilusModuleTest, TheServiceMenuHelperOpensTheSameLinks)
