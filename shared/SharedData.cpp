@@ -5,6 +5,7 @@
 #include "Vantrello/platform/DateCoding.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,6 +85,16 @@ std::optional<SharedData::Download> downloadFromJson(const QJsonValue &value)
 }
 
 } // namespace
+
+const SharedData &SharedData::empty()
+{
+    static const SharedData record = [] {
+        SharedData data;
+        data.updated = distantPast();
+        return data;
+    }();
+    return record;
+}
 
 std::optional<QByteArray> SharedData::toJson() const
 {
@@ -194,6 +205,10 @@ std::optional<SharedData> SharedData::read()
 {
     const std::optional<QString> path = widgetDataPath();
     if (!path)
+        return std::nullopt;
+    // Only a regular file: opening a FIFO put in its place would wait for a
+    // writer that never comes.
+    if (!QFileInfo(*path).isFile())
         return std::nullopt;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordBytes)

@@ -41,6 +41,11 @@ struct SharedData
 
     bool operator==(const SharedData &) const = default;
 
+    // The record that stands for one never written: no downloads, zeros, and
+    // `updated` the distant past (0001-01-01), a date the application never
+    // writes. Made once, on first use, from any thread.
+    static const SharedData &empty();
+
     // The compact JSON text; absent when a date is invalid (it has no
     // number of seconds).
     std::optional<QByteArray> toJson() const;

@@ -1,0 +1,75 @@
+#include "CleanupWidgetView.h"
+
+#include "OneLineLabel.h"
+#include "shared/DeepLink.h"
+
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/Symbols.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+void makeSecondary(QWidget *label, const QPalette &palette)
+{
+    QPalette secondary = label->palette();
+    secondary.setColor(QPalette::WindowText, secondaryColor(palette));
+    label->setPalette(secondary);
+}
+
+} // namespace
+
+QUrl cleanupLink()
+{
+    return deepLink(QStringLiteral("cleanup"), QStringList());
+}
+
+CleanupWidgetView::CleanupWidgetView(QWidget *parent)
+    : WidgetView(WidgetFamily::small, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(4);
+
+    auto *symbol = new QLabel(this);
+    const int side = QFontMetrics(widgetFont(WidgetText::title2)).height();
+    symbol->setPixmap(
+        symbolIcon(QStringLiteral("sparkles"), tintColor(palette())).pixmap(QSize(side, side), devicePixelRatioF()));
+    column->addWidget(symbol, 0, Qt::AlignLeft);
+    column->addStretch(1);
+
+    m_reclaimable = new OneLineLabel(QString(), this);
+    QFont big = QApplication::font();
+    big.setPixelSize(26);
+    big.setBold(true);
+    m_reclaimable->setFont(big);
+    m_reclaimable->setMinimumScale(0.6);
+    column->addWidget(m_reclaimable);
+
+    m_freed = new QLabel(QStringLiteral("could be freed"), this);
+    m_freed->setFont(widgetFont(WidgetText::caption));
+    makeSecondary(m_freed, palette());
+    column->addWidget(m_freed);
+
+    m_totals = new OneLineLabel(QString(), this);
+    m_totals->setFont(widgetFont(WidgetText::caption2));
+    makeSecondary(m_totals, palette());
+    column->addWidget(m_totals);
+}
+
+void CleanupWidgetView::showEntry(const VantrelloEntry &entry)
+{
+    const SharedData &data = entry.data;
+    m_reclaimable->setText(formatByteCount(data.reclaimable));
+    m_totals->setText(QStringLiteral("%1 files · %2")
+                          .arg(formatGroupedInteger(data.fileCount), formatByteCount(data.totalSize)));
+}
+
+void CleanupWidgetView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT linkActivated(cleanupLink());
+}

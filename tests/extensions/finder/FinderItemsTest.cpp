@@ -1,0 +1,130 @@
+#include "FinderItems.h"
+#include "ServiceMenu.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList titles(const QList<FinderEntry> &entries)
+{
+    QStringList list;
+    for (const FinderEntry &entry : entries)
+        list.append(entry.title);
+    return list;
+}
+
+TEST(FinderItems, EachMenuKindGetsItsEntriesInOrder)
+{
+    const QStringList all = {"Show in Vantrello", "Copy Text with Vantrello", "Add to Vantrello Shelf"};
+    const QList<std::pair<FinderMenuKind, QStringList>> cases = {
+        {FinderMenuKind::selectedItems, all},
+        {FinderMenuKind::container, {"Show in Vantrello"}},
+        {FinderMenuKind::sidebar, {}},
+        {FinderMenuKind::toolbar, {}},
+    };
+    for (const auto &[kind, expected] : cases)
+        EXPECT_EQ(titles(finderMenu(kind)), expected) << static_cast<int>(kind);
+
+    const QList<FinderEntry> entries = finderMenu(FinderMenuKind::selectedItems);
+    EXPECT_EQ(entries[0].symbol, QStringLiteral("square.stack.3d.down.right"));
+    EXPECT_EQ(entries[1].symbol, QStringLiteral("text.viewfinder"));
+    EXPECT_EQ(entries[2].symbol, QStringLiteral("tray.full"));
+    for (const FinderEntry &entry : entries) {
+        EXPECT_EQ(finderEntry(entry.id), entry);
+        EXPECT_FALSE(entry.iconName.isEmpty());
+    }
+    EXPECT_FALSE(finderEntry(QStringLiteral("delete")));
+    EXPECT_FALSE(finderEntry(QString()));
+}
+
+struct LinkCase
+{
+    const char *name;
+    QString entry;
+    QList<QByteArray> selected;
+    std::optional<QByteArray> targeted;
+    std::optional<QByteArray> link; // absent: nothing is opened
+};
+
+TEST(FinderItems, EachEntryOpensTheLinkForItsPaths)
+{
+    const QList<QByteArray> three = {"/home/me/a b.pdf", "/home/me/c&d.txt", "/home/me/e"};
+    const QList<LinkCase> cases = {
+        {"show one file", "show", {"/tmp/report.pdf"}, std::nullopt, "vantrello://reveal?path=/tmp/report.pdf"},
+        {"show of three reveals the first", "show", three, std::nullopt, "vantrello://reveal?path=/home/me/a%20b.pdf"},
+        {"copy text of three, in order", "copytext", three, std::nullopt,
+         "vantrello://copytext?path=/home/me/a%20b.pdf&path=/home/me/c%26d.txt&path=/home/me/e"},
+        {"shelf of three, in order", "shelf", three, std::nullopt,
+         "vantrello://shelf?path=/home/me/a%20b.pdf&path=/home/me/c%26d.txt&path=/home/me/e"},
+        {"selection wins over the target", "shelf", {"/x"}, QByteArray("/folder"), "vantrello://shelf?path=/x"},
+        {"no selection: the targeted folder", "show", {}, QByteArray("/home/me/Some Folder"),
+         "vantrello://reveal?path=/home/me/Some%20Folder"},
+        {"no selection, no target: nothing", "show", {}, std::nullopt, std::nullopt},
+        {"nothing for copy text either", "copytext", {}, std::nullopt, std::nullopt},
+        {"bytes that are not UTF-8", "copytext", {"/d/caf\xe9", "/d/\xff\xfe"}, std::nullopt,
+         "vantrello://copytext?path=/d/caf%E9&path=/d/%FF%FE"},
+        {"newline in a name", "shelf", {"/d/a\nb"}, std::nullopt, "vantrello://shelf?path=/d/a%0Ab"},
+    };
+    for (const LinkCase &c : cases) {
+        const std::optional<FinderEntry> entry = finderEntry(c.entry);
+        ASSERT_TRUE(entry) << c.name;
+        const std::optional<QUrl> link = finderLink(*entry, finderPaths(c.selected, c.targeted));
+        ASSERT_EQ(link.has_value(), c.link.has_value()) << c.name;
+        if (link) {
+            EXPECT_EQ(link->toEncoded(), *c.link) << c.name;
+        }
+    }
+}
+
+TEST(FinderItems, ThousandsOfFilesMakeOneLink)
+{
+    QList<QByteArray> paths;
+    for (int i = 0; i < 20000; ++i)
+        paths.append("/home/me/Pictures/IMG_" + QByteArray::number(i) + ".jpg");
+    const std::optional<QUrl> link = finderLink(*finderEntry(QStringLiteral("shelf")), paths);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->toEncoded().count("path="), 20000);
+    const std::optional<QUrl> reveal = finderLink(*finderEntry(QStringLiteral("show")), paths);
+    EXPECT_EQ(reveal->toEncoded(), QByteArray("vantrello://reveal?path=/home/me/Pictures/IMG_0.jpg"));
+}
+
+TEST(ServiceMenu, OffersTheSelectedItemsEntriesThroughTheHelper)
+{
+    const QString text = QString::fromUtf8(serviceMenu(QStringLiteral("/opt/my apps/vantrello-finder-open")));
+    EXPECT_TRUE(text.startsWith(QLatin1String("[Desktop Entry]\n")));
+    EXPECT_TRUE(text.contains(QLatin1String("\nActions=show;copytext;shelf;\n")));
+    EXPECT_TRUE(text.contains(QLatin1String("\nX-KDE-Protocols=file\n")));
+    const QStringList expected = {
+        "[Desktop Action show]\nName=Show in Vantrello\nIcon=go-jump\n"
+        "Exec=\"/opt/my apps/vantrello-finder-open\" show %F\n",
+        "[Desktop Action copytext]\nName=Copy Text with Vantrello\nIcon=edit-copy\n"
+        "Exec=\"/opt/my apps/vantrello-finder-open\" copytext %F\n",
+        "[Desktop Action shelf]\nName=Add to Vantrello Shelf\nIcon=mail-folder-inbox\n"
+        "Exec=\"/opt/my apps/vantrello-finder-open\" shelf %F\n",
+    };
+    qsizetype from = 0;
+    for (const QString &action : expected) {
+        const qsizetype at = text.indexOf(action, from);
+        EXPECT_GE(at, from) << action.toStdString();
+        from = at + 1;
+    }
+}
+
+TEST(ServiceMenu, QuotesTheHelperPath)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"/plain/path", "\"/plain/path\""},
+        {"/with space", "\"/with space\""},
+        {"/q\"uote", "\"/q\\\\\"uote\""},
+        {"/dollar$HOME", "\"/dollar\\\\$HOME\""},
+        {"/back`tick`", "\"/back\\\\`tick\\\\`\""},
+        {"/back\\slash", "\"/back\\\\\\\\slash\""},
+    };
+    for (const auto &[path, quoted] : cases)
+        EXPECT_EQ(quotedExecArgument(path), quoted) << path.toStdString();
+    // A "%" in the path is doubled on the Exec line, so it is no field code.
+    const QString text = QString::fromUtf8(serviceMenu(QStringLiteral("/odd%Fdir/helper")));
+    EXPECT_TRUE(text.contains(QLatin1String("Exec=\"/odd%%Fdir/helper\" show %F\n")));
+}
+
+} // namespace
