@@ -20,7 +20,7 @@ QWidget *header(QWidget *parent)
     const QColor tint = tintColor(parent->palette());
     auto *symbol = new QLabel(header);
     const int side = QFontMetrics(font).height();
-    symbol->setPixmap(symbolIcon(QStringLiteral("arrow.down.circle"), tint)
+    symbol->setPixmap(symbolIcon(QStringLiteral("arrow.down.circle.fill"), tint)
                           .pixmap(QSize(side, side), parent->devicePixelRatioF()));
     auto *title = new QLabel(QStringLiteral("Latest Downloads"), header);
     title->setFont(font);
