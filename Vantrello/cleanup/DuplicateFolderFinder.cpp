@@ -1,5 +1,6 @@
 #include "Vantrello/cleanup/DuplicateFolderFinder.h"
 
+#include "Vantrello/cleanup/DistinctFiles.h"
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/platform/UserFolders.h"
 
@@ -44,6 +45,7 @@ QString escapedForListing(const QString &path)
 struct FolderContents
 {
     QList<FolderEntry> entries;
+    std::vector<qsizetype> items; // the records of the entries (not in entry order)
     QDateTime modified;
 };
 
@@ -80,9 +82,15 @@ QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStr
     QHash<QString, qsizetype> folderIndex;
     QList<QString> folderPaths;
     QList<FolderContents> contents;
-    for (const FileItem &item : items) {
-        if (item.category() == FileCategory::apps)
+    // A folder reached twice (through a root that links to another, or a
+    // bind mount) holds the same files as its first sighting, so it gets no
+    // entries and is never a duplicate of itself.
+    const DistinctFiles distinct =
+        distinctFiles(items, [](const FileItem &item) { return item.category() != FileCategory::apps; });
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!distinct.takesPart[size_t(i)])
             continue;
+        const FileItem &item = items.at(i);
         const QString path = standardized(item.path());
         QString folder = parentPath(path);
         if (stops.contains(folder))
@@ -96,6 +104,7 @@ QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStr
             }
             FolderContents &content = contents[*it];
             content.entries.append({path.mid(folder.size() + 1), item.size()});
+            content.items.push_back(i);
             if (!content.modified.isValid() || item.modified() > content.modified)
                 content.modified = item.modified();
             folder = parentPath(folder);
@@ -150,6 +159,9 @@ QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStr
         for (const QString &folder : group) {
             const qsizetype f = folderIndex.value(folder);
             result.folders.append({folder, contents.at(f).entries.size(), totals.at(f), contents.at(f).modified});
+            QList<FoundFile> &files = result.found[folder];
+            for (qsizetype i : contents.at(f).items)
+                files.append({items.at(i).path(), distinct.identities[size_t(i)]});
         }
         result.keep = suggestedFolderKeeper(result.folders);
         groups.append(std::move(result));
