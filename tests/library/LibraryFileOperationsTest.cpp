@@ -634,58 +634,84 @@ TEST_F(DuplicateTrashTest, NamesThatAreNotUtf8NeverFormAPhantomGroup)
         EXPECT_EQ(::lstat((folder + name).constData(), &st), 0) << name;
 }
 
-// Random small trees of nested folders, copies of files and folders, links
-// and hard links: whatever the suggestions, trashing them keeps a copy of
-// every content. Seeded, so a failure repeats.
+// Random small trees of nested folders, copies of files and of folders
+// (siblings too, inside folders that are copied again), links made before
+// their targets, hard links, a second root that links into the first, and a
+// file changed between the search and the move: whatever the suggestions,
+// moving them to the Trash keeps a copy of every content. Seeded, so a
+// failure repeats.
 TEST_F(DuplicateTrashTest, SuggestedMarksKeepEveryContentOfRandomTrees)
 {
-    for (quint32 seed = 1; seed <= 12; ++seed) {
+    const QString documentsRoot = documents();
+    for (quint32 seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
         QRandomGenerator random(seed);
         const QString root = m_home.filePath(QStringLiteral("Documents/tree %1").arg(seed));
+        const auto encoded = [](const QString &path) { return QFile::encodeName(path); };
         QStringList folders{root};
-        QStringList files;
         const auto pickFolder = [&] { return folders.at(random.bounded(int(folders.size()))); };
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const QString folder = pickFolder() + QStringLiteral("/d%1").arg(i);
             QDir().mkpath(folder);
             folders.append(folder);
         }
+        QStringList files;
+        for (int i = 0; i < 12; ++i)
+            files.append(pickFolder() + QStringLiteral("/f%1.bin").arg(i));
+        // Links made before their targets count as older; padding the target
+        // with "./" makes the link fill a block, as a small file does.
+        for (int i = 0; i < 2; ++i) {
+            const QString target = files.at(random.bounded(int(files.size())));
+            const qsizetype slash = target.lastIndexOf(u'/');
+            const QString padded = target.left(slash) + QString(QStringLiteral("/.")).repeated(40) + target.mid(slash);
+            ASSERT_EQ(::symlink(encoded(padded).constData(), encoded(pickFolder() + QStringLiteral("/l%1.bin").arg(i)).constData()), 0);
+        }
         // Few contents, many files: copies come by themselves. Small ones
-        // fill one block, as a link with a long target does; large ones
-        // let folders reach the folder finder's threshold.
-        for (int i = 0; i < 14; ++i) {
+        // fill one block; large ones let folders reach the folder finder's
+        // threshold.
+        for (const QString &path : std::as_const(files)) {
             const int content = random.bounded(5);
-            const QString path = pickFolder() + QStringLiteral("/f%1.bin").arg(i);
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(filled(content < 2 ? 100 + content : 30000 + content * 10000, char('a' + content)));
-            files.append(path);
         }
-        // Whole-folder copies, hard links and links.
+        // A folder copied beside itself, then its parent copied: nested groups.
+        const QString inner = folders.at(1 + random.bounded(int(folders.size()) - 1));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), inner, inner + QStringLiteral(" b")}), 0);
+        const QString outer = inner.left(inner.lastIndexOf(u'/'));
+        if (outer != root)
+            ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), outer, outer + QStringLiteral(" 2")}), 0);
+        const QString copied = folders.at(1 + random.bounded(int(folders.size()) - 1));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), copied, root + QStringLiteral("/copy")}), 0);
         for (int i = 0; i < 2; ++i) {
-            const QString source = folders.at(1 + random.bounded(int(folders.size()) - 1));
-            const QString copy = root + QStringLiteral("/copy %1").arg(i);
-            ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), source, copy}), 0);
-        }
-        for (int i = 0; i < 3; ++i) {
             const QString target = files.at(random.bounded(int(files.size())));
-            const QString name = pickFolder() + QStringLiteral("/h%1.bin").arg(i);
-            if (i == 2)
-                ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData());
-            else
-                ::link(QFile::encodeName(target).constData(), QFile::encodeName(name).constData());
+            ASSERT_EQ(::link(encoded(target).constData(), encoded(pickFolder() + QStringLiteral("/h%1.bin").arg(i)).constData()), 0);
+        }
+        const QString mirror = m_home.filePath(QStringLiteral("Mirror %1").arg(seed));
+        if (seed % 2 == 0) {
+            ASSERT_EQ(::symlink(encoded(root).constData(), encoded(mirror).constData()), 0);
+            useRoots({documentsRoot, mirror});
+        } else {
+            useRoots({documentsRoot});
         }
         makeStore();
         ASSERT_TRUE(refreshAndWait());
-        const QSet<QByteArray> before = contentsNow();
 
-        // Both result lists at once, so that file and folder marks meet;
-        // odd seeds trash everything in one move, even ones mode by mode.
+        // Both result lists at once, so that file and folder marks meet.
         search(DuplicateModel::Mode::folders);
         search(DuplicateModel::Mode::exact);
         DuplicateModel &dupes = m_store->dupes();
         EXPECT_EQ(dupes.groupsLeftWithoutCopy(), 0);
+        if (!dupes.groups().isEmpty() && seed % 4 < 2) {
+            // One member of a group, marked or not, changes after the search.
+            const DuplicateGroup &group = dupes.groups().at(random.bounded(int(dupes.groups().size())));
+            QFile file(group.items.at(random.bounded(int(group.items.size()))).path());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.write("changed");
+            file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime);
+        }
+        const QSet<QByteArray> before = contentsNow();
+        // Odd seeds trash everything in one move, even ones mode by mode.
         if (seed % 2) {
             m_store->moveToTrash(dupes.markedFolders().values() + dupes.marked().values());
         } else {
@@ -695,6 +721,7 @@ TEST_F(DuplicateTrashTest, SuggestedMarksKeepEveryContentOfRandomTrees)
         expectEveryContentKept(before);
 
         m_store.reset();
+        QFile::remove(mirror);
         QDir(root).removeRecursively();
         QDir(trashFolder()).removeRecursively();
     }
