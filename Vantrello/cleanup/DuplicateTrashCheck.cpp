@@ -26,13 +26,14 @@ DuplicateTrashCheck::DuplicateTrashCheck(const DuplicateModel &model, const QStr
 bool DuplicateTrashCheck::allows(const QString &path) const
 {
     // Of the members that stay, the keeper answers for the group; when the
-    // user sends the keeper along, another member that stays does; when
-    // every member goes (the user confirmed exactly that), none has to.
+    // user sends the keeper along (itself or a folder holding it), another
+    // member that stays does; when every member goes (the user confirmed
+    // exactly that), none has to.
     const auto survivor = [this](const QString &keep, const QStringList &members) -> QString {
-        if (!m_batch.contains(keep))
+        if (!goes(keep))
             return keep;
         for (const QString &member : members) {
-            if (!m_batch.contains(member))
+            if (!goes(member))
                 return member;
         }
         return QString();
@@ -55,6 +56,15 @@ bool DuplicateTrashCheck::allows(const QString &path) const
         return folderUnchanged(group, path, true) && (stays.isEmpty() || folderUnchanged(group, stays, false));
     }
     return true;
+}
+
+bool DuplicateTrashCheck::goes(const QString &path) const
+{
+    for (QString folder = path; folder.size() > 1; folder.truncate(qMax<qsizetype>(folder.lastIndexOf(u'/'), 1))) {
+        if (m_batch.contains(folder))
+            return true;
+    }
+    return false;
 }
 
 bool DuplicateTrashCheck::fileUnchanged(qsizetype group, const QString &path) const

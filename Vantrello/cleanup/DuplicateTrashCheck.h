@@ -28,6 +28,8 @@ public:
     bool allows(const QString &path) const;
 
 private:
+    // Whether the move takes `path`, itself or with a folder above it.
+    bool goes(const QString &path) const;
     bool fileUnchanged(qsizetype group, const QString &path) const;
     bool folderUnchanged(const FolderGroup &group, const QString &folder, bool nothingAdded) const;
 

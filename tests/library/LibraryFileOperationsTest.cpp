@@ -591,6 +591,23 @@ TEST_F(DuplicateTrashTest, ADuplicateThatChangedSinceTheSearchStays)
     }
 }
 
+TEST_F(DuplicateTrashTest, TheUsersOwnChoiceToTrashEveryCopyIsCarriedOut)
+{
+    // The confirmation said so; no copy has to stay to answer for the group.
+    const QString keeper = m_home.createFile(QStringLiteral("Documents/report.txt"), "quarterly figures");
+    m_home.createFile(QStringLiteral("Documents/report copy.txt"), "quarterly figures");
+    makeStore();
+    ASSERT_TRUE(refreshAndWait());
+    search(DuplicateModel::Mode::exact);
+    m_store->dupes().setFileMarked(keeper, true);
+    EXPECT_EQ(m_store->dupes().groupsLeftWithoutCopy(), 1);
+
+    trashMarked(DuplicateModel::Mode::exact);
+    EXPECT_EQ(trashedNames(), (QStringList{"report copy.txt", "report.txt"}));
+    EXPECT_TRUE(m_store->lastError().isEmpty()) << m_store->lastError().toStdString();
+    EXPECT_TRUE(m_store->dupes().groups().isEmpty());
+}
+
 TEST_F(DuplicateTrashTest, AFileSavedIntoAMarkedFolderStopsItsMove)
 {
     for (const char *folder : {"Album", "Album 2"}) {
@@ -679,8 +696,9 @@ TEST_F(DuplicateTrashTest, SuggestedMarksKeepEveryContentOfRandomTrees)
         const QString inner = folders.at(1 + random.bounded(int(folders.size()) - 1));
         ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), inner, inner + QStringLiteral(" b")}), 0);
         const QString outer = inner.left(inner.lastIndexOf(u'/'));
-        if (outer != root)
+        if (outer != root) {
             ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), outer, outer + QStringLiteral(" 2")}), 0);
+        }
         const QString copied = folders.at(1 + random.bounded(int(folders.size()) - 1));
         ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), copied, root + QStringLiteral("/copy")}), 0);
         for (int i = 0; i < 2; ++i) {
