@@ -166,6 +166,16 @@ int main(int argc, char **argv)
     QList<FolderGroup> folderGroups;
     const double folderSeconds = bestSeconds(3, [&] { folderGroups = findDuplicateFolders(items, {tree}); });
     std::printf("duplicate folders: %lld groups in %.3f s\n", qlonglong(folderGroups.size()), folderSeconds);
+    // The worst case for the folder finder: every folder looks like a copy,
+    // because a second root links to the tree. Each is the same folder, so
+    // the right answer is no group.
+    const QString mirror = tree + QStringLiteral("-mirror");
+    QFile::remove(mirror);
+    QFile::link(tree, mirror);
+    const QList<FileItem> twice = scanRoots({tree, mirror}).items;
+    const double twiceSeconds = bestSeconds(3, [&] { folderGroups = findDuplicateFolders(twice, {tree, mirror}); });
+    std::printf("duplicate folders, the tree seen twice through a linked root (%lld records): %lld groups in %.3f s\n",
+                qlonglong(twice.size()), qlonglong(folderGroups.size()), twiceSeconds);
 
     const QString photos = QStringLiteral("/tmp/vantrello-bench-dupes-photos-%1").arg(photoCount);
     if (!ensure(photos, [&] { return generateBenchPhotos(photos, photoCount); })) {
