@@ -26,7 +26,6 @@ struct FileIdentity
     {
         return sameFile(other) && type == other.type && length == other.length && modifiedNs == other.modifiedNs;
     }
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
 
 // The identity of the entry at `path`; absent when it cannot be examined

@@ -247,7 +247,8 @@ TEST(DuplicateModel, SuggestionsNeverMarkAFolderThatHoldsAKeeper)
     model.applyFolderResult(
         {FolderGroup{QUuid::createUuid(), {folder("/d/Proj 2"), folder("/d/Projectxyz")}, "/d/Projectxyz", {}},
          FolderGroup{QUuid::createUuid(),
-                     {folder("/d/Proj 2/a"), folder("/d/Proj 2/b"), folder("/d/Projectxyz/a"), folder("/d/Projectxyz/b")},
+                     {folder("/d/Proj 2/a"), folder("/d/Proj 2/b"), folder("/d/Projectxyz/a"),
+                      folder("/d/Projectxyz/b")},
                      "/d/Proj 2/a",
                      {}}});
     const QSet<QString> safe{"/d/Proj 2/b", "/d/Projectxyz/a", "/d/Projectxyz/b"};

@@ -106,8 +106,7 @@ TEST(ExactCopyFinder, LinksAndRepeatedRecordsOfOneFileAreNoCopies)
     const QByteArray content = randomBytes(3000, 11);
     const FileItem original = tree.add("a/original.txt", content, 4096);
     const auto record = [&](const QString &relative) {
-        const FileItem item = makeItem({tree.dir().filePath(relative), 4096, testDate(0)});
-        return item;
+        return makeItem({tree.dir().filePath(relative), 4096, testDate(0)});
     };
     ASSERT_EQ(::symlink(QFile::encodeName(original.path()).constData(),
                         QFile::encodeName(tree.dir().filePath("a/link.txt")).constData()), 0);

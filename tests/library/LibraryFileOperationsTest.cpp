@@ -464,7 +464,8 @@ TEST_F(DuplicateTrashTest, ALinkIsNeverACopyOfItsTarget)
 {
     // A link whose target path is long fills a block of its own, as much as
     // a small file does.
-    const QString target = m_home.createFile(QStringLiteral("Documents/") + QString(120, u'x') + QStringLiteral("/small.txt"), "small");
+    const QString target =
+        m_home.createFile(QStringLiteral("Documents/") + QString(120, u'x') + QStringLiteral("/small.txt"), "small");
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
                         QFile::encodeName(m_home.filePath(QStringLiteral("Documents/a link.txt"))).constData()), 0);
     QImage image(64, 48, QImage::Format_RGB32);
@@ -499,8 +500,8 @@ TEST_F(DuplicateTrashTest, OneFileSeenTwiceIsOneFile)
     ASSERT_EQ(::symlink(QFile::encodeName(documents()).constData(), QFile::encodeName(mirror).constData()), 0);
     useRoots({documents(), mirror});
     const QString report = m_home.createFile(QStringLiteral("Documents/report.pdf"), filled(5000, 'r'));
-    ASSERT_EQ(::link(QFile::encodeName(report).constData(),
-                     QFile::encodeName(m_home.filePath(QStringLiteral("Documents/report hard link.pdf"))).constData()), 0);
+    const QString hardLink = m_home.filePath(QStringLiteral("Documents/report hard link.pdf"));
+    ASSERT_EQ(::link(QFile::encodeName(report).constData(), QFile::encodeName(hardLink).constData()), 0);
     m_home.createFile(QStringLiteral("Documents/Project/a.bin"), filled(60000, 'a'));
     m_home.createFile(QStringLiteral("Documents/Project/b.bin"), filled(50000, 'b'));
     makeStore();
@@ -646,7 +647,8 @@ TEST_F(DuplicateTrashTest, AFileSavedIntoAMarkedFolderStopsItsMove)
 TEST_F(DuplicateTrashTest, NamesThatAreNotUtf8NeverFormAPhantomGroup)
 {
     const QByteArray folder = QFile::encodeName(documents()) + '/';
-    for (const QByteArray &name : {QByteArray("caf\xe9.txt"), QByteArray("caf\xe8.txt"), QByteArray("caf\xef\xbf\xbd.txt")}) {
+    const QByteArray names[] = {"caf\xe9.txt", "caf\xe8.txt", "caf\xef\xbf\xbd.txt"};
+    for (const QByteArray &name : names) {
         const QByteArray path = folder + name;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0) << path.constData();
@@ -697,7 +699,8 @@ TEST_F(DuplicateTrashTest, SuggestedMarksKeepEveryContentOfRandomTrees)
             const QString target = files.at(random.bounded(int(files.size())));
             const qsizetype slash = target.lastIndexOf(u'/');
             const QString padded = target.left(slash) + QString(QStringLiteral("/.")).repeated(40) + target.mid(slash);
-            ASSERT_EQ(::symlink(encoded(padded).constData(), encoded(pickFolder() + QStringLiteral("/l%1.bin").arg(i)).constData()), 0);
+            const QString link = pickFolder() + QStringLiteral("/l%1.bin").arg(i);
+            ASSERT_EQ(::symlink(encoded(padded).constData(), encoded(link).constData()), 0);
         }
         // Few contents, many files: copies come by themselves. Small ones
         // fill one block; large ones let folders reach the folder finder's
@@ -719,7 +722,8 @@ TEST_F(DuplicateTrashTest, SuggestedMarksKeepEveryContentOfRandomTrees)
         ASSERT_TRUE(copyTree(copied, root + QStringLiteral("/copy")));
         for (int i = 0; i < 2; ++i) {
             const QString target = files.at(random.bounded(int(files.size())));
-            ASSERT_EQ(::link(encoded(target).constData(), encoded(pickFolder() + QStringLiteral("/h%1.bin").arg(i)).constData()), 0);
+            const QString link = pickFolder() + QStringLiteral("/h%1.bin").arg(i);
+            ASSERT_EQ(::link(encoded(target).constData(), encoded(link).constData()), 0);
         }
         const QString mirror = m_home.filePath(QStringLiteral("Mirror %1").arg(seed));
         if (seed % 2 == 0) {
