@@ -1,11 +1,12 @@
 // Duplicate finder benchmark: the exact-copy finder against `jdupes -r` on
 // the same generated tree (made once and kept between runs), with a check
-// that both find the same groups; then the look-alike finder's throughput on
-// generated photos.
+// that both find the same groups; the duplicate-folder finder on the same
+// tree; then the look-alike finder's throughput on generated photos.
 //
 //   bench_dupes [file count, default 200000] [photo count, default 2000]
 #include "DupesTree.h"
 
+#include "Vantrello/cleanup/DuplicateFolderFinder.h"
 #include "Vantrello/cleanup/ExactCopyFinder.h"
 #include "Vantrello/cleanup/LookAlikeFinder.h"
 #include "Vantrello/library/FolderScan.h"
@@ -161,6 +162,20 @@ int main(int argc, char **argv)
     std::printf("CPU time per run: findExactCopies %.2f s, jdupes %.2f s\n", oursCpu, jdupesCpu);
     std::printf("with the scan: %.3f s, %.2f of jdupes's time\n", oursSeconds + scanSeconds,
                 (oursSeconds + scanSeconds) / jdupesSeconds);
+
+    QList<FolderGroup> folderGroups;
+    const double folderSeconds = bestSeconds(3, [&] { folderGroups = findDuplicateFolders(items, {tree}); });
+    std::printf("duplicate folders: %lld groups in %.3f s\n", qlonglong(folderGroups.size()), folderSeconds);
+    // The worst case for the folder finder: every folder looks like a copy,
+    // because a second root links to the tree. Each is the same folder, so
+    // the right answer is no group.
+    const QString mirror = tree + QStringLiteral("-mirror");
+    QFile::remove(mirror);
+    QFile::link(tree, mirror);
+    const QList<FileItem> twice = scanRoots({tree, mirror}).items;
+    const double twiceSeconds = bestSeconds(3, [&] { folderGroups = findDuplicateFolders(twice, {tree, mirror}); });
+    std::printf("duplicate folders, the tree seen twice through a linked root (%lld records): %lld groups in %.3f s\n",
+                qlonglong(twice.size()), qlonglong(folderGroups.size()), twiceSeconds);
 
     const QString photos = QStringLiteral("/tmp/vantrello-bench-dupes-photos-%1").arg(photoCount);
     if (!ensure(photos, [&] { return generateBenchPhotos(photos, photoCount); })) {

@@ -1,5 +1,6 @@
 #include "Vantrello/cleanup/DuplicateFolderFinder.h"
 
+#include "Vantrello/cleanup/DistinctFiles.h"
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/platform/UserFolders.h"
 
@@ -7,7 +8,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -44,7 +48,10 @@ QString escapedForListing(const QString &path)
 struct FolderContents
 {
     QList<FolderEntry> entries;
+    std::vector<qsizetype> items; // the records of the entries, in input order
     QDateTime modified;
+    qint64 total = 0;
+    QString signature; // once made; made again only when the entries change
 };
 
 QString signatureOf(QList<FolderEntry> &entries, qint64 total)
@@ -66,6 +73,33 @@ QString signatureOf(QList<FolderEntry> &entries, qint64 total)
         .arg(listing.size());
 }
 
+// The sets (two or more) of `folders` with equal listings, among those with
+// at least 2 entries and 100,000 bytes; each set and the sets in order of
+// first appearance. Fills in each folder's total and signature.
+QList<QList<qsizetype>> sameListings(QList<FolderContents> &contents, const std::vector<qsizetype> &folders)
+{
+    std::map<QString, qsizetype> signatureIndex;
+    QList<QList<qsizetype>> sets;
+    for (qsizetype f : folders) {
+        FolderContents &content = contents[f];
+        if (content.entries.size() < 2)
+            continue;
+        content.total = 0;
+        for (const FolderEntry &entry : std::as_const(content.entries))
+            content.total += entry.second;
+        if (content.total < 100000)
+            continue;
+        if (content.signature.isEmpty())
+            content.signature = signatureOf(content.entries, content.total);
+        const auto [it, inserted] = signatureIndex.try_emplace(content.signature, sets.size());
+        if (inserted)
+            sets.append(QList<qsizetype>());
+        sets[it->second].append(f);
+    }
+    sets.removeIf([](const QList<qsizetype> &set) { return set.size() < 2; });
+    return sets;
+}
+
 } // namespace
 
 QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStringList &roots,
@@ -80,7 +114,8 @@ QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStr
     QHash<QString, qsizetype> folderIndex;
     QList<QString> folderPaths;
     QList<FolderContents> contents;
-    for (const FileItem &item : items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const FileItem &item = items.at(i);
         if (item.category() == FileCategory::apps)
             continue;
         const QString path = standardized(item.path());
@@ -96,6 +131,7 @@ QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStr
             }
             FolderContents &content = contents[*it];
             content.entries.append({path.mid(folder.size() + 1), item.size()});
+            content.items.push_back(i);
             if (!content.modified.isValid() || item.modified() > content.modified)
                 content.modified = item.modified();
             folder = parentPath(folder);
@@ -104,52 +140,76 @@ QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStr
         }
     }
 
-    std::map<QString, qsizetype> signatureIndex;
-    QList<QStringList> candidates;
-    QList<qint64> totals(folderPaths.size(), 0);
-    for (qsizetype f = 0; f < folderPaths.size(); ++f) {
-        QList<FolderEntry> &entries = contents[f].entries;
-        if (entries.size() < 2)
-            continue;
-        qint64 total = 0;
-        for (const FolderEntry &entry : entries)
-            total += entry.second;
-        totals[f] = total;
-        if (total < 100000)
-            continue;
-        const auto [it, inserted] = signatureIndex.try_emplace(signatureOf(entries, total), candidates.size());
-        if (inserted)
-            candidates.append(QStringList());
-        candidates[it->second].append(folderPaths.at(f));
-    }
-    candidates.removeIf([](const QStringList &group) { return group.size() < 2; });
+    std::vector<qsizetype> allFolders(size_t(folderPaths.size()));
+    std::iota(allFolders.begin(), allFolders.end(), qsizetype(0));
+    const QList<QList<qsizetype>> likely = sameListings(contents, allFolders);
+    if (likely.isEmpty())
+        return {};
 
-    QSet<QString> duplicates;
-    for (const QStringList &group : std::as_const(candidates)) {
-        for (const QString &folder : group)
-            duplicates.insert(folder);
+    // Only the folders that look like copies are looked at again, as
+    // distinct files: a link is no copy, and a folder reached twice
+    // (through a root that links to another, or a bind mount) holds the
+    // same files as its first sighting, so it is left with no entries and
+    // is never a copy of itself. One statx per file below those folders.
+    std::vector<qsizetype> candidateFolders;
+    std::vector<bool> wanted(size_t(items.size()), false);
+    for (const QList<qsizetype> &set : likely) {
+        for (qsizetype f : set) {
+            candidateFolders.push_back(f);
+            for (qsizetype i : contents.at(f).items)
+                wanted[size_t(i)] = true;
+        }
+    }
+    std::sort(candidateFolders.begin(), candidateFolders.end());
+    const DistinctFiles distinct = distinctFiles(items, wanted);
+    for (qsizetype f : candidateFolders) {
+        FolderContents &content = contents[f];
+        const QString &folder = folderPaths.at(f);
+        if (std::erase_if(content.items, [&](qsizetype i) { return !distinct.takesPart[size_t(i)]; }) == 0)
+            continue;
+        content.signature.clear();
+        content.entries.clear();
+        content.modified = QDateTime();
+        for (qsizetype i : content.items) {
+            const FileItem &item = items.at(i);
+            content.entries.append({standardized(item.path()).mid(folder.size() + 1), item.size()});
+            if (!content.modified.isValid() || item.modified() > content.modified)
+                content.modified = item.modified();
+        }
+    }
+    const QList<QList<qsizetype>> candidates = sameListings(contents, candidateFolders);
+
+    QSet<qsizetype> duplicates;
+    for (const QList<qsizetype> &group : candidates) {
+        for (qsizetype f : group)
+            duplicates.insert(f);
     }
 
     QList<FolderGroup> groups;
-    for (const QStringList &group : std::as_const(candidates)) {
+    for (const QList<qsizetype> &group : candidates) {
         // A group whose folders all lie in different duplicate folders is a
         // copy of a copy: the outer group already covers it. Siblings that
         // share a parent are a duplication of their own and stay.
         QSet<QString> parents;
         bool allParentsDuplicate = true;
-        for (const QString &folder : group) {
-            const QString parent = parentPath(folder);
+        for (qsizetype f : group) {
+            const QString parent = parentPath(folderPaths.at(f));
             parents.insert(parent);
-            allParentsDuplicate = allParentsDuplicate && duplicates.contains(parent);
+            const auto it = folderIndex.constFind(parent);
+            allParentsDuplicate = allParentsDuplicate && it != folderIndex.cend() && duplicates.contains(*it);
         }
         if (allParentsDuplicate && parents.size() == group.size())
             continue;
 
         FolderGroup result;
         result.id = QUuid::createUuid();
-        for (const QString &folder : group) {
-            const qsizetype f = folderIndex.value(folder);
-            result.folders.append({folder, contents.at(f).entries.size(), totals.at(f), contents.at(f).modified});
+        for (qsizetype f : group) {
+            const FolderContents &content = contents.at(f);
+            const QString &folder = folderPaths.at(f);
+            result.folders.append({folder, content.entries.size(), content.total, content.modified});
+            QList<FoundFile> &files = result.found[folder];
+            for (qsizetype i : content.items)
+                files.append({items.at(i).path(), distinct.identities[size_t(i)]});
         }
         result.keep = suggestedFolderKeeper(result.folders);
         groups.append(std::move(result));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/platform/FileIdentity.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -20,6 +22,10 @@ struct DuplicateGroup
     Kind kind = Kind::exact;
     QList<FileItem> items; // at least two, in the finder's order
     QString keep;
+    // What each member (by path) was when the finder read it, taken before
+    // the read: a move to the Trash goes ahead only while the member and its
+    // remaining copy are still exactly this.
+    QHash<QString, FileIdentity> found = {};
 
     // Sum of the sizes of every member but the keeper; computed on each call.
     qint64 reclaimableBytes() const;
@@ -38,12 +44,23 @@ struct FolderInfo
 
 size_t qHash(const FolderInfo &folder, size_t seed = 0);
 
+// One file below a duplicate folder as the search met it; no identity when
+// it could not be examined.
+struct FoundFile
+{
+    QString path;
+    std::optional<FileIdentity> identity;
+};
+
 // One group of duplicate folders; `keep` is the path of one of `folders`.
 struct FolderGroup
 {
     QUuid id;
     QList<FolderInfo> folders; // at least two
     QString keep;
+    // The files of each folder (by folder path) that made it a duplicate,
+    // with what each was when the search ran.
+    QHash<QString, QList<FoundFile>> found = {};
 
     qint64 reclaimableBytes() const;
 };

@@ -185,15 +185,8 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
 void DuplicateModel::applyFileResult(QList<DuplicateGroup> groups)
 {
     sortByReclaimableBytes(groups);
-    QSet<QString> marked;
-    for (const DuplicateGroup &group : std::as_const(groups)) {
-        for (const FileItem &item : group.items) {
-            if (item.path() != group.keep)
-                marked.insert(item.path());
-        }
-    }
     setGroups(groups);
-    setMarked(marked);
+    suggestFileMarks();
     setRunning(false);
     setProgress(1);
     setLastRun(QDateTime::currentDateTimeUtc());
@@ -201,18 +194,99 @@ void DuplicateModel::applyFileResult(QList<DuplicateGroup> groups)
 
 void DuplicateModel::applyFolderResult(QList<FolderGroup> groups)
 {
+    setFolderGroups(groups);
+    suggestFolderMarks();
+    setRunning(false);
+    setProgress(1);
+    setLastRun(QDateTime::currentDateTimeUtc());
+}
+
+void DuplicateModel::selectSuggested()
+{
+    if (m_mode == Mode::folders)
+        suggestFolderMarks();
+    else
+        suggestFileMarks();
+}
+
+void DuplicateModel::suggestFileMarks()
+{
     QSet<QString> marked;
-    for (const FolderGroup &group : std::as_const(groups)) {
+    for (const DuplicateGroup &group : std::as_const(m_groups)) {
+        for (const FileItem &item : group.items) {
+            if (item.path() != group.keep)
+                marked.insert(item.path());
+        }
+    }
+    setMarked(marked);
+    keepKeepersOutsideMarks();
+}
+
+void DuplicateModel::suggestFolderMarks()
+{
+    QSet<QString> marked;
+    for (const FolderGroup &group : std::as_const(m_folderGroups)) {
         for (const FolderInfo &folder : group.folders) {
             if (folder.path != group.keep)
                 marked.insert(folder.path);
         }
     }
-    setFolderGroups(groups);
     setMarkedFolders(marked);
-    setRunning(false);
-    setProgress(1);
-    setLastRun(QDateTime::currentDateTimeUtc());
+    keepKeepersOutsideMarks();
+}
+
+namespace {
+
+// The path and every folder above it: "/a/b" gives "/a/b", "/a".
+template <typename Visit>
+void forPathAndParents(QString path, Visit visit)
+{
+    while (path.size() > 1) {
+        visit(path);
+        const qsizetype slash = path.lastIndexOf(u'/');
+        if (slash <= 0)
+            break;
+        path.truncate(slash);
+    }
+}
+
+} // namespace
+
+void DuplicateModel::keepKeepersOutsideMarks()
+{
+    // Nested duplicates make this necessary: the copies inside a folder that
+    // has a copy of its own form groups too, each decided alone, and the
+    // outer group's mark may fall on the folder that holds an inner keeper.
+    QSet<QString> folders = m_markedFolders;
+    const auto unmark = [&folders](const QString &path) { folders.remove(path); };
+    for (const DuplicateGroup &group : std::as_const(m_groups))
+        forPathAndParents(group.keep, unmark);
+    for (const FolderGroup &group : std::as_const(m_folderGroups))
+        forPathAndParents(group.keep, unmark);
+    setMarkedFolders(folders);
+}
+
+qsizetype DuplicateModel::groupsLeftWithoutCopy() const
+{
+    const auto covered = [this](const QString &path) {
+        if (m_marked.contains(path))
+            return true;
+        bool inside = false;
+        forPathAndParents(path, [&](const QString &folder) { inside = inside || m_markedFolders.contains(folder); });
+        return inside;
+    };
+    qsizetype count = 0;
+    for (const DuplicateGroup &group : m_groups) {
+        if (std::all_of(group.items.cbegin(), group.items.cend(),
+                        [&](const FileItem &item) { return covered(item.path()); }))
+            ++count;
+    }
+    for (const FolderGroup &group : m_folderGroups) {
+        if (std::all_of(group.folders.cbegin(), group.folders.cend(),
+                        [&](const FolderInfo &folder) { return covered(folder.path); }))
+            ++count;
+    }
+    return count;
 }
 
 void DuplicateModel::reset()

@@ -64,10 +64,22 @@ public:
     // `roots`) in the background at user-initiated priority; ignored while
     // one runs. Mode and sensitivity are read now.
     void scan(const QList<FileItem> &items, const QStringList &roots);
-    // A finished search's result: sorted largest first (file groups), every
-    // member but each keeper marked, running false, progress 1, lastRun now.
+    // A finished search's result: sorted largest first (file groups), the
+    // suggested marks of its list (see selectSuggested), running false,
+    // progress 1, lastRun now.
     void applyFileResult(QList<DuplicateGroup> groups);
     void applyFolderResult(QList<FolderGroup> groups);
+    // "Select suggested": the current mode's marks become every member but
+    // each group's keeper. Suggestions never cost the last copy of anything:
+    // every group's keeper stays outside everything marked, so a marked
+    // folder that holds a keeper of any group (file or folder groups
+    // together) loses its mark, whichever list was just suggested.
+    void selectSuggested();
+    // How many groups (file and folder groups together) the current marks
+    // would leave without a copy: every member marked or inside a marked
+    // folder. Only the user's own marks can do that, and only a confirmation
+    // that says so may trash them.
+    qsizetype groupsLeftWithoutCopy() const;
     // Clears groups, marks and lastRun unless a search runs.
     void reset();
 
@@ -97,6 +109,11 @@ Q_SIGNALS:
     void lastRunChanged();
 
 private:
+    void suggestFileMarks();
+    void suggestFolderMarks();
+    // Drops the folder marks that hold (or are) a keeper of any group.
+    void keepKeepersOutsideMarks();
+
     Mode m_mode = Mode::exact;
     double m_sensitivity = 0.45;
     QSet<QString> m_marked;

@@ -2,11 +2,12 @@
 
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/library/FolderScan.h"
+#include "Vantrello/platform/FileIdentity.h"
 #include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/Sha256.h"
 
-#include <QFile>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,7 +38,8 @@ struct FileState
 {
     qsizetype candidate = 0; // position in the candidate list (input order)
     qsizetype bucket = 0;    // position of its size bucket, in order of first appearance
-    qint64 length = -1;      // real length in bytes; -1 when the file cannot be examined
+    qint64 length = -1;      // real length in bytes; -1 when the file takes no part
+    FileIdentity identity;   // what the file was before it was read
     bool readable = false;   // every read so far succeeded
     bool complete = false;   // `key` is the SHA-256 digest of the whole file
     QByteArray key;          // fast hash of the first and last blocks, then the whole file's digest
@@ -50,13 +51,15 @@ char *readBuffer()
     return buffer.data();
 }
 
-int openRegularFile(const QString &path)
+// Opens the file only when it is still the regular file that was examined:
+// never through a link put at the path since, never another file.
+int openRegularFile(const QString &path, const FileIdentity &examined)
 {
-    const int fd = openQuietly(path);
+    const int fd = openQuietly(path, FinalLink::refuse);
     if (fd < 0)
         return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const std::optional<FileIdentity> opened = identityOf(fd);
+    if (!opened || opened->type != FileIdentity::Type::regular || !opened->sameFile(examined)) {
         ::close(fd);
         return -1;
     }
@@ -65,7 +68,7 @@ int openRegularFile(const QString &path)
 
 void readFirstBlock(FileState &state, const QString &path)
 {
-    const int fd = openRegularFile(path);
+    const int fd = openRegularFile(path, state.identity);
     if (fd < 0)
         return;
     char *buffer = readBuffer();
@@ -104,7 +107,7 @@ void readFirstBlock(FileState &state, const QString &path)
 void readWhole(FileState &state, const QString &path)
 {
     state.readable = false;
-    const int fd = openRegularFile(path);
+    const int fd = openRegularFile(path, state.identity);
     if (fd < 0)
         return;
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -164,6 +167,22 @@ std::vector<std::vector<qsizetype>> splitBy(const std::vector<qsizetype> &member
     return sets;
 }
 
+// Leaves every record of a file but the first (states are in library order
+// within a bucket, and one file has one recorded size) out of the passes.
+void dropRepeatedFiles(std::vector<FileState> &states)
+{
+    QSet<std::pair<quint64, quint64>> seen;
+    for (FileState &state : states) {
+        if (state.length < 0)
+            continue;
+        const std::pair key(state.identity.device, state.identity.inode);
+        if (seen.contains(key))
+            state.length = -1;
+        else
+            seen.insert(key);
+    }
+}
+
 template <typename Function>
 void runOnPool(QThreadPool &pool, std::vector<qsizetype> &indices, Function function)
 {
@@ -210,7 +229,7 @@ QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const Progre
         if (bucket.size() < 2)
             continue;
         for (qsizetype candidate : bucket)
-            states.push_back({candidate, qsizetype(&bucket - buckets.data()), -1, false, false, {}});
+            states.push_back({candidate, qsizetype(&bucket - buckets.data()), -1, {}, false, false, {}});
     }
     if (states.empty()) {
         if (progress)
@@ -225,16 +244,21 @@ QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const Progre
     const auto pathOf = [&](qsizetype state) { return candidates.at(states[size_t(state)].candidate).path(); };
 
     // The real length is a second size key: files of different lengths cannot
-    // be identical, and a stat costs much less than a read.
+    // be identical, and a stat costs much less than a read. The stat does not
+    // follow links: a link is never a copy of its target, and a file seen
+    // twice (hard links, two roots onto one folder) is one file, whose first
+    // record in library order alone takes part.
     std::vector<qsizetype> all(states.size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = qsizetype(i);
     runOnPool(pool, all, [&](qsizetype i) {
-        struct stat st;
-        const QByteArray encoded = QFile::encodeName(pathOf(i));
-        if (::stat(encoded.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            states[size_t(i)].length = st.st_size;
+        const std::optional<FileIdentity> identity = identityOf(pathOf(i));
+        if (identity && identity->type == FileIdentity::Type::regular) {
+            states[size_t(i)].identity = *identity;
+            states[size_t(i)].length = identity->length;
+        }
     });
+    dropRepeatedFiles(states);
 
     FirstPassProgress firstPass(progress, qsizetype(states.size()));
     const auto sameLengthSets = splitBy(all, [&](qsizetype i) {
@@ -296,8 +320,10 @@ QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const Progre
         DuplicateGroup group;
         group.id = QUuid::createUuid();
         group.kind = DuplicateGroup::Kind::exact;
-        for (qsizetype i : set)
+        for (qsizetype i : set) {
             group.items.append(candidates.at(states[size_t(i)].candidate));
+            group.found.insert(pathOf(i), states[size_t(i)].identity);
+        }
         group.keep = suggestedKeeper(group.items);
         groups.append(std::move(group));
     }

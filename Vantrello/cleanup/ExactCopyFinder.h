@@ -14,7 +14,10 @@ QHash<qint64, QList<FileItem>> groupBySize(const QList<FileItem> &items);
 // (kind exact; members in input order; at least two). Applications, empty
 // files and document packages take no part; files are compared only with
 // others of the same recorded size, and a file that cannot be opened or read
-// is in no group. Identity is decided by SHA-256 digests of whole files;
+// is in no group. Symbolic links are never copies of anything (no read
+// follows one), and records of one file (same device and inode) count once:
+// the first in input order takes part. Each group records what its members
+// were before they were read (`DuplicateGroup::found`). Identity is decided by SHA-256 digests of whole files;
 // files are read only when another of the same recorded size has the same
 // length, and read whole only when their first and last 4 KiB agree too. Reads through
 // O_NOATIME handles on a small pool of threads of its own; blocks until done

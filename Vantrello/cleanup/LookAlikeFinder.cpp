@@ -1,5 +1,6 @@
 #include "Vantrello/cleanup/LookAlikeFinder.h"
 
+#include "Vantrello/cleanup/DistinctFiles.h"
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/search/TextExtractor.h"
 
@@ -63,11 +64,18 @@ double pixelCount(const QString &path)
 QList<DuplicateGroup> findLookAlikes(const QList<FileItem> &items, float threshold,
                                      const ProgressReport &progress, const FeaturePrintMaker &makePrint)
 {
+    const DistinctFiles distinct = distinctFiles(items, [](const FileItem &item) {
+        return item.category() == FileCategory::images && item.size() < sizeLimit
+               && !TextExtractor::skippedImageExtensions().contains(item.ext());
+    });
     QList<FileItem> candidates;
-    for (const FileItem &item : items) {
-        if (item.category() == FileCategory::images && item.size() < sizeLimit
-            && !TextExtractor::skippedImageExtensions().contains(item.ext()))
-            candidates.append(item);
+    QHash<QString, FileIdentity> found;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!distinct.takesPart[size_t(i)])
+            continue;
+        candidates.append(items.at(i));
+        if (const std::optional<FileIdentity> &identity = distinct.identities[size_t(i)])
+            found.insert(items.at(i).path(), *identity);
     }
     sortByCreatedDate(candidates);
     if (candidates.size() > candidateLimit)
@@ -142,7 +150,12 @@ QList<DuplicateGroup> findLookAlikes(const QList<FileItem> &items, float thresho
                 bestPixels = pixels;
             }
         }
-        groups.append({QUuid::createUuid(), DuplicateGroup::Kind::similar, group, best->path()});
+        DuplicateGroup result{QUuid::createUuid(), DuplicateGroup::Kind::similar, group, best->path(), {}};
+        for (const FileItem &item : group) {
+            if (const auto it = found.constFind(item.path()); it != found.cend())
+                result.found.insert(item.path(), *it);
+        }
+        groups.append(std::move(result));
     }
     return groups;
 }

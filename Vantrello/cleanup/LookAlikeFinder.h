@@ -21,7 +21,10 @@ using FeaturePrintMaker = std::function<std::optional<FeaturePrint>(const QStrin
 // Groups of look-alike photos among `items` (kind similar; members oldest
 // first; keeper the photo with the most pixels, then the larger file, then
 // the oldest). Candidates: images under 60,000,000 bytes, not of the kinds
-// text reading skips; at most the 4,000 newest. Two photos are alike when
+// text reading skips, that are distinct files (no symbolic links; one record
+// per device and inode, the first in input order); at most the 4,000
+// newest. Each group records what its members were before their prints were
+// made (`DuplicateGroup::found`). Two photos are alike when
 // their distance is strictly below `threshold`.
 //
 // Blocks until done; prints are made on a small pool of threads of its own.

@@ -94,6 +94,16 @@ const ExtensionInfo &extensionInfo(const QString &name)
     return *it;
 }
 
+// Whether the text of a name encodes back to the very bytes it was decoded
+// from. Bytes that are not UTF-8 decode to replacement characters, so
+// "caf\xe9" and "caf\xe8" would both become the text of a third, real
+// file "caf\uFFFD".
+bool decodesFaithfully(const QByteArray &bytes, const QString &decoded)
+{
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
+    return ascii || QFile::encodeName(decoded) == bytes;
+}
+
 bool hasScreenshotName(const QString &name)
 {
     return name.startsWith(QLatin1String("Screenshot ")) || name.startsWith(QLatin1String("Screen Shot "))
@@ -134,6 +144,7 @@ struct Folder
     QByteArray encodedPath;
     bool isRoot = false;
     int cloudOnlyCount = 0;
+    int skippedNames = 0;
     std::vector<Entry> entries;
 };
 
@@ -196,6 +207,10 @@ private:
             if (entry.name.startsWith('.'))
                 continue;
             const QString name = QFile::decodeName(entry.name);
+            if (!decodesFaithfully(entry.name, name)) {
+                ++folder.skippedNames;
+                continue;
+            }
             const QString path = folder.path + u'/' + name;
             const QByteArray encodedPath = folder.encodedPath + '/' + entry.name;
 
@@ -249,7 +264,7 @@ private:
 // Appends the records below `root` depth first; with `seen`, a path met
 // before (through an earlier, overlapping root) is passed over.
 void flatten(const Folder &root, const QString &rootGiven, const QString &key, QSet<QString> *seen,
-             QList<FileItem> &items, int &cloudOnlyCount)
+             QList<FileItem> &items, int &cloudOnlyCount, int &skippedNames)
 {
     // Pre-order: a folder's entries in name order, each subfolder's contents
     // right where the subfolder stands. An explicit stack of positions keeps
@@ -257,8 +272,10 @@ void flatten(const Folder &root, const QString &rootGiven, const QString &key, Q
     std::vector<std::pair<const Folder *, size_t>> positions{{&root, 0}};
     while (!positions.empty()) {
         auto &[folder, index] = positions.back();
-        if (index == 0)
+        if (index == 0) {
             cloudOnlyCount += folder->cloudOnlyCount;
+            skippedNames += folder->skippedNames;
+        }
         if (index == folder->entries.size()) {
             positions.pop_back();
             continue;
@@ -421,7 +438,7 @@ ScanResult scanRoots(const QStringList &roots, const CloudOnlyTest &isCloudOnly)
         if (!walked[i])
             continue;
         flatten(*walked[i], walked[i]->path, keys[i], deduplicate ? &seen : nullptr, result.items,
-                cloudOnly[keys[i]]);
+                cloudOnly[keys[i]], result.skippedNames);
     }
 
     if (std::none_of(cloudOnly.cbegin(), cloudOnly.cend(), [](int n) { return n > 0; }))

@@ -18,6 +18,11 @@ struct ScanResult
 {
     QList<FileItem> items;
     QHash<QString, FolderProblem> problems;
+    // Entries left out because their names are not valid UTF-8 (a folder
+    // counts once, with everything below it). Such a name has no faithful
+    // path text: decoded, it would name another file or none, so nothing of
+    // it may be opened, hashed, moved, renamed or trashed by that text.
+    int skippedNames = 0;
 };
 
 // Whether a file is held only in the cloud and not downloaded. No file is on
@@ -33,7 +38,8 @@ bool isPackageExtension(const QString &lowerExtension);
 
 // Walks every root (absolute folder paths, in the user's order) and builds
 // one record per visible file: hidden entries, skipped folders, packages
-// other than the kept kinds and cloud-only files are left out; a file reached
+// other than the kept kinds, cloud-only files and entries whose names are not
+// valid UTF-8 (counted in `skippedNames`) are left out; a file reached
 // through two roots is listed once. Blocks for the whole walk (it walks
 // folders on several threads) and returns the same list, in a deterministic
 // order, for the same tree. Never fails; never runs on the main thread.

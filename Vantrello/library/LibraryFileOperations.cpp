@@ -3,6 +3,7 @@
 #include "Vantrello/library/LibraryStore.h"
 
 #include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/cleanup/DuplicateTrashCheck.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
 #include "Vantrello/platform/Trash.h"
 #include "Vantrello/search/TextIndex.h"
@@ -17,8 +18,11 @@ void LibraryStore::moveToTrash(const QStringList &paths)
 {
     QSet<QString> trashed;
     int failures = 0;
+    // A marked duplicate that is no longer what the search found, or whose
+    // remaining copy is not, stays where it is and counts as a failure.
+    const DuplicateTrashCheck stillDuplicates(*m_dupes, paths);
     for (const QString &path : paths) {
-        if (moveFileToTrash(path))
+        if (stillDuplicates.allows(path) && moveFileToTrash(path))
             trashed.insert(path);
         else
             ++failures;

@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int openQuietly(const QString &path)
+int openQuietly(const QString &path, FinalLink link)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link == FinalLink::refuse ? O_NOFOLLOW : 0);
     int fd = ::open(encoded.constData(), flags | O_NOATIME);
     if (fd < 0 && errno == EPERM)
         fd = ::open(encoded.constData(), flags);

@@ -237,6 +237,48 @@ TEST(DuplicateModel, UpkeepAfterFoldersGoToTheTrash)
     EXPECT_EQ(marksTold.count(), 1);
 }
 
+TEST(DuplicateModel, SuggestionsNeverMarkAFolderThatHoldsAKeeper)
+{
+    // Nested copies: the inner group keeps "/d/Proj 2/a", the outer group
+    // would mark "/d/Proj 2", and with it every copy of the inner folder.
+    const auto folder = [](const QString &path) { return FolderInfo{path, 2, 110000, testDate(0)}; };
+    DuplicateModel model;
+    model.setMode(DuplicateModel::Mode::folders);
+    model.applyFolderResult(
+        {FolderGroup{QUuid::createUuid(), {folder("/d/Proj 2"), folder("/d/Projectxyz")}, "/d/Projectxyz", {}},
+         FolderGroup{QUuid::createUuid(),
+                     {folder("/d/Proj 2/a"), folder("/d/Proj 2/b"), folder("/d/Projectxyz/a"),
+                      folder("/d/Projectxyz/b")},
+                     "/d/Proj 2/a",
+                     {}}});
+    const QSet<QString> safe{"/d/Proj 2/b", "/d/Projectxyz/a", "/d/Projectxyz/b"};
+    EXPECT_EQ(model.markedFolders(), safe);
+    EXPECT_EQ(model.groupsLeftWithoutCopy(), 0);
+
+    // The user may tick everything; the count tells the confirmation so.
+    model.setFolderMarked("/d/Proj 2", true);
+    EXPECT_EQ(model.groupsLeftWithoutCopy(), 1);
+    model.setFolderMarked("/d/Proj 2/a", true);
+    model.setFolderMarked("/d/Projectxyz", true);
+    EXPECT_EQ(model.groupsLeftWithoutCopy(), 2);
+    model.selectSuggested();
+    EXPECT_EQ(model.markedFolders(), safe);
+
+    // A file group's keeper inside a marked folder unmarks that folder too,
+    // whichever list was found last.
+    model.applyFileResult({group({"/d/Projectxyz/b/x.bin", "/e/x.bin"}, 0)});
+    EXPECT_EQ(model.markedFolders(), (QSet<QString>{"/d/Proj 2/b", "/d/Projectxyz/a"}));
+    EXPECT_EQ(model.marked(), QSet<QString>{"/e/x.bin"});
+    EXPECT_EQ(model.groupsLeftWithoutCopy(), 0);
+    // A marked file inside a marked folder counts as going with it.
+    model.setFileMarked("/d/Projectxyz/b/x.bin", true);
+    EXPECT_EQ(model.groupsLeftWithoutCopy(), 1);
+    model.setMode(DuplicateModel::Mode::exact);
+    model.selectSuggested();
+    EXPECT_EQ(model.marked(), QSet<QString>{"/e/x.bin"});
+    EXPECT_EQ(model.groupsLeftWithoutCopy(), 0);
+}
+
 TEST(DuplicateModel, ProgressReportsArriveOnTheMainThreadWhileTheModelLives)
 {
     auto model = std::make_unique<DuplicateModel>();

@@ -1,6 +1,7 @@
 #include "DupesFixtures.h"
 
 #include "Vantrello/cleanup/ExactCopyFinder.h"
+#include "support/ItemNames.h"
 #include "support/TestDir.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +96,40 @@ TEST(ExactCopyFinder, OnlyOrdinaryNonEmptyFilesTakePart)
     tree.add("r/plain.dat", content);
     tree.add("s/plain.dat", content);
     EXPECT_EQ(groupNames(findExactCopies(tree.items(), {}), true), (QList<QStringList>{{"plain.dat", "plain.dat"}}));
+}
+
+TEST(ExactCopyFinder, LinksAndRepeatedRecordsOfOneFileAreNoCopies)
+{
+    // Records of the same size: a link to a file, hard links of one file,
+    // and the file again under another path (a second root onto its folder).
+    Tree tree;
+    const QByteArray content = randomBytes(3000, 11);
+    const FileItem original = tree.add("a/original.txt", content, 4096);
+    const auto record = [&](const QString &relative) {
+        return makeItem({tree.dir().filePath(relative), 4096, testDate(0)});
+    };
+    ASSERT_EQ(::symlink(QFile::encodeName(original.path()).constData(),
+                        QFile::encodeName(tree.dir().filePath("a/link.txt")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(original.path()).constData(),
+                     QFile::encodeName(tree.dir().filePath("a/hard.txt")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(tree.dir().filePath("a")).constData(),
+                        QFile::encodeName(tree.dir().filePath("mirror")).constData()), 0);
+    QList<FileItem> items{record("a/link.txt"), tree.items().first(), record("a/hard.txt"),
+                          record("mirror/original.txt")};
+    EXPECT_TRUE(findExactCopies(items, {}).isEmpty());
+
+    // A real copy groups with the first record of the file in input order,
+    // and the group remembers both as they were before the read.
+    const FileItem copy = tree.add("b/copy.txt", content, 4096);
+    items.append(copy);
+    const QList<DuplicateGroup> groups = findExactCopies(items, {});
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(namesOf(groups.first().items), (QStringList{"original.txt", "copy.txt"}));
+    EXPECT_EQ(groups.first().items.first().path(), original.path());
+    for (const FileItem &item : groups.first().items) {
+        ASSERT_TRUE(groups.first().found.contains(item.path()));
+        EXPECT_TRUE(stillIdentical(item.path(), groups.first().found.value(item.path())));
+    }
 }
 
 TEST(ExactCopyFinder, GroupsOfThreeAndFour)

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,35 @@ TEST_F(FolderScanTest, ListsVisibleFilesAndLeavesOutHiddenSkippedAndForeignPacka
     EXPECT_EQ(findItem(result.items, "Old.APP")->category(), FileCategory::apps);
     EXPECT_EQ(findItem(result.items, "Slides.key")->category(), FileCategory::documents);
     EXPECT_FALSE(findItem(result.items, "Slides.key")->lastUsed().has_value());
+}
+
+TEST_F(FolderScanTest, LeavesOutAndCountsNamesThatAreNotUtf8)
+{
+    // The text of such a name would name another file: "caf\xe9" decodes
+    // to the same text as the real "caf\uFFFD". A folder counts once, with
+    // everything below it.
+    const QByteArray documents = QFile::encodeName(home.createDir("Documents")) + '/';
+    const auto create = [&](const QByteArray &relative) {
+        const int fd = ::open((documents + relative).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << relative.constData();
+        ::close(fd);
+    };
+    create("caf\xe9.txt");
+    create("caf\xe8.txt");
+    create("caf\xef\xbf\xbd.txt");
+    create("na\xefve-folder-name-less.txt");
+    ASSERT_EQ(::mkdir((documents + "Fotos \xff").constData(), 0700), 0);
+    create("Fotos \xff/inside.jpg");
+    create("Fotos \xff/also inside.jpg");
+    home.createFile("Documents/caf\u00e9 valid.txt");
+
+    const ScanResult result = scanRoots({home.filePath("Documents")});
+    QStringList paths = relativePaths(result.items, home.filePath("Documents"));
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("caf\u00e9 valid.txt"), QStringLiteral("caf\uFFFD.txt")}));
+    EXPECT_EQ(result.skippedNames, 4);
+    for (const FileItem &item : result.items)
+        EXPECT_TRUE(QFile::exists(item.path())) << qPrintable(item.path());
 }
 
 TEST_F(FolderScanTest, FillsRecordFieldsFromTheFileAndItsAttributes)

@@ -1,10 +1,19 @@
 #include "StoreFixture.h"
 
+#include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QSemaphore>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -308,6 +317,452 @@ TEST_F(FileOperationsTest, CopiedTextJoinsTheTextsOfTheFilesInOrder)
 
     store.copyFiles({third, outside});
     EXPECT_EQ(m_copiedFiles, (QList<QStringList>{{third, outside}}));
+}
+
+// ---- Duplicates: a move to the Trash never costs the last copy ----------
+
+// Every distinct content of the regular files below a folder, read by their
+// bytes (names that are not UTF-8 included), links not followed.
+void collectContents(int dirFd, QSet<QByteArray> &contents)
+{
+    DIR *dir = ::fdopendir(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            collectContents(fd, contents);
+        } else if (S_ISREG(st.st_mode)) {
+            QFile file;
+            if (file.open(fd, QIODevice::ReadOnly))
+                contents.insert(file.readAll());
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+QSet<QByteArray> contentsBelow(const QString &folder)
+{
+    QSet<QByteArray> contents;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        collectContents(fd, contents);
+        ::close(fd);
+    }
+    return contents;
+}
+
+QByteArray filled(qsizetype length, char seed)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    for (qsizetype i = 0; i < length; ++i)
+        bytes[i] = char(seed + i * 7 + i / 251);
+    return bytes;
+}
+
+// A copy of a folder with its files (links and hard links copied as the
+// files they lead to), as a user's copy of a folder is.
+bool copyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        const QString target = to + u'/' + entry.fileName();
+        const bool copied = entry.isDir() && !entry.isSymLink() ? copyTree(entry.filePath(), target)
+                                                                : QFile::copy(entry.canonicalFilePath(), target);
+        if (!copied)
+            return false;
+    }
+    return true;
+}
+
+class DuplicateTrashTest : public FileOperationsTest
+{
+protected:
+    QString documents() const { return m_roots.first(); }
+
+    void useRoots(const QStringList &roots)
+    {
+        m_roots = roots;
+        m_defaults->setValue(QStringLiteral("roots"), QJsonArray::fromStringList(roots));
+    }
+
+    void search(DuplicateModel::Mode mode)
+    {
+        DuplicateModel &dupes = m_store->dupes();
+        dupes.setMode(mode);
+        dupes.scan(m_store->snapshot().items(), m_store->roots());
+        ASSERT_TRUE(waitFor([&] { return !dupes.running(); }));
+    }
+
+    // What the duplicates page does with "Move to Trash" in each mode.
+    void trashMarked(DuplicateModel::Mode mode)
+    {
+        DuplicateModel &dupes = m_store->dupes();
+        if (mode == DuplicateModel::Mode::folders) {
+            const QSet<QString> folders = dupes.markedFolders();
+            m_store->moveToTrash(folders.values());
+            dupes.removeTrashedFolders(folders);
+            ASSERT_TRUE(refreshAndWait());
+        } else {
+            m_store->moveToTrash(dupes.marked().values());
+        }
+    }
+
+    QList<QStringList> fileGroups() const
+    {
+        QList<QStringList> names;
+        for (const DuplicateGroup &group : m_store->dupes().groups()) {
+            QStringList members;
+            for (const FileItem &item : group.items)
+                members.append(QDir(documents()).relativeFilePath(item.path()));
+            members.sort();
+            names.append(members);
+        }
+        return names;
+    }
+
+    QStringList relative(const QSet<QString> &paths) const
+    {
+        QStringList names;
+        for (const QString &path : paths)
+            names.append(QDir(documents()).relativeFilePath(path));
+        names.sort();
+        return names;
+    }
+
+    // Every content below the roots before is still there outside the Trash.
+    void expectEveryContentKept(const QSet<QByteArray> &before)
+    {
+        QSet<QByteArray> after;
+        for (const QString &root : std::as_const(m_roots))
+            after.unite(contentsBelow(root));
+        for (const QByteArray &content : before)
+            EXPECT_TRUE(after.contains(content)) << "lost a content of " << content.size() << " bytes";
+    }
+
+    QSet<QByteArray> contentsNow() const
+    {
+        QSet<QByteArray> contents;
+        for (const QString &root : m_roots)
+            contents.unite(contentsBelow(root));
+        return contents;
+    }
+};
+
+TEST_F(DuplicateTrashTest, ALinkIsNeverACopyOfItsTarget)
+{
+    // A link whose target path is long fills a block of its own, as much as
+    // a small file does.
+    const QString target =
+        m_home.createFile(QStringLiteral("Documents/") + QString(120, u'x') + QStringLiteral("/small.txt"), "small");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                        QFile::encodeName(m_home.filePath(QStringLiteral("Documents/a link.txt"))).constData()), 0);
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, 90));
+    const QString photo = m_home.filePath(QStringLiteral("Documents/photo.jpg"));
+    ASSERT_EQ(::symlink(QFile::encodeName(photo).constData(),
+                        QFile::encodeName(m_home.filePath(QStringLiteral("Documents/older link.jpg"))).constData()), 0);
+    ASSERT_TRUE(image.save(photo));
+    makeStore();
+    ASSERT_TRUE(refreshAndWait());
+    ASSERT_TRUE(itemNamed(QStringLiteral("a link.txt")));
+    const QSet<QByteArray> before = contentsNow();
+
+    for (DuplicateModel::Mode mode : {DuplicateModel::Mode::exact, DuplicateModel::Mode::similar}) {
+        SCOPED_TRACE(qPrintable(duplicateModeString(mode)));
+        search(mode);
+        EXPECT_TRUE(m_store->dupes().groups().isEmpty()) << fileGroups().size();
+        EXPECT_TRUE(m_store->dupes().marked().isEmpty());
+        trashMarked(mode);
+    }
+    expectEveryContentKept(before);
+    EXPECT_TRUE(QFile::exists(target));
+}
+
+TEST_F(DuplicateTrashTest, OneFileSeenTwiceIsOneFile)
+{
+    // Hard links, and a second root that is a link to the first: the same
+    // files under other paths, which moving to the Trash would not free.
+    const QString mirror = m_home.filePath(QStringLiteral("Mirror"));
+    ASSERT_EQ(::symlink(QFile::encodeName(documents()).constData(), QFile::encodeName(mirror).constData()), 0);
+    useRoots({documents(), mirror});
+    const QString report = m_home.createFile(QStringLiteral("Documents/report.pdf"), filled(5000, 'r'));
+    const QString hardLink = m_home.filePath(QStringLiteral("Documents/report hard link.pdf"));
+    ASSERT_EQ(::link(QFile::encodeName(report).constData(), QFile::encodeName(hardLink).constData()), 0);
+    m_home.createFile(QStringLiteral("Documents/Project/a.bin"), filled(60000, 'a'));
+    m_home.createFile(QStringLiteral("Documents/Project/b.bin"), filled(50000, 'b'));
+    makeStore();
+    ASSERT_TRUE(refreshAndWait());
+    ASSERT_TRUE(std::any_of(m_store->snapshot().items().cbegin(), m_store->snapshot().items().cend(),
+                            [&](const FileItem &item) { return item.path().startsWith(mirror + u'/'); }))
+        << "the mirror root is scanned";
+    const QSet<QByteArray> before = contentsNow();
+
+    for (DuplicateModel::Mode mode : {DuplicateModel::Mode::exact, DuplicateModel::Mode::folders}) {
+        SCOPED_TRACE(qPrintable(duplicateModeString(mode)));
+        search(mode);
+        EXPECT_TRUE(m_store->dupes().groups().isEmpty()) << fileGroups().size();
+        EXPECT_TRUE(m_store->dupes().folderGroups().isEmpty());
+        EXPECT_TRUE(m_store->dupes().marked().isEmpty());
+        EXPECT_TRUE(m_store->dupes().markedFolders().isEmpty());
+        trashMarked(mode);
+    }
+    expectEveryContentKept(before);
+    EXPECT_TRUE(trashedNames().isEmpty());
+}
+
+TEST_F(DuplicateTrashTest, AFolderHoldingAnInnerKeeperIsNotMarked)
+{
+    for (const char *outer : {"Proj 2", "Projectxyz"}) {
+        for (const char *inner : {"a", "b"}) {
+            const QString folder = QStringLiteral("Documents/%1/%2/").arg(QLatin1String(outer), QLatin1String(inner));
+            m_home.createFile(folder + QStringLiteral("x.bin"), filled(60000, 'x'));
+            m_home.createFile(folder + QStringLiteral("y.bin"), filled(50000, 'y'));
+        }
+    }
+    makeStore();
+    ASSERT_TRUE(refreshAndWait());
+    const QSet<QByteArray> before = contentsNow();
+
+    search(DuplicateModel::Mode::folders);
+    const QList<FolderGroup> &groups = m_store->dupes().folderGroups();
+    ASSERT_EQ(groups.size(), 2);
+    QStringList keepers;
+    for (const FolderGroup &group : groups)
+        keepers.append(QDir(documents()).relativeFilePath(group.keep));
+    keepers.sort();
+    EXPECT_EQ(keepers, (QStringList{"Proj 2/a", "Projectxyz"}));
+    // "Proj 2" is the outer group's copy, but it holds the inner keeper.
+    EXPECT_EQ(relative(m_store->dupes().markedFolders()), (QStringList{"Proj 2/b", "Projectxyz/a", "Projectxyz/b"}));
+    EXPECT_EQ(m_store->dupes().groupsLeftWithoutCopy(), 0);
+
+    m_store->dupes().selectSuggested();
+    EXPECT_EQ(relative(m_store->dupes().markedFolders()), (QStringList{"Proj 2/b", "Projectxyz/a", "Projectxyz/b"}));
+
+    trashMarked(DuplicateModel::Mode::folders);
+    EXPECT_TRUE(m_store->lastError().isEmpty()) << m_store->lastError().toStdString();
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Proj 2/a/x.bin"))));
+    expectEveryContentKept(before);
+}
+
+TEST_F(DuplicateTrashTest, ADuplicateThatChangedSinceTheSearchStays)
+{
+    const struct
+    {
+        const char *name;
+        const char *changed; // the file changed after the search
+        QStringList expectedInTrash;
+    } cases[] = {
+        {"the marked copy", "report copy.txt", {}},
+        {"the keeper", "report.txt", {}},
+        {"nothing", nullptr, {"report copy.txt"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString keeper = m_home.createFile(QStringLiteral("Documents/report.txt"), "quarterly figures");
+        const QString copy = m_home.createFile(QStringLiteral("Documents/report copy.txt"), "quarterly figures");
+        makeStore();
+        ASSERT_TRUE(refreshAndWait());
+        search(DuplicateModel::Mode::exact);
+        ASSERT_EQ(fileGroups(), (QList<QStringList>{{"report copy.txt", "report.txt"}}));
+        ASSERT_EQ(relative(m_store->dupes().marked()), QStringList{"report copy.txt"});
+        if (c.changed) {
+            // The same length, so only the modification time tells.
+            QFile file(m_home.filePath(QStringLiteral("Documents/") + QLatin1String(c.changed)));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.write("QUARTERLY");
+            file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime);
+            file.close();
+        }
+        const QSet<QByteArray> before = contentsNow();
+
+        trashMarked(DuplicateModel::Mode::exact);
+        EXPECT_EQ(trashedNames(), c.expectedInTrash);
+        if (c.changed) {
+            EXPECT_EQ(m_store->lastError(), QStringLiteral("Couldn't move 1 item to the Trash."));
+            EXPECT_TRUE(QFile::exists(copy));
+            EXPECT_EQ(fileGroups().size(), 1) << "the group stays in the results";
+        } else {
+            EXPECT_FALSE(QFile::exists(copy));
+        }
+        expectEveryContentKept(before);
+        EXPECT_TRUE(QFile::exists(keeper));
+
+        m_store.reset();
+        QDir(trashFolder()).removeRecursively();
+        QFile::remove(keeper);
+        QFile::remove(copy);
+    }
+}
+
+TEST_F(DuplicateTrashTest, TheUsersOwnChoiceToTrashEveryCopyIsCarriedOut)
+{
+    // The confirmation said so; no copy has to stay to answer for the group.
+    const QString keeper = m_home.createFile(QStringLiteral("Documents/report.txt"), "quarterly figures");
+    m_home.createFile(QStringLiteral("Documents/report copy.txt"), "quarterly figures");
+    makeStore();
+    ASSERT_TRUE(refreshAndWait());
+    search(DuplicateModel::Mode::exact);
+    m_store->dupes().setFileMarked(keeper, true);
+    EXPECT_EQ(m_store->dupes().groupsLeftWithoutCopy(), 1);
+
+    trashMarked(DuplicateModel::Mode::exact);
+    EXPECT_EQ(trashedNames(), (QStringList{"report copy.txt", "report.txt"}));
+    EXPECT_TRUE(m_store->lastError().isEmpty()) << m_store->lastError().toStdString();
+    EXPECT_TRUE(m_store->dupes().groups().isEmpty());
+}
+
+TEST_F(DuplicateTrashTest, AFileSavedIntoAMarkedFolderStopsItsMove)
+{
+    for (const char *folder : {"Album", "Album 2"}) {
+        m_home.createFile(QStringLiteral("Documents/%1/x.bin").arg(QLatin1String(folder)), filled(60000, 'x'));
+        m_home.createFile(QStringLiteral("Documents/%1/y.bin").arg(QLatin1String(folder)), filled(50000, 'y'));
+    }
+    makeStore();
+    ASSERT_TRUE(refreshAndWait());
+    search(DuplicateModel::Mode::folders);
+    ASSERT_EQ(relative(m_store->dupes().markedFolders()), QStringList{"Album 2"});
+    m_home.createFile(QStringLiteral("Documents/Album 2/only here.txt"), "the only copy");
+    const QSet<QByteArray> before = contentsNow();
+
+    trashMarked(DuplicateModel::Mode::folders);
+    EXPECT_EQ(m_store->lastError(), QStringLiteral("Couldn't move 1 item to the Trash."));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Album 2/only here.txt"))));
+    expectEveryContentKept(before);
+}
+
+TEST_F(DuplicateTrashTest, NamesThatAreNotUtf8NeverFormAPhantomGroup)
+{
+    const QByteArray folder = QFile::encodeName(documents()) + '/';
+    const QByteArray names[] = {"caf\xe9.txt", "caf\xe8.txt", "caf\xef\xbf\xbd.txt"};
+    for (const QByteArray &name : names) {
+        const QByteArray path = folder + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << path.constData();
+        ASSERT_EQ(::write(fd, "same words", 10), 10);
+        ::close(fd);
+    }
+    makeStore();
+    ASSERT_TRUE(refreshAndWait());
+    EXPECT_EQ(snapshotNames(), QStringList{QStringLiteral("caf\uFFFD.txt")});
+    const QSet<QByteArray> before = contentsNow();
+
+    search(DuplicateModel::Mode::exact);
+    EXPECT_TRUE(m_store->dupes().groups().isEmpty()) << fileGroups().size();
+    trashMarked(DuplicateModel::Mode::exact);
+    expectEveryContentKept(before);
+    struct stat st;
+    for (const char *name : {"caf\xe9.txt", "caf\xe8.txt", "caf\xef\xbf\xbd.txt"})
+        EXPECT_EQ(::lstat((folder + name).constData(), &st), 0) << name;
+}
+
+// Random small trees of nested folders, copies of files and of folders
+// (siblings too, inside folders that are copied again), links made before
+// their targets, hard links, a second root that links into the first, and a
+// file changed between the search and the move: whatever the suggestions,
+// moving them to the Trash keeps a copy of every content. Seeded, so a
+// failure repeats.
+TEST_F(DuplicateTrashTest, SuggestedMarksKeepEveryContentOfRandomTrees)
+{
+    const QString documentsRoot = documents();
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        const QString root = m_home.filePath(QStringLiteral("Documents/tree %1").arg(seed));
+        const auto encoded = [](const QString &path) { return QFile::encodeName(path); };
+        QStringList folders{root};
+        const auto pickFolder = [&] { return folders.at(random.bounded(int(folders.size()))); };
+        for (int i = 0; i < 5; ++i) {
+            const QString folder = pickFolder() + QStringLiteral("/d%1").arg(i);
+            QDir().mkpath(folder);
+            folders.append(folder);
+        }
+        QStringList files;
+        for (int i = 0; i < 12; ++i)
+            files.append(pickFolder() + QStringLiteral("/f%1.bin").arg(i));
+        // Links made before their targets count as older; padding the target
+        // with "./" makes the link fill a block, as a small file does.
+        for (int i = 0; i < 2; ++i) {
+            const QString target = files.at(random.bounded(int(files.size())));
+            const qsizetype slash = target.lastIndexOf(u'/');
+            const QString padded = target.left(slash) + QString(QStringLiteral("/.")).repeated(40) + target.mid(slash);
+            const QString link = pickFolder() + QStringLiteral("/l%1.bin").arg(i);
+            ASSERT_EQ(::symlink(encoded(padded).constData(), encoded(link).constData()), 0);
+        }
+        // Few contents, many files: copies come by themselves. Small ones
+        // fill one block; large ones let folders reach the folder finder's
+        // threshold.
+        for (const QString &path : std::as_const(files)) {
+            const int content = random.bounded(5);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(filled(content < 2 ? 100 + content : 30000 + content * 10000, char('a' + content)));
+        }
+        // A folder copied beside itself, then its parent copied: nested groups.
+        const QString inner = folders.at(1 + random.bounded(int(folders.size()) - 1));
+        ASSERT_TRUE(copyTree(inner, inner + QStringLiteral(" b")));
+        const QString outer = inner.left(inner.lastIndexOf(u'/'));
+        if (outer != root) {
+            ASSERT_TRUE(copyTree(outer, outer + QStringLiteral(" 2")));
+        }
+        const QString copied = folders.at(1 + random.bounded(int(folders.size()) - 1));
+        ASSERT_TRUE(copyTree(copied, root + QStringLiteral("/copy")));
+        for (int i = 0; i < 2; ++i) {
+            const QString target = files.at(random.bounded(int(files.size())));
+            const QString link = pickFolder() + QStringLiteral("/h%1.bin").arg(i);
+            ASSERT_EQ(::link(encoded(target).constData(), encoded(link).constData()), 0);
+        }
+        const QString mirror = m_home.filePath(QStringLiteral("Mirror %1").arg(seed));
+        if (seed % 2 == 0) {
+            ASSERT_EQ(::symlink(encoded(root).constData(), encoded(mirror).constData()), 0);
+            useRoots({documentsRoot, mirror});
+        } else {
+            useRoots({documentsRoot});
+        }
+        makeStore();
+        ASSERT_TRUE(refreshAndWait());
+
+        // Both result lists at once, so that file and folder marks meet.
+        search(DuplicateModel::Mode::folders);
+        search(DuplicateModel::Mode::exact);
+        DuplicateModel &dupes = m_store->dupes();
+        EXPECT_EQ(dupes.groupsLeftWithoutCopy(), 0);
+        if (!dupes.groups().isEmpty() && seed % 4 < 2) {
+            // One member of a group, marked or not, changes after the search.
+            const DuplicateGroup &group = dupes.groups().at(random.bounded(int(dupes.groups().size())));
+            QFile file(group.items.at(random.bounded(int(group.items.size()))).path());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.write("changed");
+            file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime);
+        }
+        const QSet<QByteArray> before = contentsNow();
+        // Odd seeds trash everything in one move, even ones mode by mode.
+        if (seed % 2) {
+            m_store->moveToTrash(dupes.markedFolders().values() + dupes.marked().values());
+        } else {
+            trashMarked(DuplicateModel::Mode::exact);
+            trashMarked(DuplicateModel::Mode::folders);
+        }
+        expectEveryContentKept(before);
+
+        m_store.reset();
+        QFile::remove(mirror);
+        QDir(root).removeRecursively();
+        QDir(trashFolder()).removeRecursively();
+    }
 }
 
 } // namespace
