@@ -4,7 +4,7 @@
 #include "Vantrello/app/GridTileDelegate.h"
 #include "Vantrello/app/SelectionBar.h"
 #include "Vantrello/app/ThumbnailLoader.h"
-#include "Vantrello/fileops/FileActionsMenu.h"
+#include "Vantrello/app/TileContextMenu.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/FileManager.h"
@@ -178,9 +178,7 @@ protected:
         if (!index.isValid())
             return;
         const QString path = m_owner->model()->record(index.row()).path();
-        // A tile of the selection acts for the selection; any other for itself alone.
-        const QStringList selected = m_owner->selectedPaths();
-        m_owner->showContextMenu(selected.contains(path) ? selected : QStringList{path}, event->globalPos());
+        m_owner->showContextMenu(TileContextMenu::filesFor(path, m_owner->selection()), event->globalPos());
     }
 
     void resizeEvent(QResizeEvent *event) override
@@ -249,8 +247,7 @@ protected:
         QStringList paths;
         if (index.isValid()) {
             const QString path = m_owner->model()->record(index.row()).path();
-            const QStringList selected = m_owner->selectedPaths();
-            paths = selected.contains(path) ? selected : QStringList{path};
+            paths = TileContextMenu::filesFor(path, m_owner->selection());
         }
         m_owner->showContextMenu(paths, event->globalPos());
     }
@@ -483,6 +480,11 @@ QStringList FileCollectionView::selectedPaths() const
     return pathsOf(m_app.selection());
 }
 
+const QSet<QString> &FileCollectionView::selection() const
+{
+    return m_app.selection();
+}
+
 void FileCollectionView::tileClicked(int row, Qt::KeyboardModifiers modifiers)
 {
     const QString path = m_model->record(row).path();
@@ -572,8 +574,7 @@ void FileCollectionView::open(const QStringList &paths)
 
 void FileCollectionView::showContextMenu(const QStringList &paths, const QPoint &globalPos)
 {
-    FileActionsMenu menu(paths, m_store, m_app, this);
-    menu.exec(globalPos);
+    TileContextMenu::open(paths, m_store, m_app, this, globalPos);
 }
 
 void FileCollectionView::selectionChanged()

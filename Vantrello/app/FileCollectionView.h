@@ -78,8 +78,10 @@ public:
     const std::optional<QRect> &marquee() const { return m_marquee; }
     bool handleKey(QKeyEvent *event);
     void open(const QStringList &paths);
+    // The file actions for `paths`, without waiting for the menu to close.
     void showContextMenu(const QStringList &paths, const QPoint &globalPos);
     QStringList selectedPaths() const;
+    const QSet<QString> &selection() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

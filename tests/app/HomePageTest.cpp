@@ -4,6 +4,7 @@
 #include "Vantrello/app/HomeChart.h"
 #include "Vantrello/app/HomePage.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -13,17 +14,24 @@ namespace {
 class HomePageTest : public ViewsFixture
 {
 protected:
-    HomePage *home() { return show(std::make_unique<HomePage>(*m_store, *m_app), QSize(1100, 900)); }
+    HomePage *home()
+    {
+        HomePage *page = show(std::make_unique<HomePage>(*m_store, *m_app), QSize(1100, 900));
+        // The tile grid takes its columns from the width it is shown at.
+        QApplication::processEvents();
+        return page;
+    }
 
     QWidget *shelf(const QString &title) const
     {
         return m_view->findChild<QWidget *>(QStringLiteral("shelf:") + title);
     }
 
+    // -1 when the row is not shown.
     int tilesIn(const QString &title) const
     {
         QWidget *row = shelf(title);
-        return row ? int(row->findChildren<FileTile *>().size()) : -1;
+        return row && row->isVisible() ? int(row->findChildren<FileTile *>().size()) : -1;
     }
 };
 
@@ -86,7 +94,7 @@ TEST_F(HomePageTest, RowsShowAtMost24FilesAndOnlyWhenThereAreAny)
     home();
     EXPECT_EQ(tilesIn(QStringLiteral("Latest downloads")), 24);
     EXPECT_EQ(tilesIn(QStringLiteral("Recently changed")), 24);
-    EXPECT_EQ(shelf(QStringLiteral("Screenshots")), nullptr);
+    EXPECT_EQ(tilesIn(QStringLiteral("Screenshots")), -1);
 
     const QList<std::pair<QString, SidebarItem::Kind>> seeAll = {
         {QStringLiteral("Latest downloads"), SidebarItem::Kind::sources},
