@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -104,6 +105,51 @@ TEST_F(HomePageTest, RowsShowAtMost24FilesAndOnlyWhenThereAreAny)
         shelf(title)->findChild<QToolButton *>(QStringLiteral("seeAll"))->click();
         EXPECT_EQ(m_app->sidebar(), SidebarItem::of(kind)) << title.toStdString();
     }
+}
+
+TEST_F(HomePageTest, ANewSnapshotMakesTilesOnlyInTheRowsWhoseFilesChanged)
+{
+    QList<FileItem> items;
+    for (int i = 0; i < 3; ++i) {
+        FileItem::Fields f = fields(QStringLiteral("Downloads/d%1.zip").arg(i), FileCategory::archives);
+        f.modified = QDateTime::currentDateTime().addDays(-10 - i);
+        items.append(FileItem(f));
+    }
+    makeLibraryOf(items);
+    home();
+    const auto tiles = [this](const QString &title) {
+        QList<QPointer<FileTile>> list;
+        for (FileTile *tile : shelf(title)->findChildren<FileTile *>())
+            list.append(tile);
+        return list;
+    };
+    const QList<QPointer<FileTile>> downloads = tiles(QStringLiteral("Latest downloads"));
+    const QList<QPointer<FileTile>> recents = tiles(QStringLiteral("Recently changed"));
+    QPointer<QWidget> tileGrid = m_view->findChild<QWidget *>(QStringLiteral("tileGrid"));
+    ASSERT_EQ(downloads.size(), 3);
+
+    // A screenshot on the Desktop: only the recents and the screenshots change.
+    FileItem::Fields shot = fields(QStringLiteral("Desktop/Screen Shot.png"), FileCategory::images);
+    shot.modified = QDateTime::currentDateTime();
+    shot.isScreenshot = true;
+    m_scanItems->append(FileItem(shot));
+    ASSERT_TRUE(refreshAndWait());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(tiles(QStringLiteral("Latest downloads")), downloads);
+    EXPECT_TRUE(std::all_of(recents.cbegin(), recents.cend(), [](const auto &tile) { return tile.isNull(); }));
+    EXPECT_EQ(tilesIn(QStringLiteral("Recently changed")), 4);
+    EXPECT_EQ(tilesIn(QStringLiteral("Screenshots")), 1);
+    EXPECT_EQ(tileGrid.data(), m_view->findChild<QWidget *>(QStringLiteral("tileGrid")));
+    EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("summary"))->text(),
+              QStringLiteral("4 files across 2 folders · 16 KB"));
+
+    // A snapshot with the same files makes no tile anew.
+    const QList<QPointer<FileTile>> screenshots = tiles(QStringLiteral("Screenshots"));
+    ASSERT_TRUE(refreshAndWait());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tiles(QStringLiteral("Screenshots")), screenshots);
+    EXPECT_EQ(tiles(QStringLiteral("Latest downloads")), downloads);
 }
 
 TEST_F(HomePageTest, FirstScanTextTeaserAndExamples)
