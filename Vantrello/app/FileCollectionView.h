@@ -16,7 +16,6 @@ class GridTileDelegate;
 class LibraryStore;
 class QAbstractItemView;
 class QKeyEvent;
-class QListView;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
@@ -61,7 +60,7 @@ public:
     QSet<QString> tilesInMarquee(const QRect &contentRect) const;
 
     QPushButton *moreButton() const { return m_moreButton; }
-    QListView *gridView() const;
+    QAbstractItemView *gridView() const;
     QTableView *tableView() const;
     QAbstractItemView *currentView() const;
     SelectionBar *selectionBar() const { return m_bar; }
@@ -118,7 +117,7 @@ private:
     FileCollectionModel *m_model = nullptr;
     GridTileDelegate *m_delegate = nullptr;
     QStackedWidget *m_stack = nullptr;
-    QListView *m_grid = nullptr;
+    QAbstractItemView *m_grid = nullptr;
     QTableView *m_table = nullptr;
     QWidget *m_marqueeOverlay = nullptr;
     QPushButton *m_moreButton = nullptr;

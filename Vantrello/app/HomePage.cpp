@@ -289,6 +289,7 @@ HomePage::HomePage(LibraryStore &store, AppState &app, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto *content = new QWidget;
     m_column = new QVBoxLayout(content);
@@ -367,11 +368,12 @@ const QStringList &HomePage::searchExamples()
     return examples;
 }
 
-void HomePage::resizeEvent(QResizeEvent *event)
+bool HomePage::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    // The tile grid's columns follow the width.
-    layoutTiles();
+    // The tile grid's columns follow the width of the scrolled area.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        layoutTiles();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomePage::showEvent(QShowEvent *event)

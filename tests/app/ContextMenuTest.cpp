@@ -13,7 +13,6 @@
 #include "Vantrello/app/TileContextMenu.h"
 
 #include <QAbstractItemView>
-#include <QListView>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
