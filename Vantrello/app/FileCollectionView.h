@@ -22,9 +22,11 @@ class QTableView;
 class SelectionBar;
 
 // The list of files of a page, as a grid of tiles or a table after
-// AppState::viewMode, sorted by AppState::sort. The grid shows 600 files and
-// a button that shows 600 more; the table shows four times as many rows and
-// no button. The selection lives in AppState: the grid applies its own rules
+// AppState::viewMode, sorted by AppState::sort. The grid places its tiles
+// by GridGeometry (columns, spacing and padding worked out from its width and
+// AppState::tileSize) and shows 600 files and a button that shows 600 more;
+// the table shows four times as many rows and no button. Their context menu
+// is TileContextMenu, which outlives the view. The selection lives in AppState: the grid applies its own rules
 // (click, Ctrl-click, Shift-click from the anchor, marquee on empty space,
 // Escape, Space for the preview, Return to open), the table the platform's
 // and mirrors them into AppState. Each re-sort (on coming on screen, and when

@@ -292,10 +292,10 @@ HomePage::HomePage(LibraryStore &store, AppState &app, QWidget *parent)
     m_scroll->viewport()->installEventFilter(this);
 
     auto *content = new QWidget;
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    m_column->setSpacing(30);
-    m_column->addWidget(buildHeader(content));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(30);
+    column->addWidget(buildHeader(content));
     m_tileGrid = new QWidget(content);
     m_tileGrid->setObjectName(QStringLiteral("tileGrid"));
     m_tileLayout = new QGridLayout(m_tileGrid);
@@ -306,11 +306,11 @@ HomePage::HomePage(LibraryStore &store, AppState &app, QWidget *parent)
         tile->clicked = [this, category] { m_app.setSidebar(SidebarItem::ofCategory(category)); };
         m_tiles.append(tile);
     }
-    m_column->addWidget(m_tileGrid);
+    column->addWidget(m_tileGrid);
     m_cards = new QHBoxLayout;
     m_cards->setSpacing(16);
     m_cards->addWidget(new CleanupTeaser(store, app, content), 0, Qt::AlignTop);
-    m_column->addLayout(m_cards);
+    column->addLayout(m_cards);
     const auto seeAll = [this](SidebarItem::Kind destination) {
         return [this, destination] { m_app.setSidebar(SidebarItem::of(destination)); };
     };
@@ -323,9 +323,9 @@ HomePage::HomePage(LibraryStore &store, AppState &app, QWidget *parent)
                      seeAll(SidebarItem::Kind::screenshots), store, app, content),
     };
     for (QWidget *row : m_rows)
-        m_column->addWidget(row);
-    m_column->addWidget(buildSearchTips(content));
-    m_column->addStretch();
+        column->addWidget(row);
+    column->addWidget(buildSearchTips(content));
+    column->addStretch();
     m_scroll->setWidget(content);
 
     // Each part follows only what it shows, and changes in place: a new

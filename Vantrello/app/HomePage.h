@@ -13,7 +13,6 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 
 // The overview page: a greeting with a summary of the library, a tile per
 // file category, where the space goes (a donut and its legend) beside what
@@ -50,7 +49,6 @@ private:
     LibraryStore &m_store;
     AppState &m_app;
     QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_column = nullptr;
     QLabel *m_greeting = nullptr;
     QLabel *m_summary = nullptr;
     QWidget *m_tileGrid = nullptr;

@@ -37,10 +37,12 @@ class QStackedWidget;
 //
 // The search is tied to a SearchKey: every change of the key (a new query,
 // a chip removed or the chips reset, a finished scan, the text index having
-// crossed another multiple of 50 texts) waits 0.12 s and then filters copies
-// of the library's items, texts and labels in the background; a newer key
-// drops the result of an older search. The page starts with no results and
-// searching, and searches at once.
+// crossed another multiple of 50 texts) waits 0.12 s and then parses the
+// query and filters copies of the library's items, texts and labels in the
+// background; a newer key drops the result of an older search. A new
+// query's chips arrive with its results (a pasted page costs the main
+// thread nothing), and the chip row shows as many as fit. The page starts
+// with no results and searching, and searches at once.
 //
 // Main thread; the store and the state must outlive the page.
 class SearchResultsView : public QWidget

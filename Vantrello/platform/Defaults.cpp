@@ -20,13 +20,12 @@ struct NumberRange
     double highest;
 };
 
-// The numbers the program keeps, with the range its controls offer and its
-// code can work with: thumbnail edge in points, weekday of the calendar
-// (1 is the first), hour of the day.
+// The numbers kept with a range that their readers rely on: the thumbnail
+// edge in points, which sizes every tile and row of the grid. (The weekly
+// reminder checks its weekday and hour itself and schedules nothing for a
+// day or hour no calendar has, as the platform's trigger would never fire.)
 constexpr NumberRange kNumberRanges[] = {
     {"tileSize", 90, 260},
-    {"reminderWeekday", 1, 7},
-    {"reminderHour", 0, 23},
 };
 
 const NumberRange *rangeOf(const QString &key)
@@ -89,11 +88,12 @@ bool Defaults::boolValue(const QString &key, bool fallback) const
 qint64 Defaults::integerValue(const QString &key, qint64 fallback) const
 {
     const QJsonValue stored = m_values.value(key);
-    if (!stored.isDouble())
+    // An assigned infinity would otherwise convert to an arbitrary integer.
+    if (!stored.isDouble() || !std::isfinite(stored.toDouble()))
         return fallback;
     if (const NumberRange *range = rangeOf(key)) {
         const double number = stored.toDouble();
-        if (!std::isfinite(number) || number != std::trunc(number))
+        if (number != std::trunc(number))
             return fallback;
         return qint64(std::clamp(number, range->lowest, range->highest));
     }

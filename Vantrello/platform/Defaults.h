@@ -15,10 +15,10 @@
 //
 // Reads come from the in-memory copy, which is the source of truth for the
 // session. A stored value of the wrong type reads as the caller's fallback.
-// The numbers the program keeps ("tileSize", "reminderWeekday",
-// "reminderHour") read clamped to the range the program works in (a value
-// that is not a finite number reads as the fallback), so an edited or
-// damaged file cannot hand a view a size or an hour it cannot use. A
+// A stored number that is not finite reads as the fallback, and
+// "tileSize" reads clamped to the range of the thumbnail controls (90 to
+// 260), so an edited or damaged file cannot hand the grid a size it cannot
+// lay out. A
 // file that cannot be read as a JSON object reads as empty and is renamed to
 // "<file>.corrupt" (or "<file>.corrupt.<n>" when that exists) before the first
 // write, so it is never overwritten.

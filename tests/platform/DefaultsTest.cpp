@@ -187,7 +187,7 @@ TEST_F(DefaultsTest, WritesEveryAssignmentButNotifiesOnlyOnChange)
     EXPECT_EQ(spy.count(), 2);
 }
 
-TEST_F(DefaultsTest, KeptNumbersReadClampedToTheirRange)
+TEST_F(DefaultsTest, StoredNumbersReadWithinWhatTheirReadersCanUse)
 {
     // Each stored number, written into the file as another program (or a
     // damaged disk) might leave it.
@@ -207,17 +207,17 @@ TEST_F(DefaultsTest, KeptNumbersReadClampedToTheirRange)
         {"tileSize", "\"150\"", 140},
         {"tileSize", "null", 140},
         {"tileSize", "true", 140},
+        // The reminder's numbers read as stored when whole (the reminder
+        // itself schedules nothing for a day or hour no calendar has).
         {"reminderWeekday", "3", 3},
-        {"reminderWeekday", "1e12", 7},
-        {"reminderWeekday", "-4", 1},
-        {"reminderWeekday", "0", 1},
+        {"reminderWeekday", "9", 9},
+        {"reminderWeekday", "-4", -4},
+        {"reminderWeekday", "1e300", 1},
         {"reminderWeekday", "2.5", 1},
         {"reminderWeekday", "\"3\"", 1},
         {"reminderWeekday", "null", 1},
         {"reminderHour", "22", 22},
-        {"reminderHour", "1e12", 23},
-        {"reminderHour", "-1", 0},
-        {"reminderHour", "24", 23},
+        {"reminderHour", "24", 24},
         {"reminderHour", "\"9\"", 10},
         {"reminderHour", "[]", 10},
     };
