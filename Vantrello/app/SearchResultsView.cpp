@@ -248,6 +248,7 @@ void SearchResultsView::setQuery(const QString &query)
     m_query = query;
     m_removed.clear();
     m_reset->hide();
+    m_chipRow->relayout();
     updateQueryParts();
     updateSearch();
 }
