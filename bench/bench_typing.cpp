@@ -10,6 +10,13 @@
 // The first run's worst figure holds the process's first text search, which
 // folds every indexed text once.
 //
+// Then a paste: 100 KB of prose at once into the main window's search
+// (through AppState::setQuery, as its field does) and into the quick-search
+// panel's field (which keeps its first 32,767 characters, the line edit's
+// limit). Measured: the longest gap between the turns of the main thread's
+// event loop from the paste until the results are shown (goal: under
+// 50 ms), and how long the results took.
+//
 //   bench_typing [records] [texts] [queries]
 #include "SearchCorpus.h"
 
@@ -65,6 +72,94 @@ const QStringList kQueries = searchQueryMix() + QStringList{
     QStringLiteral("tax return"),
     QStringLiteral("abc"),
 };
+
+// A paragraph of the kind people paste, with words the parser acts on.
+QString pastedText(int bytes)
+{
+    const QString paragraph = QStringLiteral(
+        "Minutes of the March meeting: the invoice from acme.com over 5 MB is in downloads, "
+        "the 2023 report and the tax papers from last week still need a look, old installers "
+        "and screenshots can go. \"Budget review\" follows on Friday with the photos. ");
+    QString text;
+    while (text.size() < bytes)
+        text += paragraph;
+    text.truncate(bytes);
+    return text;
+}
+
+// The longest time the main thread spent away from its event loop, sampled
+// by a timer that fires as often as the loop lets it.
+class GapMeter
+{
+public:
+    GapMeter()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // Counts the gap still open at the moment of stopping.
+    double stop()
+    {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        m_timer.stop();
+        return double(m_longest) / 1e6;
+    }
+    double elapsed() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Runs `paste`, then the event loop until `done` was called (at most 60 s)
+// and 200 ms more; prints the longest main-thread gap and the time to the
+// results.
+void measurePaste(const char *what, qsizetype bytes, const std::function<void()> &paste, bool &done)
+{
+    GapMeter meter;
+    done = false;
+    meter.start();
+    paste();
+    // The paste call itself: the field laying out the pasted line, and
+    // whatever the views do at once.
+    const double pasteCall = meter.elapsed();
+    const double gapBefore = meter.stop();
+    meter.start();
+    QEventLoop loop;
+    QTimer poll;
+    double shownAt = -1;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done && shownAt < 0)
+            shownAt = meter.elapsed();
+        if ((shownAt >= 0 && meter.elapsed() > shownAt + 200) || meter.elapsed() > 60'000)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    const double gap = std::max(meter.stop(), gapBefore);
+    std::printf("%-20s paste of %lld KB: longest main-thread gap %6.1f ms (the paste call itself %.1f ms); ", what,
+                qlonglong(bytes / 1000), gap, pasteCall);
+    if (shownAt < 0)
+        std::printf("no results within 60 s\n");
+    else
+        std::printf("results after %.0f ms\n", pasteCall + shownAt);
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+}
 
 void runEventsFor(int milliseconds)
 {
@@ -246,6 +341,36 @@ int main(int argc, char **argv)
         run.typeAll(queries, gap);
         report("search results page", gap, run.samples);
         app.setQuery(QString());
+    }
+
+    const QString pasted = pastedText(100'000);
+    {
+        DetailRouter router(store, app);
+        router.resize(1000, 700);
+        router.show();
+        QApplication::processEvents();
+        bool done = false;
+        measurePaste("search results page", pasted.size(), [&] {
+            app.setQuery(pasted);
+            auto *page = qobject_cast<SearchResultsView *>(router.currentPage());
+            QObject::connect(page, &SearchResultsView::searchFinished, page, [&done, page] {
+                page->repaint();
+                done = true;
+            });
+        }, done);
+        app.setQuery(QString());
+    }
+    {
+        QuickSearchView panel(store, app, [] {});
+        panel.show();
+        QApplication::processEvents();
+        bool done = false;
+        QObject::connect(&panel, &QuickSearchView::resultsChanged, &panel, [&done, &panel] {
+            panel.repaint();
+            done = true;
+        });
+        measurePaste("quick-search panel", panel.field()->maxLength(), [&] { panel.field()->insert(pasted); },
+                     done);
     }
     return 0;
 }

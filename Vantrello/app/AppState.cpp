@@ -376,6 +376,16 @@ void AppState::setSavedSearches(const QList<SavedSearch> &searches)
         Q_EMIT savedSearchesChanged();
 }
 
+void AppState::forgetFiles(const QSet<QString> &paths)
+{
+    if (m_selection.intersects(paths))
+        setSelection(m_selection - paths);
+    if (selectionAnchor && paths.contains(*selectionAnchor))
+        selectionAnchor.reset();
+    if (m_quickLookURL && paths.contains(*m_quickLookURL))
+        setQuickLookURL(std::nullopt);
+}
+
 void AppState::saveSearch(const QString &text)
 {
     const QString query = trimmedQuery(text);

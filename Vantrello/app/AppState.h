@@ -115,6 +115,10 @@ public:
     const QList<SavedSearch> &savedSearches() const { return m_savedSearches; }
     void setSavedSearches(const QList<SavedSearch> &searches);
 
+    // Files that went to the Trash: they leave the selection (observers are
+    // told when it changes), the anchor and the Quick Look preview.
+    void forgetFiles(const QSet<QString> &paths);
+
     void saveSearch(const QString &text);
     void deleteSavedSearch(const QUuid &id);
     void reveal(const QString &path);

@@ -43,6 +43,9 @@ Application::Application(LibraryStore &store, AppState &app, QObject *parent)
     , m_store(store)
     , m_app(app)
 {
+    // Trashed files are gone: a second "Move to Trash" of the same
+    // selection would only report them as failures.
+    connect(&store, &LibraryStore::filesTrashed, &app, &AppState::forgetFiles);
 }
 
 Application::~Application() = default;

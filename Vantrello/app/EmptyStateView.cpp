@@ -18,6 +18,8 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &symbol, cons
     m_title->setObjectName(QStringLiteral("emptyTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
+    // A title that names a long query wraps rather than widen the window.
+    m_title->setWordWrap(true);
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);

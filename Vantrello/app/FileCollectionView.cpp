@@ -1,10 +1,11 @@
 #include "Vantrello/app/FileCollectionView.h"
 
 #include "Vantrello/app/FileCollectionModel.h"
+#include "Vantrello/app/GridGeometry.h"
 #include "Vantrello/app/GridTileDelegate.h"
 #include "Vantrello/app/SelectionBar.h"
 #include "Vantrello/app/ThumbnailLoader.h"
-#include "Vantrello/fileops/FileActionsMenu.h"
+#include "Vantrello/app/TileContextMenu.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/FileManager.h"
@@ -14,7 +15,6 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QListView>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr int kSpacing = 10;    // between grid columns
-constexpr int kRowSpacing = 14; // between grid rows
-constexpr int kPad = 16;        // around the grid
 constexpr int kMarqueeMinimum = 3;
 
 QStringList pathsOf(const QSet<QString> &set)
@@ -70,47 +67,120 @@ protected:
     }
 };
 
-// The grid: tiles laid out by QListView, the mouse and keys taken over by
-// the collection view's own selection rules.
-class TileGrid : public QListView
+// The grid: tiles placed by GridGeometry (the same arithmetic as the
+// marquee's hit test), only the rows on screen painted; the mouse and keys
+// taken over by the collection view's own selection rules.
+class TileGrid : public QAbstractItemView
 {
 public:
-    TileGrid(FileCollectionView *owner, QWidget *parent)
-        : QListView(parent)
+    TileGrid(FileCollectionView *owner, AppState &app, QWidget *parent)
+        : QAbstractItemView(parent)
         , m_owner(owner)
+        , m_app(app)
     {
-        setViewMode(IconMode);
-        setMovement(Static);
-        setResizeMode(Adjust);
-        setFlow(LeftToRight);
-        setWrapping(true);
-        setUniformItemSizes(true);
-        setSpacing(0);
         setSelectionMode(NoSelection);
         setEditTriggers(NoEditTriggers);
         setMouseTracking(true);
         setAttribute(Qt::WA_MacShowFocusRect, false);
         setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         setVerticalScrollMode(ScrollPerPixel);
         viewport()->setAttribute(Qt::WA_Hover);
-        setViewportMargins(kPad, kPad, kPad, 0);
     }
 
-    QPoint contentPoint(const QPoint &viewportPoint) const
+    GridGeometry geometry() const
     {
-        return viewportPoint + QPoint(horizontalOffset(), verticalOffset());
+        return GridGeometry(viewport()->width(), m_app.tileSize(), model() ? model()->rowCount() : 0);
     }
-    QRect contentRect(const QModelIndex &index) const
+
+    QPoint contentPoint(const QPoint &viewportPoint) const { return viewportPoint + QPoint(0, verticalOffset()); }
+    QRect viewportRect(const QRect &content) const { return content.translated(0, -verticalOffset()); }
+
+    QRect visualRect(const QModelIndex &index) const override
     {
-        return visualRect(index).translated(horizontalOffset(), verticalOffset());
+        if (!index.isValid())
+            return {};
+        return viewportRect(geometry().tileFrame(index.row()).toRect());
     }
-    QRect viewportRect(const QRect &content) const
+
+    // The tile under a point: the drawn tile, centred in its column, not the
+    // gap beside it.
+    QModelIndex indexAt(const QPoint &point) const override
     {
-        return content.translated(-horizontalOffset(), -verticalOffset());
+        const GridGeometry grid = geometry();
+        const QPointF content = contentPoint(point);
+        for (qsizetype row : grid.tilesIn(QRectF(content, QSizeF(0.5, 0.5)))) {
+            const QRectF frame = grid.tileFrame(row);
+            const double drawn = std::min(frame.width(), double(GridTileDelegate::tileSize(
+                                                             GridGeometry::drawnSize(m_app.tileSize())).width()));
+            if (std::abs(content.x() - frame.center().x()) <= drawn / 2)
+                return model()->index(int(row), 0);
+        }
+        return {};
+    }
+
+    void scrollTo(const QModelIndex &index, ScrollHint) override
+    {
+        const QRect rect = visualRect(index);
+        if (rect.isEmpty() || viewport()->rect().contains(rect))
+            return;
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(rect.top() < 0 ? bar->value() + rect.top() - int(GridGeometry::pad)
+                                     : bar->value() + rect.bottom() - viewport()->height() + int(GridGeometry::pad));
     }
 
 protected:
+    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return verticalScrollBar()->value(); }
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+    void setSelection(const QRect &, QItemSelectionModel::SelectionFlags) override {}
+    QRegion visualRegionForSelection(const QItemSelection &) const override { return {}; }
+
+    void updateGeometries() override
+    {
+        const int range = int(std::ceil(geometry().contentHeight())) - viewport()->height();
+        verticalScrollBar()->setRange(0, std::max(0, range));
+        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setSingleStep(20);
+        QAbstractItemView::updateGeometries();
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!model())
+            return;
+        QPainter painter(viewport());
+        const GridGeometry grid = geometry();
+        const QRect area = event->rect().translated(0, verticalOffset());
+        const auto [first, end] = grid.rangeIn(area.top(), area.bottom());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        for (qsizetype row = first; row < end; ++row) {
+            const QModelIndex index = model()->index(int(row), 0);
+            option.rect = viewportRect(grid.tileFrame(row).toRect());
+            option.state.setFlag(QStyle::State_MouseOver, row == m_hoverRow);
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+    }
+
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverEnter
+            || event->type() == QEvent::HoverLeave) {
+            const QModelIndex index = event->type() == QEvent::HoverLeave
+                ? QModelIndex()
+                : indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+            const int row = index.isValid() ? index.row() : -1;
+            if (row != m_hoverRow) {
+                m_hoverRow = row;
+                viewport()->update();
+            }
+        }
+        return QAbstractItemView::viewportEvent(event);
+    }
+
     void mousePressEvent(QMouseEvent *event) override
     {
         setFocus(Qt::MouseFocusReason);
@@ -127,10 +197,8 @@ protected:
 
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        if (!(event->buttons() & Qt::LeftButton)) {
-            QListView::mouseMoveEvent(event);
+        if (!(event->buttons() & Qt::LeftButton))
             return;
-        }
         const QPoint pos = event->position().toPoint();
         const int distance = (pos - m_pressPos).manhattanLength();
         if (m_pressRow >= 0) {
@@ -178,25 +246,23 @@ protected:
         if (!index.isValid())
             return;
         const QString path = m_owner->model()->record(index.row()).path();
-        // A tile of the selection acts for the selection; any other for itself alone.
-        const QStringList selected = m_owner->selectedPaths();
-        m_owner->showContextMenu(selected.contains(path) ? selected : QStringList{path}, event->globalPos());
+        m_owner->showContextMenu(TileContextMenu::filesFor(path, m_owner->selection()), event->globalPos());
     }
 
     void resizeEvent(QResizeEvent *event) override
     {
-        QListView::resizeEvent(event);
-        m_geometryChanged();
+        QAbstractItemView::resizeEvent(event);
+        updateGeometries();
+        viewport()->update();
     }
-
-public:
-    std::function<void()> m_geometryChanged;
 
 private:
     FileCollectionView *m_owner;
+    AppState &m_app;
     QPoint m_pressPos;
     QPoint m_pressContent;
     int m_pressRow = -1;
+    int m_hoverRow = -1;
     bool m_marqueeing = false;
 };
 
@@ -249,8 +315,7 @@ protected:
         QStringList paths;
         if (index.isValid()) {
             const QString path = m_owner->model()->record(index.row()).path();
-            const QStringList selected = m_owner->selectedPaths();
-            paths = selected.contains(path) ? selected : QStringList{path};
+            paths = TileContextMenu::filesFor(path, m_owner->selection());
         }
         m_owner->showContextMenu(paths, event->globalPos());
     }
@@ -267,7 +332,7 @@ private:
     FileCollectionView *m_owner;
 };
 
-TileGrid *asGrid(QListView *view)
+TileGrid *asGrid(QAbstractItemView *view)
 {
     return static_cast<TileGrid *>(view);
 }
@@ -283,11 +348,10 @@ FileCollectionView::FileCollectionView(LibraryStore &store, AppState &app, QWidg
     m_model = new FileCollectionModel(this);
     m_delegate = new GridTileDelegate(app, this);
 
-    auto *grid = new TileGrid(this, this);
+    auto *grid = new TileGrid(this, app, this);
     grid->setObjectName(QStringLiteral("fileGrid"));
     grid->setModel(m_model);
     grid->setItemDelegate(m_delegate);
-    grid->m_geometryChanged = [this] { updateGridGeometry(); };
     m_grid = grid;
     m_marqueeOverlay = new MarqueeOverlay(grid->viewport());
 
@@ -347,7 +411,7 @@ FileCollectionView::FileCollectionView(LibraryStore &store, AppState &app, QWidg
 
 FileCollectionView::~FileCollectionView() = default;
 
-QListView *FileCollectionView::gridView() const
+QAbstractItemView *FileCollectionView::gridView() const
 {
     return m_grid;
 }
@@ -446,41 +510,32 @@ void FileCollectionView::updateRows()
 
 int FileCollectionView::columnCount() const
 {
-    const double width = m_grid->viewport()->width() + 2.0 * kPad;
-    const double quotient = (width - 2 * kPad + kSpacing) / (m_app.tileSize() + 22 + kSpacing);
-    if (!std::isfinite(quotient) || quotient >= double(std::numeric_limits<int>::max()) || quotient < 1)
-        return 1;
-    return int(quotient);
+    return asGrid(m_grid)->geometry().columns();
 }
 
 void FileCollectionView::updateGridGeometry()
 {
-    const int size = int(m_app.tileSize());
-    const int columns = columnCount();
-    const int cellWidth = m_grid->viewport()->width() / columns;
-    const QSize cell(std::max(cellWidth, GridTileDelegate::tileSize(size).width()),
-                     GridTileDelegate::tileSize(size).height() + kRowSpacing);
-    if (m_grid->gridSize() != cell)
-        m_grid->setGridSize(cell);
-    m_grid->viewport()->update();
+    m_grid->doItemsLayout();
 }
 
 QSet<QString> FileCollectionView::tilesInMarquee(const QRect &contentRect) const
 {
     QSet<QString> hits;
-    const auto *grid = asGrid(m_grid);
-    const int shown = m_app.viewMode() == ViewMode::list ? 0 : m_model->shownCount();
-    for (int row = 0; row < shown; ++row) {
-        const QModelIndex index = m_model->index(row, 0);
-        if (grid->contentRect(index).intersects(contentRect))
-            hits.insert(m_model->record(row).path());
-    }
+    if (m_app.viewMode() == ViewMode::list)
+        return hits;
+    for (qsizetype row : asGrid(m_grid)->geometry().tilesIn(QRectF(contentRect)))
+        hits.insert(m_model->record(int(row)).path());
     return hits;
 }
 
 QStringList FileCollectionView::selectedPaths() const
 {
     return pathsOf(m_app.selection());
+}
+
+const QSet<QString> &FileCollectionView::selection() const
+{
+    return m_app.selection();
 }
 
 void FileCollectionView::tileClicked(int row, Qt::KeyboardModifiers modifiers)
@@ -572,8 +627,7 @@ void FileCollectionView::open(const QStringList &paths)
 
 void FileCollectionView::showContextMenu(const QStringList &paths, const QPoint &globalPos)
 {
-    FileActionsMenu menu(paths, m_store, m_app, this);
-    menu.exec(globalPos);
+    TileContextMenu::open(paths, m_store, m_app, this, globalPos);
 }
 
 void FileCollectionView::selectionChanged()

@@ -16,16 +16,17 @@ class GridTileDelegate;
 class LibraryStore;
 class QAbstractItemView;
 class QKeyEvent;
-class QListView;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
 class SelectionBar;
 
 // The list of files of a page, as a grid of tiles or a table after
-// AppState::viewMode, sorted by AppState::sort. The grid shows 600 files and
-// a button that shows 600 more; the table shows four times as many rows and
-// no button. The selection lives in AppState: the grid applies its own rules
+// AppState::viewMode, sorted by AppState::sort. The grid places its tiles
+// by GridGeometry (columns, spacing and padding worked out from its width and
+// AppState::tileSize) and shows 600 files and a button that shows 600 more;
+// the table shows four times as many rows and no button. Their context menu
+// is TileContextMenu, which outlives the view. The selection lives in AppState: the grid applies its own rules
 // (click, Ctrl-click, Shift-click from the anchor, marquee on empty space,
 // Escape, Space for the preview, Return to open), the table the platform's
 // and mirrors them into AppState. Each re-sort (on coming on screen, and when
@@ -61,7 +62,7 @@ public:
     QSet<QString> tilesInMarquee(const QRect &contentRect) const;
 
     QPushButton *moreButton() const { return m_moreButton; }
-    QListView *gridView() const;
+    QAbstractItemView *gridView() const;
     QTableView *tableView() const;
     QAbstractItemView *currentView() const;
     SelectionBar *selectionBar() const { return m_bar; }
@@ -78,8 +79,10 @@ public:
     const std::optional<QRect> &marquee() const { return m_marquee; }
     bool handleKey(QKeyEvent *event);
     void open(const QStringList &paths);
+    // The file actions for `paths`, without waiting for the menu to close.
     void showContextMenu(const QStringList &paths, const QPoint &globalPos);
     QStringList selectedPaths() const;
+    const QSet<QString> &selection() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -116,7 +119,7 @@ private:
     FileCollectionModel *m_model = nullptr;
     GridTileDelegate *m_delegate = nullptr;
     QStackedWidget *m_stack = nullptr;
-    QListView *m_grid = nullptr;
+    QAbstractItemView *m_grid = nullptr;
     QTableView *m_table = nullptr;
     QWidget *m_marqueeOverlay = nullptr;
     QPushButton *m_moreButton = nullptr;

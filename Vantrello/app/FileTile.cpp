@@ -3,8 +3,7 @@
 #include "Vantrello/app/AppState.h"
 #include "Vantrello/app/GridTileDelegate.h"
 #include "Vantrello/app/ThumbnailLoader.h"
-#include "Vantrello/fileops/FileActionsMenu.h"
-#include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/app/TileContextMenu.h"
 #include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/FileManager.h"
 
@@ -15,10 +14,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-FileTile::FileTile(const FileItem &item, int size, AppState &app, QWidget *parent)
+FileTile::FileTile(const FileItem &item, int size, LibraryStore &store, AppState &app, QWidget *parent)
     : QWidget(parent)
     , m_item(item)
     , m_size(size)
+    , m_store(store)
     , m_app(app)
     , m_opener(openWithDesktop)
 {
@@ -103,9 +103,8 @@ void FileTile::mouseDoubleClickEvent(QMouseEvent *event)
 
 void FileTile::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QSet<QString> &selection = m_app.selection();
-    const QStringList paths = selection.contains(m_item.path()) ? QStringList(selection.cbegin(), selection.cend())
-                                                                : QStringList{m_item.path()};
-    FileActionsMenu menu(paths, LibraryStore::shared(), m_app, this);
-    menu.exec(event->globalPos());
+    // The rows that hold tiles are rebuilt when their files change: the menu
+    // belongs to the window, not to this tile.
+    TileContextMenu::open(TileContextMenu::filesFor(m_item.path(), m_app.selection()), m_store, m_app, window(),
+                          event->globalPos());
 }

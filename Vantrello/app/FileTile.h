@@ -7,13 +7,15 @@
 #include <functional>
 
 class AppState;
+class LibraryStore;
 
 // One file as a tile outside a collection view (rows of recent files and the
 // like), painted like the grid's tiles in the current look. A click selects
 // the file alone (Ctrl toggles it; Shift means nothing here), a double-click
 // opens it; either way the file becomes the anchor. Drags out as a file URL;
-// right-click offers the file actions (for the whole selection when the
-// file belongs to it). Main thread; the state must outlive it.
+// right-click offers the file actions (TileContextMenu: for the whole
+// selection when the file belongs to it). Main thread; the store and the
+// state must outlive it.
 class FileTile : public QWidget
 {
     Q_OBJECT
@@ -21,7 +23,7 @@ class FileTile : public QWidget
 public:
     using Opener = std::function<void(const QString &path)>;
 
-    FileTile(const FileItem &item, int size, AppState &app, QWidget *parent = nullptr);
+    FileTile(const FileItem &item, int size, LibraryStore &store, AppState &app, QWidget *parent = nullptr);
 
     const FileItem &item() const { return m_item; }
     // Opens a file on double-click; the desktop's opener by default.
@@ -40,6 +42,7 @@ protected:
 private:
     FileItem m_item;
     int m_size;
+    LibraryStore &m_store;
     AppState &m_app;
     Opener m_opener;
     QImage m_thumbnail;

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr int kLabelShown = 60;
+constexpr int kTooltipShown = 1000;
+
 // A symbol as tall as a line of the caption font, so it sits level with the
 // label beside it.
 int captionIconSize(const QWidget *widget)
@@ -23,6 +26,7 @@ int captionIconSize(const QWidget *widget)
 FilterChip::FilterChip(const SearchFilter &filter, Fill fill, qreal labelScale, QWidget *parent)
     : QWidget(parent)
     , m_fill(fill)
+    , m_text(filter.label())
 {
     setObjectName(QStringLiteral("filterChip"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -33,7 +37,9 @@ FilterChip::FilterChip(const SearchFilter &filter, Fill fill, qreal labelScale, 
     const int iconSize = captionIconSize(this);
     icon->setPixmap(symbolIcon(filter.symbol(), palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
     row->addWidget(icon, 0, Qt::AlignVCenter);
-    m_label = plainLabel(filter.label(), this, QStringLiteral("chipLabel"));
+    // A quoted phrase may be a whole pasted page: the chip shows its start.
+    m_label = plainLabel(cutForDisplay(filter.label(), kLabelShown), this, QStringLiteral("chipLabel"));
+    m_label->setToolTip(cutForDisplay(filter.label(), kTooltipShown));
     m_label->setFont(scaledFont(m_label->font(), labelScale));
     row->addWidget(m_label, 0, Qt::AlignVCenter);
 }
@@ -70,7 +76,7 @@ FilterChip::FilterChip(const SearchFilter &filter, QWidget *parent)
 
 QString FilterChip::text() const
 {
-    return m_label->text();
+    return m_text;
 }
 
 QAbstractButton *FilterChip::removeButton() const

@@ -27,7 +27,7 @@ public:
     // on a capsule filled with the accent at 0.15; no button, no clicks.
     explicit FilterChip(const SearchFilter &filter, QWidget *parent = nullptr);
 
-    QString text() const;                  // the filter's label
+    QString text() const;                  // the filter's label (the chip shows at most its first 60 characters)
     QAbstractButton *removeButton() const; // null for a read-only chip
 
 protected:
@@ -39,6 +39,7 @@ private:
     FilterChip(const SearchFilter &filter, Fill fill, qreal labelScale, QWidget *parent);
 
     Fill m_fill;
+    QString m_text;
     QLabel *m_label = nullptr;
     QAbstractButton *m_remove = nullptr;
 };

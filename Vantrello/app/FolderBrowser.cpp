@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -301,11 +302,14 @@ void FolderBrowser::updateFolderRow()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(20, 2, 20, 2);
     layout->setSpacing(8);
-    for (const FolderInfo &folder : std::as_const(m_folders)) {
-        auto *card = new FolderCard(folder, row);
-        connect(card, &FolderCard::opened, this, &FolderBrowser::setPath);
-        layout->addWidget(card);
-    }
+    // Opening a folder rebuilds this row: the page is reached through a
+    // guard, never through the card.
+    const FolderCard::Opener open = [page = QPointer<FolderBrowser>(this)](const QString &path) {
+        if (page)
+            page->setPath(path);
+    };
+    for (const FolderInfo &folder : std::as_const(m_folders))
+        layout->addWidget(new FolderCard(folder, this, open, row));
     layout->addStretch();
     m_folderRow->setWidget(row);
 }

@@ -21,7 +21,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-FolderCard::FolderCard(const FolderInfo &folder, QWidget *parent) : QFrame(parent), m_folder(folder)
+namespace {
+
+// The folder may have gone since the card was made.
+bool stillAFolder(const QString &path)
+{
+    return QFileInfo(path).isDir();
+}
+
+} // namespace
+
+FolderCard::FolderCard(const FolderInfo &folder, QWidget *page, Opener open, QWidget *parent)
+    : QFrame(parent), m_folder(folder), m_page(page), m_open(std::move(open))
 {
     setMaximumWidth(240);
     setToolTip(abbreviateHome(folder.path));
@@ -98,18 +109,43 @@ void FolderCard::mouseMoveEvent(QMouseEvent *event)
 
 void FolderCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && !m_dragged && rect().contains(event->position().toPoint()))
-        Q_EMIT opened(m_folder.path);
+    if (event->button() == Qt::LeftButton && !m_dragged && rect().contains(event->position().toPoint()) && m_open) {
+        // Opening rebuilds the row this card lies in: nothing of the card
+        // may be touched after the call.
+        const Opener open = m_open;
+        const QString path = m_folder.path;
+        open(path);
+        return;
+    }
     QFrame::mouseReleaseEvent(event);
 }
 
 void FolderCard::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
+    showMenu(event->globalPos());
+}
+
+QPointer<QMenu> FolderCard::showMenu(const QPoint &globalPos)
+{
+    // Nothing of the card is captured: the card may be gone when an action runs.
+    auto *menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_page)
+        connect(m_page, &QObject::destroyed, menu, &QMenu::close);
     const QString path = m_folder.path;
-    menu.addAction(QStringLiteral("Open"), this, [this, path] { Q_EMIT opened(path); });
-    menu.addAction(QStringLiteral("Open in Finder"), this, [path] { openWithDesktop(path); });
-    menu.addAction(QStringLiteral("Show in Finder"), this, [path] { showItemsInFileManager({path}); });
-    menu.addAction(QStringLiteral("Copy Path"), this, [path] { copyTextToClipboard(path); });
-    menu.exec(event->globalPos());
+    menu->addAction(QStringLiteral("Open"), menu, [page = m_page, open = m_open, path] {
+        if (page && open)
+            open(path);
+    });
+    menu->addAction(QStringLiteral("Open in Finder"), menu, [path] {
+        if (stillAFolder(path))
+            openWithDesktop(path);
+    });
+    menu->addAction(QStringLiteral("Show in Finder"), menu, [path] {
+        if (stillAFolder(path))
+            showItemsInFileManager({path});
+    });
+    menu->addAction(QStringLiteral("Copy Path"), menu, [path] { copyTextToClipboard(path); });
+    menu->popup(globalPos);
+    return menu;
 }

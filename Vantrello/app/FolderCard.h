@@ -3,21 +3,32 @@
 #include "Vantrello/cleanup/DuplicateGroup.h"
 
 #include <QFrame>
+#include <QMenu>
+#include <QPointer>
+
+#include <functional>
 
 // The card of one subfolder in the folder browser: its icon, name and
-// "N files · size". A click opens it in the browser (opened); a drag offers
-// the folder's URL; the context menu offers Open, Open in Finder, Show in
-// Finder and Copy Path. Main thread.
+// "N files · size". A click opens it in the browser (`open`, given by the
+// page); a drag offers the folder's URL; the context menu offers Open, Open
+// in Finder, Show in Finder and Copy Path.
+//
+// The page rebuilds its cards after every scan, also while a card's menu is
+// open: the menu lives on the heap without a parent, deletes itself when it
+// closes and closes when `page` goes away; "Open" goes to the page only
+// while it exists, and the file-manager actions only while the folder is
+// still there. Main thread.
 class FolderCard : public QFrame
 {
     Q_OBJECT
 public:
-    explicit FolderCard(const FolderInfo &folder, QWidget *parent = nullptr);
+    using Opener = std::function<void(const QString &path)>;
+
+    FolderCard(const FolderInfo &folder, QWidget *page, Opener open, QWidget *parent = nullptr);
 
     const FolderInfo &folder() const { return m_folder; }
-
-Q_SIGNALS:
-    void opened(const QString &path);
+    // The menu of the card, opened at `globalPos`; it returns at once.
+    QPointer<QMenu> showMenu(const QPoint &globalPos);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,6 +41,8 @@ protected:
 
 private:
     FolderInfo m_folder;
+    QPointer<QWidget> m_page;
+    Opener m_open;
     bool m_hovering = false;
     QPoint m_pressPos;
     bool m_dragged = false;

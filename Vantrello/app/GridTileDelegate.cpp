@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/AppState.h"
 #include "Vantrello/app/FileCollectionModel.h"
+#include "Vantrello/app/GridGeometry.h"
 #include "Vantrello/app/ThumbnailLoader.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "Vantrello/library/TagColor.h"
@@ -159,7 +160,7 @@ void GridTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         return;
     Tile tile;
     tile.item = model->record(index.row());
-    tile.size = int(m_app.tileSize());
+    tile.size = GridGeometry::drawnSize(m_app.tileSize());
     tile.look = m_app.look();
     tile.isSelected = m_app.selection().contains(tile.item.path());
     tile.hovering = option.state.testFlag(QStyle::State_MouseOver);
@@ -169,5 +170,5 @@ void GridTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
 QSize GridTileDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return tileSize(int(m_app.tileSize()));
+    return tileSize(GridGeometry::drawnSize(m_app.tileSize()));
 }

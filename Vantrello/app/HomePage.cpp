@@ -1,6 +1,7 @@
 #include "Vantrello/app/HomePage.h"
 
 
+#include "Vantrello/app/CleanupTeaser.h"
 #include "Vantrello/app/Destinations.h"
 #include "Vantrello/app/FileTile.h"
 #include "Vantrello/app/HomeChart.h"
@@ -26,11 +27,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
 constexpr int kShelfLimit = 24;
-constexpr int kTeaserCards = 3;
 constexpr int kTileMinWidth = 165;
 constexpr int kTileSpacing = 14;
 constexpr int kMargin = 28;
@@ -77,8 +79,8 @@ private:
 class CategoryTile : public QWidget
 {
 public:
-    CategoryTile(FileCategory category, qsizetype count, qint64 size, Look look, QWidget *parent)
-        : QWidget(parent), m_category(category), m_look(look)
+    CategoryTile(FileCategory category, QWidget *parent)
+        : QWidget(parent), m_category(category)
     {
         setObjectName(QStringLiteral("categoryTile"));
         setProperty("category", fileCategoryString(category));
@@ -87,20 +89,29 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(14, 14, 14, 14);
         column->setSpacing(10);
-        auto *icon = new QLabel(this);
-        icon->setFixedSize(40, 40);
-        icon->setAlignment(Qt::AlignCenter);
-        const QColor tint = look == Look::minimal ? palette().color(QPalette::WindowText) : QColor(Qt::white);
-        icon->setPixmap(symbolIcon(tileSymbol(category), tint).pixmap(22, 22));
-        m_icon = icon;
-        column->addWidget(icon);
+        m_icon = new QLabel(this);
+        m_icon->setFixedSize(40, 40);
+        m_icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(m_icon);
         QLabel *title = plainLabel(categoryTitle(category), this, QStringLiteral("tileTitle"));
         scaleFont(title, 1.0, true);
         column->addWidget(title);
-        QLabel *facts = plainLabel(formatGroupedInteger(count) + QStringLiteral(" · ") + formatByteCount(size), this,
-                                   QStringLiteral("tileFacts"));
-        facts->setForegroundRole(QPalette::PlaceholderText);
-        column->addWidget(facts);
+        m_facts = plainLabel(QString(), this, QStringLiteral("tileFacts"));
+        m_facts->setForegroundRole(QPalette::PlaceholderText);
+        column->addWidget(m_facts);
+    }
+
+    // The count and size of the category, in the look; changed in place.
+    void setValues(qsizetype count, qint64 size, Look look)
+    {
+        m_facts->setText(formatGroupedInteger(count) + QStringLiteral(" · ") + formatByteCount(size));
+        if (m_shownLook == look)
+            return;
+        m_shownLook = look;
+        m_look = look;
+        const QColor tint = look == Look::minimal ? palette().color(QPalette::WindowText) : QColor(Qt::white);
+        m_icon->setPixmap(symbolIcon(tileSymbol(m_category), tint).pixmap(22, 22));
+        update();
     }
 
     std::function<void()> clicked;
@@ -142,9 +153,127 @@ private:
     }
 
     FileCategory m_category;
-    Look m_look;
+    Look m_look = Look::playful;
+    std::optional<Look> m_shownLook;
     QLabel *m_icon = nullptr;
+    QLabel *m_facts = nullptr;
     bool m_hovering = false;
+};
+
+
+// A row of recent files: its title with a symbol, "See all", and a tile per
+// file. Its tiles are made again only when its files change; the old ones
+// go once control is back in the event loop (one of them may be in the
+// middle of its own drag). Hidden while it has no files.
+class ShelfRow : public QWidget
+{
+public:
+    ShelfRow(const QString &title, const QString &symbol, std::function<void()> seeAll, LibraryStore &store,
+             AppState &app, QWidget *parent)
+        : QWidget(parent), m_store(store), m_app(app)
+    {
+        setObjectName(QStringLiteral("shelf:") + title);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        auto *heading = new QHBoxLayout;
+        heading->addWidget(symbolHeading(symbol, title, 18, 1.2, this));
+        heading->addStretch();
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("seeAll"));
+        button->setAutoRaise(true);
+        button->setText(QStringLiteral("See all"));
+        button->setStyleSheet(QStringLiteral("QToolButton { color: palette(link); }"));
+        connect(button, &QToolButton::clicked, this, std::move(seeAll));
+        heading->addWidget(button);
+        column->addLayout(heading);
+        m_scroll = new QScrollArea(this);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setWidgetResizable(true);
+        column->addWidget(m_scroll);
+        hide();
+    }
+
+    // Shows the first 24 of `items`; nothing is made again when they are the
+    // files already shown.
+    void setItems(const QList<FileItem> &items)
+    {
+        const QList<FileItem> shown = items.mid(0, kShelfLimit);
+        if (m_built && shown == m_items)
+            return;
+        m_built = true;
+        m_items = shown;
+        if (QWidget *old = m_scroll->takeWidget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        setVisible(!shown.isEmpty());
+        if (shown.isEmpty())
+            return;
+        auto *row = new QWidget;
+        auto *tiles = new QHBoxLayout(row);
+        tiles->setContentsMargins(0, 0, 0, 0);
+        tiles->setSpacing(6);
+        for (const FileItem &item : shown)
+            tiles->addWidget(new FileTile(item, 110, m_store, m_app, row));
+        tiles->addStretch();
+        m_scroll->setWidget(row);
+        m_scroll->setFixedHeight(row->sizeHint().height() + 4);
+    }
+
+private:
+    LibraryStore &m_store;
+    AppState &m_app;
+    QScrollArea *m_scroll = nullptr;
+    QList<FileItem> m_items;
+    bool m_built = false;
+};
+
+// Where the space goes: a donut of the categories with files of some size
+// and its legend, largest first.
+class StorageCard : public Card
+{
+public:
+    StorageCard(const QList<CategoryStat> &stats, Look look, QWidget *parent) : Card(18, parent)
+    {
+        setObjectName(QStringLiteral("storageCard"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(18, 18, 18, 18);
+        column->setSpacing(12);
+        column->addWidget(
+            symbolHeading(QStringLiteral("chart.pie"), QStringLiteral("What's taking up space"), 18, 1.0, this));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(20);
+        auto *chart = new HomeChart(this);
+        chart->setStats(stats, look);
+        row->addWidget(chart);
+        QList<CategoryStat> legend = stats;
+        std::stable_sort(legend.begin(), legend.end(),
+                         [](const CategoryStat &a, const CategoryStat &b) { return a.size > b.size; });
+        auto *entries = new QVBoxLayout;
+        entries->setSpacing(6);
+        QFont digits = font();
+        digits.setStyleHint(QFont::Monospace);
+        for (const CategoryStat &stat : std::as_const(legend)) {
+            auto *entry = new QHBoxLayout;
+            entry->setSpacing(8);
+            auto *dot = new QLabel(this);
+            dot->setPixmap(dotIcon(categoryColor(stat.category, look), 8).pixmap(8, 8));
+            entry->addWidget(dot);
+            entry->addWidget(plainLabel(categoryTitle(stat.category), this, QStringLiteral("legendTitle")));
+            entry->addStretch();
+            QLabel *size = plainLabel(formatByteCount(stat.size), this);
+            size->setForegroundRole(QPalette::PlaceholderText);
+            size->setFont(digits);
+            entry->addWidget(size);
+            entries->addLayout(entry);
+        }
+        entries->addStretch();
+        row->addLayout(entries, 1);
+        column->addLayout(row);
+    }
 };
 
 } // namespace
@@ -160,12 +289,63 @@ HomePage::HomePage(LibraryStore &store, AppState &app, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
 
-    for (auto signal : {&LibraryStore::snapshotChanged, &LibraryStore::isScanningChanged,
-                        &LibraryStore::rootsChanged, &LibraryStore::cleanupCardsChanged})
-        connect(&store, signal, this, &HomePage::rebuild);
-    connect(&app, &AppState::lookChanged, this, &HomePage::rebuild);
-    rebuild();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(30);
+    column->addWidget(buildHeader(content));
+    m_tileGrid = new QWidget(content);
+    m_tileGrid->setObjectName(QStringLiteral("tileGrid"));
+    m_tileLayout = new QGridLayout(m_tileGrid);
+    m_tileLayout->setContentsMargins(0, 0, 0, 0);
+    m_tileLayout->setSpacing(kTileSpacing);
+    for (FileCategory category : tileCategories()) {
+        auto *tile = new CategoryTile(category, m_tileGrid);
+        tile->clicked = [this, category] { m_app.setSidebar(SidebarItem::ofCategory(category)); };
+        m_tiles.append(tile);
+    }
+    column->addWidget(m_tileGrid);
+    m_cards = new QHBoxLayout;
+    m_cards->setSpacing(16);
+    m_cards->addWidget(new CleanupTeaser(store, app, content), 0, Qt::AlignTop);
+    column->addLayout(m_cards);
+    const auto seeAll = [this](SidebarItem::Kind destination) {
+        return [this, destination] { m_app.setSidebar(SidebarItem::of(destination)); };
+    };
+    m_rows = {
+        new ShelfRow(QStringLiteral("Latest downloads"), QStringLiteral("arrow.down.circle"),
+                     seeAll(SidebarItem::Kind::sources), store, app, content),
+        new ShelfRow(QStringLiteral("Recently changed"), QStringLiteral("clock"), seeAll(SidebarItem::Kind::recents),
+                     store, app, content),
+        new ShelfRow(QStringLiteral("Screenshots"), QStringLiteral("camera.viewfinder"),
+                     seeAll(SidebarItem::Kind::screenshots), store, app, content),
+    };
+    for (QWidget *row : m_rows)
+        column->addWidget(row);
+    column->addWidget(buildSearchTips(content));
+    column->addStretch();
+    m_scroll->setWidget(content);
+
+    // Each part follows only what it shows, and changes in place: a new
+    // snapshot makes new tiles only in the rows whose files changed.
+    connect(&store, &LibraryStore::snapshotChanged, this, [this] {
+        updateHeader();
+        updateTiles();
+        updateStorageCard();
+        updateRows();
+    });
+    connect(&store, &LibraryStore::isScanningChanged, this, &HomePage::updateHeader);
+    connect(&store, &LibraryStore::rootsChanged, this, &HomePage::updateHeader);
+    connect(&app, &AppState::lookChanged, this, [this] {
+        updateTiles();
+        updateStorageCard();
+    });
+    updateHeader();
+    updateTiles();
+    updateStorageCard();
+    updateRows();
 }
 
 QString HomePage::greeting(int hour)
@@ -188,12 +368,19 @@ const QStringList &HomePage::searchExamples()
     return examples;
 }
 
-void HomePage::resizeEvent(QResizeEvent *event)
+bool HomePage::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    // The tile grid's columns follow the width.
-    if (tileColumns() != m_columns)
-        rebuild();
+    // The tile grid's columns follow the width of the scrolled area.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        layoutTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomePage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The greeting follows the hour.
+    m_greeting->setText(greeting(QTime::currentTime().hour()));
 }
 
 int HomePage::tileColumns() const
@@ -202,211 +389,84 @@ int HomePage::tileColumns() const
     return std::clamp((width + kTileSpacing) / (kTileMinWidth + kTileSpacing), 1, int(tileCategories().size()));
 }
 
-void HomePage::rebuild()
-{
-    const int scroll = m_scroll->verticalScrollBar()->value();
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    column->setSpacing(30);
-    column->addWidget(buildHeader(content));
-    column->addWidget(buildTiles(content));
-    auto *cards = new QHBoxLayout;
-    cards->setSpacing(16);
-    cards->addWidget(buildStorageCard(content), 1, Qt::AlignTop);
-    cards->addWidget(buildCleanupTeaser(content), 0, Qt::AlignTop);
-    column->addLayout(cards);
-    const LibrarySnapshot &snapshot = m_store.snapshot();
-    const std::array<std::tuple<QString, QString, const QList<FileItem> *, SidebarItem::Kind>, 3> rows = {{
-        {QStringLiteral("Latest downloads"), QStringLiteral("arrow.down.circle"), &snapshot.recentDownloads(),
-         SidebarItem::Kind::sources},
-        {QStringLiteral("Recently changed"), QStringLiteral("clock"), &snapshot.recents(), SidebarItem::Kind::recents},
-        {QStringLiteral("Screenshots"), QStringLiteral("camera.viewfinder"), &snapshot.screenshots(),
-         SidebarItem::Kind::screenshots},
-    }};
-    for (const auto &[title, symbol, items, destination] : rows) {
-        if (!items->isEmpty())
-            column->addWidget(buildShelfRow(title, symbol, *items, destination, content));
-    }
-    column->addWidget(buildSearchTips(content));
-    column->addStretch();
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(scroll);
-}
-
 QWidget *HomePage::buildHeader(QWidget *parent)
 {
     auto *header = new QWidget(parent);
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QLabel *title = plainLabel(greeting(QTime::currentTime().hour()), header, QStringLiteral("greeting"));
-    scaleFont(title, 2.2, true);
-    column->addWidget(title);
-    const LibrarySnapshot &snapshot = m_store.snapshot();
-    const QString summary = snapshot.items().isEmpty() && m_store.isScanning()
-        ? QStringLiteral("Taking stock of your Mac… this only takes a moment.")
-        : formatGroupedInteger(snapshot.items().size()) + QStringLiteral(" files across ")
-            + QString::number(m_store.roots().size()) + QStringLiteral(" folders · ")
-            + formatByteCount(snapshot.totalSize());
-    QLabel *line = plainLabel(summary, header, QStringLiteral("summary"));
-    line->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(line);
+    m_greeting = plainLabel(greeting(QTime::currentTime().hour()), header, QStringLiteral("greeting"));
+    scaleFont(m_greeting, 2.2, true);
+    column->addWidget(m_greeting);
+    m_summary = plainLabel(QString(), header, QStringLiteral("summary"));
+    m_summary->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(m_summary);
     return header;
 }
 
-QWidget *HomePage::buildTiles(QWidget *parent)
+void HomePage::updateHeader()
 {
-    auto *grid = new QWidget(parent);
-    grid->setObjectName(QStringLiteral("tileGrid"));
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kTileSpacing);
-    m_columns = tileColumns();
-    const QList<CategoryStat> &stats = m_store.snapshot().stats();
-    int position = 0;
-    for (FileCategory category : tileCategories()) {
-        CategoryStat stat{category, 0, 0};
-        const auto found = std::find_if(stats.begin(), stats.end(),
-                                        [category](const CategoryStat &s) { return s.category == category; });
-        if (found != stats.end())
-            stat = *found;
-        auto *tile = new CategoryTile(category, stat.count, stat.size, m_app.look(), grid);
-        tile->clicked = [this, category] { m_app.setSidebar(SidebarItem::ofCategory(category)); };
-        layout->addWidget(tile, position / m_columns, position % m_columns);
-        ++position;
-    }
-    return grid;
+    const LibrarySnapshot &snapshot = m_store.snapshot();
+    m_greeting->setText(greeting(QTime::currentTime().hour()));
+    m_summary->setText(snapshot.items().isEmpty() && m_store.isScanning()
+                           ? QStringLiteral("Taking stock of your Mac… this only takes a moment.")
+                           : formatGroupedInteger(snapshot.items().size()) + QStringLiteral(" files across ")
+                               + QString::number(m_store.roots().size()) + QStringLiteral(" folders · ")
+                               + formatByteCount(snapshot.totalSize()));
 }
 
-QWidget *HomePage::buildStorageCard(QWidget *parent)
+void HomePage::updateTiles()
 {
-    auto *card = new Card(18, parent);
-    card->setObjectName(QStringLiteral("storageCard"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(12);
-    column->addWidget(symbolHeading(QStringLiteral("chart.pie"), QStringLiteral("What's taking up space"), 18, 1.0, card));
+    const QList<CategoryStat> &stats = m_store.snapshot().stats();
+    for (qsizetype i = 0; i < m_tiles.size(); ++i) {
+        const FileCategory category = tileCategories()[i];
+        const auto found = std::find_if(stats.begin(), stats.end(),
+                                        [category](const CategoryStat &s) { return s.category == category; });
+        const CategoryStat stat = found != stats.end() ? *found : CategoryStat{category, 0, 0};
+        static_cast<CategoryTile *>(m_tiles[i])->setValues(stat.count, stat.size, m_app.look());
+    }
+    layoutTiles();
+}
+
+void HomePage::layoutTiles()
+{
+    const int columns = tileColumns();
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (QWidget *tile : std::as_const(m_tiles))
+        m_tileLayout->removeWidget(tile);
+    for (int i = 0; i < m_tiles.size(); ++i)
+        m_tileLayout->addWidget(m_tiles[i], i / columns, i % columns);
+}
+
+void HomePage::updateStorageCard()
+{
     QList<CategoryStat> stats;
     for (const CategoryStat &stat : m_store.snapshot().stats()) {
         if (stat.size > 0)
             stats.append(stat);
     }
-    auto *row = new QHBoxLayout;
-    row->setSpacing(20);
-    auto *chart = new HomeChart(card);
-    chart->setStats(stats, m_app.look());
-    row->addWidget(chart);
-    QList<CategoryStat> legend = stats;
-    std::stable_sort(legend.begin(), legend.end(),
-                     [](const CategoryStat &a, const CategoryStat &b) { return a.size > b.size; });
-    auto *entries = new QVBoxLayout;
-    entries->setSpacing(6);
-    QFont digits = card->font();
-    digits.setStyleHint(QFont::Monospace);
-    for (const CategoryStat &stat : std::as_const(legend)) {
-        auto *entry = new QHBoxLayout;
-        entry->setSpacing(8);
-        auto *dot = new QLabel(card);
-        dot->setPixmap(dotIcon(categoryColor(stat.category, m_app.look()), 8).pixmap(8, 8));
-        entry->addWidget(dot);
-        entry->addWidget(plainLabel(categoryTitle(stat.category), card, QStringLiteral("legendTitle")));
-        entry->addStretch();
-        QLabel *size = plainLabel(formatByteCount(stat.size), card);
-        size->setForegroundRole(QPalette::PlaceholderText);
-        size->setFont(digits);
-        entry->addWidget(size);
-        entries->addLayout(entry);
+    if (m_storageCard && stats == m_storageStats && m_app.look() == m_storageLook)
+        return;
+    m_storageStats = stats;
+    m_storageLook = m_app.look();
+    auto *card = new StorageCard(stats, m_storageLook, m_tileGrid->parentWidget());
+    if (m_storageCard) {
+        m_cards->replaceWidget(m_storageCard, card);
+        delete m_storageCard;
+    } else {
+        m_cards->insertWidget(0, card, 1, Qt::AlignTop);
     }
-    entries->addStretch();
-    row->addLayout(entries, 1);
-    column->addLayout(row);
-    return card;
+    m_storageCard = card;
 }
 
-QWidget *HomePage::buildCleanupTeaser(QWidget *parent)
+void HomePage::updateRows()
 {
-    auto *card = new Card(18, parent);
-    card->setObjectName(QStringLiteral("cleanupTeaser"));
-    card->setFixedWidth(320);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(12);
-    column->addWidget(symbolHeading(QStringLiteral("sparkles"), QStringLiteral("Clean Up"), 18, 1.0, card));
-    QLabel *total = plainLabel(formatByteCount(m_store.reclaimableBytes()), card, QStringLiteral("reclaimable"));
-    QFont big = total->font();
-    big.setPointSizeF(26);
-    big.setBold(true);
-    total->setFont(big);
-    column->addWidget(total);
-    QLabel *sentence = plainLabel(
-        QStringLiteral("could be freed from old installers, forgotten downloads, screenshots and more."), card);
-    sentence->setWordWrap(true);
-    sentence->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(sentence);
-    const QList<CleanupCard> &cards = m_store.cleanupCards();
-    for (qsizetype i = 0; i < std::min<qsizetype>(cards.size(), kTeaserCards); ++i) {
-        const CleanupCard &cleanup = cards[i];
-        auto *row = new QHBoxLayout;
-        auto *icon = new QLabel(card);
-        icon->setPixmap(symbolIcon(cleanup.symbol, cleanup.color).pixmap(16, 16));
-        row->addWidget(icon);
-        row->addWidget(plainLabel(cleanup.title, card, QStringLiteral("teaserCard")));
-        row->addStretch();
-        qint64 bytes = 0;
-        for (const FileItem &item : cleanup.items)
-            bytes += item.size();
-        QLabel *size = plainLabel(formatByteCount(bytes), card);
-        size->setForegroundRole(QPalette::PlaceholderText);
-        row->addWidget(size);
-        column->addLayout(row);
-    }
-    auto *review = new QPushButton(QStringLiteral("Review suggestions"), card);
-    review->setObjectName(QStringLiteral("reviewSuggestions"));
-    review->setDefault(true);
-    connect(review, &QPushButton::clicked, this,
-            [this] { m_app.setSidebar(SidebarItem::of(SidebarItem::Kind::cleanup)); });
-    column->addWidget(review, 0, Qt::AlignLeft);
-    return card;
-}
-
-QWidget *HomePage::buildShelfRow(const QString &title, const QString &symbol, const QList<FileItem> &items,
-                                 SidebarItem::Kind destination, QWidget *parent)
-{
-    auto *shelf = new QWidget(parent);
-    shelf->setObjectName(QStringLiteral("shelf:") + title);
-    auto *column = new QVBoxLayout(shelf);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    auto *heading = new QHBoxLayout;
-    heading->addWidget(symbolHeading(symbol, title, 18, 1.2, shelf));
-    heading->addStretch();
-    auto *seeAll = new QToolButton(shelf);
-    seeAll->setObjectName(QStringLiteral("seeAll"));
-    seeAll->setAutoRaise(true);
-    seeAll->setText(QStringLiteral("See all"));
-    seeAll->setStyleSheet(QStringLiteral("QToolButton { color: palette(link); }"));
-    connect(seeAll, &QToolButton::clicked, this,
-            [this, destination] { m_app.setSidebar(SidebarItem::of(destination)); });
-    heading->addWidget(seeAll);
-    column->addLayout(heading);
-    auto *scroll = new QScrollArea(shelf);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *row = new QWidget;
-    auto *tiles = new QHBoxLayout(row);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    tiles->setSpacing(6);
-    for (qsizetype i = 0; i < std::min<qsizetype>(items.size(), kShelfLimit); ++i)
-        tiles->addWidget(new FileTile(items[i], 110, m_app, row));
-    tiles->addStretch();
-    scroll->setWidget(row);
-    scroll->setWidgetResizable(true);
-    scroll->setFixedHeight(row->sizeHint().height() + 4);
-    column->addWidget(scroll);
-    return shelf;
+    const LibrarySnapshot &snapshot = m_store.snapshot();
+    static_cast<ShelfRow *>(m_rows[0])->setItems(snapshot.recentDownloads());
+    static_cast<ShelfRow *>(m_rows[1])->setItems(snapshot.recents());
+    static_cast<ShelfRow *>(m_rows[2])->setItems(snapshot.screenshots());
 }
 
 QWidget *HomePage::buildSearchTips(QWidget *parent)

@@ -2,19 +2,26 @@
 
 #include "Vantrello/app/AppState.h"
 
+#include "Vantrello/library/LibrarySnapshot.h"
+
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
 class LibraryStore;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
 class QScrollArea;
 
 // The overview page: a greeting with a summary of the library, a tile per
 // file category, where the space goes (a donut and its legend) beside what
 // clean-up could free, rows of the latest downloads, recently changed files
-// and screenshots, and example searches. Built again from the store and the
-// state whenever a value it shows changes; its controls only change
-// AppState::sidebar and AppState::query. Main thread; the store and the
-// state must outlive the page.
+// and screenshots, and example searches. Each part follows the values it
+// shows and changes in place: a new snapshot updates the header and the
+// tiles' figures, and makes new tiles only in the rows whose files changed.
+// Its controls only change AppState::sidebar and AppState::query. Main
+// thread; the store and the state must outlive the page.
 class HomePage : public QWidget
 {
     Q_OBJECT
@@ -26,21 +33,31 @@ public:
     static const QStringList &searchExamples();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    void rebuild();
     QWidget *buildHeader(QWidget *parent);
-    QWidget *buildTiles(QWidget *parent);
-    QWidget *buildStorageCard(QWidget *parent);
-    QWidget *buildCleanupTeaser(QWidget *parent);
-    QWidget *buildShelfRow(const QString &title, const QString &symbol, const QList<FileItem> &items,
-                           SidebarItem::Kind destination, QWidget *parent);
     QWidget *buildSearchTips(QWidget *parent);
+    void updateHeader();
+    void updateTiles();
+    void layoutTiles();
+    void updateStorageCard();
+    void updateRows();
     int tileColumns() const;
 
     LibraryStore &m_store;
     AppState &m_app;
     QScrollArea *m_scroll = nullptr;
+    QLabel *m_greeting = nullptr;
+    QLabel *m_summary = nullptr;
+    QWidget *m_tileGrid = nullptr;
+    QGridLayout *m_tileLayout = nullptr;
+    QList<QWidget *> m_tiles; // one per category of the grid, in order
     int m_columns = 0;
+    QHBoxLayout *m_cards = nullptr;
+    QWidget *m_storageCard = nullptr;
+    QList<CategoryStat> m_storageStats;
+    Look m_storageLook = Look::playful;
+    QList<QWidget *> m_rows; // latest downloads, recently changed, screenshots
 };

@@ -24,3 +24,8 @@ void scaleFont(QWidget *widget, qreal scale, bool bold);
 
 // A symbol followed by a bold text: the heading of a section or card.
 QWidget *symbolHeading(const QString &symbol, const QString &text, int iconSize, qreal scale, QWidget *parent);
+
+// At most `limit` characters (grapheme clusters) of `text`, ending in "…"
+// when it was longer: for texts of any length (a pasted page) shown on one
+// line, where laying out all of it would cost time and show nothing more.
+QString cutForDisplay(const QString &text, int limit);

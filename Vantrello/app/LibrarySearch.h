@@ -4,7 +4,10 @@
 #include "Vantrello/platform/Debouncer.h"
 #include "Vantrello/search/SearchFilter.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QSet>
+#include <QString>
 
 #include <functional>
 
@@ -13,12 +16,21 @@ class QObject;
 
 // The search step that both search views share. Takes, at the call on the
 // main thread, copies of the store's current items and of the text index's
-// texts and labels; runs SearchFilter::apply over them on a worker thread at
-// user-initiated priority, then `finish` there too when given (sorting,
-// cutting); and hands the result to `done` on the main thread, unless
-// `token` was cancelled meanwhile (a newer search took over) or `context`
-// is gone. The worker's step always runs to its end: a cancelled search
-// only drops its result.
-void searchLibrary(LibraryStore &store, const QList<SearchFilter> &filters, QObject *context,
-                   const CancellationToken &token, std::function<QList<FileItem>(QList<FileItem>)> finish,
-                   std::function<void(const QList<FileItem> &)> done);
+// texts and labels. On a worker thread at user-initiated priority it parses
+// `query` at `now` (a long pasted text costs the main thread nothing),
+// leaves out the filters whose label is in `removed`, runs
+// SearchFilter::apply over the copies, then `finish` when given (sorting,
+// cutting); `done` gets on the main thread every filter parsed (for the
+// chips) and the files found, unless `token` was cancelled meanwhile (a
+// newer search took over) or `context` is gone. The worker's step always
+// runs to its end: a cancelled search only drops its result.
+struct LibrarySearchResult
+{
+    QList<SearchFilter> parsed;
+    QList<FileItem> found;
+};
+
+void searchLibrary(LibraryStore &store, const QString &query, const QDateTime &now, const QSet<QString> &removed,
+                   QObject *context, const CancellationToken &token,
+                   std::function<QList<FileItem>(QList<FileItem>)> finish,
+                   std::function<void(const LibrarySearchResult &)> done);

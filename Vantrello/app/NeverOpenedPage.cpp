@@ -1,14 +1,13 @@
 #include "Vantrello/app/NeverOpenedPage.h"
 
 #include "Vantrello/app/AppState.h"
-#include "Vantrello/app/FileItemListModel.h"
+#include "Vantrello/app/FileBrowser.h"
 #include "Vantrello/app/Labels.h"
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/library/NeverOpened.h"
 #include "Vantrello/platform/Background.h"
 
 #include <QLabel>
-#include <QListView>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -36,43 +35,10 @@ NeverOpenedPage::NeverOpenedPage(LibraryStore &store, AppState &app, QWidget *pa
     progressLayout->addStretch(1);
     m_stack->addWidget(progressPage);
 
-    auto *listPage = new QWidget(m_stack);
-    auto *listLayout = new QVBoxLayout(listPage);
-    QLabel *title = plainLabel(QStringLiteral("Never Opened"), listPage);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    QLabel *subtitle = plainLabel(QStringLiteral("Downloads and Desktop files you've never opened"), listPage);
-    subtitle->setObjectName(QStringLiteral("pageSubtitle"));
-    subtitle->setForegroundRole(QPalette::PlaceholderText);
-    m_model = new FileItemListModel(this);
-    m_list = new QListView(listPage);
-    m_list->setObjectName(QStringLiteral("fileList"));
-    m_list->setModel(m_model);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setUniformItemSizes(true);
-    m_emptyLabel = plainLabel(QStringLiteral("Nothing here yet"), listPage);
-    m_emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
-    m_emptyLabel->setAlignment(Qt::AlignCenter);
-    listLayout->addWidget(title);
-    listLayout->addWidget(subtitle);
-    listLayout->addWidget(m_list, 1);
-    listLayout->addWidget(m_emptyLabel, 1);
-    m_stack->addWidget(listPage);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
 
-    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        QSet<QString> selection;
-        for (const QModelIndex &index : m_list->selectionModel()->selectedIndexes())
-            selection.insert(index.data(FileItemListModel::PathRole).toString());
-        m_app.setSelection(selection);
-    });
     connect(&store, &LibraryStore::lastScanChanged, this, &NeverOpenedPage::recompute);
     recompute();
 }
@@ -95,14 +61,14 @@ void NeverOpenedPage::recompute()
 void NeverOpenedPage::setItems(const QList<FileItem> &items)
 {
     m_items = items;
-    m_model->setItems(items);
-    m_list->setVisible(!items.isEmpty());
-    m_emptyLabel->setVisible(items.isEmpty());
-    m_stack->setCurrentIndex(1);
-    QStringList paths;
-    paths.reserve(items.size());
-    for (const FileItem &item : items)
-        paths.append(item.path());
-    m_app.visibleURLs = paths;
+    if (!m_browser) {
+        m_browser = new FileBrowser(m_store, m_app, QStringLiteral("Never Opened"),
+                                    QStringLiteral("Downloads and Desktop files you've never opened"), items,
+                                    std::nullopt, m_stack);
+        m_stack->addWidget(m_browser);
+        m_stack->setCurrentWidget(m_browser);
+    } else {
+        m_browser->setItems(items);
+    }
     Q_EMIT itemsChanged();
 }

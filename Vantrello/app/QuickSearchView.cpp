@@ -1,6 +1,7 @@
 #include "Vantrello/app/QuickSearchView.h"
 
 #include "Vantrello/app/AppState.h"
+#include "Vantrello/app/ChipRow.h"
 #include "Vantrello/app/FilterChip.h"
 #include "Vantrello/app/Labels.h"
 #include "Vantrello/app/LibrarySearch.h"
@@ -154,14 +155,12 @@ QWidget *QuickSearchView::makeChipsArea()
 {
     m_chipsArea = new QWidget(this);
     auto *layout = new QVBoxLayout(m_chipsArea);
-    layout->setContentsMargins(0, 0, 0, 8);
-    m_chipsScroll = new QScrollArea(m_chipsArea);
-    m_chipsScroll->setFrameShape(QFrame::NoFrame);
-    m_chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipsScroll->setFocusPolicy(Qt::NoFocus);
-    m_chipsScroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(m_chipsScroll);
+    layout->setContentsMargins(18, 0, 18, 8);
+    // As many read-only chips as fit; a pasted text may hold thousands.
+    m_chips = new ChipRow([](const SearchFilter &filter, QWidget *parent) -> QWidget * {
+        return new FilterChip(filter, parent);
+    }, m_chipsArea);
+    layout->addWidget(m_chips);
     m_chipsArea->hide();
     return m_chipsArea;
 }
@@ -224,45 +223,40 @@ void QuickSearchView::queryChanged(const QString &text)
     setHighlighted(0);
     if (trimmedQuery(text).isEmpty()) {
         m_search.cancel();
-        showChips(text);
+        // The recents at once; the chips are those of the text as typed (a
+        // tab is a word to the parser).
+        if (text.isEmpty())
+            showChips({});
+        else
+            showChips(SearchFilter::parse(text, QDateTime::currentDateTime()));
         setResults(m_store.snapshot().recents().mid(0, maxRecents));
         return;
     }
-    // The wait starts first: the chips below cost time of their own.
+    // Parsed as typed (the parser has its own view of blanks), after the
+    // wait and off the main thread: the chips arrive with the results.
     m_search.request([this, text](const CancellationToken &token) {
-        // Parsed as typed: the parser has its own view of blanks.
-        const QList<SearchFilter> filters = SearchFilter::parse(text, QDateTime::currentDateTime());
-        searchLibrary(m_store, filters, this, token, newestMatches,
-                      [this](const QList<FileItem> &found) { setResults(found); });
+        searchLibrary(m_store, text, QDateTime::currentDateTime(), {}, this, token, newestMatches,
+                      [this](const LibrarySearchResult &result) {
+                          showChips(result.parsed);
+                          setResults(result.found);
+                      });
     });
-    showChips(text);
     // The heading and "No matches" follow the text at once; the rows stay
     // until the search is done.
     layoutList();
 }
 
-void QuickSearchView::showChips(const QString &text)
+void QuickSearchView::showChips(const QList<SearchFilter> &filters)
 {
-    const QList<SearchFilter> filters =
-        text.isEmpty() ? QList<SearchFilter>() : SearchFilter::parse(text, QDateTime::currentDateTime());
     QStringList labels;
+    labels.reserve(filters.size());
     for (const SearchFilter &filter : filters)
         labels.append(filter.label());
     if (labels == m_chipLabels)
         return;
     m_chipLabels = labels;
     m_chipsArea->setVisible(!filters.isEmpty());
-    if (filters.isEmpty())
-        return;
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(18, 0, 18, 0);
-    layout->setSpacing(6);
-    for (const SearchFilter &filter : filters)
-        layout->addWidget(new FilterChip(filter, row), 0, Qt::AlignVCenter);
-    row->adjustSize();
-    m_chipsScroll->setFixedHeight(row->height());
-    m_chipsScroll->setWidget(row); // the previous row goes
+    m_chips->setFilters(filters);
 }
 
 void QuickSearchView::setResults(const QList<FileItem> &results)

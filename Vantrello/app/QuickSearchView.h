@@ -3,6 +3,7 @@
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/platform/Debouncer.h"
 #include "Vantrello/platform/FileManager.h"
+#include "Vantrello/search/SearchFilter.h"
 
 #include <QList>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <functional>
 
 class AppState;
+class ChipRow;
 class LibraryStore;
 class QLineEdit;
 class QLabel;
@@ -66,8 +68,11 @@ public:
     QLineEdit *field() const { return m_field; }
     const QList<FileItem> &results() const { return m_results; }
     int highlighted() const { return m_highlighted; }
-    // The labels of the chips on show, in order; empty when they are hidden.
+    // The labels of the filters understood in the text of the last search
+    // (parsed after the wait, off the main thread), in order; empty when the
+    // chips are hidden. The chip row shows as many of them as fit.
     const QStringList &chipLabels() const { return m_chipLabels; }
+    ChipRow *chipRow() const { return m_chips; }
     // The row of results()[index] when it has been built (it is or was on
     // screen), else null.
     QuickSearchRow *row(int index) const;
@@ -94,7 +99,7 @@ private:
     QWidget *makeFooter();
 
     void queryChanged(const QString &text);
-    void showChips(const QString &text);
+    void showChips(const QList<SearchFilter> &filters);
     void setResults(const QList<FileItem> &results);
     void setHighlighted(int index);
     void moveHighlight(int step);
@@ -116,7 +121,7 @@ private:
 
     QLineEdit *m_field = nullptr;
     QWidget *m_chipsArea = nullptr;
-    QScrollArea *m_chipsScroll = nullptr;
+    ChipRow *m_chips = nullptr;
     QScrollArea *m_list = nullptr;
     QWidget *m_canvas = nullptr;
     QLabel *m_heading = nullptr;

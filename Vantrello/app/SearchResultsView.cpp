@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/AddFilterMenu.h"
 #include "Vantrello/app/AppState.h"
+#include "Vantrello/app/ChipRow.h"
 #include "Vantrello/app/EmptyStateView.h"
 #include "Vantrello/app/FileCollectionView.h"
 #include "Vantrello/app/FilterChip.h"
@@ -35,6 +36,8 @@ constexpr std::chrono::milliseconds kSearchDelay{120};
 // The text index changes the key at most once per this many new texts, not
 // after every file it reads.
 constexpr qsizetype kTextsPerStep = 50;
+// More of a query than any window shows on one line.
+constexpr int kQueryShown = 300;
 
 
 const QString kNoResultsSymbol = QStringLiteral("magnifyingglass");
@@ -187,12 +190,18 @@ QWidget *SearchResultsView::makeFiltersRow()
     scaleFont(caption, captionScale, false);
     caption->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(caption, 0, Qt::AlignVCenter);
-    m_chipsLayout = new QHBoxLayout;
-    m_chipsLayout->setSpacing(6);
-    layout->addLayout(m_chipsLayout);
+    // As many chips as the row has room for; a long pasted text may hold
+    // thousands of filters.
+    m_chipRow = new ChipRow(
+        [this](const SearchFilter &filter, QWidget *parent) -> QWidget * {
+            return new FilterChip(filter, m_app.look(), [this, label = filter.label()] { removeFilter(label); },
+                                  parent);
+        },
+        row);
+    layout->addWidget(m_chipRow, 1);
     if (!m_title) {
         m_addFilter = new AddFilterMenu(m_app, AddFilterMenu::standardGroups(), row);
-        layout->addWidget(m_addFilter, 0, Qt::AlignVCenter);
+        m_chipRow->addTrailing(m_addFilter);
     }
     auto *reset = new QPushButton(QStringLiteral("Reset"), row);
     reset->setObjectName(QStringLiteral("resetFilters"));
@@ -204,23 +213,14 @@ QWidget *SearchResultsView::makeFiltersRow()
     reset->setPalette(linkPalette);
     reset->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 2px; }"));
     connect(reset, &QPushButton::clicked, this, &SearchResultsView::resetRemoved);
-    layout->addWidget(reset, 0, Qt::AlignVCenter);
+    reset->hide();
+    m_chipRow->addTrailing(reset);
     m_reset = reset;
-    layout->addStretch(1);
-
-    // Scrolls sideways when the chips do not fit, without scroll bars.
-    m_filtersArea = new QScrollArea(this);
-    m_filtersArea->setObjectName(QStringLiteral("filtersArea"));
-    m_filtersArea->setFrameShape(QFrame::NoFrame);
-    m_filtersArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_filtersArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_filtersArea->setWidgetResizable(true);
-    m_filtersArea->setWidget(row);
 
     auto *box = new QWidget(this);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 10);
-    boxLayout->addWidget(m_filtersArea);
+    boxLayout->addWidget(row);
     return box;
 }
 
@@ -247,16 +247,25 @@ void SearchResultsView::setQuery(const QString &query)
         return;
     m_query = query;
     m_removed.clear();
+    m_reset->hide();
+    m_chipRow->relayout();
     updateQueryParts();
-    updateChips();
     updateSearch();
 }
 
 QList<SearchFilter> SearchResultsView::activeFilters() const
 {
-    QList<SearchFilter> filters = SearchFilter::parse(m_query, QDateTime::currentDateTime());
+    QList<SearchFilter> filters = m_parsed;
     filters.removeIf([this](const SearchFilter &filter) { return m_removed.contains(filter.label()); });
     return filters;
+}
+
+QList<FilterChip *> SearchResultsView::chips() const
+{
+    QList<FilterChip *> chips;
+    for (QWidget *chip : m_chipRow->chips())
+        chips.append(static_cast<FilterChip *>(chip));
+    return chips;
 }
 
 void SearchResultsView::removeFilter(const QString &label)
@@ -297,9 +306,14 @@ void SearchResultsView::startSearch()
     updateContent();
     m_debouncer->request([this](const CancellationToken &token) {
         // The filters are parsed after the wait, so relative dates count
-        // from the moment the search really starts.
-        searchLibrary(m_store, activeFilters(), this, token, nullptr,
-                      [this](const QList<FileItem> &found) { applyResults(found); });
+        // from the moment the search really starts, and off the main thread.
+        searchLibrary(m_store, m_query, QDateTime::currentDateTime(), m_removed, this, token, nullptr,
+                      [this, query = m_query](const LibrarySearchResult &result) {
+                          m_parsed = result.parsed;
+                          m_parsedQuery = query;
+                          updateChips();
+                          applyResults(result.found);
+                      });
     });
 }
 
@@ -314,31 +328,20 @@ void SearchResultsView::applyResults(const QList<FileItem> &results)
 
 void SearchResultsView::updateQueryParts()
 {
+    // Shown on one line each: a pasted page is cut to what can show.
+    const QString shown = cutForDisplay(m_query, kQueryShown);
     m_askBox->setVisible(!m_title && looksLikeQuestion(m_query));
-    m_askRow->setText(QStringLiteral("Ask Vantrello: “") + m_query + QStringLiteral("”"));
-    m_empty->setContent(QStringLiteral("No Results for “") + m_query + QStringLiteral("”"), kNoResultsSymbol,
+    m_askRow->setText(QStringLiteral("Ask Vantrello: “") + shown + QStringLiteral("”"));
+    m_empty->setContent(QStringLiteral("No Results for “") + shown + QStringLiteral("”"), kNoResultsSymbol,
                         kNoResultsHint);
 }
 
 void SearchResultsView::updateChips()
 {
-    // The chip whose button was clicked may be the caller: old chips leave
-    // the row now and are deleted once control is back in the event loop.
-    for (FilterChip *chip : std::as_const(m_chips)) {
-        m_chipsLayout->removeWidget(chip);
-        chip->hide();
-        chip->deleteLater();
-    }
-    m_chips.clear();
-    QWidget *row = m_filtersArea->widget();
-    const Look look = m_app.look();
-    for (const SearchFilter &filter : activeFilters()) {
-        auto *chip = new FilterChip(filter, look, [this, label = filter.label()] { removeFilter(label); }, row);
-        m_chipsLayout->addWidget(chip, 0, Qt::AlignVCenter);
-        m_chips.append(chip);
-    }
+    // The chips are those of the last query parsed: a new query's chips
+    // arrive with its results, parsed off the main thread.
     m_reset->setVisible(!m_removed.isEmpty());
-    m_filtersArea->setFixedHeight(row->sizeHint().height());
+    m_chipRow->setFilters(m_parsedQuery == m_query ? activeFilters() : QList<SearchFilter>());
 }
 
 void SearchResultsView::updateContent()

@@ -13,6 +13,7 @@
 
 class AddFilterMenu;
 class AppState;
+class ChipRow;
 class Debouncer;
 class EmptyStateView;
 class FileCollectionView;
@@ -36,10 +37,12 @@ class QStackedWidget;
 //
 // The search is tied to a SearchKey: every change of the key (a new query,
 // a chip removed or the chips reset, a finished scan, the text index having
-// crossed another multiple of 50 texts) waits 0.12 s and then filters copies
-// of the library's items, texts and labels in the background; a newer key
-// drops the result of an older search. The page starts with no results and
-// searching, and searches at once.
+// crossed another multiple of 50 texts) waits 0.12 s and then parses the
+// query and filters copies of the library's items, texts and labels in the
+// background; a newer key drops the result of an older search. A new
+// query's chips arrive with its results (a pasted page costs the main
+// thread nothing), and the chip row shows as many as fit. The page starts
+// with no results and searching, and searches at once.
 //
 // Main thread; the store and the state must outlive the page.
 class SearchResultsView : public QWidget
@@ -67,8 +70,10 @@ public:
     const QString &query() const { return m_query; }
     const std::optional<QString> &title() const { return m_title; }
 
-    // The filters understood in the query (reckoned from now), in the
-    // parser's order, without those whose label was removed.
+    // The filters understood in the query (as parsed by the last search, in
+    // the background after its wait), in the parser's order, without those
+    // whose label was removed. Empty until the first search of a query has
+    // finished.
     QList<SearchFilter> activeFilters() const;
     // The labels of the chips the user removed.
     const QSet<QString> &removed() const { return m_removed; }
@@ -87,7 +92,10 @@ public:
     AddFilterMenu *addFilterMenu() const { return m_addFilter; }
     // Shown only for a live search whose query reads like a question.
     QAbstractButton *askRow() const { return m_askRow; }
-    const QList<FilterChip *> &chips() const { return m_chips; }
+    // The chips on show: those of activeFilters() that fit the row; the
+    // row counts the rest ("+N more").
+    QList<FilterChip *> chips() const;
+    ChipRow *chipRow() const { return m_chipRow; }
     QAbstractButton *resetButton() const { return m_reset; }
     // What fills the space under the divider: the files, the busy
     // indicator or the empty state.
@@ -117,6 +125,8 @@ private:
     QString m_query;
     std::optional<QString> m_title;
     QSet<QString> m_removed;
+    QList<SearchFilter> m_parsed; // every filter of m_parsedQuery
+    QString m_parsedQuery;
     QList<FileItem> m_results;
     bool m_searching = true;
     std::optional<SearchKey> m_key; // of the search last started
@@ -126,9 +136,7 @@ private:
     QAbstractButton *m_saveButton = nullptr;
     QWidget *m_askBox = nullptr; // the ask row with its padding
     QAbstractButton *m_askRow = nullptr;
-    QScrollArea *m_filtersArea = nullptr;
-    QHBoxLayout *m_chipsLayout = nullptr;
-    QList<FilterChip *> m_chips;
+    ChipRow *m_chipRow = nullptr;
     AddFilterMenu *m_addFilter = nullptr;
     QAbstractButton *m_reset = nullptr;
     QStackedWidget *m_stack = nullptr;

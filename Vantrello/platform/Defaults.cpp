@@ -8,6 +8,37 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct NumberRange
+{
+    const char *key;
+    double lowest;
+    double highest;
+};
+
+// The numbers kept with a range that their readers rely on: the thumbnail
+// edge in points, which sizes every tile and row of the grid. (The weekly
+// reminder checks its weekday and hour itself and schedules nothing for a
+// day or hour no calendar has, as the platform's trigger would never fire.)
+constexpr NumberRange kNumberRanges[] = {
+    {"tileSize", 90, 260},
+};
+
+const NumberRange *rangeOf(const QString &key)
+{
+    for (const NumberRange &range : kNumberRanges) {
+        if (key == QLatin1String(range.key))
+            return &range;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Defaults &Defaults::shared()
 {
     static Defaults instance(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -57,13 +88,26 @@ bool Defaults::boolValue(const QString &key, bool fallback) const
 qint64 Defaults::integerValue(const QString &key, qint64 fallback) const
 {
     const QJsonValue stored = m_values.value(key);
-    return stored.isDouble() ? stored.toInteger(fallback) : fallback;
+    // An assigned infinity would otherwise convert to an arbitrary integer.
+    if (!stored.isDouble() || !std::isfinite(stored.toDouble()))
+        return fallback;
+    if (const NumberRange *range = rangeOf(key)) {
+        const double number = stored.toDouble();
+        if (number != std::trunc(number))
+            return fallback;
+        return qint64(std::clamp(number, range->lowest, range->highest));
+    }
+    return stored.toInteger(fallback);
 }
 
 double Defaults::doubleValue(const QString &key, double fallback) const
 {
     const QJsonValue stored = m_values.value(key);
-    return stored.isDouble() ? stored.toDouble() : fallback;
+    if (!stored.isDouble() || !std::isfinite(stored.toDouble()))
+        return fallback;
+    if (const NumberRange *range = rangeOf(key))
+        return std::clamp(stored.toDouble(), range->lowest, range->highest);
+    return stored.toDouble();
 }
 
 QString Defaults::stringValue(const QString &key, const QString &fallback) const
@@ -104,11 +148,11 @@ bool Defaults::setValue(const QString &key, const QJsonValue &value)
     if (value.isUndefined())
         return remove(key);
     const auto it = m_values.constFind(key);
-    if (it != m_values.constEnd() && it.value() == value)
-        return true;
+    const bool changed = it == m_values.constEnd() || it.value() != value;
     m_values.insert(key, value);
     const bool written = write();
-    Q_EMIT valueChanged(key);
+    if (changed)
+        Q_EMIT valueChanged(key);
     return written;
 }
 

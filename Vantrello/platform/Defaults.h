@@ -14,7 +14,11 @@
 // number a number and a stored string a string.
 //
 // Reads come from the in-memory copy, which is the source of truth for the
-// session. A stored value of the wrong type reads as the caller's fallback. A
+// session. A stored value of the wrong type reads as the caller's fallback.
+// A stored number that is not finite reads as the fallback, and
+// "tileSize" reads clamped to the range of the thumbnail controls (90 to
+// 260), so an edited or damaged file cannot hand the grid a size it cannot
+// lay out. A
 // file that cannot be read as a JSON object reads as empty and is renamed to
 // "<file>.corrupt" (or "<file>.corrupt.<n>" when that exists) before the first
 // write, so it is never overwritten.
@@ -41,8 +45,9 @@ public:
 
     bool boolValue(const QString &key, bool fallback) const;
     // A stored number with a fraction, or beyond the range of qint64, reads as
-    // the fallback.
+    // the fallback (a kept number beyond its range reads as its nearer end).
     qint64 integerValue(const QString &key, qint64 fallback) const;
+    // A value that is not a finite number reads as the fallback.
     double doubleValue(const QString &key, double fallback) const;
     QString stringValue(const QString &key, const QString &fallback = {}) const;
     // Empty unless the stored value is an array of strings only.
@@ -50,11 +55,13 @@ public:
     // Dates are stored as seconds since 2001-01-01 00:00:00 UTC (DateCoding).
     std::optional<QDateTime> dateValue(const QString &key) const;
 
-    // The setters change the value in memory, then write the file when the
-    // value differs from the one stored. They return false when the file could
-    // not be written; the file then stays as it was, and the new value still
-    // holds in memory and goes to the file with the next successful write.
-    // Setting an undefined QJsonValue removes the key.
+    // The setters change the value in memory, then write the file, also when
+    // the value is the one already stored (every assignment of a setting is
+    // stored, so a file removed meanwhile comes back whole). They return
+    // false when the file could not be written; the file then stays as it
+    // was, and the new value still holds in memory and goes to the file with
+    // the next successful write. Setting an undefined QJsonValue removes the
+    // key.
     bool setValue(const QString &key, const QJsonValue &value);
     // An invalid date changes nothing and returns false.
     bool setDate(const QString &key, const QDateTime &date);

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <unicode/locid.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -442,7 +443,10 @@ void readWords(const QString &text, QList<SearchFilter> &filters)
 
 QList<SearchFilter> SearchFilter::parse(const QString &query, const QDateTime &now, const SearchCalendar &calendar)
 {
-    icu::UnicodeString text = toUnicode(QLatin1Char(' ') + query.toLower() + QLatin1Char(' '));
+    // Full Unicode lower-casing, the same in every locale, with its context
+    // rules: a capital sigma that ends a word becomes the final sigma.
+    icu::UnicodeString text = toUnicode(QLatin1Char(' ') + query + QLatin1Char(' '));
+    text.toLower(icu::Locale::getRoot());
     QList<SearchFilter> filters;
     const DateBuilders dates(now, calendar);
 

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -62,8 +63,12 @@ TEST_F(AppStateTest, StoredSettingsAreMatchedExactly)
         {"sort", 3, [](const AppState &a) { return a.sort() == SortKey::modified; }},
         {"look", QStringLiteral("minimal"), [](const AppState &a) { return a.look() == Look::minimal; }},
         {"look", QStringLiteral("Minimal"), [](const AppState &a) { return a.look() == Look::playful; }},
-        {"tileSize", 500, [](const AppState &a) { return a.tileSize() == 500; }},
-        {"tileSize", 12.5, [](const AppState &a) { return a.tileSize() == 12.5; }},
+        // Kept within the range the controls offer, so no view gets a size it cannot draw.
+        {"tileSize", 200, [](const AppState &a) { return a.tileSize() == 200; }},
+        {"tileSize", 500, [](const AppState &a) { return a.tileSize() == 260; }},
+        {"tileSize", 1e12, [](const AppState &a) { return a.tileSize() == 260; }},
+        {"tileSize", 12.5, [](const AppState &a) { return a.tileSize() == 90; }},
+        {"tileSize", -140, [](const AppState &a) { return a.tileSize() == 90; }},
         {"tileSize", QStringLiteral("150"), [](const AppState &a) { return a.tileSize() == 140; }},
         {"tileSize", true, [](const AppState &a) { return a.tileSize() == 140; }},
     };
@@ -82,6 +87,12 @@ TEST_F(AppStateTest, StoredSettingsWrittenOnEveryAssignmentButToldOnlyOnChange)
     app->setViewMode(ViewMode::grid); // the current value
     EXPECT_EQ(viewMode.count(), 0);
     EXPECT_EQ(m_defaults->stringValue(QStringLiteral("viewMode")), QStringLiteral("grid"));
+
+    // The settings file removed behind the program's back: assigning the
+    // current value writes it again.
+    ASSERT_TRUE(QFile::remove(m_defaults->filePath()));
+    app->setViewMode(ViewMode::grid);
+    EXPECT_EQ(Defaults(m_defaults->filePath()).stringValue(QStringLiteral("viewMode")), QStringLiteral("grid"));
 
     app->setViewMode(ViewMode::list);
     app->setSort(SortKey::kind);

@@ -5,7 +5,7 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QMouseEvent>
 
 // A collection view over records made by the test (names f0000.txt … in
@@ -43,7 +43,7 @@ protected:
 
     QPoint tileCentre(int row) const
     {
-        QListView *grid = m_view->gridView();
+        QAbstractItemView *grid = m_view->gridView();
         return grid->visualRect(grid->model()->index(row, 0)).center();
     }
 

@@ -1,11 +1,15 @@
 #include "Vantrello/app/DetailRoute.h"
 #include "Vantrello/app/DetailRouter.h"
+#include "Vantrello/app/FileBrowser.h"
+#include "Vantrello/app/FileCollectionView.h"
 #include "Vantrello/app/NeverOpenedPage.h"
+#include "Vantrello/app/PageHeader.h"
 #include "Vantrello/app/SearchResultsView.h"
+#include "Vantrello/app/SelectionBar.h"
 #include "WindowFixture.h"
 
 #include <QLabel>
-#include <QListView>
+#include <QPushButton>
 
 namespace {
 
@@ -61,12 +65,14 @@ protected:
         return *m_router;
     }
 
+    // The names the page's file view shows, in its order (newest first).
     QStringList listedNames(NeverOpenedPage *page) const
     {
         QStringList names;
-        auto *list = page->findChild<QListView *>(QStringLiteral("fileList"));
-        for (int row = 0; row < list->model()->rowCount(); ++row)
-            names.append(list->model()->index(row, 0).data().toString());
+        if (!page->browser())
+            return names;
+        for (const FileItem &item : page->browser()->collectionView()->sorted())
+            names.append(item.name());
         return names;
     }
 
@@ -146,11 +152,20 @@ TEST_F(DetailRouterTest, NeverOpenedPageListsOldUnopenedDownloadsAndFollowsScans
     EXPECT_TRUE(m_app->visibleURLs.isEmpty());
 
     ASSERT_TRUE(waitFor([&] { return page->items().has_value(); }));
-    EXPECT_EQ(listedNames(page), QStringList({"older.pdf", "old.zip"}));
-    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("pageSubtitle"))->text(),
-              QStringLiteral("Downloads and Desktop files you've never opened"));
+    // The file page: its title, the subtitle with the count and size, the
+    // files as the window's grid, sorted, selectable, without an action.
+    ASSERT_NE(page->browser(), nullptr);
+    EXPECT_TRUE(page->browser()->isVisible());
+    EXPECT_EQ(page->browser()->header()->title(), QStringLiteral("Never Opened"));
+    EXPECT_EQ(page->browser()->header()->info(),
+              QStringLiteral("Downloads and Desktop files you've never opened · 2 files · 8 KB"));
+    EXPECT_EQ(page->browser()->findChild<QPushButton *>(QStringLiteral("pageAction")), nullptr);
+    EXPECT_TRUE(page->browser()->collectionView()->isVisible());
+    EXPECT_EQ(listedNames(page), QStringList({"old.zip", "older.pdf"}));
     EXPECT_EQ(m_app->visibleURLs,
-              QStringList({m_home.filePath("Downloads/older.pdf"), m_home.filePath("Downloads/old.zip")}));
+              QStringList({m_home.filePath("Downloads/old.zip"), m_home.filePath("Downloads/older.pdf")}));
+    m_app->setSelection({m_home.filePath("Downloads/old.zip"), m_home.filePath("Downloads/older.pdf")});
+    EXPECT_TRUE(page->browser()->collectionView()->selectionBar()->isVisible());
 
     // A new scan replaces the list in place.
     m_scanItems->append(record({"Downloads/another.txt", FileCategory::documents, 3}));
@@ -158,7 +173,9 @@ TEST_F(DetailRouterTest, NeverOpenedPageListsOldUnopenedDownloadsAndFollowsScans
     ASSERT_TRUE(refreshAndWait());
     ASSERT_TRUE(waitFor([&] { return changed.count() == 1; }));
     EXPECT_EQ(router.currentPage(), page);
-    EXPECT_EQ(listedNames(page), QStringList({"older.pdf", "old.zip", "another.txt"}));
+    EXPECT_EQ(listedNames(page), QStringList({"another.txt", "old.zip", "older.pdf"}));
+    EXPECT_EQ(page->browser()->header()->info(),
+              QStringLiteral("Downloads and Desktop files you've never opened · 3 files · 12 KB"));
 
     // Leaving for a page without a file list leaves nothing to select.
     m_app->setSidebar(SidebarItem::of(Kind::cleanup));
@@ -182,7 +199,10 @@ TEST_F(DetailRouterTest, NeverOpenedPageOfAnEmptyLibraryShowsTheEmptyState)
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitFor([&] { return page->items().has_value(); }));
     EXPECT_TRUE(page->items()->isEmpty());
-    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("emptyLabel"))->isVisible());
+    ASSERT_NE(page->browser(), nullptr);
+    EXPECT_TRUE(page->browser()->showsEmptyState());
+    EXPECT_EQ(page->browser()->header()->info(),
+              QStringLiteral("Downloads and Desktop files you've never opened · 0 files · Zero KB"));
 }
 
 } // namespace

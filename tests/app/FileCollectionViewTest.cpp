@@ -1,9 +1,13 @@
 #include "CollectionFixture.h"
 
+#include "Vantrello/app/GridGeometry.h"
 #include "Vantrello/app/SelectionBar.h"
 
 #include <QPushButton>
 #include <QTableView>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -261,6 +265,75 @@ TEST_F(CollectionView, SelectionBarShowsFromTwoSelectedFiles)
     EXPECT_TRUE(view.selectionBar()->isVisible());
     key(Qt::Key_Escape);
     EXPECT_FALSE(view.selectionBar()->isVisible());
+}
+
+TEST(GridGeometry, TilesSitWhereTheArithmeticPutsThem)
+{
+    struct Case
+    {
+        double width;
+        double tileSize;
+        int columns;
+        double columnWidth;
+        double tileHeight;
+        qsizetype index;  // a tile to check
+        QRectF frame;     // its frame
+    };
+    const double nan = std::nan("");
+    const QList<Case> cases{
+        {800, 140, 4, 184.5, 193, 6, {405, 223, 184.5, 193}},
+        {1022, 140, 5, 190, 193, 7, {416, 223, 190, 193}},
+        // (width − 22) divides by (tile + 32) exactly: the last column still fits.
+        {710, 140, 4, 162, 193, 3, {532, 16, 162, 193}},
+        {1398, 140, 8, 162, 193, 8, {16, 223, 162, 193}},
+        {800, 90, 6, 718.0 / 6, 154, 5, {16 + 5 * (718.0 / 6 + 10), 16, 718.0 / 6, 154}},
+        {300, 260, 1, 268, 287, 1, {16, 317, 268, 287}},
+        {100, 140, 1, 68, 193, 0, {16, 16, 68, 193}},
+    };
+    for (const Case &c : cases) {
+        const GridGeometry grid(c.width, c.tileSize, 20);
+        EXPECT_EQ(grid.columns(), c.columns) << c.width << " " << c.tileSize;
+        EXPECT_DOUBLE_EQ(grid.columnWidth(), c.columnWidth) << c.width << " " << c.tileSize;
+        EXPECT_EQ(grid.rowPitch(), c.tileHeight + 14) << c.width << " " << c.tileSize;
+        EXPECT_EQ(grid.tileFrame(c.index), c.frame) << c.width << " " << c.tileSize;
+        // The hit test finds exactly the tile under its own frame's centre.
+        EXPECT_EQ(grid.tilesIn(QRectF(c.frame.center(), QSizeF(1, 1))), QList<qsizetype>{c.index});
+    }
+    // Sizes that are no number: one column, no hits, nothing undefined.
+    for (const auto &[width, size] : QList<std::pair<double, double>>{
+             {nan, 140}, {800, nan}, {800, std::numeric_limits<double>::infinity()}, {800, 1e300}, {-50, 140}}) {
+        const GridGeometry grid(width, size, 20);
+        EXPECT_GE(grid.columns(), 1);
+        if (!std::isfinite(width) || !std::isfinite(size)) {
+            EXPECT_EQ(grid.columns(), 1);
+            EXPECT_TRUE(grid.tilesIn(QRectF(0, 0, 1e6, 1e6)).isEmpty());
+        }
+        EXPECT_GE(GridGeometry::drawnSize(size), 90);
+        EXPECT_LE(GridGeometry::drawnSize(size), 260);
+    }
+}
+
+TEST_F(CollectionView, GridDrawsEveryColumnItComputesAtEveryWidth)
+{
+    FileCollectionView &view = makeView(records(20));
+    QAbstractItemView *grid = view.gridView();
+    for (int width : {800, 1022, 710, 1398, 500}) {
+        // The grid's width is that of its visible area, beside the scroll bar.
+        view.resize(width + (grid->width() - grid->viewport()->width()), 600);
+        QApplication::processEvents();
+        ASSERT_EQ(grid->viewport()->width(), width);
+        const GridGeometry expected(width, m_app->tileSize(), 20);
+        EXPECT_EQ(view.columnCount(), expected.columns()) << width;
+        int firstRow = 0;
+        for (int row = 0; row < 20; ++row) {
+            const QRect rect = grid->visualRect(grid->model()->index(row, 0));
+            EXPECT_EQ(rect, expected.tileFrame(row).toRect()) << width << " tile " << row;
+            firstRow += rect.top() == int(GridGeometry::pad) ? 1 : 0;
+            // A click on the middle of a tile finds that tile.
+            EXPECT_EQ(grid->indexAt(rect.center()).row(), row) << width << " tile " << row;
+        }
+        EXPECT_EQ(firstRow, expected.columns()) << width;
+    }
 }
 
 TEST_F(CollectionView, NonFiniteTileSizeGivesOneColumn)

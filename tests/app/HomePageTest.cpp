@@ -4,7 +4,9 @@
 #include "Vantrello/app/HomeChart.h"
 #include "Vantrello/app/HomePage.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -13,17 +15,24 @@ namespace {
 class HomePageTest : public ViewsFixture
 {
 protected:
-    HomePage *home() { return show(std::make_unique<HomePage>(*m_store, *m_app), QSize(1100, 900)); }
+    HomePage *home()
+    {
+        HomePage *page = show(std::make_unique<HomePage>(*m_store, *m_app), QSize(1100, 900));
+        // The tile grid takes its columns from the width it is shown at.
+        QApplication::processEvents();
+        return page;
+    }
 
     QWidget *shelf(const QString &title) const
     {
         return m_view->findChild<QWidget *>(QStringLiteral("shelf:") + title);
     }
 
+    // -1 when the row is not shown.
     int tilesIn(const QString &title) const
     {
         QWidget *row = shelf(title);
-        return row ? int(row->findChildren<FileTile *>().size()) : -1;
+        return row && row->isVisible() ? int(row->findChildren<FileTile *>().size()) : -1;
     }
 };
 
@@ -86,7 +95,7 @@ TEST_F(HomePageTest, RowsShowAtMost24FilesAndOnlyWhenThereAreAny)
     home();
     EXPECT_EQ(tilesIn(QStringLiteral("Latest downloads")), 24);
     EXPECT_EQ(tilesIn(QStringLiteral("Recently changed")), 24);
-    EXPECT_EQ(shelf(QStringLiteral("Screenshots")), nullptr);
+    EXPECT_EQ(tilesIn(QStringLiteral("Screenshots")), -1);
 
     const QList<std::pair<QString, SidebarItem::Kind>> seeAll = {
         {QStringLiteral("Latest downloads"), SidebarItem::Kind::sources},
@@ -96,6 +105,51 @@ TEST_F(HomePageTest, RowsShowAtMost24FilesAndOnlyWhenThereAreAny)
         shelf(title)->findChild<QToolButton *>(QStringLiteral("seeAll"))->click();
         EXPECT_EQ(m_app->sidebar(), SidebarItem::of(kind)) << title.toStdString();
     }
+}
+
+TEST_F(HomePageTest, ANewSnapshotMakesTilesOnlyInTheRowsWhoseFilesChanged)
+{
+    QList<FileItem> items;
+    for (int i = 0; i < 3; ++i) {
+        FileItem::Fields f = fields(QStringLiteral("Downloads/d%1.zip").arg(i), FileCategory::archives);
+        f.modified = QDateTime::currentDateTime().addDays(-10 - i);
+        items.append(FileItem(f));
+    }
+    makeLibraryOf(items);
+    home();
+    const auto tiles = [this](const QString &title) {
+        QList<QPointer<FileTile>> list;
+        for (FileTile *tile : shelf(title)->findChildren<FileTile *>())
+            list.append(tile);
+        return list;
+    };
+    const QList<QPointer<FileTile>> downloads = tiles(QStringLiteral("Latest downloads"));
+    const QList<QPointer<FileTile>> recents = tiles(QStringLiteral("Recently changed"));
+    QPointer<QWidget> tileGrid = m_view->findChild<QWidget *>(QStringLiteral("tileGrid"));
+    ASSERT_EQ(downloads.size(), 3);
+
+    // A screenshot on the Desktop: only the recents and the screenshots change.
+    FileItem::Fields shot = fields(QStringLiteral("Desktop/Screen Shot.png"), FileCategory::images);
+    shot.modified = QDateTime::currentDateTime();
+    shot.isScreenshot = true;
+    m_scanItems->append(FileItem(shot));
+    ASSERT_TRUE(refreshAndWait());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(tiles(QStringLiteral("Latest downloads")), downloads);
+    EXPECT_TRUE(std::all_of(recents.cbegin(), recents.cend(), [](const auto &tile) { return tile.isNull(); }));
+    EXPECT_EQ(tilesIn(QStringLiteral("Recently changed")), 4);
+    EXPECT_EQ(tilesIn(QStringLiteral("Screenshots")), 1);
+    EXPECT_EQ(tileGrid.data(), m_view->findChild<QWidget *>(QStringLiteral("tileGrid")));
+    EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("summary"))->text(),
+              QStringLiteral("4 files across 2 folders · 16 KB"));
+
+    // A snapshot with the same files makes no tile anew.
+    const QList<QPointer<FileTile>> screenshots = tiles(QStringLiteral("Screenshots"));
+    ASSERT_TRUE(refreshAndWait());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tiles(QStringLiteral("Screenshots")), screenshots);
+    EXPECT_EQ(tiles(QStringLiteral("Latest downloads")), downloads);
 }
 
 TEST_F(HomePageTest, FirstScanTextTeaserAndExamples)

@@ -170,7 +170,7 @@ TEST_F(MenuCommandsTest, ThumbnailSizeStepsWithinItsLimits)
         m_app->setTileSize(step.from);
         press(step.keys);
         EXPECT_EQ(m_app->tileSize(), step.to);
-        EXPECT_EQ(m_defaults->doubleValue(QStringLiteral("tileSize"), 0), step.to);
+        EXPECT_EQ(m_defaults->value(QStringLiteral("tileSize")).value_or(QJsonValue()).toDouble(), step.to);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ViewsFixture.h"
 
+#include "Vantrello/app/ChipRow.h"
 #include "Vantrello/app/FilterChip.h"
 #include "Vantrello/app/QuickSearchRow.h"
 #include "Vantrello/app/QuickSearchView.h"
@@ -389,7 +390,11 @@ TEST_F(QuickSearch, ChipsShowTheUnderstoodFiltersOnly)
     const QList<Case> cases = {{"pdfs today", 2}, {"budget", 1}, {"   ", 0}, {"", 0}};
     for (const Case &c : cases) {
         clear(view);
+        QSignalSpy searched(view, &QuickSearchView::resultsChanged);
         QTest::keyClicks(view->field(), c.query);
+        // The chips of a text come with its results, after the wait.
+        if (!c.query.trimmed().isEmpty())
+            ASSERT_TRUE(waitFor([&] { return searched.count() >= 1; })) << c.query.toStdString();
         QStringList expected;
         for (const SearchFilter &filter : SearchFilter::parse(c.query, QDateTime::currentDateTime()))
             expected.append(filter.label());
@@ -404,6 +409,38 @@ TEST_F(QuickSearch, ChipsShowTheUnderstoodFiltersOnly)
         }
         EXPECT_EQ(shown, expected) << c.query.toStdString();
     }
+}
+
+TEST_F(QuickSearch, APastedPageShowsTheChipsThatFitAndCountsTheRest)
+{
+    makeLibraryOf(reports(15) + QList<FileItem>{file(QStringLiteral("Documents/other.txt"), 1)});
+    QuickSearchView *view = makeView();
+    // Three thousand words, each a filter of its own; the field takes them
+    // in one paste.
+    QString page;
+    for (int i = 0; i < 3000; ++i)
+        page += QStringLiteral("report ");
+    QSignalSpy searched(view, &QuickSearchView::resultsChanged);
+    view->field()->insert(page);
+    ASSERT_TRUE(waitFor([&] { return searched.count() >= 1; }));
+
+    EXPECT_EQ(view->chipLabels().size(), 3000);
+    const qsizetype shown = view->chipRow()->chips().size();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 40);
+    EXPECT_EQ(view->findChildren<FilterChip *>().size(), shown) << "chips were made that do not show";
+    ASSERT_TRUE(view->chipRow()->moreLabel()->isVisible());
+    EXPECT_EQ(view->chipRow()->moreLabel()->text(), QStringLiteral("+%L1 more").arg(3000 - shown));
+    // Everything shown lies within the row.
+    const QWidget *last = view->chipRow()->moreLabel();
+    EXPECT_LE(last->geometry().right(), view->chipRow()->width());
+
+    // The same files as one word finds.
+    QStringList found;
+    for (const FileItem &item : view->results())
+        found.append(item.name());
+    EXPECT_EQ(found.size(), 15);
+    EXPECT_FALSE(found.contains(QStringLiteral("other.txt")));
 }
 
 TEST_F(QuickSearch, DragCarriesTheFileWhenItIsThere)

@@ -1,4 +1,5 @@
 #include "Vantrello/app/AddFilterMenu.h"
+#include "Vantrello/app/ChipRow.h"
 #include "Vantrello/app/DetailRouter.h"
 #include "Vantrello/app/EmptyStateView.h"
 #include "Vantrello/app/FileCollectionView.h"
@@ -200,9 +201,10 @@ TEST_F(SearchResultsViewTest, RemovedChipsSearchAgainUntilResetOrANewQuery)
     m_app->setQuery(QStringLiteral("pdfs over 1 MB"));
     EXPECT_EQ(page(), view);
     EXPECT_TRUE(view->removed().isEmpty());
-    EXPECT_EQ(chipTexts(view), QStringList({"Over 1 MB", "PDF"}));
     EXPECT_FALSE(shows(view, view->resetButton()));
+    // The new query's chips come with its results, parsed after the wait.
     ASSERT_TRUE(finished(view));
+    EXPECT_EQ(chipTexts(view), QStringList({"Over 1 MB", "PDF"}));
     EXPECT_EQ(namesOf(view->results()), QStringList({"invoice-march.pdf", "invoice-big.pdf"}));
 }
 
@@ -303,6 +305,28 @@ TEST_F(SearchResultsViewTest, EveryFiftiethTextSearchesAgain)
     EXPECT_EQ(m_store->textIndex().texts().size(), 51);
 }
 
+TEST_F(SearchResultsViewTest, APastedPageShowsTheChipsThatFitAndFindsWhatItsWordsFind)
+{
+    makeFiles();
+    showRouter();
+    const QList<FileItem> pdfs = search(QStringLiteral("invoice"))->results();
+    QString page;
+    for (int i = 0; i < 5000; ++i)
+        page += i % 2 ? QStringLiteral("invoice ") : QStringLiteral("Invoice, ");
+    SearchResultsView *view = search(page);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->activeFilters().size(), 5000);
+    const qsizetype shown = view->chips().size();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 40);
+    EXPECT_EQ(view->findChildren<FilterChip *>().size(), shown) << "chips were made that do not show";
+    EXPECT_EQ(view->chipRow()->moreLabel()->text(), QStringLiteral("+%L1 more").arg(5000 - shown));
+    EXPECT_TRUE(shows(view, view->addFilterMenu()));
+    EXPECT_EQ(view->results(), pdfs);
+    // The texts that repeat the query are cut to what a line can show.
+    EXPECT_LT(view->emptyState()->title().size(), 400);
+}
+
 TEST_F(SearchResultsViewTest, AddFilterAppendsItsPhraseToTheQuery)
 {
     makeFiles();
@@ -332,6 +356,7 @@ TEST_F(SearchResultsViewTest, AddFilterAppendsItsPhraseToTheQuery)
     EXPECT_EQ(queryChanges.count(), 1);
     EXPECT_EQ(m_app->query(), QStringLiteral("invoices over 10 MB"));
     EXPECT_EQ(page(), view);
+    ASSERT_TRUE(finished(view));
     EXPECT_TRUE(chipTexts(view).contains(QStringLiteral("Over 10 MB")));
 
     // A blank goes in even after a blank; nothing checks for repeats.

@@ -87,8 +87,8 @@ TEST_F(Tiles, FileTileSelectsTogglesAndOpens)
     makeLibrary({});
     const FileItem a = record({QStringLiteral("Documents/a.txt"), FileCategory::documents});
     const FileItem b = record({QStringLiteral("Documents/b.txt"), FileCategory::documents});
-    FileTile tileA(a, 140, *m_app);
-    FileTile tileB(b, 140, *m_app);
+    FileTile tileA(a, 140, *m_store, *m_app);
+    FileTile tileB(b, 140, *m_store, *m_app);
     QStringList opened;
     tileA.setOpener([&opened](const QString &path) { opened.append(path); });
     tileA.show();

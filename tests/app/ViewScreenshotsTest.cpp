@@ -1,10 +1,13 @@
-// Grabs the home page, the inspector and the folder browser in both looks to
-// PNG files under the build folder (screenshots/), for reviewers to look at.
+// Grabs the home page, the inspector, the folder browser and the search page
+// of a pasted text in both looks to PNG files under the build folder
+// (screenshots/), for reviewers to look at.
 #include "ViewsFixture.h"
 
+#include "Vantrello/app/DetailRouter.h"
 #include "Vantrello/app/FolderBrowser.h"
 #include "Vantrello/app/HomePage.h"
 #include "Vantrello/app/InspectorView.h"
+#include "Vantrello/app/SearchResultsView.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,6 +82,16 @@ TEST_F(ViewScreenshots, HomeInspectorAndFolderBrowserInBothLooks)
         FolderBrowser *page = show(std::move(browser), QSize(1000, 700));
         ASSERT_TRUE(waitFor([&] { return shown.count() >= 1; }));
         grab(page, QStringLiteral("folder-browser"));
+
+        // A pasted paragraph: the chips that fit, then the count of the rest.
+        DetailRouter *router = show(std::make_unique<DetailRouter>(*m_store, *m_app), QSize(1000, 500));
+        m_app->setQuery(QStringLiteral("pdfs over 1 MB from example.com in downloads, the invoice of March and "
+                                       "the report we sent, with notes about the trip and the song"));
+        auto *search = qobject_cast<SearchResultsView *>(router->currentPage());
+        ASSERT_NE(search, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
+        grab(router, QStringLiteral("search-pasted"));
+        m_app->setQuery(QString());
     }
 }
 

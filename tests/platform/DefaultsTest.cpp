@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -149,7 +151,7 @@ TEST_F(DefaultsTest, KeptAsideFilesNeverReplaceEachOther)
     EXPECT_FALSE(QFileInfo::exists(filePath() + QStringLiteral(".corrupt.3")));
 }
 
-TEST_F(DefaultsTest, NotifiesAndWritesOnlyWhenTheValueChanges)
+TEST_F(DefaultsTest, WritesEveryAssignmentButNotifiesOnlyOnChange)
 {
     Defaults defaults(filePath());
     QSignalSpy spy(&defaults, &Defaults::valueChanged);
@@ -159,12 +161,18 @@ TEST_F(DefaultsTest, NotifiesAndWritesOnlyWhenTheValueChanges)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.takeFirst().at(0).toString(), key);
 
-    // The same value again changes nothing, not even the file.
+    // The same value again tells nobody, but is written: a settings file
+    // removed meanwhile comes back with every value.
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("other"), 2));
+    spy.clear();
     ASSERT_TRUE(QFile::remove(filePath()));
     EXPECT_TRUE(defaults.setValue(key, 1));
     EXPECT_TRUE(defaults.setValue(key, 1.0));
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_FALSE(QFileInfo::exists(filePath()));
+    ASSERT_TRUE(QFileInfo::exists(filePath()));
+    const Defaults reread(filePath());
+    EXPECT_EQ(reread.integerValue(key, 0), 1);
+    EXPECT_EQ(reread.integerValue(QStringLiteral("other"), 0), 2);
 
     EXPECT_TRUE(defaults.setValue(key, QStringLiteral("1"))); // same text, other type
     EXPECT_EQ(spy.count(), 1);
@@ -177,6 +185,79 @@ TEST_F(DefaultsTest, NotifiesAndWritesOnlyWhenTheValueChanges)
 
     EXPECT_FALSE(defaults.setDate(key, QDateTime()));
     EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(DefaultsTest, StoredNumbersReadWithinWhatTheirReadersCanUse)
+{
+    // Each stored number, written into the file as another program (or a
+    // damaged disk) might leave it.
+    struct Case
+    {
+        const char *key;
+        const char *stored; // JSON text of the value
+        double expected;    // what the program reads; the fallback is 140 / 1 / 10
+    };
+    const QList<Case> cases{
+        {"tileSize", "150", 150},
+        {"tileSize", "1e12", 260},
+        {"tileSize", "1e308", 260},
+        {"tileSize", "-5", 90},
+        {"tileSize", "0", 90},
+        {"tileSize", "12.5", 90},
+        {"tileSize", "\"150\"", 140},
+        {"tileSize", "null", 140},
+        {"tileSize", "true", 140},
+        // The reminder's numbers read as stored when whole (the reminder
+        // itself schedules nothing for a day or hour no calendar has).
+        {"reminderWeekday", "3", 3},
+        {"reminderWeekday", "9", 9},
+        {"reminderWeekday", "-4", -4},
+        {"reminderWeekday", "1e300", 1},
+        {"reminderWeekday", "2.5", 1},
+        {"reminderWeekday", "\"3\"", 1},
+        {"reminderWeekday", "null", 1},
+        {"reminderHour", "22", 22},
+        {"reminderHour", "24", 24},
+        {"reminderHour", "\"9\"", 10},
+        {"reminderHour", "[]", 10},
+    };
+    const auto fallback = [](const QString &key) { return key == u"tileSize" ? 140 : key == u"reminderHour" ? 10 : 1; };
+    for (const Case &c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        writeFile(filePath(), QByteArray("{\"") + c.key + "\": " + c.stored + "}");
+        const Defaults defaults(filePath());
+        // The thumbnail size is read as a double, the reminder's numbers as whole numbers.
+        if (key == u"tileSize")
+            EXPECT_EQ(defaults.doubleValue(key, fallback(key)), c.expected) << c.key << " = " << c.stored;
+        else
+            EXPECT_EQ(defaults.integerValue(key, fallback(key)), qint64(c.expected)) << c.key << " = " << c.stored;
+    }
+
+    // A number that is not finite cannot come from the file, but can be
+    // assigned: it reads as the fallback, also after a restart.
+    for (const char *key : {"tileSize", "reminderWeekday", "reminderHour"}) {
+        const QString name = QString::fromLatin1(key);
+        for (double odd : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+            Defaults defaults(filePath());
+            defaults.setValue(name, odd);
+            EXPECT_EQ(defaults.doubleValue(name, fallback(name)), fallback(name)) << key;
+            EXPECT_EQ(defaults.integerValue(name, fallback(name)), fallback(name)) << key;
+            EXPECT_EQ(Defaults(filePath()).doubleValue(name, fallback(name)), fallback(name)) << key;
+        }
+    }
+
+    // The dates kept in the settings: nothing beyond what a date can hold.
+    for (const char *stored : {"1e300", "\"2026\"", "null"}) {
+        writeFile(filePath(), QByteArray("{\"updateLastChecked\": ") + stored + "}");
+        EXPECT_FALSE(Defaults(filePath()).dateValue(QStringLiteral("updateLastChecked")).has_value()) << stored;
+    }
+    writeFile(filePath(), QByteArray("{\"autoSortSince\": -86400}"));
+    EXPECT_EQ(Defaults(filePath()).dateValue(QStringLiteral("autoSortSince")),
+              QDateTime(QDate(2000, 12, 31), QTime(0, 0), Qt::UTC));
+
+    // Numbers without a kept range read as stored.
+    writeFile(filePath(), QByteArray("{\"count\": -12}"));
+    EXPECT_EQ(Defaults(filePath()).integerValue(QStringLiteral("count"), 0), -12);
 }
 
 TEST_F(DefaultsTest, FileIsPrivateToTheUser)

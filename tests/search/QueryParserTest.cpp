@@ -183,6 +183,26 @@ TEST(QueryParser, tablesHoldTheirWords)
     EXPECT_EQ(SearchFilter::monthNames().size(), 12);
 }
 
+TEST(QueryParser, lowerCasesWithTheFullUnicodeRules)
+{
+    const struct
+    {
+        const char *query;
+        const char *label;
+    } cases[] = {
+        {"ΟΔΟΣ", "“οδος”"},                 // a sigma that ends the word is final
+        {"ΣΟΦΟΣ ΟΔΟΣ", "“σοφος”"},          // one inside it is not
+        {"\"ΟΔΟΣ ΣΟΦΟΣ\"", "“οδος σοφος”"}, // in a quoted phrase too
+        {"İstanbul", "“i̇stanbul”"},        // the same in every locale (no Turkish dotless i)
+        {"STRASSE", "“strasse”"},
+    };
+    for (const auto &c : cases) {
+        const QList<SearchFilter> filters = SearchFilter::parse(QString::fromUtf8(c.query), may10, mondayUtc);
+        ASSERT_FALSE(filters.isEmpty()) << c.query;
+        EXPECT_EQ(filters.first().label(), QString::fromUtf8(c.label)) << c.query;
+    }
+}
+
 TEST(QueryParser, hostileQueriesReturnNormally)
 {
     const QString surrogates = QString(QChar(0xD800)) + QChar(0xDC00).unicode() + QChar(0xDFFF) + QChar(0xD83D);
