@@ -102,6 +102,26 @@ QString searchable(const QString &text)
     return SearchText::isAscii(lowered) ? lowered : lowered.normalized(QString::NormalizationForm_C);
 }
 
+// Whether `position` in `text` is a character boundary. Decided on a few
+// characters around it: before a letter, mark or digit (where a query word
+// starts) and after one (where it ends) the rules that look further back,
+// for emoji sequences and flag pairs, never apply.
+bool isBoundary(const QString &text, qsizetype position)
+{
+    if (position <= 0 || position >= text.size())
+        return true;
+    const char16_t before = text[position - 1].unicode();
+    const char16_t after = text[position].unicode();
+    if (before < 0x80 && after < 0x80)
+        return !(before == u'\r' && after == u'\n');
+    constexpr qsizetype reach = 16;
+    const qsizetype from = std::max<qsizetype>(0, position - reach);
+    const qsizetype to = std::min(text.size(), position + reach);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, int(to - from));
+    finder.setPosition(int(position - from));
+    return finder.isAtBoundary();
+}
+
 // Where `needle` first occurs in `text` (searchable form) as whole
 // characters, or -1.
 qsizetype firstMatch(const QString &text, const SearchText::Needle &needle)
@@ -111,15 +131,32 @@ qsizetype firstMatch(const QString &text, const SearchText::Needle &needle)
     // character boundary.
     if (at < 0 || SearchText::isAscii(text))
         return at;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const auto boundary = [&](qsizetype position) {
-        if (position <= 0 || position >= text.size())
-            return true;
-        finder.setPosition(position);
-        return finder.isAtBoundary();
-    };
     for (; at >= 0; at = text.indexOf(needle.text, at + 1)) {
-        if (boundary(at) && boundary(at + needle.text.size()))
+        if (isBoundary(text, at) && isBoundary(text, at + needle.text.size()))
+            return at;
+    }
+    return -1;
+}
+
+// Whether lower-casing `text` turns a character that is not ASCII into an
+// ASCII letter (the Kelvin sign, the dotted capital I) or changes its length.
+bool lowersToAscii(const QString &text)
+{
+    return text.contains(QChar(0x212A)) || text.contains(QChar(0x0130));
+}
+
+// Where the ASCII `needle` (lower case) first occurs, as whole characters,
+// in `text` once lower-cased, for a text where lower-casing changes no
+// character into ASCII and no length: positions in the text and in its
+// lower-cased form are the same. The text is not copied.
+qsizetype firstAsciiMatch(const QString &text, const QString &needle)
+{
+    // Case-insensitive search folds case, which also finds letters that only
+    // fold to ASCII (the long s): a hit must be ASCII.
+    for (qsizetype at = text.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(needle, at + 1, Qt::CaseInsensitive)) {
+        if (SearchText::isAscii(QStringView(text).sliced(at, needle.size())) && isBoundary(text, at)
+            && isBoundary(text, at + needle.size()))
             return at;
     }
     return -1;
@@ -144,7 +181,8 @@ qsizetype advance(const QString &text, qsizetype from, qsizetype count)
 struct Hits
 {
     int score = 0;
-    qsizetype matchAt = -1; // in the searchable form of the file's text
+    qsizetype matchAt = -1;
+    bool inStoredText = false; // matchAt indexes the text as stored, not its searchable form
 };
 
 } // namespace
@@ -259,10 +297,17 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
         }
         if (candidates.empty())
             continue;
-        const QString lowered = searchable(texts.value(*folded.path));
+        const QString text = texts.value(*folded.path);
         Hits found;
+        // Most words are ASCII: they are found in the text as stored, which
+        // then needs no lower-cased copy.
+        found.inStoredText = !lowersToAscii(text)
+                             && std::all_of(candidates.cbegin(), candidates.cend(),
+                                            [](const Word *word) { return word->needle.ascii; });
+        const QString lowered = found.inStoredText ? QString() : searchable(text);
         for (const Word *word : candidates) {
-            const qsizetype at = firstMatch(lowered, word->needle);
+            const qsizetype at =
+                found.inStoredText ? firstAsciiMatch(text, word->needle.text) : firstMatch(lowered, word->needle);
             if (at < 0)
                 continue;
             found.score += textScore;
@@ -274,6 +319,7 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
         records->forEachFrom(positions->texts()[t], [&](size_t position) {
             hits[position].score += found.score;
             hits[position].matchAt = found.matchAt;
+            hits[position].inStoredText = found.inStoredText;
         });
     }
 
@@ -326,7 +372,8 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
         const QString text = texts.value(item.path());
         const std::optional<qsizetype> matchAt =
             found.matchAt >= 0 ? std::optional<qsizetype>(found.matchAt) : std::nullopt;
-        passages.append({item, snippet(text, matchAt ? searchable(text) : text, matchAt, snippetRadius), kept[k].score});
+        const QString searched = (!matchAt || found.inStoredText) ? text : searchable(text);
+        passages.append({item, snippet(text, searched, matchAt, snippetRadius), kept[k].score});
     }
     return passages;
 }
