@@ -1,4 +1,5 @@
 #include "Vantrello/app/AskView.h"
+#include "Vantrello/app/SearchResultsView.h"
 
 #include "ViewsFixture.h"
 #include "Vantrello/search/AskModel.h"
@@ -191,6 +192,18 @@ TEST_F(AskViewTest, ThePageShowsTheLatestQuestionWhenShownAgain)
     EXPECT_TRUE(visible(page, page->answerArea()));
     EXPECT_EQ(page->questionField()->text(), QStringLiteral("electricity bill"));
     EXPECT_EQ(page->sourceRows().size(), 2);
+}
+
+TEST_F(AskViewTest, TheSearchPageHandsItsQuestionOver)
+{
+    const QString question = QStringLiteral("when does my <b>bill</b> arrive?");
+    SearchResultsView *view = show(std::make_unique<SearchResultsView>(*m_store, *m_app, question, std::nullopt));
+    QTest::mouseClick(view->askRow(), Qt::LeftButton);
+    EXPECT_EQ(m_app->sidebar(), SidebarItem::of(SidebarItem::Kind::ask));
+    EXPECT_TRUE(m_app->query().isEmpty());
+    // The question is asked on a later turn of the event loop, exactly as typed.
+    EXPECT_TRUE(waitFor([&] { return AskModel::shared().question() == question; }));
+    EXPECT_TRUE(waitFor([&] { return !AskModel::shared().thinking(); }));
 }
 
 } // namespace
