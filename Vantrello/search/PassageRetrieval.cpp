@@ -1,6 +1,7 @@
 #include "Vantrello/search/PassageRetrieval.h"
 
 #include "Vantrello/library/RecordRanking.h"
+#include "Vantrello/search/ByteSearch.h"
 #include "Vantrello/search/FoldedTextCache.h"
 #include "Vantrello/search/GramSignature.h"
 #include "Vantrello/search/IndexPositions.h"
@@ -11,7 +12,6 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace OnDeviceAI {
@@ -91,7 +91,7 @@ bool mayHold(const Word &word, const char *bytes, qsizetype size, const std::uin
         return true;
     if (!GramSignature::mayContain(bits, mask, word.probes))
         return false;
-    return memmem(bytes, size_t(size), word.asciiRun.constData(), size_t(word.asciiRun.size())) != nullptr;
+    return containsBytes(QByteArrayView(bytes, size), word.asciiRun);
 }
 
 // The text as retrieval searches it: lower-cased, in composed form, so that
@@ -145,18 +145,38 @@ bool lowersToAscii(const QString &text)
     return text.contains(QChar(0x212A)) || text.contains(QChar(0x0130));
 }
 
-// Where the ASCII `needle` (lower case) first occurs, as whole characters,
-// in `text` once lower-cased, for a text where lower-casing changes no
-// character into ASCII and no length: positions in the text and in its
-// lower-cased form are the same. The text is not copied.
+// Where the ASCII `needle` (lower case, not empty) first occurs, as whole
+// characters, in `text` once lower-cased, for a text where lower-casing
+// changes no character into ASCII and no length: positions in the text and
+// in its lower-cased form are the same. The text is not copied.
 qsizetype firstAsciiMatch(const QString &text, const QString &needle)
 {
-    // Case-insensitive search folds case, which also finds letters that only
-    // fold to ASCII (the long s): a hit must be ASCII.
-    for (qsizetype at = text.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(needle, at + 1, Qt::CaseInsensitive)) {
-        if (SearchText::isAscii(QStringView(text).sliced(at, needle.size())) && isBoundary(text, at)
-            && isBoundary(text, at + needle.size()))
+    const QStringView view(text);
+    const qsizetype length = needle.size();
+    const char16_t first = needle[0].unicode();
+    const char16_t capital = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
+    // The places where the word's first letter stands, in either case, in
+    // order: each found with one fast scan for a single character.
+    qsizetype nextSmall = view.indexOf(QChar(first));
+    qsizetype nextCapital = capital != first ? view.indexOf(QChar(capital)) : -1;
+    while (nextSmall >= 0 || nextCapital >= 0) {
+        qsizetype at;
+        if (nextCapital < 0 || (nextSmall >= 0 && nextSmall < nextCapital)) {
+            at = nextSmall;
+            nextSmall = view.indexOf(QChar(first), at + 1);
+        } else {
+            at = nextCapital;
+            nextCapital = view.indexOf(QChar(capital), at + 1);
+        }
+        if (at + length > view.size())
+            return -1;
+        // Only ASCII letters in lower case stand for the word's letters.
+        bool same = true;
+        for (qsizetype i = 1; i < length && same; ++i) {
+            const char16_t c = view[at + i].unicode();
+            same = (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) == needle[i].unicode();
+        }
+        if (same && isBoundary(text, at) && isBoundary(text, at + length))
             return at;
     }
     return -1;
