@@ -63,24 +63,29 @@ struct Word
     // lower-cases to an ASCII letter that folds to another): a folded text
     // without the run cannot hold the word.
     QByteArray asciiRun;
+    qsizetype runOffset = 0; // where the run starts in needle.text
     GramSignature::Probes probes;
 };
 
 Word prepare(const QString &word)
 {
-    Word prepared{SearchText::makeNeedle(word), {}, {}};
+    Word prepared{SearchText::makeNeedle(word), {}, 0, {}};
+    const QString &text = prepared.needle.text;
     QByteArray run;
-    for (const QChar c : word) {
-        if (c.unicode() < 0x80) {
-            run.append(char(c.unicode()));
-        } else {
-            if (run.size() > prepared.asciiRun.size())
-                prepared.asciiRun = run;
-            run.clear();
+    const auto endRun = [&](qsizetype end) {
+        if (run.size() > prepared.asciiRun.size()) {
+            prepared.asciiRun = run;
+            prepared.runOffset = end - run.size();
         }
+        run.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x80)
+            run.append(char(text[i].unicode()));
+        else
+            endRun(i);
     }
-    if (run.size() > prepared.asciiRun.size())
-        prepared.asciiRun = run;
+    endRun(text.size());
     prepared.probes = GramSignature::probes(prepared.asciiRun);
     return prepared;
 }
@@ -145,11 +150,27 @@ bool lowersToAscii(const QString &text)
     return text.contains(QChar(0x212A)) || text.contains(QChar(0x0130));
 }
 
-// Where the ASCII `needle` (lower case, not empty) first occurs, as whole
-// characters, in `text` once lower-cased, for a text where lower-casing
-// changes no character into ASCII and no length: positions in the text and
-// in its lower-cased form are the same. The text is not copied.
-qsizetype firstAsciiMatch(const QString &text, const QString &needle)
+// The index in `text` after `count` characters from `from` (or its end).
+qsizetype advance(const QString &text, qsizetype from, qsizetype count)
+{
+    if (SearchText::isAscii(text) && !text.contains(u'\r'))
+        return std::min(text.size(), from + count);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(from);
+    qsizetype at = from;
+    for (qsizetype i = 0; i < count && at < text.size(); ++i) {
+        at = finder.toNextBoundary();
+        if (at < 0)
+            return text.size();
+    }
+    return at;
+}
+
+// The next place from `from` where the ASCII `needle` (lower case, not
+// empty) stands in `text` in ASCII letters, capitals read in lower case, or
+// -1. With `whole`, only places where it starts and ends at character
+// boundaries count.
+qsizetype nextAsciiMatch(const QString &text, const QString &needle, qsizetype from, bool whole)
 {
     const QStringView view(text);
     const qsizetype length = needle.size();
@@ -157,8 +178,8 @@ qsizetype firstAsciiMatch(const QString &text, const QString &needle)
     const char16_t capital = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
     // The places where the word's first letter stands, in either case, in
     // order: each found with one fast scan for a single character.
-    qsizetype nextSmall = view.indexOf(QChar(first));
-    qsizetype nextCapital = capital != first ? view.indexOf(QChar(capital)) : -1;
+    qsizetype nextSmall = view.indexOf(QChar(first), from);
+    qsizetype nextCapital = capital != first ? view.indexOf(QChar(capital), from) : -1;
     while (nextSmall >= 0 || nextCapital >= 0) {
         qsizetype at;
         if (nextCapital < 0 || (nextSmall >= 0 && nextSmall < nextCapital)) {
@@ -176,26 +197,45 @@ qsizetype firstAsciiMatch(const QString &text, const QString &needle)
             const char16_t c = view[at + i].unicode();
             same = (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) == needle[i].unicode();
         }
-        if (same && isBoundary(text, at) && isBoundary(text, at + length))
+        if (same && (!whole || (isBoundary(text, at) && isBoundary(text, at + length))))
             return at;
     }
     return -1;
 }
 
-// The index in `text` after `count` characters from `from` (or its end).
-qsizetype advance(const QString &text, qsizetype from, qsizetype count)
+// Where a word that is not all ASCII first occurs in the searchable form of
+// `text`, as the index in `text` of the character where it starts, or -1.
+// For a text where lower-casing turns nothing into ASCII and changes no
+// length, and a word with an ASCII run: the word can only stand around a
+// place where its run does, so only a few characters around each such place
+// are lower-cased and composed, never the whole text. Lower-casing and
+// composing keep the number of characters, which maps a place found there
+// back into the text.
+qsizetype firstWordMatch(const QString &text, const Word &word)
 {
-    if (SearchText::isAscii(text) && !text.contains(u'\r'))
-        return std::min(text.size(), from + count);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(from);
-    qsizetype at = from;
-    for (qsizetype i = 0; i < count && at < text.size(); ++i) {
-        at = finder.toNextBoundary();
-        if (at < 0)
-            return text.size();
+    const QString run = QString::fromLatin1(word.asciiRun);
+    // A decomposed accent spreads a character over up to four code units.
+    constexpr qsizetype margin = 8;
+    const qsizetype before = 4 * word.runOffset + margin;
+    const qsizetype after = 4 * (word.needle.text.size() - word.runOffset - run.size()) + margin;
+    for (qsizetype at = nextAsciiMatch(text, run, 0, false); at >= 0; at = nextAsciiMatch(text, run, at + 1, false)) {
+        qsizetype start = std::max<qsizetype>(0, at - before);
+        while (!isBoundary(text, start))
+            --start;
+        qsizetype end = std::min(text.size(), at + run.size() + after);
+        while (!isBoundary(text, end))
+            ++end;
+        const QString window = searchable(text.sliced(start, end - start));
+        // The window starts and ends at character boundaries, where
+        // composing stops and which a word's own boundaries never look past:
+        // a place found in it is a place in the whole text. The first is the
+        // text's first: an earlier one would hold an earlier run.
+        const qsizetype hit = firstMatch(window, word.needle);
+        if (hit < 0)
+            continue;
+        return advance(text, start, SearchText::characterCount(QStringView(window).left(hit)));
     }
-    return at;
+    return -1;
 }
 
 struct Hits
@@ -319,15 +359,17 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
             continue;
         const QString text = texts.value(*folded.path);
         Hits found;
-        // Most words are ASCII: they are found in the text as stored, which
-        // then needs no lower-cased copy.
+        // Words are found in the text as stored, which needs no lower-cased
+        // copy, unless lower-casing could make ASCII letters of it or a word
+        // has no ASCII letters to look for.
         found.inStoredText = !lowersToAscii(text)
                              && std::all_of(candidates.cbegin(), candidates.cend(),
-                                            [](const Word *word) { return word->needle.ascii; });
+                                            [](const Word *word) { return !word->asciiRun.isEmpty(); });
         const QString lowered = found.inStoredText ? QString() : searchable(text);
         for (const Word *word : candidates) {
-            const qsizetype at =
-                found.inStoredText ? firstAsciiMatch(text, word->needle.text) : firstMatch(lowered, word->needle);
+            const qsizetype at = !found.inStoredText ? firstMatch(lowered, word->needle)
+                                 : word->needle.ascii ? nextAsciiMatch(text, word->needle.text, 0, true)
+                                                      : firstWordMatch(text, *word);
             if (at < 0)
                 continue;
             found.score += textScore;

@@ -131,6 +131,52 @@ TEST(Retrieval, ScoresNameTextAndLabelsPerWord)
     }
 }
 
+TEST(Retrieval, FindsAccentedWordsHoweverTheTextWritesThem)
+{
+    const QString accent = QString::fromUtf8("e\u0301");
+    struct Case
+    {
+        const char *label;
+        QString text;
+        int at; // the character where the excerpt's match starts; -1: not found
+    };
+    const Case cases[] = {
+        {"composed, upper case", QStringLiteral("Le CAFÉ du coin"), 3},
+        {"decomposed", QStringLiteral("le caf") + accent, 3},
+        {"decomposed capitals", QStringLiteral("le CAF") + QString::fromUtf8("E\u0301"), 3},
+        {"inside a longer word", QStringLiteral("cafés"), 0},
+        {"without the accent", QStringLiteral("cafe cafe"), -1},
+        {"an accent too many", QStringLiteral("caf") + accent + QString::fromUtf8("\u0301"), -1},
+        {"with a Kelvin sign in the text", QString::fromUtf8("\u212A café"), 2},
+        {"with a dotted capital I in the text", QString::fromUtf8("\u0130 café"), 2},
+        {"the second of two runs", QStringLiteral("cafeteria, café"), 11},
+    };
+    for (const Case &c : cases) {
+        const FileItem item = file(QStringLiteral("menu.txt"));
+        const QList<RetrievedPassage> passages =
+            retrievePassages(QString::fromUtf8("café"), {item}, {{item.path(), c.text}}, {}, 5);
+        if (c.at < 0) {
+            EXPECT_TRUE(passages.isEmpty()) << c.label;
+            continue;
+        }
+        ASSERT_EQ(passages.size(), 1) << c.label;
+        EXPECT_EQ(passages[0].score, 2) << c.label;
+        EXPECT_EQ(passages[0].snippet, c.text) << c.label;
+    }
+
+    // Far into a text of decomposed letters: the excerpt is cut by characters.
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += accent;
+    text += QStringLiteral(" CAFE") + QString::fromUtf8("\u0301") + QStringLiteral(" and more");
+    const FileItem item = file(QStringLiteral("long.txt"));
+    const QList<RetrievedPassage> passages =
+        retrievePassages(QString::fromUtf8("café bill"), {item}, {{item.path(), text}}, {}, 5);
+    ASSERT_EQ(passages.size(), 1);
+    // The match starts at character 1,001, so the window starts at 651.
+    EXPECT_EQ(passages[0].snippet, QChar(0x2026) + text.mid(651 * 2));
+}
+
 TEST(Retrieval, GivesNothingForStopWordsOrAnEmptyLibrary)
 {
     const FileItem item = file(QStringLiteral("what is the.pdf"));
