@@ -12,7 +12,12 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace OnDeviceAI {
 
@@ -147,7 +152,24 @@ qsizetype firstMatch(const QString &text, const SearchText::Needle &needle)
 // ASCII letter (the Kelvin sign, the dotted capital I) or changes its length.
 bool lowersToAscii(const QString &text)
 {
-    return text.contains(QChar(0x212A)) || text.contains(QChar(0x0130));
+    // Both lie above U+012F, which most texts (accented Latin letters
+    // included) never reach: one pass rules those out.
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi16(0x012F);
+    __m128i above = _mm_setzero_si128();
+    for (; at + 8 <= size; at += 8)
+        above = _mm_or_si128(above, _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at)), below));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
+        return text.contains(QChar(0x212A)) || text.contains(QChar(0x0130));
+#endif
+    for (; at < size; ++at) {
+        if (units[at] == 0x212A || units[at] == 0x0130)
+            return true;
+    }
+    return false;
 }
 
 // The index in `text` after `count` characters from `from` (or its end).
@@ -238,10 +260,11 @@ qsizetype firstWordMatch(const QString &text, const Word &word)
     return -1;
 }
 
+// Kept for every record: small, since a question reads the whole library.
 struct Hits
 {
-    int score = 0;
-    qsizetype matchAt = -1;
+    std::int32_t score = 0;
+    std::int32_t matchAt = -1; // texts are read up to a few megabytes
     bool inStoredText = false; // matchAt indexes the text as stored, not its searchable form
 };
 
@@ -374,7 +397,7 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
                 continue;
             found.score += textScore;
             if (found.matchAt < 0 || at < found.matchAt)
-                found.matchAt = at;
+                found.matchAt = std::int32_t(at);
         }
         if (found.score == 0)
             continue;
