@@ -1,6 +1,7 @@
 #include "Vantrello/app/Application.h"
 
 #include "Vantrello/app/AppState.h"
+#include "Vantrello/app/IntentsAdaptor.h"
 #include "Vantrello/app/MainWindow.h"
 #include "Vantrello/app/MenuCommands.h"
 #include "Vantrello/app/QuickSearchController.h"
@@ -9,6 +10,9 @@
 #include "Vantrello/desktop/HotKey.h"
 #include "Vantrello/desktop/UpdateChecker.h"
 #include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/Intents.h"
+#include "Vantrello/search/TextIndex.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -73,9 +77,25 @@ void Application::start()
     connect(&m_updateTimer, &QTimer::timeout, this, [] { UpdateChecker::shared().checkIfDue(); });
     m_updateTimer.start();
 
+    publishIntents();
+
     // The first window shows home (AppState starts there). The first-run
     // onboarding sheet over it comes with the onboarding.
     showNewMainWindow(m_store, m_app);
+}
+
+void Application::publishIntents()
+{
+    LibraryStore &store = m_store;
+    Intents::Services services;
+    services.items = [&store] { return store.snapshot().items(); };
+    services.recentDownloads = [&store] { return store.snapshot().recentDownloads(); };
+    services.texts = [&store] { return store.textIndex().texts(); };
+    services.labels = [&store] { return store.textIndex().labels(); };
+    auto *intents = new Intents(std::move(services), AskModel::shared(), this);
+    // Without a session bus (or with the name taken) the intents are simply
+    // not offered; the window works the same.
+    IntentsAdaptor::publish(*intents, m_app, QDBusConnection::sessionBus(), this);
 }
 
 void Application::handleArguments(const QStringList &arguments)

@@ -28,7 +28,8 @@ public:
     // In this order: the reminder's click is connected, the folder watcher
     // starts, the first refresh is started, the hot key Ctrl+Shift+Space is
     // registered, the update check is set for 8 s after launch and every
-    // 6 hours; then the first main window is shown, on the home page. Every
+    // 6 hours; the intents are offered on the session bus; then the first
+    // main window is shown, on the home page. Every
     // main window gets the menu commands.
     void start();
 
@@ -49,6 +50,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Offers the intents on the session bus.
+    void publishIntents();
+
     LibraryStore &m_store;
     AppState &m_app;
     std::unique_ptr<HotKey> m_hotKey;

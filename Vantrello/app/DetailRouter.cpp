@@ -1,11 +1,13 @@
 #include "Vantrello/app/DetailRouter.h"
 
 #include "Vantrello/app/AppState.h"
+#include "Vantrello/app/AskView.h"
 #include "Vantrello/app/FileBrowser.h"
 #include "Vantrello/app/NeverOpenedPage.h"
 #include "Vantrello/app/FolderBrowser.h"
 #include "Vantrello/app/HomePage.h"
 #include "Vantrello/app/PlaceholderPage.h"
+#include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/QueryText.h"
 #include "Vantrello/app/SearchResultsView.h"
 #include "Vantrello/app/SourcesPage.h"
@@ -106,6 +108,8 @@ QWidget *DetailRouter::makePage(const DetailRoute &route)
         return new SourcesPage(m_store, m_app, this);
     case DetailRoute::Page::location:
         return new FolderBrowser(route.argument, m_store, m_app, this);
+    case DetailRoute::Page::ask:
+        return new AskView(AskModel::shared(), AskModel::exampleQuestions(), m_store, m_app, this);
     case DetailRoute::Page::neverOpened:
         return new NeverOpenedPage(m_store, m_app, this);
     case DetailRoute::Page::searchResults:

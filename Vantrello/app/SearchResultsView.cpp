@@ -13,6 +13,7 @@
 #include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Debouncer.h"
 #include "Vantrello/platform/Symbols.h"
+#include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/QuestionWords.h"
 #include "Vantrello/search/TextIndex.h"
 
@@ -229,8 +230,12 @@ void SearchResultsView::askQuestion()
     // Each step may make the main window put another page in place of this
     // one: only locals from here on.
     AppState &app = m_app;
+    const QString question = m_query;
     app.setSidebar(SidebarItem::of(SidebarItem::Kind::ask));
     app.setQuery(QString());
+    // Asked from the event loop, as a task of its own that nobody waits for.
+    AskModel &model = AskModel::shared();
+    QMetaObject::invokeMethod(&model, [&model, question] { model.ask(question); }, Qt::QueuedConnection);
 }
 
 void SearchResultsView::saveSearch()

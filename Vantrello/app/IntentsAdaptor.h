@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QStringList>
+
+class AppState;
+class Intents;
+
+// The intents as a D-Bus interface of the running program, on the object
+// IntentsAdaptor::objectPath() under the name IntentsAdaptor::serviceName():
+//   FindFiles(s query, i limit) -> as    file URLs, newest first
+//   GetLatestDownload() -> s             a file URL
+//   SearchInVantrello(s query)           shows the search in the main window
+//   AskVantrello(s question) -> s        the reply text
+// Failures are error replies whose message is the text the user sees. The
+// titles, prompts and phrases are annotations of the interface. Replies are
+// sent when ready; the window never waits for them. Main thread; the
+// intents and the state must outlive the adaptor, which `parent` owns.
+class IntentsAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "app.vantrello.Intents")
+    Q_CLASSINFO("D-Bus Introspection", ""
+"  <interface name=\"app.vantrello.Intents\">\n"
+"    <annotation name=\"app.vantrello.Shortcut.LatestDownload\" value=\"Latest Download|arrow.down.circle|Get my latest download with Vantrello|Latest download in Vantrello\"/>\n"
+"    <annotation name=\"app.vantrello.Shortcut.FindFiles\" value=\"Find Files|magnifyingglass|Find files with Vantrello|Search my files with Vantrello\"/>\n"
+"    <annotation name=\"app.vantrello.Shortcut.AskVantrello\" value=\"Ask Vantrello|sparkles|Ask Vantrello|Ask Vantrello about my files\"/>\n"
+"    <annotation name=\"app.vantrello.Shortcut.SearchInVantrello\" value=\"Search in Vantrello|text.magnifyingglass|Search in Vantrello\"/>\n"
+"    <method name=\"FindFiles\">\n"
+"      <annotation name=\"app.vantrello.Intent.Title\" value=\"Find Files\"/>\n"
+"      <annotation name=\"app.vantrello.Intent.Summary\" value=\"Find ${query} with Vantrello\"/>\n"
+"      <arg name=\"query\" type=\"s\" direction=\"in\">\n"
+"        <annotation name=\"app.vantrello.Intent.Title\" value=\"Search\"/>\n"
+"        <annotation name=\"app.vantrello.Intent.Prompt\" value=\"What should Vantrello look for?\"/>\n"
+"      </arg>\n"
+"      <arg name=\"limit\" type=\"i\" direction=\"in\">\n"
+"        <annotation name=\"app.vantrello.Intent.Title\" value=\"Maximum Results\"/>\n"
+"        <annotation name=\"app.vantrello.Intent.Default\" value=\"10\"/>\n"
+"      </arg>\n"
+"      <arg name=\"files\" type=\"as\" direction=\"out\"/>\n"
+"    </method>\n"
+"    <method name=\"GetLatestDownload\">\n"
+"      <annotation name=\"app.vantrello.Intent.Title\" value=\"Get Latest Download\"/>\n"
+"      <arg name=\"file\" type=\"s\" direction=\"out\"/>\n"
+"    </method>\n"
+"    <method name=\"SearchInVantrello\">\n"
+"      <annotation name=\"app.vantrello.Intent.Title\" value=\"Search in Vantrello\"/>\n"
+"      <annotation name=\"app.vantrello.Intent.OpensApp\" value=\"true\"/>\n"
+"      <arg name=\"query\" type=\"s\" direction=\"in\">\n"
+"        <annotation name=\"app.vantrello.Intent.Title\" value=\"Search\"/>\n"
+"        <annotation name=\"app.vantrello.Intent.Prompt\" value=\"What should Vantrello search for?\"/>\n"
+"      </arg>\n"
+"    </method>\n"
+"    <method name=\"AskVantrello\">\n"
+"      <annotation name=\"app.vantrello.Intent.Title\" value=\"Ask Vantrello\"/>\n"
+"      <arg name=\"question\" type=\"s\" direction=\"in\">\n"
+"        <annotation name=\"app.vantrello.Intent.Title\" value=\"Question\"/>\n"
+"        <annotation name=\"app.vantrello.Intent.Prompt\" value=\"What would you like to know?\"/>\n"
+"      </arg>\n"
+"      <arg name=\"reply\" type=\"s\" direction=\"out\"/>\n"
+"    </method>\n"
+"  </interface>\n")
+
+public:
+    static QString serviceName() { return QStringLiteral("app.vantrello.Vantrello"); }
+    static QString objectPath() { return QStringLiteral("/app/vantrello/Intents"); }
+    static QString noDownloadsError() { return QStringLiteral("app.vantrello.Intents.Error.NoDownloads"); }
+    static QString nothingFoundError() { return QStringLiteral("app.vantrello.Intents.Error.NothingFound"); }
+
+    IntentsAdaptor(Intents &intents, AppState &app, QDBusConnection bus, QObject *parent);
+
+    // Offers the intents on `bus` under serviceName(): an object owned by
+    // `owner` that carries the adaptor, or nullptr when the bus refused.
+    static QObject *publish(Intents &intents, AppState &app, QDBusConnection bus, QObject *owner);
+
+public Q_SLOTS:
+    QStringList FindFiles(const QString &query, int limit, const QDBusMessage &message);
+    QString GetLatestDownload(const QDBusMessage &message);
+    void SearchInVantrello(const QString &query);
+    QString AskVantrello(const QString &question, const QDBusMessage &message);
+
+private:
+    Intents &m_intents;
+    AppState &m_app;
+    QDBusConnection m_bus;
+};

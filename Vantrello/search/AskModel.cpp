@@ -1,0 +1,172 @@
+#include "Vantrello/search/AskModel.h"
+
+#include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/platform/Background.h"
+#include "Vantrello/search/OnDeviceAI.h"
+#include "Vantrello/search/TextIndex.h"
+
+namespace {
+
+constexpr int passageLimit = 5;
+
+const QString nothingFound = QStringLiteral(
+    "I couldn't find any files about that. Try other words — or, if Vantrello is still reading your files, ask "
+    "again in a minute.");
+
+} // namespace
+
+AskModel::AskModel(LibrarySource library, QObject *parent)
+    : QObject(parent)
+    , m_library(std::move(library))
+{
+}
+
+AskModel &AskModel::shared()
+{
+    static AskModel *model = new AskModel([] {
+        LibraryStore &store = LibraryStore::shared();
+        return Library{store.snapshot().items(), store.textIndex().texts(), store.textIndex().labels()};
+    });
+    return *model;
+}
+
+const QString &AskModel::answerInstructions()
+{
+    static const QString instructions = QStringLiteral(
+        "You help someone find information in their own files on their Mac. Answer using ONLY the numbered file "
+        "excerpts provided. Be brief: one to three sentences. Mention which file the answer comes from using its "
+        "number in brackets, like [1]. If the excerpts don't contain the answer, say you couldn't find it in their "
+        "files. Never invent details.");
+    return instructions;
+}
+
+const QStringList &AskModel::exampleQuestions()
+{
+    static const QStringList examples{
+        QStringLiteral("What was the total on my last electricity bill?"),
+        QStringLiteral("Which file has my flight booking?"),
+        QStringLiteral("When does my passport expire?"),
+        QStringLiteral("Find the screenshot with the Wi-Fi password"),
+    };
+    return examples;
+}
+
+QString AskModel::prompt(const QString &question, const QList<RetrievedPassage> &passages)
+{
+    QStringList blocks;
+    for (qsizetype i = 0; i < passages.size(); ++i) {
+        const RetrievedPassage &passage = passages[i];
+        blocks.append(QLatin1Char('[') + QString::number(i + 1) + QStringLiteral("] File: ") + passage.item.name()
+                      + QLatin1Char('\n')
+                      + (passage.snippet.isEmpty() ? QStringLiteral("(no text, matched by name)") : passage.snippet));
+    }
+    return QStringLiteral("File excerpts:\n\n") + blocks.join(QStringLiteral("\n\n")) + QStringLiteral("\n\nQuestion: ")
+           + question;
+}
+
+void AskModel::setDraft(const QString &draft)
+{
+    if (m_draft == draft)
+        return;
+    m_draft = draft;
+    Q_EMIT draftChanged();
+}
+
+void AskModel::setQuestion(const QString &question)
+{
+    if (m_question == question)
+        return;
+    m_question = question;
+    Q_EMIT questionChanged();
+}
+
+void AskModel::setAnswer(const std::optional<QString> &answer)
+{
+    if (m_answer == answer)
+        return;
+    m_answer = answer;
+    Q_EMIT answerChanged();
+}
+
+void AskModel::setNote(const std::optional<QString> &note)
+{
+    if (m_note == note)
+        return;
+    m_note = note;
+    Q_EMIT noteChanged();
+}
+
+void AskModel::setPassages(const QList<RetrievedPassage> &passages)
+{
+    m_passages = passages;
+    Q_EMIT passagesChanged();
+}
+
+void AskModel::setThinking(bool thinking)
+{
+    if (m_thinking == thinking)
+        return;
+    m_thinking = thinking;
+    Q_EMIT thinkingChanged();
+}
+
+bool AskModel::ask(const QString &text, std::function<void(const Outcome &)> done)
+{
+    const QString question = text.trimmed();
+    if (question.isEmpty() || m_thinking)
+        return false;
+    // All of this before the first wait: a second question asked meanwhile
+    // finds thinking set and is dropped.
+    setQuestion(question);
+    setDraft(question);
+    setAnswer(std::nullopt);
+    setNote(std::nullopt);
+    setPassages({});
+    setThinking(true);
+
+    const Library library = m_library();
+    runInBackground(
+        TaskPriority::UserInitiated, this,
+        [question, library] {
+            return retrievePassages(question, library.items, library.texts, library.labels, passageLimit);
+        },
+        [this, question, done = std::move(done)](const QList<RetrievedPassage> &passages) {
+            retrieved(question, passages, done);
+        });
+    return true;
+}
+
+void AskModel::retrieved(const QString &question, const QList<RetrievedPassage> &passages,
+                         const std::function<void(const Outcome &)> &done)
+{
+    setPassages(passages);
+    if (passages.isEmpty()) {
+        setAnswer(nothingFound);
+        finish(done);
+        return;
+    }
+    if (const std::optional<QString> message = OnDeviceAI::availabilityMessage()) {
+        setNote(message);
+        finish(done);
+        return;
+    }
+    OnDeviceAI::respond(answerInstructions(), prompt(question, passages), this,
+                        [this, done](const OnDeviceAI::Response &response) {
+                            if (response.kind == OnDeviceAI::Response::Kind::replied)
+                                setAnswer(response.text);
+                            else
+                                setNote(QStringLiteral("Couldn't write an answer (") + response.text
+                                        + QStringLiteral("). Here are the files that match."));
+                            finish(done);
+                        });
+}
+
+void AskModel::finish(const std::function<void(const Outcome &)> &done)
+{
+    // The outcome is taken before thinking turns false: whoever reacts to
+    // that may start the next question at once.
+    const Outcome result = outcome();
+    setThinking(false);
+    if (done)
+        done(result);
+}

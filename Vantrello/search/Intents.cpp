@@ -1,0 +1,124 @@
+#include "Vantrello/search/Intents.h"
+
+#include "Vantrello/platform/Background.h"
+#include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/SearchFilter.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace {
+
+QString bareName(const FileItem &item)
+{
+    if (item.ext() == QLatin1String("app") && item.name().size() > 4)
+        return item.name().chopped(4);
+    return item.name();
+}
+
+QString replyFrom(const AskModel::Outcome &outcome)
+{
+    if (outcome.answer)
+        return *outcome.answer;
+    if (!outcome.passages.isEmpty()) {
+        QStringList names;
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, outcome.passages.size()); ++i)
+            names.append(bareName(outcome.passages[i].item));
+        return QStringLiteral("These files match: ") + names.join(QStringLiteral(", "));
+    }
+    return QStringLiteral("I couldn't find anything about that.");
+}
+
+} // namespace
+
+Intents::Intents(Services services, AskModel &model, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_model(model)
+{
+}
+
+const QString &Intents::noDownloadsText()
+{
+    static const QString text = QStringLiteral("There are no downloads yet.");
+    return text;
+}
+
+const QString &Intents::nothingFoundText()
+{
+    static const QString text = QStringLiteral("Vantrello didn't find any matching files.");
+    return text;
+}
+
+void Intents::whenLibraryReady(std::function<void()> then, int checksLeft)
+{
+    // Right after launch the first scan may still be running: look again a
+    // little later, at most checksLeft more times, then go on regardless.
+    if (checksLeft <= 0 || !m_services.items().isEmpty()) {
+        then();
+        return;
+    }
+    QTimer::singleShot(m_services.libraryCheckIntervalMs, this,
+                       [this, then = std::move(then), checksLeft]() mutable {
+                           whenLibraryReady(std::move(then), checksLeft - 1);
+                       });
+}
+
+void Intents::findFiles(const QString &query, int limit, std::function<void(const QStringList &)> done)
+{
+    whenLibraryReady(
+        [this, query, limit, done = std::move(done)] {
+            const QList<SearchFilter> filters = SearchFilter::parse(query, QDateTime::currentDateTime());
+            const QList<FileItem> items = m_services.items();
+            const QHash<QString, QString> texts = m_services.texts();
+            const QHash<QString, QStringList> labels = m_services.labels();
+            const qsizetype keep = std::max(limit, 1);
+            runInBackground(
+                TaskPriority::UserInitiated, this,
+                [filters, items, texts, labels, keep] {
+                    QList<FileItem> matches = SearchFilter::apply(filters, items, texts, labels);
+                    sortByRecency(matches);
+                    QStringList paths;
+                    for (qsizetype i = 0; i < std::min(keep, matches.size()); ++i)
+                        paths.append(matches[i].path());
+                    return paths;
+                },
+                done);
+        },
+        m_services.libraryChecks);
+}
+
+void Intents::latestDownload(std::function<void(const std::optional<QString> &)> done)
+{
+    whenLibraryReady(
+        [this, done = std::move(done)] {
+            const QList<FileItem> downloads = m_services.recentDownloads();
+            done(downloads.isEmpty() ? std::nullopt : std::optional<QString>(downloads.constFirst().path()));
+        },
+        m_services.libraryChecks);
+}
+
+void Intents::ask(const QString &question, std::function<void(const QString &)> done)
+{
+    whenLibraryReady([this, question, done = std::move(done)] { askWhenIdle(question, done); },
+                     m_services.libraryChecks);
+}
+
+void Intents::askWhenIdle(const QString &question, std::function<void(const QString &)> done)
+{
+    if (m_model.thinking()) {
+        // Another question is being answered: this one waits its turn rather
+        // than taking that question's answer for its own.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(&m_model, &AskModel::thinkingChanged, this, [this, connection, question, done] {
+            if (m_model.thinking())
+                return;
+            disconnect(*connection);
+            askWhenIdle(question, done);
+        });
+        return;
+    }
+    const bool started = m_model.ask(question, [done](const AskModel::Outcome &outcome) { done(replyFrom(outcome)); });
+    if (!started)
+        done(replyFrom(m_model.outcome()));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Vantrello/library/FileItem.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class AskModel;
+
+// What the intents for other programs do (find files, the latest download,
+// ask): each waits for the library first, then answers through a callback on
+// the main thread. The search intent belongs to the window and is not here.
+// Main thread; the model must outlive the object.
+class Intents : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the intents read, at the moment they read it.
+    struct Services
+    {
+        std::function<QList<FileItem>()> items;
+        std::function<QList<FileItem>()> recentDownloads;
+        std::function<QHash<QString, QString>()> texts;
+        std::function<QHash<QString, QStringList>()> labels;
+        // The wait for a first scan: this many checks, this long apart.
+        int libraryChecks = 120;
+        int libraryCheckIntervalMs = 250;
+    };
+
+    Intents(Services services, AskModel &model, QObject *parent = nullptr);
+
+    static const QString &noDownloadsText();  // "There are no downloads yet."
+    static const QString &nothingFoundText(); // "Vantrello didn't find any matching files."
+
+    // The newest files matching `query`, at most max(limit, 1); empty when
+    // none match (the intent then fails with nothingFoundText()).
+    void findFiles(const QString &query, int limit, std::function<void(const QStringList &paths)> done);
+    // The newest file in Downloads, or nothing (noDownloadsText()).
+    void latestDownload(std::function<void(const std::optional<QString> &path)> done);
+    // The reply to `question` from the ask model. A question asked while the
+    // model answers another waits for that run to end and is then asked
+    // itself, so the reply is always about this question.
+    void ask(const QString &question, std::function<void(const QString &reply)> done);
+
+private:
+    void whenLibraryReady(std::function<void()> then, int checksLeft);
+    void askWhenIdle(const QString &question, std::function<void(const QString &)> done);
+
+    Services m_services;
+    AskModel &m_model;
+};

@@ -1,0 +1,464 @@
+#include "Vantrello/search/PassageRetrieval.h"
+
+#include "Vantrello/library/RecordRanking.h"
+#include "Vantrello/search/ByteSearch.h"
+#include "Vantrello/search/FoldedTextCache.h"
+#include "Vantrello/search/GramSignature.h"
+#include "Vantrello/search/IndexPositions.h"
+#include "Vantrello/search/LabelListing.h"
+#include "Vantrello/search/RecordSignatures.h"
+#include "Vantrello/search/SearchText.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace OnDeviceAI {
+
+const QSet<QString> &stopWords()
+{
+    // A function-local static: built once, safely, by whichever thread comes first.
+    static const QSet<QString> words{
+        QStringLiteral("what"),     QStringLiteral("which"),     QStringLiteral("when"),   QStringLiteral("where"),
+        QStringLiteral("who"),      QStringLiteral("whom"),      QStringLiteral("whose"),  QStringLiteral("why"),
+        QStringLiteral("how"),      QStringLiteral("much"),      QStringLiteral("many"),   QStringLiteral("did"),
+        QStringLiteral("does"),     QStringLiteral("do"),        QStringLiteral("is"),     QStringLiteral("are"),
+        QStringLiteral("was"),      QStringLiteral("were"),      QStringLiteral("the"),    QStringLiteral("a"),
+        QStringLiteral("an"),       QStringLiteral("of"),        QStringLiteral("in"),     QStringLiteral("on"),
+        QStringLiteral("for"),      QStringLiteral("to"),        QStringLiteral("my"),     QStringLiteral("me"),
+        QStringLiteral("i"),        QStringLiteral("and"),       QStringLiteral("or"),     QStringLiteral("it"),
+        QStringLiteral("its"),      QStringLiteral("that"),      QStringLiteral("this"),   QStringLiteral("with"),
+        QStringLiteral("from"),     QStringLiteral("at"),        QStringLiteral("by"),     QStringLiteral("can"),
+        QStringLiteral("could"),    QStringLiteral("should"),    QStringLiteral("would"),  QStringLiteral("you"),
+        QStringLiteral("find"),     QStringLiteral("show"),      QStringLiteral("tell"),   QStringLiteral("about"),
+        QStringLiteral("any"),      QStringLiteral("there"),     QStringLiteral("have"),   QStringLiteral("has"),
+        QStringLiteral("had"),      QStringLiteral("be"),        QStringLiteral("been"),   QStringLiteral("file"),
+        QStringLiteral("files"),    QStringLiteral("document"),  QStringLiteral("documents"), QStringLiteral("total"),
+    };
+    return words;
+}
+
+} // namespace OnDeviceAI
+
+namespace {
+
+constexpr int snippetRadius = 350;
+constexpr int nameScore = 3;
+constexpr int textScore = 2;
+constexpr int labelScore = 1;
+
+bool isWordCharacter(char32_t c)
+{
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// A query word with what lets a search turn files away unread.
+struct Word
+{
+    SearchText::Needle needle;
+    // The word's longest run of ASCII characters. Wherever the lower-cased
+    // word occurs, the run occurs too, in the same ASCII letters, in the
+    // folded text (folding lower-cases and drops accents, and no character
+    // lower-cases to an ASCII letter that folds to another): a folded text
+    // without the run cannot hold the word.
+    QByteArray asciiRun;
+    qsizetype runOffset = 0; // where the run starts in needle.text
+    GramSignature::Probes probes;
+};
+
+Word prepare(const QString &word)
+{
+    Word prepared{SearchText::makeNeedle(word), {}, 0, {}};
+    const QString &text = prepared.needle.text;
+    QByteArray run;
+    const auto endRun = [&](qsizetype end) {
+        if (run.size() > prepared.asciiRun.size()) {
+            prepared.asciiRun = run;
+            prepared.runOffset = end - run.size();
+        }
+        run.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x80)
+            run.append(char(text[i].unicode()));
+        else
+            endRun(i);
+    }
+    endRun(text.size());
+    prepared.probes = GramSignature::probes(prepared.asciiRun);
+    return prepared;
+}
+
+bool mayHold(const Word &word, const char *bytes, qsizetype size, const std::uint64_t *bits, std::uint32_t mask)
+{
+    if (word.asciiRun.isEmpty())
+        return true;
+    if (!GramSignature::mayContain(bits, mask, word.probes))
+        return false;
+    return containsBytes(QByteArrayView(bytes, size), word.asciiRun);
+}
+
+// The text as retrieval searches it: lower-cased, in composed form, so that
+// an accented letter matches however either side encodes it.
+QString searchable(const QString &text)
+{
+    const QString lowered = text.toLower();
+    return SearchText::isAscii(lowered) ? lowered : lowered.normalized(QString::NormalizationForm_C);
+}
+
+// Whether `position` in `text` is a character boundary. Decided on a few
+// characters around it: before a letter, mark or digit (where a query word
+// starts) and after one (where it ends) the rules that look further back,
+// for emoji sequences and flag pairs, never apply.
+bool isBoundary(const QString &text, qsizetype position)
+{
+    if (position <= 0 || position >= text.size())
+        return true;
+    const char16_t before = text[position - 1].unicode();
+    const char16_t after = text[position].unicode();
+    if (before < 0x80 && after < 0x80)
+        return !(before == u'\r' && after == u'\n');
+    constexpr qsizetype reach = 16;
+    const qsizetype from = std::max<qsizetype>(0, position - reach);
+    const qsizetype to = std::min(text.size(), position + reach);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, int(to - from));
+    finder.setPosition(int(position - from));
+    return finder.isAtBoundary();
+}
+
+// Where `needle` first occurs in `text` (searchable form) as whole
+// characters, or -1.
+qsizetype firstMatch(const QString &text, const SearchText::Needle &needle)
+{
+    qsizetype at = text.indexOf(needle.text);
+    // A word holds no line breaks, so in ASCII text every start and end is a
+    // character boundary.
+    if (at < 0 || SearchText::isAscii(text))
+        return at;
+    for (; at >= 0; at = text.indexOf(needle.text, at + 1)) {
+        if (isBoundary(text, at) && isBoundary(text, at + needle.text.size()))
+            return at;
+    }
+    return -1;
+}
+
+// Whether lower-casing `text` turns a character that is not ASCII into an
+// ASCII letter (the Kelvin sign, the dotted capital I) or changes its length.
+bool lowersToAscii(const QString &text)
+{
+    // Both lie above U+012F, which most texts (accented Latin letters
+    // included) never reach: one pass rules those out.
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi16(0x012F);
+    __m128i above = _mm_setzero_si128();
+    for (; at + 8 <= size; at += 8)
+        above = _mm_or_si128(above, _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at)), below));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
+        return text.contains(QChar(0x212A)) || text.contains(QChar(0x0130));
+#endif
+    for (; at < size; ++at) {
+        if (units[at] == 0x212A || units[at] == 0x0130)
+            return true;
+    }
+    return false;
+}
+
+// The index in `text` after `count` characters from `from` (or its end).
+qsizetype advance(const QString &text, qsizetype from, qsizetype count)
+{
+    if (SearchText::isAscii(text) && !text.contains(u'\r'))
+        return std::min(text.size(), from + count);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(from);
+    qsizetype at = from;
+    for (qsizetype i = 0; i < count && at < text.size(); ++i) {
+        at = finder.toNextBoundary();
+        if (at < 0)
+            return text.size();
+    }
+    return at;
+}
+
+// The next place from `from` where the ASCII `needle` (lower case, not
+// empty) stands in `text` in ASCII letters, capitals read in lower case, or
+// -1. With `whole`, only places where it starts and ends at character
+// boundaries count.
+qsizetype nextAsciiMatch(const QString &text, const QString &needle, qsizetype from, bool whole)
+{
+    const QStringView view(text);
+    const qsizetype length = needle.size();
+    const char16_t first = needle[0].unicode();
+    const char16_t capital = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
+    // The places where the word's first letter stands, in either case, in
+    // order: each found with one fast scan for a single character.
+    qsizetype nextSmall = view.indexOf(QChar(first), from);
+    qsizetype nextCapital = capital != first ? view.indexOf(QChar(capital), from) : -1;
+    while (nextSmall >= 0 || nextCapital >= 0) {
+        qsizetype at;
+        if (nextCapital < 0 || (nextSmall >= 0 && nextSmall < nextCapital)) {
+            at = nextSmall;
+            nextSmall = view.indexOf(QChar(first), at + 1);
+        } else {
+            at = nextCapital;
+            nextCapital = view.indexOf(QChar(capital), at + 1);
+        }
+        if (at + length > view.size())
+            return -1;
+        // Only ASCII letters in lower case stand for the word's letters.
+        bool same = true;
+        for (qsizetype i = 1; i < length && same; ++i) {
+            const char16_t c = view[at + i].unicode();
+            same = (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) == needle[i].unicode();
+        }
+        if (same && (!whole || (isBoundary(text, at) && isBoundary(text, at + length))))
+            return at;
+    }
+    return -1;
+}
+
+// Where a word that is not all ASCII first occurs in the searchable form of
+// `text`, as the index in `text` of the character where it starts, or -1.
+// For a text where lower-casing turns nothing into ASCII and changes no
+// length, and a word with an ASCII run: the word can only stand around a
+// place where its run does, so only a few characters around each such place
+// are lower-cased and composed, never the whole text. Lower-casing and
+// composing keep the number of characters, which maps a place found there
+// back into the text.
+qsizetype firstWordMatch(const QString &text, const Word &word)
+{
+    const QString run = QString::fromLatin1(word.asciiRun);
+    // A decomposed accent spreads a character over up to four code units.
+    constexpr qsizetype margin = 8;
+    const qsizetype before = 4 * word.runOffset + margin;
+    const qsizetype after = 4 * (word.needle.text.size() - word.runOffset - run.size()) + margin;
+    for (qsizetype at = nextAsciiMatch(text, run, 0, false); at >= 0; at = nextAsciiMatch(text, run, at + 1, false)) {
+        qsizetype start = std::max<qsizetype>(0, at - before);
+        while (!isBoundary(text, start))
+            --start;
+        qsizetype end = std::min(text.size(), at + run.size() + after);
+        while (!isBoundary(text, end))
+            ++end;
+        const QString window = searchable(text.sliced(start, end - start));
+        // The window starts and ends at character boundaries, where
+        // composing stops and which a word's own boundaries never look past:
+        // a place found in it is a place in the whole text. The first is the
+        // text's first: an earlier one would hold an earlier run.
+        const qsizetype hit = firstMatch(window, word.needle);
+        if (hit < 0)
+            continue;
+        return advance(text, start, SearchText::characterCount(QStringView(window).left(hit)));
+    }
+    return -1;
+}
+
+// Kept for every record: small, since a question reads the whole library.
+struct Hits
+{
+    std::int32_t score = 0;
+    std::int32_t matchAt = -1; // texts are read up to a few megabytes
+    bool inStoredText = false; // matchAt indexes the text as stored, not its searchable form
+};
+
+} // namespace
+
+QStringList queryWords(const QString &question)
+{
+    const QString lowered = question.toLower();
+    QStringList words;
+    QSet<QString> seen;
+    QString piece;
+    const auto keep = [&] {
+        // Pieces compare as characters: a composed and a decomposed accent
+        // give the same word.
+        const QString word = piece.normalized(QString::NormalizationForm_C);
+        piece.clear();
+        if (SearchText::characterCount(word) > 1 && !OnDeviceAI::stopWords().contains(word) && !seen.contains(word)) {
+            seen.insert(word);
+            words.append(word);
+        }
+    };
+    for (qsizetype i = 0; i < lowered.size(); ++i) {
+        char32_t c = lowered[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < lowered.size() && lowered[i + 1].isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(lowered[i], lowered[i + 1]);
+        if (isWordCharacter(c))
+            piece.append(QStringView(lowered).sliced(i, pair ? 2 : 1));
+        else
+            keep();
+        i += pair ? 1 : 0;
+    }
+    keep();
+    return words;
+}
+
+bool passageOrder(const RetrievedPassage &a, const RetrievedPassage &b)
+{
+    if (a.score != b.score)
+        return a.score > b.score;
+    return recencyKey(a.item) > recencyKey(b.item);
+}
+
+QString snippet(const QString &text, const QString &lowered, std::optional<qsizetype> matchAt, int radius)
+{
+    if (text.isEmpty())
+        return {};
+    const qsizetype span = 2 * qsizetype(std::max(radius, 0));
+    if (!matchAt)
+        return text.left(advance(text, 0, span));
+    const qsizetype p = SearchText::characterCount(QStringView(lowered).left(std::clamp<qsizetype>(*matchAt, 0, lowered.size())));
+    qsizetype start = 0;
+    if (p > radius) {
+        const qsizetype skip = p - radius;
+        // A start that lies past the end (the text shorter than the searched
+        // form) falls back to the text's start.
+        start = advance(text, 0, skip);
+        if (start >= text.size() || SearchText::characterCount(QStringView(text).left(start)) < skip)
+            start = 0;
+    }
+    const qsizetype end = advance(text, start, span);
+    QString excerpt;
+    if (start > 0)
+        excerpt += QChar(0x2026);
+    excerpt += QStringView(text).sliced(start, end - start);
+    if (end < text.size())
+        excerpt += QChar(0x2026);
+    return excerpt;
+}
+
+QList<RetrievedPassage> retrievePassages(const QString &question, const QList<FileItem> &items,
+                                         const QHash<QString, QString> &texts,
+                                         const QHash<QString, QStringList> &labels, int limit)
+{
+    const QStringList wordTexts = queryWords(question);
+    if (wordTexts.isEmpty() || items.isEmpty() || limit <= 0)
+        return {};
+    std::vector<Word> words;
+    for (const QString &word : wordTexts)
+        words.push_back(prepare(word));
+
+    // The search's listings of the same library, texts and labels: shared
+    // with it and kept between questions, so neither folds or lists anything
+    // twice.
+    const auto records = RecordSignatures::of(items);
+    const auto textListing = FoldedTextCache::shared().listing(texts);
+    const auto labelListing = LabelListing::of(labels);
+    const auto positions = IndexPositions::of(textListing, labelListing, records);
+    std::vector<Hits> hits(size_t(items.size()));
+
+    // Names.
+    const std::vector<RecordSignature> &signatures = records->signatures();
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const RecordSignature &signature = signatures[i];
+        const bool asciiBits = signature.flags & RecordSignature::nameAscii;
+        for (const Word &word : words) {
+            if (asciiBits && !GramSignature::mayContain(&signature.nameBits, 63, word.probes))
+                continue;
+            if (SearchText::lowerContains(items[qsizetype(i)].name(), word.needle))
+                hits[i].score += nameScore;
+        }
+    }
+
+    // Texts: only those whose folded form may hold a word are lower-cased.
+    const std::vector<FoldedTextCache::Listing::Text> &listed = textListing->texts();
+    std::vector<const Word *> candidates;
+    for (size_t t = 0; t < listed.size(); ++t) {
+        const FoldedTextCache::Listing::Text &folded = listed[t];
+        candidates.clear();
+        for (const Word &word : words) {
+            if (mayHold(word, folded.bytes, folded.size, folded.bits, folded.mask))
+                candidates.push_back(&word);
+        }
+        if (candidates.empty())
+            continue;
+        const QString text = texts.value(*folded.path);
+        Hits found;
+        // Words are found in the text as stored, which needs no lower-cased
+        // copy, unless lower-casing could make ASCII letters of it or a word
+        // has no ASCII letters to look for.
+        found.inStoredText = !lowersToAscii(text)
+                             && std::all_of(candidates.cbegin(), candidates.cend(),
+                                            [](const Word *word) { return !word->asciiRun.isEmpty(); });
+        const QString lowered = found.inStoredText ? QString() : searchable(text);
+        for (const Word *word : candidates) {
+            const qsizetype at = !found.inStoredText ? firstMatch(lowered, word->needle)
+                                 : word->needle.ascii ? nextAsciiMatch(text, word->needle.text, 0, true)
+                                                      : firstWordMatch(text, *word);
+            if (at < 0)
+                continue;
+            found.score += textScore;
+            if (found.matchAt < 0 || at < found.matchAt)
+                found.matchAt = std::int32_t(at);
+        }
+        if (found.score == 0)
+            continue;
+        records->forEachFrom(positions->texts()[t], [&](size_t position) {
+            hits[position].score += found.score;
+            hits[position].matchAt = found.matchAt;
+            hits[position].inStoredText = found.inStoredText;
+        });
+    }
+
+    // Labels, compared as stored: the first label holding a word counts.
+    const auto scoreLabels = [&](const std::vector<LabelListing::Entry> &entries,
+                                 const std::vector<std::uint32_t> &entryPositions) {
+        for (size_t e = 0; e < entries.size(); ++e) {
+            int score = 0;
+            for (const Word &word : words) {
+                const QStringList &list = *entries[e].labels;
+                if (std::any_of(list.cbegin(), list.cend(),
+                                [&](const QString &label) { return SearchText::contains(label, word.needle); }))
+                    score += labelScore;
+            }
+            if (score > 0)
+                records->forEachFrom(entryPositions[e], [&](size_t position) { hits[position].score += score; });
+        }
+    };
+    scoreLabels(labelListing->plain(), positions->plainLabels());
+    scoreLabels(labelListing->others(), positions->otherLabels());
+
+    struct Kept
+    {
+        int score;
+        qint64 recency;
+        qsizetype position;
+    };
+    std::vector<Kept> kept;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        if (hits[i].score >= 2)
+            kept.push_back({hits[i].score, recencyKey(items[qsizetype(i)]), qsizetype(i)});
+    }
+    // passageOrder, with the library position breaking ties: a total order,
+    // so a partial sort gives exactly the stable order's first passages.
+    const auto before = [](const Kept &a, const Kept &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        if (a.recency != b.recency)
+            return a.recency > b.recency;
+        return a.position < b.position;
+    };
+    const size_t count = std::min(kept.size(), size_t(limit));
+    std::partial_sort(kept.begin(), kept.begin() + qsizetype(count), kept.end(), before);
+
+    QList<RetrievedPassage> passages;
+    passages.reserve(qsizetype(count));
+    for (size_t k = 0; k < count; ++k) {
+        const FileItem &item = items[kept[k].position];
+        const Hits &found = hits[size_t(kept[k].position)];
+        const QString text = texts.value(item.path());
+        const std::optional<qsizetype> matchAt =
+            found.matchAt >= 0 ? std::optional<qsizetype>(found.matchAt) : std::nullopt;
+        const QString searched = (!matchAt || found.inStoredText) ? text : searchable(text);
+        passages.append({item, snippet(text, searched, matchAt, snippetRadius), kept[k].score});
+    }
+    return passages;
+}

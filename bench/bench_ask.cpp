@@ -1,0 +1,88 @@
+// Latency of passage retrieval for one question over a generated library of
+// 200,000 records with 20,000 indexed texts and 10,000 labelled images, held
+// in memory (no files). Prints p50 and p95 per question and over all
+// questions, and the first question after the texts arrive (which folds
+// every text once, as the first search does). Run on one core:
+//   taskset -c 0 bench/bench_ask
+//
+// Usage: bench_ask [records] [texts] [runs per question]
+
+#include "SearchCorpus.h"
+#include "Vantrello/search/PassageRetrieval.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+double percentile(std::vector<double> samples, double fraction)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, size_t(fraction * double(samples.size())))];
+}
+
+const QStringList &questions()
+{
+    static const QStringList list{
+        QStringLiteral("What was the quarterly revenue forecast?"),
+        QStringLiteral("When does my passport expire?"),
+        QStringLiteral("Find the screenshot with the cat"),
+        QStringLiteral("Which file has my budget for 2024?"),
+        QStringLiteral("What did the café bill say about the tip?"),
+        // Pseudo words of the corpus: many names, texts and labels hold them.
+        QStringLiteral("where is abc or bad?"),
+        QStringLiteral("tell me about ebay invoices from last year"),
+    };
+    return list;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int records = args.size() > 1 ? args[1].toInt() : 200'000;
+    const int textCount = args.size() > 2 ? args[2].toInt() : 20'000;
+    const int runs = args.size() > 3 ? args[3].toInt() : 40;
+    QTextStream out(stdout);
+
+    QElapsedTimer timer;
+    timer.start();
+    const SearchCorpus library = generateSearchCorpus(records, textCount);
+    out << "library: " << library.items.size() << " records, " << library.texts.size() << " texts, "
+        << library.labels.size() << " labelled images; generated in " << timer.elapsed() << " ms\n";
+
+    const auto ask = [&library](const QString &question) {
+        return retrievePassages(question, library.items, library.texts, library.labels, 5).size();
+    };
+    timer.restart();
+    ask(questions().first());
+    out << "first question (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms\n\n";
+
+    std::vector<double> all;
+    out << qSetFieldWidth(48) << Qt::left << "question" << qSetFieldWidth(10) << Qt::right << "passages" << "p50 ms"
+        << "p95 ms" << qSetFieldWidth(0) << "\n";
+    for (const QString &question : questions()) {
+        std::vector<double> samples;
+        qsizetype found = 0;
+        for (int run = 0; run < runs + 2; ++run) {
+            timer.restart();
+            found = ask(question);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            if (run >= 2) // the first two runs warm caches
+                samples.push_back(ms);
+        }
+        all.insert(all.end(), samples.begin(), samples.end());
+        out << qSetFieldWidth(48) << Qt::left << question << qSetFieldWidth(10) << Qt::right << found
+            << QString::number(percentile(samples, 0.5), 'f', 2) << QString::number(percentile(samples, 0.95), 'f', 2)
+            << qSetFieldWidth(0) << "\n";
+    }
+    out << "\nall questions: p50 " << QString::number(percentile(all, 0.5), 'f', 2) << " ms, p95 "
+        << QString::number(percentile(all, 0.95), 'f', 2) << " ms (" << all.size() << " questions)\n";
+    return 0;
+}
