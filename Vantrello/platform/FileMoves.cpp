@@ -85,8 +85,12 @@ std::optional<FileIdentity> identityOf(const QString &path)
 
 bool existsAt(const QString &path)
 {
+    // When it cannot be known (a folder that may not be searched, a name too
+    // long to exist) the answer is no: callers go on to a move or creation
+    // that refuses to replace anything and fails there, instead of looking
+    // for a free name for ever.
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno == EOVERFLOW;
 }
 
 MoveResult renameWithoutReplacing(const QString &from, const QString &to)

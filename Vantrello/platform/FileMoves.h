@@ -25,7 +25,9 @@ struct FileIdentity
 // is nothing.
 std::optional<FileIdentity> identityOf(const QString &path);
 
-// Whether anything (a file, a folder, a dangling link) is at the path.
+// Whether anything (a file, a folder, a dangling link) is known to be at the
+// path; false when that cannot be found out (the moves below never replace
+// anything either way).
 bool existsAt(const QString &path);
 
 enum class MoveStatus {

@@ -10,6 +10,10 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -272,6 +276,94 @@ TEST(AutoSorterTest, DestinationExpansion)
     EXPECT_FALSE(expandDestination("Documents"));
     EXPECT_FALSE(expandDestination("~other/x"));
     EXPECT_FALSE(expandDestination(""));
+}
+
+} // namespace
+
+namespace {
+
+// Runs `work` in a child process as an unprivileged user (root passes every
+// permission check) and gives its exit status; the test's own process keeps
+// its rights. Without root the child simply runs as the same user.
+int runUnprivileged(const std::function<bool()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(AutoSorterTest, ADestinationThatDeniesWritingFailsAndLosesNothing)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Locked"))});
+    const FileItem item = f.download(QStringLiteral("a.txt"), "keep me");
+    const QString locked = f.home.mkdir(QStringLiteral("Locked"));
+    ::chmod(QFile::encodeName(f.home.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(f.downloads).constData(), 0777);
+    ::chmod(QFile::encodeName(locked).constData(), 0555);
+    const auto moves = f.sorter.plan({item});
+    ASSERT_EQ(moves.size(), 1);
+    // A folder that may not even be searched: whether the name is free
+    // cannot be found out, and that must end in a failure, not a hang.
+    const QString sealed = f.home.createDir(QStringLiteral("Sealed"));
+    f.home.createFile(QStringLiteral("Sealed/a.txt"), "theirs");
+    ::chmod(QFile::encodeName(sealed).constData(), 0700);
+    AutoSorter::PlannedMove intoSealed = moves.first();
+    intoSealed.rule.destination = QStringLiteral("~/Sealed");
+
+    const int status = runUnprivileged([&] {
+        // Really denied for this user, or the test proves nothing.
+        if (::access(QFile::encodeName(locked).constData(), W_OK) == 0
+            || ::access(QFile::encodeName(sealed).constData(), X_OK) == 0)
+            return false;
+        const AutoSorter::Outcome outcome = f.sorter.perform({moves.first(), intoSealed});
+        return outcome.moved == 0 && outcome.failed == 2;
+    });
+    EXPECT_EQ(status, 0);
+    QFile kept(item.path());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+    EXPECT_TRUE(QDir(locked).isEmpty());
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AutoSorterTest, LongAndHostileNames)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Texts"))});
+    const QString longName = QString(251, u'n') + QStringLiteral(".txt"); // 255 bytes
+    f.home.createFile(QStringLiteral("Texts/") + longName, "already there");
+    const FileItem tooLong = f.download(longName, "long");
+    const FileItem dashes = f.download(QStringLiteral("-rf\n--x.txt"), "dashes");
+    f.home.createFile(QStringLiteral("Texts/NOTE.txt"), "upper");
+    const FileItem caseTwin = f.download(QStringLiteral("note.txt"), "lower");
+
+    // A name that is no valid UTF-8 cannot be named back exactly: its record
+    // points nowhere, so it counts as failed and stays as it is.
+    const QByteArray rawName = QFile::encodeName(f.downloads) + "/bad\xff\xfe.txt";
+    ::close(::open(rawName.constData(), O_CREAT | O_WRONLY, 0644));
+    const FileItem invalid = record(QFile::decodeName(rawName), FileCategory::documents);
+
+    const AutoSorter::Outcome outcome = f.sorter.perform(f.sorter.plan({tooLong, dashes, caseTwin, invalid}));
+    // The numbered name would pass the 255-byte limit: that file stays.
+    EXPECT_EQ(outcome.moved, 2);
+    EXPECT_EQ(outcome.failed, 2);
+    EXPECT_EQ(::access(rawName.constData(), F_OK), 0);
+    ::unlink(rawName.constData()); // the fixture cannot name it to clean up
+    EXPECT_TRUE(QFile::exists(tooLong.path()));
+    EXPECT_TRUE(QFile::exists(f.home.filePath(QStringLiteral("Texts/-rf\n--x.txt"))));
+    EXPECT_TRUE(QFile::exists(f.home.filePath(QStringLiteral("Texts/note.txt"))));
+    EXPECT_TRUE(QFile::exists(f.home.filePath(QStringLiteral("Texts/NOTE.txt"))));
 }
 
 } // namespace

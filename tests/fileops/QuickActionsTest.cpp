@@ -18,6 +18,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,7 +68,9 @@ QStringList zipEntries(const QString &path)
     archive_read_support_format_zip(zip);
     if (archive_read_open_filename(zip, QFile::encodeName(path).constData(), 10240) == ARCHIVE_OK) {
         archive_entry *entry = nullptr;
-        while (archive_read_next_header(zip, &entry) == ARCHIVE_OK)
+        // A name that is no UTF-8 comes with a warning (and no UTF-8 form).
+        for (int status = archive_read_next_header(zip, &entry); status == ARCHIVE_OK || status == ARCHIVE_WARN;
+             status = archive_read_next_header(zip, &entry))
             names.append(QString::fromUtf8(archive_entry_pathname_utf8(entry)));
     }
     archive_read_free(zip);
@@ -179,6 +183,15 @@ TEST(QuickActionsTest, ZipNamesAndEntries)
     ASSERT_EQ(folder.written, QStringList{dir.filePath("Photos.zip")});
     EXPECT_EQ(zipEntries(folder.written.first()),
               (QStringList{"Photos/", "Photos/one.jpg", "Photos/sub/", "Photos/sub/two.jpg"}));
+
+    // Names as the file system has them, also when they are no UTF-8.
+    dir.createDir("Odd");
+    const QByteArray oddName = QFile::encodeName(dir.filePath("Odd")) + "/bad\xff.txt";
+    ::close(::open(oddName.constData(), O_CREAT | O_WRONLY, 0644));
+    const Result odd = zip({dir.filePath("Odd")});
+    ::unlink(oddName.constData()); // the fixture cannot name it to clean up
+    ASSERT_FALSE(odd.error);
+    EXPECT_EQ(zipEntries(odd.written.first()).size(), 2);
 
     const QString a1 = dir.createFile("x/a.txt", "first");
     const QString a2 = dir.createFile("y/a.txt", "second");
