@@ -268,7 +268,7 @@ Result zip(const QStringList &paths)
     ExclusiveOutput output(folderOf(wished), name);
     if (!output.isOpen())
         return failure(errorText(output.error()));
-    if (!writeZipArchive(output.fd(), roots) || ::fsync(output.fd()) != 0)
+    if (!writeZipArchive(output.fd(), roots, output.temporaryPath()) || ::fsync(output.fd()) != 0)
         return failure(QStringLiteral("Couldn't create the zip file."));
     const Placed placed = placeAtFreeName(wished, [&](const QString &target) { return output.publish(target); });
     if (placed.result.status != MoveStatus::moved)

@@ -24,8 +24,9 @@ using Entry = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
 class Packer
 {
 public:
-    explicit Packer(archive *zip)
+    Packer(archive *zip, const QByteArray &skipPath)
         : m_zip(zip)
+        , m_skipPath(skipPath)
     {
     }
 
@@ -33,6 +34,8 @@ public:
     // the path on disk.
     bool pack(const QByteArray &path, const QByteArray &name)
     {
+        if (path == m_skipPath)
+            return true;
         struct stat st;
         if (::lstat(path.constData(), &st) != 0)
             return false;
@@ -131,11 +134,12 @@ private:
     }
 
     archive *m_zip;
+    QByteArray m_skipPath;
 };
 
 } // namespace
 
-bool writeZipArchive(int fd, const QList<ZipRoot> &roots)
+bool writeZipArchive(int fd, const QList<ZipRoot> &roots, const QString &skipPath)
 {
     std::unique_ptr<archive, decltype(&archive_write_free)> zip(archive_write_new(), archive_write_free);
     // No padding after the last entry: the file ends where the zip ends.
@@ -143,7 +147,7 @@ bool writeZipArchive(int fd, const QList<ZipRoot> &roots)
     if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK
         || archive_write_open_fd(zip.get(), fd) != ARCHIVE_OK)
         return false;
-    Packer packer(zip.get());
+    Packer packer(zip.get(), QFile::encodeName(skipPath));
     for (const ZipRoot &root : roots) {
         if (root.path.isEmpty()) {
             if (!packer.folderEntry(QFile::encodeName(root.entryName)))

@@ -21,4 +21,6 @@ struct ZipRoot
 // and never followed; sockets, FIFOs and devices are left out. False when
 // anything cannot be read or the archive cannot be written (a full disk);
 // what was written to `fd` is then not a usable archive.
-bool writeZipArchive(int fd, const QList<ZipRoot> &roots);
+// `skipPath` (the archive's own file, when it lies inside a folder being
+// packed) is left out.
+bool writeZipArchive(int fd, const QList<ZipRoot> &roots, const QString &skipPath = {});

@@ -202,6 +202,12 @@ TEST(QuickActionsTest, ZipNamesAndEntries)
               (QStringList{"Archive/", "Archive/a.txt", "Archive/a 2.txt", "Archive/b.txt"}));
     EXPECT_EQ(zip({a1, a2}).written, QStringList{dir.filePath("x/Archive 2.zip")});
     EXPECT_EQ(zip({}).error, QStringLiteral("Nothing selected."));
+    // A folder together with a file of its own: the archive being written
+    // there is not packed into itself.
+    const Result withFolder = zip({b, dir.filePath("x")});
+    ASSERT_EQ(withFolder.written, QStringList{dir.filePath("x/Archive 3.zip")});
+    for (const QString &entry : zipEntries(withFolder.written.first()))
+        EXPECT_FALSE(entry.contains("vantrello")) << entry.toStdString();
 
     // An item that cannot be read: no archive, nothing half-written left.
     const QStringList before = entriesIn(dir.filePath("x"));
