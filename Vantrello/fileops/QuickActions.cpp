@@ -10,6 +10,7 @@
 #include "Vantrello/platform/ZipWriter.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPageSize>
