@@ -1,40 +1,112 @@
 #pragma once
 
+#include "Vantrello/fileops/RenameRecord.h"
+#include "Vantrello/fileops/SortRule.h"
 #include "Vantrello/library/FileItem.h"
 
+#include <QDateTime>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
 class Defaults;
 
-// Automatic sorting of new downloads into folders.
+// Moves new downloads out of the Downloads folder into the folders the sort
+// rules name: plans, performs, undoes the last sort, and sorts on its own
+// after each library scan while automatic sorting is on.
 //
-// Lives on the main thread. `autoEnabled` is bound to the setting
-// "autoSortEnabled" (false when absent) in both directions: the setter stores
-// it, and a change of the stored value made elsewhere (the settings window)
-// is reflected here.
+// Main thread only. The settings "sortRules", "autoSortEnabled" and
+// "autoSortSince" are read at creation and written by save(), which every
+// assignment of rules or of the switch runs. A change of "autoSortEnabled"
+// made elsewhere (the settings window) is taken over as if it were set here.
+// Rules stored in a form that cannot be read are never dropped: they are kept
+// under "sortRules.unreadable" and counted by unreadableRuleCount().
 class AutoSorter : public QObject
 {
     Q_OBJECT
 
 public:
+    struct PlannedMove
+    {
+        FileItem item;
+        SortRule rule;
+    };
+    struct Outcome
+    {
+        int moved = 0;
+        int failed = 0;
+    };
+
     // The process-wide sorter over Defaults::shared(), created on first use.
     static AutoSorter &shared();
 
     explicit AutoSorter(Defaults &defaults, QObject *parent = nullptr);
 
+    // What a move asks of the library (its text index, its refresh).
+    void setHooks(FileMoveHooks hooks) { m_hooks = std::move(hooks); }
+    // The current time; the system clock unless tests give another.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+
+    const QList<SortRule> &rules() const { return m_rules; }
+    // Saves; tells rulesChanged only when the list differs.
+    void setRules(const QList<SortRule> &rules);
+
     bool autoEnabled() const { return m_autoEnabled; }
+    // Switching on sets enabledSince to now; every call saves.
     void setAutoEnabled(bool enabled);
 
-    // Called with every item of a newly scanned snapshot, on the main thread.
+    std::optional<QDateTime> enabledSince() const { return m_enabledSince; }
+    // Saves nothing by itself.
+    void setEnabledSince(const std::optional<QDateTime> &since);
+
+    // The moves of the last sort that moved anything, in the order made.
+    const QList<RenameRecord> &lastMoves() const { return m_lastMoves; }
+    void setLastMoves(const QList<RenameRecord> &moves);
+
+    // Stored rules that could not be read and were set aside.
+    int unreadableRuleCount() const;
+
+    // Writes the three settings (and the rules set aside, when there are
+    // new ones).
+    void save();
+
+    // The moves the rules would make now, in item order: files directly in
+    // Downloads, not partial downloads, given to the first active rule that
+    // matches; none whose destination is its own folder or is not an
+    // absolute or "~" path. Pure.
+    QList<PlannedMove> plan(const QList<FileItem> &items) const;
+    // Moves each file, never replacing anything; a file that changed or
+    // vanished since it was planned is not moved and counts as failed.
+    Outcome perform(const QList<PlannedMove> &moves);
+    // Moves the files of the last sort back; gives how many.
+    int undoLastSort();
+    // After each full scan, with all its items.
     void autoSortTick(const QList<FileItem> &items);
 
 Q_SIGNALS:
+    void rulesChanged();
     void autoEnabledChanged();
+    void enabledSinceChanged();
+    void lastMovesChanged();
+    void unreadableRulesChanged();
 
 private:
-    void reloadAutoEnabled();
+    void takeStoredAutoEnabled();
 
     Defaults &m_defaults;
+    FileMoveHooks m_hooks;
+    std::function<QDateTime()> m_now;
+    QList<SortRule> m_rules;
     bool m_autoEnabled = false;
+    std::optional<QDateTime> m_enabledSince;
+    QList<RenameRecord> m_lastMoves;
+    QJsonArray m_unreadablePending; // read at creation, not yet set aside
 };
+
+// A destination as a folder path: a leading "~" (alone or before "/")
+// becomes the home folder; absolute paths stay; anything else is no usable
+// folder. Not standardised.
+std::optional<QString> expandDestination(const QString &destination);

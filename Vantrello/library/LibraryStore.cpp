@@ -70,6 +70,11 @@ LibraryStore::Services LibraryStore::programServices()
         scheduleWeeklyReminder();
         scheduleWidgetUpdate();
     };
+    AutoSorter::shared().setHooks({
+        [](const QString &from, const QString &to) { LibraryStore::shared().textIndex().move(from, to); },
+        [] { LibraryStore::shared().refresh(); },
+        {},
+    });
     services.autoSortTick = [](const QList<FileItem> &items) { AutoSorter::shared().autoSortTick(items); };
     services.recordSample = [](const QList<FileItem> &items, const QStringList &roots, const QDateTime &date) {
         recordSample(items, roots, date);

@@ -1,46 +1,369 @@
+#include "FileOpsFixture.h"
+
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/platform/Defaults.h"
-#include "support/TestDir.h"
+#include "support/TempHome.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-TEST(AutoSorterTest, AutoEnabledFollowsTheSettingBothWays)
+SortRule makeRule(const QString &extensions, const QString &destination, const QString &name = QStringLiteral("r"))
 {
-    TestDir dir;
-    const QString file = dir.filePath("defaults.json");
-    Defaults defaults(file);
-    AutoSorter sorter(defaults);
-    QSignalSpy changed(&sorter, &AutoSorter::autoEnabledChanged);
-    EXPECT_FALSE(sorter.autoEnabled());
-
-    sorter.setAutoEnabled(true);
-    EXPECT_TRUE(sorter.autoEnabled());
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(Defaults(file).boolValue("autoSortEnabled", false));
-    sorter.setAutoEnabled(true);
-    EXPECT_EQ(changed.count(), 1);
-
-    // Switched off elsewhere (the settings window).
-    defaults.setValue("autoSortEnabled", false);
-    EXPECT_FALSE(sorter.autoEnabled());
-    EXPECT_EQ(changed.count(), 2);
-
-    // A stored value of another type reads as off.
-    defaults.setValue("autoSortEnabled", "yes");
-    EXPECT_FALSE(sorter.autoEnabled());
-    EXPECT_EQ(changed.count(), 2);
+    SortRule rule;
+    rule.id = QUuid::createUuid();
+    rule.name = name;
+    rule.extensions = extensions;
+    rule.destination = destination;
+    return rule;
 }
 
-TEST(AutoSorterTest, AStoredSettingIsReadAtCreation)
+// A temporary home with a Downloads folder, the settings and a sorter over
+// them, a clock the test sets, and the hooks' calls recorded.
+struct SorterFixture
 {
-    TestDir dir;
-    Defaults defaults(dir.filePath("defaults.json"));
-    defaults.setValue("autoSortEnabled", true);
-    EXPECT_TRUE(AutoSorter(defaults).autoEnabled());
+    TempHome home;
+    QString downloads = home.mkdir(QStringLiteral("Downloads"));
+    Defaults defaults{home.filePath(QStringLiteral(".config/Vantrello/defaults.json"))};
+    AutoSorter sorter{defaults};
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<std::pair<QString, QString>> moved;
+    int refreshes = 0;
+
+    SorterFixture()
+    {
+        sorter.setClock([this] { return now; });
+        sorter.setHooks({[this](const QString &from, const QString &to) { moved.append({from, to}); },
+                         [this] { ++refreshes; },
+                         {}});
+    }
+
+    FileItem download(const QString &name, const QByteArray &bytes = "data")
+    {
+        return recordOf(home.createFile(QStringLiteral("Downloads/") + name, bytes));
+    }
+};
+
+QStringList plannedNames(const QList<AutoSorter::PlannedMove> &moves)
+{
+    QStringList names;
+    for (const AutoSorter::PlannedMove &move : moves)
+        names.append(move.item.name() + QLatin1Char('>') + move.rule.name);
+    return names;
+}
+
+TEST(AutoSorterTest, PlanTakesFirstActiveRuleForFilesDirectlyInDownloads)
+{
+    SorterFixture f;
+    SortRule off = makeRule(QStringLiteral("pdf"), QStringLiteral("~/Off"), QStringLiteral("off"));
+    off.enabled = false;
+    SortRule noConditions = makeRule(QString(), QStringLiteral("~/All"), QStringLiteral("all"));
+    SortRule stay = makeRule(QStringLiteral("txt"), QStringLiteral("~/Downloads/"), QStringLiteral("stay"));
+    SortRule relative = makeRule(QStringLiteral("md"), QStringLiteral("Documents"), QStringLiteral("relative"));
+    SortRule pdfs = makeRule(QStringLiteral("pdf, txt, md, crdownload, png"), QStringLiteral("~/Documents/PDFs"),
+                             QStringLiteral("pdfs"));
+    f.sorter.setRules({off, noConditions, stay, relative, pdfs});
+
+    // A link to Downloads is Downloads too.
+    ASSERT_TRUE(QFile::link(f.downloads, f.home.filePath(QStringLiteral("dl"))));
+    SortRule viaLink = makeRule(QStringLiteral("png"), QStringLiteral("~/dl"), QStringLiteral("link"));
+    QList<SortRule> rules = f.sorter.rules();
+    rules.insert(0, viaLink);
+    f.sorter.setRules(rules);
+
+    const QList<FileItem> items = {
+        f.download(QStringLiteral("a.pdf")),
+        f.download(QStringLiteral("notes.txt")),     // first match keeps it in Downloads
+        f.download(QStringLiteral("readme.md")),     // relative destination: stays
+        f.download(QStringLiteral("big.crdownload")),
+        f.download(QStringLiteral("shot.png")),
+        recordOf(f.home.createFile(QStringLiteral("Downloads/sub/b.pdf"))),
+        recordOf(f.home.createFile(QStringLiteral("Documents/c.pdf"))),
+        f.download(QStringLiteral("z.PDF")),
+    };
+    EXPECT_EQ(plannedNames(f.sorter.plan(items)), (QStringList{"a.pdf>pdfs", "z.PDF>pdfs"}));
+}
+
+TEST(AutoSorterTest, PerformMovesWithFreeNamesAndUndoMovesBack)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("pdf"), QStringLiteral("~/Docs/New/PDFs"))});
+    f.home.createFile(QStringLiteral("Docs/New/PDFs/report.pdf"), "old");
+    f.home.createFile(QStringLiteral("Docs/New/PDFs/report 2.pdf"), "old 2");
+    const QList<FileItem> items = {f.download(QStringLiteral("report.pdf"), "new"),
+                                   f.download(QStringLiteral("other.pdf"))};
+    const auto moves = f.sorter.plan(items);
+    ASSERT_EQ(moves.size(), 2);
+
+    QSignalSpy lastMovesChanged(&f.sorter, &AutoSorter::lastMovesChanged);
+    const AutoSorter::Outcome outcome = f.sorter.perform(moves);
+    EXPECT_EQ(outcome.moved, 2);
+    EXPECT_EQ(outcome.failed, 0);
+    const QString folder = f.home.filePath(QStringLiteral("Docs/New/PDFs/"));
+    QFile moved(folder + QStringLiteral("report 3.pdf"));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), "new");
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("other.pdf")));
+    EXPECT_EQ(f.sorter.lastMoves().size(), 2);
+    EXPECT_EQ(lastMovesChanged.count(), 1);
+    ASSERT_EQ(f.moved.size(), 2);
+    EXPECT_EQ(f.moved[0], std::make_pair(items[0].path(), folder + QStringLiteral("report 3.pdf")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.refreshes, 1);
+
+    // The user moved one sorted file on; another file took the other's old
+    // place: both records are skipped, nothing is replaced.
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("other.pdf"), f.home.filePath(QStringLiteral("elsewhere.pdf"))));
+    f.home.createFile(QStringLiteral("Docs/New/PDFs/other.pdf"), "a different file");
+    EXPECT_EQ(f.sorter.undoLastSort(), 1);
+    EXPECT_TRUE(QFile::exists(items[0].path()));
+    EXPECT_FALSE(QFile::exists(items[1].path()));
+    EXPECT_TRUE(f.sorter.lastMoves().isEmpty());
+    EXPECT_EQ(f.moved.last(), std::make_pair(folder + QStringLiteral("report 3.pdf"), items[0].path()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.refreshes, 2);
+    EXPECT_EQ(f.sorter.undoLastSort(), 0);
+}
+
+TEST(AutoSorterTest, UndoSkipsAFileWhoseOldPlaceIsTaken)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Texts"))});
+    const FileItem item = f.download(QStringLiteral("a.txt"), "sorted");
+    ASSERT_EQ(f.sorter.perform(f.sorter.plan({item})).moved, 1);
+    f.home.createFile(QStringLiteral("Downloads/a.txt"), "newcomer");
+    EXPECT_EQ(f.sorter.undoLastSort(), 0);
+    QFile kept(f.home.filePath(QStringLiteral("Texts/a.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "sorted");
+}
+
+TEST(AutoSorterTest, FailedMovesAreCountedAndKeepThePreviousUndo)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Texts"))});
+    const FileItem first = f.download(QStringLiteral("first.txt"));
+    ASSERT_EQ(f.sorter.perform(f.sorter.plan({first})).moved, 1);
+    const QList<RenameRecord> undo = f.sorter.lastMoves();
+
+    const FileItem vanished = f.download(QStringLiteral("gone.txt"));
+    const FileItem changed = f.download(QStringLiteral("changed.txt"), "one");
+    const auto moves = f.sorter.plan({vanished, changed});
+    QFile::remove(vanished.path());
+    // Rewritten after it was found: not the file that was planned.
+    QFile rewrite(changed.path());
+    ASSERT_TRUE(rewrite.open(QIODevice::WriteOnly));
+    rewrite.write("two, longer");
+    rewrite.flush();
+    rewrite.setFileTime(changed.modified().addSecs(5), QFileDevice::FileModificationTime);
+    rewrite.close();
+
+    const AutoSorter::Outcome outcome = f.sorter.perform(moves);
+    EXPECT_EQ(outcome.moved, 0);
+    EXPECT_EQ(outcome.failed, 2);
+    EXPECT_EQ(f.sorter.lastMoves(), undo);
+    EXPECT_TRUE(QFile::exists(changed.path()));
+}
+
+TEST(AutoSorterTest, DestinationFolderThatCannotBeMadeIsAFailure)
+{
+    SorterFixture f;
+    f.home.createFile(QStringLiteral("blocker"), "a file where a folder should be");
+    f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/blocker/Texts"))});
+    const FileItem item = f.download(QStringLiteral("a.txt"));
+    const AutoSorter::Outcome outcome = f.sorter.perform(f.sorter.plan({item}));
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_TRUE(QFile::exists(item.path()));
+}
+
+TEST(AutoSorterTest, TickSortsOnlyFilesThatArrivedAfterSwitchingOnAndAreOlderThanAMinute)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Texts"))});
+    const FileItem item = f.download(QStringLiteral("a.txt"));
+    const QDateTime arrived = item.added().value_or(item.created());
+
+    f.sorter.autoSortTick({item}); // off
+    EXPECT_TRUE(QFile::exists(item.path()));
+
+    f.now = arrived.addSecs(-30);
+    f.sorter.setAutoEnabled(true);
+    EXPECT_EQ(f.sorter.enabledSince(), f.now);
+    EXPECT_EQ(f.defaults.dateValue("autoSortSince"), f.now);
+
+    f.now = arrived.addSecs(60);
+    f.sorter.autoSortTick({item}); // exactly a minute old: waits
+    EXPECT_TRUE(QFile::exists(item.path()));
+    EXPECT_EQ(f.refreshes, 0);
+
+    f.now = arrived.addSecs(61);
+    f.sorter.autoSortTick({item});
+    EXPECT_FALSE(QFile::exists(item.path()));
+    EXPECT_TRUE(QFile::exists(f.home.filePath(QStringLiteral("Texts/a.txt"))));
+
+    // Off and on again: files that came before the new switch-on stay.
+    const FileItem earlier = f.download(QStringLiteral("b.txt"));
+    f.sorter.setAutoEnabled(false);
+    EXPECT_TRUE(f.defaults.dateValue("autoSortSince").has_value());
+    f.now = earlier.added().value_or(earlier.created()).addSecs(1);
+    f.sorter.setAutoEnabled(true);
+    f.now = f.now.addSecs(120);
+    f.sorter.autoSortTick({earlier});
+    EXPECT_TRUE(QFile::exists(earlier.path()));
+}
+
+TEST(AutoSorterTest, SettingsAreReadAndWritten)
+{
+    SorterFixture f;
+    const SortRule rule = makeRule(QStringLiteral("pdf"), QStringLiteral("~/PDFs"));
+    QSignalSpy rulesChanged(&f.sorter, &AutoSorter::rulesChanged);
+    f.sorter.setRules({rule});
+    f.sorter.setRules({rule});
+    EXPECT_EQ(rulesChanged.count(), 1);
+    const QJsonDocument stored = QJsonDocument::fromJson(f.defaults.stringValue("sortRules").toUtf8());
+    ASSERT_TRUE(stored.isArray());
+    EXPECT_EQ(SortRule::fromJson(stored.array().first().toObject()), rule);
+
+    AutoSorter again(f.defaults);
+    EXPECT_EQ(again.rules(), QList<SortRule>{rule});
+    EXPECT_FALSE(again.autoEnabled());
+    EXPECT_FALSE(again.enabledSince());
+
+    // Switched on elsewhere (the settings window): taken over, with its time.
+    QSignalSpy changed(&again, &AutoSorter::autoEnabledChanged);
+    f.defaults.setValue("autoSortEnabled", true);
+    EXPECT_TRUE(again.autoEnabled());
+    EXPECT_TRUE(again.enabledSince());
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(AutoSorterTest, UnreadableStoredRulesAreSetAsideNotErased)
+{
+    SorterFixture f;
+    const SortRule good = makeRule(QStringLiteral("pdf"), QStringLiteral("~/PDFs"));
+    QJsonObject bad = good.toJson();
+    bad.insert("enabled", "yes");
+    const QString text = QString::fromUtf8(QJsonDocument(QJsonArray{good.toJson(), bad}).toJson(QJsonDocument::Compact));
+    f.defaults.setValue("sortRules", text);
+
+    AutoSorter sorter(f.defaults);
+    EXPECT_EQ(sorter.rules(), QList<SortRule>{good});
+    EXPECT_EQ(sorter.unreadableRuleCount(), 1);
+    EXPECT_EQ(f.defaults.stringValue("sortRules"), text); // nothing written at creation
+
+    sorter.setRules({});
+    const QJsonDocument aside = QJsonDocument::fromJson(f.defaults.stringValue("sortRules.unreadable").toUtf8());
+    EXPECT_EQ(aside.array(), QJsonArray{bad});
+    EXPECT_EQ(f.defaults.stringValue("sortRules"), "[]");
+    EXPECT_EQ(AutoSorter(f.defaults).unreadableRuleCount(), 1);
+}
+
+TEST(AutoSorterTest, DestinationExpansion)
+{
+    TempHome home;
+    EXPECT_EQ(expandDestination("~"), QDir::cleanPath(home.path()));
+    EXPECT_EQ(expandDestination("~/Docs"), QDir::cleanPath(home.path()) + "/Docs");
+    EXPECT_EQ(expandDestination("/srv/x"), "/srv/x");
+    EXPECT_FALSE(expandDestination("Documents"));
+    EXPECT_FALSE(expandDestination("~other/x"));
+    EXPECT_FALSE(expandDestination(""));
+}
+
+} // namespace
+
+namespace {
+
+// Runs `work` in a child process as an unprivileged user (root passes every
+// permission check) and gives its exit status; the test's own process keeps
+// its rights. Without root the child simply runs as the same user.
+int runUnprivileged(const std::function<bool()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(AutoSorterTest, ADestinationThatDeniesWritingFailsAndLosesNothing)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Locked"))});
+    const FileItem item = f.download(QStringLiteral("a.txt"), "keep me");
+    const QString locked = f.home.mkdir(QStringLiteral("Locked"));
+    ::chmod(QFile::encodeName(f.home.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(f.downloads).constData(), 0777);
+    ::chmod(QFile::encodeName(locked).constData(), 0555);
+    const auto moves = f.sorter.plan({item});
+    ASSERT_EQ(moves.size(), 1);
+    // A folder that may not even be searched: whether the name is free
+    // cannot be found out, and that must end in a failure, not a hang.
+    const QString sealed = f.home.createDir(QStringLiteral("Sealed"));
+    f.home.createFile(QStringLiteral("Sealed/a.txt"), "theirs");
+    ::chmod(QFile::encodeName(sealed).constData(), 0700);
+    AutoSorter::PlannedMove intoSealed = moves.first();
+    intoSealed.rule.destination = QStringLiteral("~/Sealed");
+
+    const int status = runUnprivileged([&] {
+        // Really denied for this user, or the test proves nothing.
+        if (::access(QFile::encodeName(locked).constData(), W_OK) == 0
+            || ::access(QFile::encodeName(sealed).constData(), X_OK) == 0)
+            return false;
+        const AutoSorter::Outcome outcome = f.sorter.perform({moves.first(), intoSealed});
+        return outcome.moved == 0 && outcome.failed == 2;
+    });
+    EXPECT_EQ(status, 0);
+    QFile kept(item.path());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+    EXPECT_TRUE(QDir(locked).isEmpty());
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AutoSorterTest, LongAndHostileNames)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Texts"))});
+    const QString longName = QString(251, u'n') + QStringLiteral(".txt"); // 255 bytes
+    f.home.createFile(QStringLiteral("Texts/") + longName, "already there");
+    const FileItem tooLong = f.download(longName, "long");
+    const FileItem dashes = f.download(QStringLiteral("-rf\n--x.txt"), "dashes");
+    f.home.createFile(QStringLiteral("Texts/NOTE.txt"), "upper");
+    const FileItem caseTwin = f.download(QStringLiteral("note.txt"), "lower");
+
+    // A name that is no valid UTF-8 cannot be named back exactly: its record
+    // points nowhere, so it counts as failed and stays as it is.
+    const QByteArray rawName = QFile::encodeName(f.downloads) + "/bad\xff\xfe.txt";
+    ::close(::open(rawName.constData(), O_CREAT | O_WRONLY, 0644));
+    const FileItem invalid = record(QFile::decodeName(rawName), FileCategory::documents);
+
+    const AutoSorter::Outcome outcome = f.sorter.perform(f.sorter.plan({tooLong, dashes, caseTwin, invalid}));
+    // The numbered name would pass the 255-byte limit: that file stays.
+    EXPECT_EQ(outcome.moved, 2);
+    EXPECT_EQ(outcome.failed, 2);
+    EXPECT_EQ(::access(rawName.constData(), F_OK), 0);
+    ::unlink(rawName.constData()); // the fixture cannot name it to clean up
+    EXPECT_TRUE(QFile::exists(tooLong.path()));
+    EXPECT_TRUE(QFile::exists(f.home.filePath(QStringLiteral("Texts/-rf\n--x.txt"))));
+    EXPECT_TRUE(QFile::exists(f.home.filePath(QStringLiteral("Texts/note.txt"))));
+    EXPECT_TRUE(QFile::exists(f.home.filePath(QStringLiteral("Texts/NOTE.txt"))));
 }
 
 } // namespace
