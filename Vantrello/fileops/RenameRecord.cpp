@@ -28,7 +28,7 @@ int undoMoves(const QList<RenameRecord> &records, const FileMoveHooks &hooks)
         // A file put at the old place meanwhile, or another file now at the
         // new place, is never touched.
         const std::optional<FileIdentity> now = identityOf(record->to);
-        if (!now || *now != record->moved || existsAt(record->from))
+        if (!now || !now->sameFile(record->moved) || now->length != record->moved.length || existsAt(record->from))
             continue;
         if (moveWithoutReplacing(record->to, record->from).status != MoveStatus::moved)
             continue;

@@ -14,7 +14,8 @@ bool isOwnNameInOtherCase(const QString &path, const QString &target)
     if (path.compare(target, Qt::CaseInsensitive) != 0)
         return false;
     const std::optional<FileIdentity> self = identityOf(path);
-    return self && self == identityOf(target);
+    const std::optional<FileIdentity> other = identityOf(target);
+    return self && other && self->sameFile(*other);
 }
 
 // A rename that only changes letter case, where the file system sees both

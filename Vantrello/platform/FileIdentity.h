@@ -20,6 +20,7 @@ struct FileIdentity
     qint64 length = 0;     // st_size
     qint64 modifiedNs = 0; // modification time in nanoseconds since the epoch
 
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
     bool sameFile(const FileIdentity &other) const { return device == other.device && inode == other.inode; }
     // The same file, of the same type, length and modification time.
     bool unchanged(const FileIdentity &other) const

@@ -75,14 +75,6 @@ bool sameBytes(int a, int b, qint64 size)
 
 } // namespace
 
-std::optional<FileIdentity> identityOf(const QString &path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size)};
-}
-
 bool existsAt(const QString &path)
 {
     // When it cannot be known (a folder that may not be searched, a name too

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/platform/FileIdentity.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,21 +11,6 @@
 // Moves and renames of the user's files that never replace anything, and the
 // identity checks that make undo safe. Paths are taken as the file system has
 // them (QFile::encodeName); symbolic links are never followed. Thread-safe.
-
-// What makes a file at a path "the same file" later on: the file system's
-// identity of it and its size.
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
-};
-
-// The identity of what is at the path (a link as itself); absent when there
-// is nothing.
-std::optional<FileIdentity> identityOf(const QString &path);
 
 // Whether anything (a file, a folder, a dangling link) is known to be at the
 // path; false when that cannot be found out (the moves below never replace
