@@ -15,8 +15,8 @@
 #include "SyntheticHome.h"
 
 #include "Vantrello/library/FolderWatcher.h"
-#include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/store/LibraryStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

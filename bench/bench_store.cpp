@@ -10,8 +10,8 @@
 #include "SyntheticHome.h"
 
 #include "Vantrello/cleanup/StorageHistory.h"
-#include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/store/LibraryStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

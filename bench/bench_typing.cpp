@@ -20,13 +20,13 @@
 //   bench_typing [records] [texts] [queries]
 #include "SearchCorpus.h"
 
-#include "Vantrello/app/AppState.h"
-#include "Vantrello/app/DetailRouter.h"
-#include "Vantrello/app/QuickSearchView.h"
-#include "Vantrello/app/SearchResultsView.h"
-#include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/app/search/QuickSearchView.h"
+#include "Vantrello/app/search/SearchResultsView.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextCacheFile.h"
+#include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,11 +5,11 @@
 // figures.
 //
 //   bench_views [record count, default 200000]
-#include "Vantrello/app/AppState.h"
-#include "Vantrello/app/FileCollectionView.h"
-#include "Vantrello/app/ThumbnailLoader.h"
-#include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/app/library/FileCollectionView.h"
+#include "Vantrello/app/library/ThumbnailLoader.h"
+#include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 # vantrello_subsystem(<folder> [LIBS <targets...>])
 # One static library per subsystem folder (vantrello_<folder>) from the sources
-# that the folder holds; an INTERFACE library while the folder is still empty,
-# so that dependents can link it either way.
+# that the folder and its sub-folders hold; an INTERFACE library while the
+# folder is still empty, so that dependents can link it either way.
 function(vantrello_subsystem folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   set(target vantrello_${folder})

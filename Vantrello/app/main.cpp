@@ -1,8 +1,8 @@
-#include "Vantrello/app/AppState.h"
-#include "Vantrello/app/Application.h"
-#include "Vantrello/app/SingleInstance.h"
-#include "Vantrello/library/LibraryStore.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Application.h"
+#include "Vantrello/app/shell/SingleInstance.h"
 #include "Vantrello/platform/MimeIcon.h"
+#include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 #include "Vantrello/cleanup/WeeklyReminder.h"
 
-#include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Notifications.h"
+#include "Vantrello/store/LibraryStore.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "Vantrello/desktop/WidgetPublisher.h"
 
-#include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/store/LibraryStore.h"
 #include "shared/SharedData.h"
 
 #include <QCryptographicHash>

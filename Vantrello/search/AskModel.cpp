@@ -1,9 +1,9 @@
 #include "Vantrello/search/AskModel.h"
 
-#include "Vantrello/library/LibraryStore.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/search/OnDeviceAI.h"
 #include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
 
 namespace {
 

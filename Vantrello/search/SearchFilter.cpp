@@ -1,10 +1,10 @@
 #include "Vantrello/search/SearchFilter.h"
 
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/search/FoldedTextCache.h"
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchMatching.h"
-#include "Vantrello/platform/Format.h"
-#include "Vantrello/platform/ParallelSlices.h"
 
 #include <QHashFunctions>
 #include <QThreadPool>

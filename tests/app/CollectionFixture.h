@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Vantrello/app/FileCollectionModel.h"
-#include "Vantrello/app/FileCollectionView.h"
-#include "WindowFixture.h"
+#include "Vantrello/app/library/FileCollectionModel.h"
+#include "Vantrello/app/library/FileCollectionView.h"
+#include "app/WindowFixture.h"
 
 #include <QApplication>
 #include <QAbstractItemView>

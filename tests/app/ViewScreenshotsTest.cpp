@@ -1,13 +1,13 @@
 // Grabs the home page, the inspector, the folder browser and the search page
 // of a pasted text in both looks to PNG files under the build folder
 // (screenshots/), for reviewers to look at.
-#include "ViewsFixture.h"
+#include "app/ViewsFixture.h"
 
-#include "Vantrello/app/DetailRouter.h"
-#include "Vantrello/app/FolderBrowser.h"
-#include "Vantrello/app/HomePage.h"
-#include "Vantrello/app/InspectorView.h"
-#include "Vantrello/app/SearchResultsView.h"
+#include "Vantrello/app/library/HomeView.h"
+#include "Vantrello/app/library/InspectorPanel.h"
+#include "Vantrello/app/library/LocationView.h"
+#include "Vantrello/app/search/SearchResultsView.h"
+#include "Vantrello/app/shell/DetailRouter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,11 +64,11 @@ TEST_F(ViewScreenshots, HomeInspectorAndFolderBrowserInBothLooks)
     library();
     for (Look look : {Look::playful, Look::minimal}) {
         m_app->setLook(look);
-        grab(show(std::make_unique<HomePage>(*m_store, *m_app), QSize(1100, 1300)), QStringLiteral("home"));
+        grab(show(std::make_unique<HomeView>(*m_store, *m_app), QSize(1100, 1300)), QStringLiteral("home"));
 
-        InspectorView *inspector = show(std::make_unique<InspectorView>(*m_store, *m_app), QSize(320, 900));
+        InspectorPanel *inspector = show(std::make_unique<InspectorPanel>(*m_store, *m_app), QSize(320, 900));
         m_app->setSelection({m_home.filePath(QStringLiteral("Downloads/invoice-march.pdf"))});
-        waitFor([&] { return inspector->state() == InspectorView::State::one; });
+        waitFor([&] { return inspector->state() == InspectorPanel::State::one; });
         grab(inspector, QStringLiteral("inspector-one"));
         QSet<QString> all;
         for (const FileItem &item : m_store->snapshot().items())
@@ -77,9 +77,9 @@ TEST_F(ViewScreenshots, HomeInspectorAndFolderBrowserInBothLooks)
         grab(inspector, QStringLiteral("inspector-many"));
         m_app->setSelection({});
 
-        auto browser = std::make_unique<FolderBrowser>(m_roots[0], *m_store, *m_app);
-        QSignalSpy shown(browser.get(), &FolderBrowser::listingShown);
-        FolderBrowser *page = show(std::move(browser), QSize(1000, 700));
+        auto browser = std::make_unique<LocationView>(m_roots[0], *m_store, *m_app);
+        QSignalSpy shown(browser.get(), &LocationView::listingShown);
+        LocationView *page = show(std::move(browser), QSize(1000, 700));
         ASSERT_TRUE(waitFor([&] { return shown.count() >= 1; }));
         grab(page, QStringLiteral("folder-browser"));
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowFixture.h"
+#include "app/WindowFixture.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Vantrello/app/AppState.h"
+#include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/fileops/AutoSorter.h"
-#include "library/StoreFixture.h"
+#include "store/StoreFixture.h"
 
 #include <QAbstractItemView>
 #include <QTest>

@@ -1,0 +1,690 @@
+#include "Vantrello/app/library/FileCollectionView.h"
+
+#include "Vantrello/app/library/FileCollectionModel.h"
+#include "Vantrello/app/library/GridGeometry.h"
+#include "Vantrello/app/library/GridTileDelegate.h"
+#include "Vantrello/app/library/SelectionBar.h"
+#include "Vantrello/app/library/ThumbnailLoader.h"
+#include "Vantrello/app/library/TileContextMenu.h"
+#include "Vantrello/platform/FileManager.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMarqueeMinimum = 3;
+
+QStringList pathsOf(const QSet<QString> &set)
+{
+    return QStringList(set.cbegin(), set.cend());
+}
+
+void dragOut(QWidget *source, const FileItem &item)
+{
+    auto *drag = new QDrag(source);
+    auto *data = new QMimeData;
+    data->setUrls({item.url()});
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}
+
+// The rubber band, drawn over the tiles without taking the mouse.
+class MarqueeOverlay : public QWidget
+{
+public:
+    explicit MarqueeOverlay(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QColor accent = palette().color(QPalette::Highlight);
+        accent.setAlphaF(0.15);
+        painter.fillRect(rect(), accent);
+        accent.setAlphaF(0.8);
+        painter.setPen(accent);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+// The grid: tiles placed by GridGeometry (the same arithmetic as the
+// marquee's hit test), only the rows on screen painted; the mouse and keys
+// taken over by the collection view's own selection rules.
+class TileGrid : public QAbstractItemView
+{
+public:
+    TileGrid(FileCollectionView *owner, AppState &app, QWidget *parent)
+        : QAbstractItemView(parent)
+        , m_owner(owner)
+        , m_app(app)
+    {
+        setSelectionMode(NoSelection);
+        setEditTriggers(NoEditTriggers);
+        setMouseTracking(true);
+        setAttribute(Qt::WA_MacShowFocusRect, false);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setVerticalScrollMode(ScrollPerPixel);
+        viewport()->setAttribute(Qt::WA_Hover);
+    }
+
+    GridGeometry geometry() const
+    {
+        return GridGeometry(viewport()->width(), m_app.tileSize(), model() ? model()->rowCount() : 0);
+    }
+
+    QPoint contentPoint(const QPoint &viewportPoint) const { return viewportPoint + QPoint(0, verticalOffset()); }
+    QRect viewportRect(const QRect &content) const { return content.translated(0, -verticalOffset()); }
+
+    QRect visualRect(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return {};
+        return viewportRect(geometry().tileFrame(index.row()).toRect());
+    }
+
+    // The tile under a point: the drawn tile, centred in its column, not the
+    // gap beside it.
+    QModelIndex indexAt(const QPoint &point) const override
+    {
+        const GridGeometry grid = geometry();
+        const QPointF content = contentPoint(point);
+        for (qsizetype row : grid.tilesIn(QRectF(content, QSizeF(0.5, 0.5)))) {
+            const QRectF frame = grid.tileFrame(row);
+            const double drawn = std::min(frame.width(), double(GridTileDelegate::tileSize(
+                                                             GridGeometry::drawnSize(m_app.tileSize())).width()));
+            if (std::abs(content.x() - frame.center().x()) <= drawn / 2)
+                return model()->index(int(row), 0);
+        }
+        return {};
+    }
+
+    void scrollTo(const QModelIndex &index, ScrollHint) override
+    {
+        const QRect rect = visualRect(index);
+        if (rect.isEmpty() || viewport()->rect().contains(rect))
+            return;
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(rect.top() < 0 ? bar->value() + rect.top() - int(GridGeometry::pad)
+                                     : bar->value() + rect.bottom() - viewport()->height() + int(GridGeometry::pad));
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return verticalScrollBar()->value(); }
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+    void setSelection(const QRect &, QItemSelectionModel::SelectionFlags) override {}
+    QRegion visualRegionForSelection(const QItemSelection &) const override { return {}; }
+
+    void updateGeometries() override
+    {
+        const int range = int(std::ceil(geometry().contentHeight())) - viewport()->height();
+        verticalScrollBar()->setRange(0, std::max(0, range));
+        verticalScrollBar()->setPageStep(viewport()->height());
+        verticalScrollBar()->setSingleStep(20);
+        QAbstractItemView::updateGeometries();
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!model())
+            return;
+        QPainter painter(viewport());
+        const GridGeometry grid = geometry();
+        const QRect area = event->rect().translated(0, verticalOffset());
+        const auto [first, end] = grid.rangeIn(area.top(), area.bottom());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        for (qsizetype row = first; row < end; ++row) {
+            const QModelIndex index = model()->index(int(row), 0);
+            option.rect = viewportRect(grid.tileFrame(row).toRect());
+            option.state.setFlag(QStyle::State_MouseOver, row == m_hoverRow);
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+    }
+
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverEnter
+            || event->type() == QEvent::HoverLeave) {
+            const QModelIndex index = event->type() == QEvent::HoverLeave
+                ? QModelIndex()
+                : indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
+            const int row = index.isValid() ? index.row() : -1;
+            if (row != m_hoverRow) {
+                m_hoverRow = row;
+                viewport()->update();
+            }
+        }
+        return QAbstractItemView::viewportEvent(event);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        setFocus(Qt::MouseFocusReason);
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_pressPos = event->position().toPoint();
+        m_pressContent = contentPoint(m_pressPos);
+        const QModelIndex index = indexAt(m_pressPos);
+        m_pressRow = index.isValid() ? index.row() : -1;
+        m_marqueeing = false;
+        if (m_pressRow >= 0)
+            m_owner->tileClicked(m_pressRow, event->modifiers());
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton))
+            return;
+        const QPoint pos = event->position().toPoint();
+        const int distance = (pos - m_pressPos).manhattanLength();
+        if (m_pressRow >= 0) {
+            if (distance >= QApplication::startDragDistance()) {
+                const int row = m_pressRow;
+                m_pressRow = -1;
+                dragOut(this, m_owner->model()->record(row));
+            }
+            return;
+        }
+        if (m_marqueeing || distance >= kMarqueeMinimum) {
+            m_marqueeing = true;
+            m_owner->updateMarquee(m_pressContent, contentPoint(pos), event->modifiers());
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (m_marqueeing)
+            m_owner->endMarquee();
+        else if (m_pressRow < 0 && !indexAt(event->position().toPoint()).isValid())
+            m_owner->backgroundTapped();
+        m_marqueeing = false;
+        m_pressRow = -1;
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && index.isValid())
+            m_owner->open({m_owner->model()->record(index.row()).path()});
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!m_owner->handleKey(event))
+            event->ignore();
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        const QModelIndex index = indexAt(event->pos());
+        if (!index.isValid())
+            return;
+        const QString path = m_owner->model()->record(index.row()).path();
+        m_owner->showContextMenu(TileContextMenu::filesFor(path, m_owner->selection()), event->globalPos());
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractItemView::resizeEvent(event);
+        updateGeometries();
+        viewport()->update();
+    }
+
+private:
+    FileCollectionView *m_owner;
+    AppState &m_app;
+    QPoint m_pressPos;
+    QPoint m_pressContent;
+    int m_pressRow = -1;
+    int m_hoverRow = -1;
+    bool m_marqueeing = false;
+};
+
+// The table: the platform's selection rules, plus the collection's keys,
+// menu and one-file drags.
+class FileTable : public QTableView
+{
+public:
+    FileTable(FileCollectionView *owner, QWidget *parent)
+        : QTableView(parent)
+        , m_owner(owner)
+    {
+        setSelectionBehavior(SelectRows);
+        setSelectionMode(ExtendedSelection);
+        setEditTriggers(NoEditTriggers);
+        setDragEnabled(true);
+        setDragDropMode(DragOnly);
+        setShowGrid(false);
+        setAlternatingRowColors(true);
+        setWordWrap(false);
+        setSortingEnabled(false);
+        setAttribute(Qt::WA_MacShowFocusRect, false);
+        setIconSize(QSize(22, 22));
+        verticalHeader()->hide();
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        verticalHeader()->setDefaultSectionSize(28);
+        horizontalHeader()->setSectionsClickable(false);
+        horizontalHeader()->setStretchLastSection(true);
+        horizontalHeader()->setMinimumSectionSize(60);
+    }
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        QTableView::setModel(model);
+        const int ideal[] = {340, 140, 80, 160, 110};
+        for (int column = 0; column < FileCollectionModel::ColumnCount; ++column)
+            horizontalHeader()->resizeSection(column, ideal[column]);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!m_owner->handleKey(event))
+            QTableView::keyPressEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        const QModelIndex index = indexAt(event->pos());
+        QStringList paths;
+        if (index.isValid()) {
+            const QString path = m_owner->model()->record(index.row()).path();
+            paths = TileContextMenu::filesFor(path, m_owner->selection());
+        }
+        m_owner->showContextMenu(paths, event->globalPos());
+    }
+
+    // A drag carries the one file it started on, not the selection.
+    void startDrag(Qt::DropActions) override
+    {
+        const QModelIndex index = currentIndex();
+        if (index.isValid())
+            dragOut(this, m_owner->model()->record(index.row()));
+    }
+
+private:
+    FileCollectionView *m_owner;
+};
+
+TileGrid *asGrid(QAbstractItemView *view)
+{
+    return static_cast<TileGrid *>(view);
+}
+
+} // namespace
+
+FileCollectionView::FileCollectionView(LibraryStore &store, AppState &app, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_app(app)
+    , m_opener(openWithDesktop)
+{
+    m_model = new FileCollectionModel(this);
+    m_delegate = new GridTileDelegate(app, this);
+
+    auto *grid = new TileGrid(this, app, this);
+    grid->setObjectName(QStringLiteral("fileGrid"));
+    grid->setModel(m_model);
+    grid->setItemDelegate(m_delegate);
+    m_grid = grid;
+    m_marqueeOverlay = new MarqueeOverlay(grid->viewport());
+
+    auto *gridPage = new QWidget(this);
+    auto *gridLayout = new QVBoxLayout(gridPage);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(grid, 1);
+    m_moreButton = new QPushButton(gridPage);
+    m_moreButton->setObjectName(QStringLiteral("showMore"));
+    connect(m_moreButton, &QPushButton::clicked, this, &FileCollectionView::showMore);
+    auto *moreRow = new QHBoxLayout;
+    moreRow->setContentsMargins(0, 6, 0, 20);
+    moreRow->addStretch(1);
+    moreRow->addWidget(m_moreButton);
+    moreRow->addStretch(1);
+    gridLayout->addLayout(moreRow);
+
+    m_table = new FileTable(this, this);
+    m_table->setObjectName(QStringLiteral("fileTable"));
+    m_table->setModel(m_model);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FileCollectionView::tableSelectionChanged);
+    connect(m_table, &QTableView::doubleClicked, this, [this] { open(selectedPaths()); });
+
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(gridPage);
+    m_stack->addWidget(m_table);
+
+    m_bar = new SelectionBar(store, app, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_stack, 1);
+    layout->addWidget(m_bar);
+
+    ThumbnailLoader &loader = ThumbnailLoader::shared();
+    connect(&loader, &ThumbnailLoader::loaded, this, [this] { currentView()->viewport()->update(); });
+    connect(&app, &AppState::selectionChanged, this, &FileCollectionView::selectionChanged);
+    connect(&app, &AppState::sortChanged, this, [this] {
+        if (m_token && sortToken() != *m_token)
+            applySort();
+    });
+    connect(&app, &AppState::viewModeChanged, this, &FileCollectionView::updateMode);
+    connect(&app, &AppState::lookChanged, this, [this] { m_grid->viewport()->update(); });
+    connect(&app, &AppState::tileSizeChanged, this, &FileCollectionView::updateGridGeometry);
+    connect(&app, &AppState::gridFocusTokenChanged, this, [this] { currentView()->setFocus(Qt::OtherFocusReason); });
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_marquee)
+            m_marqueeOverlay->setGeometry(asGrid(m_grid)->viewportRect(*m_marquee));
+    });
+
+    updateMode();
+    selectionChanged();
+}
+
+FileCollectionView::~FileCollectionView() = default;
+
+QAbstractItemView *FileCollectionView::gridView() const
+{
+    return m_grid;
+}
+
+QTableView *FileCollectionView::tableView() const
+{
+    return m_table;
+}
+
+QAbstractItemView *FileCollectionView::currentView() const
+{
+    if (m_app.viewMode() == ViewMode::list)
+        return m_table;
+    return m_grid;
+}
+
+const QList<FileItem> &FileCollectionView::sorted() const
+{
+    return m_model->records();
+}
+
+int FileCollectionView::shownCount() const
+{
+    return m_model->shownCount();
+}
+
+void FileCollectionView::setItems(const QList<FileItem> &items)
+{
+    m_items = items;
+    // Only a change of the count, the ends or the key re-sorts: comparing
+    // every record on each update would cost more than the sort saves.
+    if (m_token && sortToken() != *m_token)
+        applySort();
+}
+
+FileCollectionView::SortToken FileCollectionView::sortToken() const
+{
+    SortToken token;
+    token.count = m_items.size();
+    if (!m_items.isEmpty()) {
+        token.first = m_items.first().path();
+        token.last = m_items.last().path();
+    }
+    token.sort = m_app.sort();
+    return token;
+}
+
+void FileCollectionView::applySort()
+{
+    m_token = sortToken();
+    m_limit = kPageSize;
+    const QList<FileItem> sorted = sortItems(m_items, m_app.sort());
+    const int shown = m_app.viewMode() == ViewMode::list ? 4 * m_limit : m_limit;
+    m_model->setRecords(sorted, shown);
+    QStringList paths;
+    paths.reserve(sorted.size());
+    for (const FileItem &item : sorted)
+        paths.append(item.path());
+    // Every file of the page, also those past the limit, so that Select All
+    // takes them all.
+    m_app.visibleURLs = paths;
+    m_published = paths;
+    updateRows();
+    syncTableSelection();
+}
+
+void FileCollectionView::showMore()
+{
+    m_limit += kPageSize;
+    updateRows();
+    syncTableSelection();
+}
+
+void FileCollectionView::updateMode()
+{
+    const bool list = m_app.viewMode() == ViewMode::list;
+    m_stack->setCurrentIndex(list ? 1 : 0);
+    updateRows();
+    syncTableSelection();
+    if (list)
+        m_grid->clearFocus();
+}
+
+void FileCollectionView::updateRows()
+{
+    const bool list = m_app.viewMode() == ViewMode::list;
+    m_model->setShownCount(list ? 4 * m_limit : m_limit);
+    const qsizetype total = m_model->records().size();
+    const bool more = !list && m_limit < total;
+    m_moreButton->setVisible(more);
+    if (more) {
+        m_moreButton->setText(QStringLiteral("Show ") + QString::number(std::min<qsizetype>(total - m_limit, kPageSize))
+                              + QStringLiteral(" more of ") + formatGroupedInteger(total));
+    }
+}
+
+int FileCollectionView::columnCount() const
+{
+    return asGrid(m_grid)->geometry().columns();
+}
+
+void FileCollectionView::updateGridGeometry()
+{
+    m_grid->doItemsLayout();
+}
+
+QSet<QString> FileCollectionView::tilesInMarquee(const QRect &contentRect) const
+{
+    QSet<QString> hits;
+    if (m_app.viewMode() == ViewMode::list)
+        return hits;
+    for (qsizetype row : asGrid(m_grid)->geometry().tilesIn(QRectF(contentRect)))
+        hits.insert(m_model->record(int(row)).path());
+    return hits;
+}
+
+QStringList FileCollectionView::selectedPaths() const
+{
+    return pathsOf(m_app.selection());
+}
+
+const QSet<QString> &FileCollectionView::selection() const
+{
+    return m_app.selection();
+}
+
+void FileCollectionView::tileClicked(int row, Qt::KeyboardModifiers modifiers)
+{
+    const QString path = m_model->record(row).path();
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        QSet<QString> selection = m_app.selection();
+        if (!selection.remove(path))
+            selection.insert(path);
+        m_app.setSelection(selection);
+        m_app.selectionAnchor = path;
+        return;
+    }
+    if (modifiers.testFlag(Qt::ShiftModifier)) {
+        std::optional<QString> anchor = m_app.selectionAnchor;
+        if (!anchor && !m_app.selection().isEmpty())
+            anchor = *m_app.selection().cbegin();
+        const std::optional<int> from = anchor ? m_model->position(*anchor) : std::nullopt;
+        const std::optional<int> to = m_model->position(path);
+        if (from && to) {
+            QSet<QString> range;
+            for (int i = std::min(*from, *to); i <= std::max(*from, *to); ++i)
+                range.insert(m_model->record(i).path());
+            m_app.setSelection(range);
+            return;
+        }
+    }
+    m_app.setSelection({path});
+    m_app.selectionAnchor = path;
+}
+
+void FileCollectionView::backgroundTapped()
+{
+    m_app.setSelection({});
+}
+
+void FileCollectionView::updateMarquee(const QPoint &start, const QPoint &current, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_marqueeBase) {
+        // Modifiers count only at the start of the drag.
+        const bool adds = modifiers & (Qt::ControlModifier | Qt::ShiftModifier);
+        m_marqueeBase = adds ? m_app.selection() : QSet<QString>();
+    }
+    m_marquee = QRect(QPoint(std::min(start.x(), current.x()), std::min(start.y(), current.y())),
+                      QSize(std::abs(current.x() - start.x()), std::abs(current.y() - start.y())));
+    m_marqueeOverlay->setGeometry(asGrid(m_grid)->viewportRect(*m_marquee));
+    m_marqueeOverlay->show();
+    m_app.setSelection(*m_marqueeBase | tilesInMarquee(*m_marquee));
+}
+
+void FileCollectionView::endMarquee()
+{
+    m_marquee.reset();
+    m_marqueeBase.reset();
+    m_marqueeOverlay->hide();
+}
+
+bool FileCollectionView::handleKey(QKeyEvent *event)
+{
+    const QSet<QString> &selection = m_app.selection();
+    if (selection.isEmpty())
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        m_app.setSelection({});
+        return true;
+    case Qt::Key_Space:
+        if (m_app.quickLookURL())
+            m_app.setQuickLookURL(std::nullopt);
+        else
+            m_app.setQuickLookURL(*selection.cbegin());
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        open(pathsOf(selection));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FileCollectionView::open(const QStringList &paths)
+{
+    if (!m_opener)
+        return;
+    for (const QString &path : paths)
+        m_opener(path);
+}
+
+void FileCollectionView::showContextMenu(const QStringList &paths, const QPoint &globalPos)
+{
+    TileContextMenu::open(paths, m_store, m_app, this, globalPos);
+}
+
+void FileCollectionView::selectionChanged()
+{
+    m_bar->setVisible(m_app.selection().size() >= 2);
+    m_grid->viewport()->update();
+    syncTableSelection();
+}
+
+void FileCollectionView::syncTableSelection()
+{
+    if (m_syncingTable || m_app.viewMode() != ViewMode::list)
+        return;
+    const QSet<QString> &selection = m_app.selection();
+    QItemSelection rows;
+    int start = -1;
+    const int count = m_model->shownCount();
+    for (int row = 0; row <= count; ++row) {
+        const bool selected = row < count && selection.contains(m_model->record(row).path());
+        if (selected && start < 0)
+            start = row;
+        if (!selected && start >= 0) {
+            rows.select(m_model->index(start, 0), m_model->index(row - 1, FileCollectionModel::ColumnCount - 1));
+            start = -1;
+        }
+    }
+    m_syncingTable = true;
+    m_table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    m_syncingTable = false;
+}
+
+void FileCollectionView::tableSelectionChanged()
+{
+    if (m_syncingTable)
+        return;
+    QSet<QString> selection;
+    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+        selection.insert(m_model->record(index.row()).path());
+    m_syncingTable = true;
+    m_app.setSelection(selection);
+    m_syncingTable = false;
+}
+
+void FileCollectionView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        applySort();
+}
+
+void FileCollectionView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window still shows the page; only leaving the screen for
+    // good ends what Select All may take.
+    // Another list may have published since (the page that replaces this
+    // one): only our own list is taken back.
+    if (!event->spontaneous() && m_app.visibleURLs == m_published)
+        m_app.visibleURLs.clear();
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/library/FileItem.h"
+
+#include <QList>
+#include <QRect>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class FileCollectionModel;
+class GridTileDelegate;
+class LibraryStore;
+class QAbstractItemView;
+class QKeyEvent;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class SelectionBar;
+
+// The list of files of a page, as a grid of tiles or a table after
+// AppState::viewMode, sorted by AppState::sort. The grid places its tiles
+// by GridGeometry (columns, spacing and padding worked out from its width and
+// AppState::tileSize) and shows 600 files and a button that shows 600 more;
+// the table shows four times as many rows and no button. Their context menu
+// is TileContextMenu, which outlives the view. The selection lives in AppState: the grid applies its own rules
+// (click, Ctrl-click, Shift-click from the anchor, marquee on empty space,
+// Escape, Space for the preview, Return to open), the table the platform's
+// and mirrors them into AppState. Each re-sort (on coming on screen, and when
+// the sort key, the count or the first or last file changes) starts the
+// paging over and publishes every sorted path to AppState::visibleURLs,
+// which are cleared again when the view leaves the screen. A selection bar
+// shows while two or more files are selected. Main thread; the store and
+// the state must outlive it.
+class FileCollectionView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Opener = std::function<void(const QString &path)>;
+
+    static constexpr int kPageSize = 600;
+
+    FileCollectionView(LibraryStore &store, AppState &app, QWidget *parent = nullptr);
+    ~FileCollectionView() override;
+
+    // The caller's records, in the caller's order; shared, never copied.
+    void setItems(const QList<FileItem> &items);
+    const QList<FileItem> &items() const { return m_items; }
+
+    // The records in display order (empty until the view has come on screen).
+    const QList<FileItem> &sorted() const;
+    // How many files the grid may show (600, then 600 more per press).
+    int limit() const { return m_limit; }
+    // The number of rows of the view of the current mode.
+    int shownCount() const;
+    int columnCount() const;
+    // The paths of the tiles shown that a rectangle of the grid's contents touches.
+    QSet<QString> tilesInMarquee(const QRect &contentRect) const;
+
+    QPushButton *moreButton() const { return m_moreButton; }
+    QAbstractItemView *gridView() const;
+    QTableView *tableView() const;
+    QAbstractItemView *currentView() const;
+    SelectionBar *selectionBar() const { return m_bar; }
+    FileCollectionModel *model() const { return m_model; }
+
+    // Opens a file (Return, double-click); the desktop's opener by default.
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+
+    // Event handlers of the inner views.
+    void tileClicked(int row, Qt::KeyboardModifiers modifiers);
+    void backgroundTapped();
+    void updateMarquee(const QPoint &start, const QPoint &current, Qt::KeyboardModifiers modifiers);
+    void endMarquee();
+    const std::optional<QRect> &marquee() const { return m_marquee; }
+    bool handleKey(QKeyEvent *event);
+    void open(const QStringList &paths);
+    // The file actions for `paths`, without waiting for the menu to close.
+    void showContextMenu(const QStringList &paths, const QPoint &globalPos);
+    QStringList selectedPaths() const;
+    const QSet<QString> &selection() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    struct SortToken
+    {
+        qsizetype count = 0;
+        std::optional<QString> first;
+        std::optional<QString> last;
+        SortKey sort = SortKey::modified;
+        friend bool operator==(const SortToken &, const SortToken &) = default;
+    };
+
+    SortToken sortToken() const;
+    void applySort();
+    void showMore();
+    void updateMode();
+    void updateRows();
+    void updateGridGeometry();
+    void selectionChanged();
+    void syncTableSelection();
+    void tableSelectionChanged();
+
+    LibraryStore &m_store;
+    AppState &m_app;
+    QList<FileItem> m_items;
+    QStringList m_published; // what this view last wrote to visibleURLs
+    std::optional<SortToken> m_token;
+    int m_limit = kPageSize;
+    std::optional<QRect> m_marquee;
+    std::optional<QSet<QString>> m_marqueeBase;
+    FileCollectionModel *m_model = nullptr;
+    GridTileDelegate *m_delegate = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QAbstractItemView *m_grid = nullptr;
+    QTableView *m_table = nullptr;
+    QWidget *m_marqueeOverlay = nullptr;
+    QPushButton *m_moreButton = nullptr;
+    SelectionBar *m_bar = nullptr;
+    Opener m_opener;
+    bool m_syncingTable = false;
+};

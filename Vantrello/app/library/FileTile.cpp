@@ -1,0 +1,110 @@
+#include "Vantrello/app/library/FileTile.h"
+
+#include "Vantrello/app/library/GridTileDelegate.h"
+#include "Vantrello/app/library/ThumbnailLoader.h"
+#include "Vantrello/app/library/TileContextMenu.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/library/ThumbnailCache.h"
+#include "Vantrello/platform/FileManager.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+FileTile::FileTile(const FileItem &item, int size, LibraryStore &store, AppState &app, QWidget *parent)
+    : QWidget(parent)
+    , m_item(item)
+    , m_size(size)
+    , m_store(store)
+    , m_app(app)
+    , m_opener(openWithDesktop)
+{
+    setToolTip(item.path());
+    setFixedSize(sizeHint());
+    ThumbnailLoader &loader = ThumbnailLoader::shared();
+    const QString key = ThumbnailCache::key(item.path(), size);
+    connect(&loader, &ThumbnailLoader::loaded, this, [this, key](const QString &loadedKey, const QImage &image) {
+        if (loadedKey == key && m_thumbnail.isNull()) {
+            m_thumbnail = image;
+            update();
+        }
+    });
+    m_thumbnail = loader.image(item.path(), size).value_or(QImage());
+    connect(&app, &AppState::selectionChanged, this, qOverload<>(&QWidget::update));
+    connect(&app, &AppState::lookChanged, this, qOverload<>(&QWidget::update));
+}
+
+QSize FileTile::sizeHint() const
+{
+    return GridTileDelegate::tileSize(m_size);
+}
+
+void FileTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    GridTileDelegate::Tile tile{m_item, m_size, m_app.look(), m_app.selection().contains(m_item.path()), m_hovering};
+    GridTileDelegate::paint(&painter, rect(), tile, m_thumbnail, palette());
+}
+
+void FileTile::enterEvent(QEnterEvent *)
+{
+    m_hovering = true;
+    update();
+}
+
+void FileTile::leaveEvent(QEvent *)
+{
+    m_hovering = false;
+    update();
+}
+
+void FileTile::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressPos = event->position().toPoint();
+    const QString &path = m_item.path();
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        QSet<QString> selection = m_app.selection();
+        if (!selection.remove(path))
+            selection.insert(path);
+        m_app.setSelection(selection);
+    } else {
+        m_app.setSelection({path});
+    }
+    m_app.selectionAnchor = path;
+}
+
+void FileTile::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    auto *drag = new QDrag(this);
+    auto *data = new QMimeData;
+    data->setUrls({m_item.url()});
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}
+
+void FileTile::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_app.selectionAnchor = m_item.path();
+    if (m_opener)
+        m_opener(m_item.path());
+}
+
+void FileTile::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The rows that hold tiles are rebuilt when their files change: the menu
+    // belongs to the window, not to this tile.
+    TileContextMenu::open(TileContextMenu::filesFor(m_item.path(), m_app.selection()), m_store, m_app, window(),
+                          event->globalPos());
+}

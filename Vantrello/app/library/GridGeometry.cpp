@@ -1,0 +1,95 @@
+#include "Vantrello/app/library/GridGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The range of the thumbnail controls (menu commands and settings).
+constexpr double kSmallest = 90;
+constexpr double kLargest = 260;
+constexpr double kDefault = 140;
+
+} // namespace
+
+GridGeometry::GridGeometry(double width, double tileSize, qsizetype count)
+    : m_count(std::max<qsizetype>(count, 0))
+    , m_finite(std::isfinite(width) && std::isfinite(tileSize))
+{
+    const double quotient = (width - 2 * pad + spacing) / (tileSize + 22 + spacing);
+    if (std::isfinite(quotient) && quotient >= 1 && quotient < double(std::numeric_limits<int>::max()))
+        m_columns = int(quotient);
+    m_columnWidth = std::isfinite(width) ? std::max(0.0, (width - 2 * pad - (m_columns - 1) * spacing) / m_columns) : 0;
+    m_height = tileHeight(tileSize);
+}
+
+int GridGeometry::drawnSize(double tileSize)
+{
+    if (!std::isfinite(tileSize))
+        return int(kDefault);
+    return int(std::lround(std::clamp(tileSize, kSmallest, kLargest)));
+}
+
+int GridGeometry::tileHeight(double tileSize)
+{
+    return int(std::lround(0.78 * drawnSize(tileSize))) + 84;
+}
+
+QRectF GridGeometry::tileFrame(qsizetype index) const
+{
+    const qsizetype row = index / m_columns;
+    const qsizetype column = index % m_columns;
+    return {pad + double(column) * (m_columnWidth + spacing), pad + double(row) * rowPitch(), m_columnWidth,
+            m_height};
+}
+
+double GridGeometry::contentHeight() const
+{
+    if (m_count == 0)
+        return 2 * pad;
+    const qsizetype rows = (m_count - 1) / m_columns + 1;
+    return 2 * pad + double(rows) * rowPitch() - rowSpacing;
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> GridGeometry::rowsIn(double top, double bottom) const
+{
+    if (m_count < 1 || !m_finite)
+        return std::nullopt;
+    const double first = std::floor((top - pad) / rowPitch());
+    const double last = std::floor((bottom - pad) / rowPitch());
+    if (!std::isfinite(first) || !std::isfinite(last))
+        return std::nullopt;
+    const qsizetype lastRow = (m_count - 1) / m_columns;
+    const qsizetype r0 = qsizetype(std::max(0.0, first));
+    const qsizetype r1 = qsizetype(std::min(double(lastRow), last));
+    if (r1 < r0)
+        return std::nullopt;
+    return std::pair(r0, r1);
+}
+
+QList<qsizetype> GridGeometry::tilesIn(const QRectF &rect) const
+{
+    QList<qsizetype> hits;
+    const auto rows = rowsIn(rect.top(), rect.bottom());
+    if (!rows)
+        return hits;
+    for (qsizetype row = rows->first; row <= rows->second; ++row) {
+        for (qsizetype column = 0; column < m_columns; ++column) {
+            const qsizetype index = row * m_columns + column;
+            if (index >= m_count)
+                break;
+            if (tileFrame(index).intersects(rect))
+                hits.append(index);
+        }
+    }
+    return hits;
+}
+
+std::pair<qsizetype, qsizetype> GridGeometry::rangeIn(double top, double bottom) const
+{
+    const auto rows = rowsIn(top, bottom);
+    if (!rows)
+        return {0, 0};
+    return {rows->first * m_columns, std::min(m_count, (rows->second + 1) * m_columns)};
+}

@@ -1,0 +1,507 @@
+#include "Vantrello/app/library/HomeView.h"
+
+
+#include "Vantrello/app/library/CleanupTeaser.h"
+#include "Vantrello/app/library/FileTile.h"
+#include "Vantrello/app/library/HomeChart.h"
+#include "Vantrello/app/shell/Destinations.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/Symbols.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QEnterEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTime>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr int kShelfLimit = 24;
+constexpr int kTileMinWidth = 165;
+constexpr int kTileSpacing = 14;
+constexpr int kMargin = 28;
+
+const QList<FileCategory> &tileCategories()
+{
+    static const QList<FileCategory> categories = {FileCategory::images,    FileCategory::videos,
+                                                   FileCategory::music,     FileCategory::documents,
+                                                   FileCategory::archives,  FileCategory::apps,
+                                                   FileCategory::code};
+    return categories;
+}
+
+// Titles and symbols of the home page, "other" included (the legend can show it).
+QString tileSymbol(FileCategory category)
+{
+    return category == FileCategory::other ? QStringLiteral("questionmark.folder") : categorySymbol(category);
+}
+
+QString buttonText(const QString &text)
+{
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A card on a faint rounded background.
+class Card : public QWidget
+{
+public:
+    Card(qreal radius, QWidget *parent) : QWidget(parent), m_radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        fillRounded(painter, QRectF(rect()), m_radius, palette().color(QPalette::WindowText), 0.04);
+    }
+
+private:
+    qreal m_radius;
+};
+
+// The tile of one category: its symbol on a tinted square, its title, and
+// "count · size". Clicking it opens the category.
+class CategoryTile : public QWidget
+{
+public:
+    CategoryTile(FileCategory category, QWidget *parent)
+        : QWidget(parent), m_category(category)
+    {
+        setObjectName(QStringLiteral("categoryTile"));
+        setProperty("category", fileCategoryString(category));
+        setCursor(Qt::PointingHandCursor);
+        setMinimumWidth(kTileMinWidth);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(14, 14, 14, 14);
+        column->setSpacing(10);
+        m_icon = new QLabel(this);
+        m_icon->setFixedSize(40, 40);
+        m_icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(m_icon);
+        QLabel *title = plainLabel(categoryTitle(category), this, QStringLiteral("tileTitle"));
+        scaleFont(title, 1.0, true);
+        column->addWidget(title);
+        m_facts = plainLabel(QString(), this, QStringLiteral("tileFacts"));
+        m_facts->setForegroundRole(QPalette::PlaceholderText);
+        column->addWidget(m_facts);
+    }
+
+    // The count and size of the category, in the look; changed in place.
+    void setValues(qsizetype count, qint64 size, Look look)
+    {
+        m_facts->setText(formatGroupedInteger(count) + QStringLiteral(" · ") + formatByteCount(size));
+        if (m_shownLook == look)
+            return;
+        m_shownLook = look;
+        m_look = look;
+        const QColor tint = look == Look::minimal ? palette().color(QPalette::WindowText) : QColor(Qt::white);
+        m_icon->setPixmap(symbolIcon(tileSymbol(m_category), tint).pixmap(22, 22));
+        update();
+    }
+
+    std::function<void()> clicked;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor color = categoryColor(m_category, Look::playful);
+        const QColor fill = m_look == Look::minimal ? palette().color(QPalette::WindowText) : color;
+        fillRounded(painter, QRectF(rect()), 16, fill,
+                    m_look == Look::minimal ? (m_hovering ? 0.07 : 0.04) : (m_hovering ? 0.16 : 0.09));
+        // The icon's square: a gradient of one colour.
+        const QRectF square = QRectF(m_icon->geometry());
+        QColor base = m_look == Look::minimal ? palette().color(QPalette::WindowText) : color;
+        if (m_look == Look::minimal)
+            base.setAlphaF(0.08);
+        QLinearGradient gradient(square.topLeft(), square.bottomLeft());
+        gradient.setColorAt(0, base.lighter(115));
+        gradient.setColorAt(1, base);
+        QPainterPath iconShape;
+        iconShape.addRoundedRect(square, 10, 10);
+        painter.fillPath(iconShape, gradient);
+    }
+    void enterEvent(QEnterEvent *) override { setHovering(true); }
+    void leaveEvent(QEvent *) override { setHovering(false); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked)
+            clicked();
+    }
+
+private:
+    void setHovering(bool hovering)
+    {
+        m_hovering = hovering;
+        update();
+    }
+
+    FileCategory m_category;
+    Look m_look = Look::playful;
+    std::optional<Look> m_shownLook;
+    QLabel *m_icon = nullptr;
+    QLabel *m_facts = nullptr;
+    bool m_hovering = false;
+};
+
+
+// A row of recent files: its title with a symbol, "See all", and a tile per
+// file. Its tiles are made again only when its files change; the old ones
+// go once control is back in the event loop (one of them may be in the
+// middle of its own drag). Hidden while it has no files.
+class ShelfRow : public QWidget
+{
+public:
+    ShelfRow(const QString &title, const QString &symbol, std::function<void()> seeAll, LibraryStore &store,
+             AppState &app, QWidget *parent)
+        : QWidget(parent), m_store(store), m_app(app)
+    {
+        setObjectName(QStringLiteral("shelf:") + title);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        auto *heading = new QHBoxLayout;
+        heading->addWidget(symbolHeading(symbol, title, 18, 1.2, this));
+        heading->addStretch();
+        auto *button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("seeAll"));
+        button->setAutoRaise(true);
+        button->setText(QStringLiteral("See all"));
+        button->setStyleSheet(QStringLiteral("QToolButton { color: palette(link); }"));
+        connect(button, &QToolButton::clicked, this, std::move(seeAll));
+        heading->addWidget(button);
+        column->addLayout(heading);
+        m_scroll = new QScrollArea(this);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setWidgetResizable(true);
+        column->addWidget(m_scroll);
+        hide();
+    }
+
+    // Shows the first 24 of `items`; nothing is made again when they are the
+    // files already shown.
+    void setItems(const QList<FileItem> &items)
+    {
+        const QList<FileItem> shown = items.mid(0, kShelfLimit);
+        if (m_built && shown == m_items)
+            return;
+        m_built = true;
+        m_items = shown;
+        if (QWidget *old = m_scroll->takeWidget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        setVisible(!shown.isEmpty());
+        if (shown.isEmpty())
+            return;
+        auto *row = new QWidget;
+        auto *tiles = new QHBoxLayout(row);
+        tiles->setContentsMargins(0, 0, 0, 0);
+        tiles->setSpacing(6);
+        for (const FileItem &item : shown)
+            tiles->addWidget(new FileTile(item, 110, m_store, m_app, row));
+        tiles->addStretch();
+        m_scroll->setWidget(row);
+        m_scroll->setFixedHeight(row->sizeHint().height() + 4);
+    }
+
+private:
+    LibraryStore &m_store;
+    AppState &m_app;
+    QScrollArea *m_scroll = nullptr;
+    QList<FileItem> m_items;
+    bool m_built = false;
+};
+
+// Where the space goes: a donut of the categories with files of some size
+// and its legend, largest first.
+class StorageCard : public Card
+{
+public:
+    StorageCard(const QList<CategoryStat> &stats, Look look, QWidget *parent) : Card(18, parent)
+    {
+        setObjectName(QStringLiteral("storageCard"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(18, 18, 18, 18);
+        column->setSpacing(12);
+        column->addWidget(
+            symbolHeading(QStringLiteral("chart.pie"), QStringLiteral("What's taking up space"), 18, 1.0, this));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(20);
+        auto *chart = new HomeChart(this);
+        chart->setStats(stats, look);
+        row->addWidget(chart);
+        QList<CategoryStat> legend = stats;
+        std::stable_sort(legend.begin(), legend.end(),
+                         [](const CategoryStat &a, const CategoryStat &b) { return a.size > b.size; });
+        auto *entries = new QVBoxLayout;
+        entries->setSpacing(6);
+        QFont digits = font();
+        digits.setStyleHint(QFont::Monospace);
+        for (const CategoryStat &stat : std::as_const(legend)) {
+            auto *entry = new QHBoxLayout;
+            entry->setSpacing(8);
+            auto *dot = new QLabel(this);
+            dot->setPixmap(dotIcon(categoryColor(stat.category, look), 8).pixmap(8, 8));
+            entry->addWidget(dot);
+            entry->addWidget(plainLabel(categoryTitle(stat.category), this, QStringLiteral("legendTitle")));
+            entry->addStretch();
+            QLabel *size = plainLabel(formatByteCount(stat.size), this);
+            size->setForegroundRole(QPalette::PlaceholderText);
+            size->setFont(digits);
+            entry->addWidget(size);
+            entries->addLayout(entry);
+        }
+        entries->addStretch();
+        row->addLayout(entries, 1);
+        column->addLayout(row);
+    }
+};
+
+} // namespace
+
+HomeView::HomeView(LibraryStore &store, AppState &app, QWidget *parent)
+    : QWidget(parent), m_store(store), m_app(app)
+{
+    setObjectName(QStringLiteral("homePage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(30);
+    column->addWidget(buildHeader(content));
+    m_tileGrid = new QWidget(content);
+    m_tileGrid->setObjectName(QStringLiteral("tileGrid"));
+    m_tileLayout = new QGridLayout(m_tileGrid);
+    m_tileLayout->setContentsMargins(0, 0, 0, 0);
+    m_tileLayout->setSpacing(kTileSpacing);
+    for (FileCategory category : tileCategories()) {
+        auto *tile = new CategoryTile(category, m_tileGrid);
+        tile->clicked = [this, category] { m_app.setSidebar(SidebarItem::ofCategory(category)); };
+        m_tiles.append(tile);
+    }
+    column->addWidget(m_tileGrid);
+    m_cards = new QHBoxLayout;
+    m_cards->setSpacing(16);
+    m_cards->addWidget(new CleanupTeaser(store, app, content), 0, Qt::AlignTop);
+    column->addLayout(m_cards);
+    const auto seeAll = [this](SidebarItem::Kind destination) {
+        return [this, destination] { m_app.setSidebar(SidebarItem::of(destination)); };
+    };
+    m_rows = {
+        new ShelfRow(QStringLiteral("Latest downloads"), QStringLiteral("arrow.down.circle"),
+                     seeAll(SidebarItem::Kind::sources), store, app, content),
+        new ShelfRow(QStringLiteral("Recently changed"), QStringLiteral("clock"), seeAll(SidebarItem::Kind::recents),
+                     store, app, content),
+        new ShelfRow(QStringLiteral("Screenshots"), QStringLiteral("camera.viewfinder"),
+                     seeAll(SidebarItem::Kind::screenshots), store, app, content),
+    };
+    for (QWidget *row : m_rows)
+        column->addWidget(row);
+    column->addWidget(buildSearchTips(content));
+    column->addStretch();
+    m_scroll->setWidget(content);
+
+    // Each part follows only what it shows, and changes in place: a new
+    // snapshot makes new tiles only in the rows whose files changed.
+    connect(&store, &LibraryStore::snapshotChanged, this, [this] {
+        updateHeader();
+        updateTiles();
+        updateStorageCard();
+        updateRows();
+    });
+    connect(&store, &LibraryStore::isScanningChanged, this, &HomeView::updateHeader);
+    connect(&store, &LibraryStore::rootsChanged, this, &HomeView::updateHeader);
+    connect(&app, &AppState::lookChanged, this, [this] {
+        updateTiles();
+        updateStorageCard();
+    });
+    updateHeader();
+    updateTiles();
+    updateStorageCard();
+    updateRows();
+}
+
+QString HomeView::greeting(int hour)
+{
+    if (hour >= 5 && hour <= 11)
+        return QStringLiteral("Good morning");
+    if (hour >= 12 && hour <= 16)
+        return QStringLiteral("Good afternoon");
+    return QStringLiteral("Good evening");
+}
+
+const QStringList &HomeView::searchExamples()
+{
+    static const QStringList examples = {
+        QStringLiteral("screenshots from today"), QStringLiteral("pdfs from last week over 5 MB"),
+        QStringLiteral("invoice in downloads"),   QStringLiteral("videos larger than 1 GB"),
+        QStringLiteral("from gmail"),             QStringLiteral("photos in 2024"),
+        QStringLiteral("old installers"),         QStringLiteral("receipt"),
+    };
+    return examples;
+}
+
+bool HomeView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The tile grid's columns follow the width of the scrolled area.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        layoutTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The greeting follows the hour.
+    m_greeting->setText(greeting(QTime::currentTime().hour()));
+}
+
+int HomeView::tileColumns() const
+{
+    const int width = m_scroll->viewport()->width() - 2 * kMargin;
+    return std::clamp((width + kTileSpacing) / (kTileMinWidth + kTileSpacing), 1, int(tileCategories().size()));
+}
+
+QWidget *HomeView::buildHeader(QWidget *parent)
+{
+    auto *header = new QWidget(parent);
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_greeting = plainLabel(greeting(QTime::currentTime().hour()), header, QStringLiteral("greeting"));
+    scaleFont(m_greeting, 2.2, true);
+    column->addWidget(m_greeting);
+    m_summary = plainLabel(QString(), header, QStringLiteral("summary"));
+    m_summary->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(m_summary);
+    return header;
+}
+
+void HomeView::updateHeader()
+{
+    const LibrarySnapshot &snapshot = m_store.snapshot();
+    m_greeting->setText(greeting(QTime::currentTime().hour()));
+    m_summary->setText(snapshot.items().isEmpty() && m_store.isScanning()
+                           ? QStringLiteral("Taking stock of your Mac… this only takes a moment.")
+                           : formatGroupedInteger(snapshot.items().size()) + QStringLiteral(" files across ")
+                               + QString::number(m_store.roots().size()) + QStringLiteral(" folders · ")
+                               + formatByteCount(snapshot.totalSize()));
+}
+
+void HomeView::updateTiles()
+{
+    const QList<CategoryStat> &stats = m_store.snapshot().stats();
+    for (qsizetype i = 0; i < m_tiles.size(); ++i) {
+        const FileCategory category = tileCategories()[i];
+        const auto found = std::find_if(stats.begin(), stats.end(),
+                                        [category](const CategoryStat &s) { return s.category == category; });
+        const CategoryStat stat = found != stats.end() ? *found : CategoryStat{category, 0, 0};
+        static_cast<CategoryTile *>(m_tiles[i])->setValues(stat.count, stat.size, m_app.look());
+    }
+    layoutTiles();
+}
+
+void HomeView::layoutTiles()
+{
+    const int columns = tileColumns();
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (QWidget *tile : std::as_const(m_tiles))
+        m_tileLayout->removeWidget(tile);
+    for (int i = 0; i < m_tiles.size(); ++i)
+        m_tileLayout->addWidget(m_tiles[i], i / columns, i % columns);
+}
+
+void HomeView::updateStorageCard()
+{
+    QList<CategoryStat> stats;
+    for (const CategoryStat &stat : m_store.snapshot().stats()) {
+        if (stat.size > 0)
+            stats.append(stat);
+    }
+    if (m_storageCard && stats == m_storageStats && m_app.look() == m_storageLook)
+        return;
+    m_storageStats = stats;
+    m_storageLook = m_app.look();
+    auto *card = new StorageCard(stats, m_storageLook, m_tileGrid->parentWidget());
+    if (m_storageCard) {
+        m_cards->replaceWidget(m_storageCard, card);
+        delete m_storageCard;
+    } else {
+        m_cards->insertWidget(0, card, 1, Qt::AlignTop);
+    }
+    m_storageCard = card;
+}
+
+void HomeView::updateRows()
+{
+    const LibrarySnapshot &snapshot = m_store.snapshot();
+    static_cast<ShelfRow *>(m_rows[0])->setItems(snapshot.recentDownloads());
+    static_cast<ShelfRow *>(m_rows[1])->setItems(snapshot.recents());
+    static_cast<ShelfRow *>(m_rows[2])->setItems(snapshot.screenshots());
+}
+
+QWidget *HomeView::buildSearchTips(QWidget *parent)
+{
+    auto *tips = new QWidget(parent);
+    tips->setObjectName(QStringLiteral("searchTips"));
+    auto *column = new QVBoxLayout(tips);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(symbolHeading(QStringLiteral("text.bubble"), QStringLiteral("Search the way you talk"), 18, 1.2, tips));
+    QLabel *text = plainLabel(QStringLiteral("Searches look at names, tags and the text inside images and PDFs. "
+                                             "Press ⇧⌘Space from any app."),
+                              tips);
+    text->setWordWrap(true);
+    text->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(text);
+    auto *scroll = new QScrollArea(tips);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *row = new QWidget;
+    auto *buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (const QString &example : searchExamples()) {
+        auto *button = new QPushButton(buttonText(example), row);
+        button->setObjectName(QStringLiteral("example"));
+        button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; padding: 4px 12px;"
+                                             " border: 1px solid palette(mid); }"));
+        connect(button, &QPushButton::clicked, this, [this, example] { m_app.setQuery(example); });
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    scroll->setWidget(row);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(row->sizeHint().height() + 4);
+    column->addWidget(scroll);
+    return tips;
+}

@@ -1,0 +1,466 @@
+#include "Vantrello/app/library/InspectorPanel.h"
+
+#include "Vantrello/app/library/InspectorLoader.h"
+#include "Vantrello/app/library/ThumbnailView.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/EmptyStateView.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/library/RelativeDateFormatter.h"
+#include "Vantrello/platform/Clipboard.h"
+#include "Vantrello/platform/FileManager.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/Symbols.h"
+#include "Vantrello/search/TextExtractor.h"
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMaxThumbnails = 24;
+constexpr int kMaxLabels = 8;
+constexpr int kTextLines = 18;
+
+// Whether the file's name says nothing of its content (camera and
+// screenshot names, "untitled", bare numbers).
+bool needsBetterName(const FileItem &item)
+{
+    QString base = item.name();
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        base.truncate(dot);
+    base = base.toLower();
+    static const QStringList prefixes = {
+        QStringLiteral("screenshot"), QStringLiteral("screen shot"), QStringLiteral("cleanshot"),
+        QStringLiteral("image"), QStringLiteral("img_"), QStringLiteral("img-"), QStringLiteral("photo"),
+        QStringLiteral("scan"), QStringLiteral("untitled"), QStringLiteral("download"), QStringLiteral("file"),
+        QStringLiteral("document"), QStringLiteral("pxl_"), QStringLiteral("dsc"), QStringLiteral("whatsapp image"),
+    };
+    for (const QString &prefix : prefixes) {
+        if (base.startsWith(prefix))
+            return true;
+    }
+    for (const QChar c : std::as_const(base)) {
+        if (!c.isNumber() && c != QLatin1Char('-') && c != QLatin1Char('_') && c != QLatin1Char(' ')
+            && c != QLatin1Char('.'))
+            return false;
+    }
+    return true;
+}
+
+QString shownName(const FileItem &item)
+{
+    if (item.ext() == QLatin1String("app"))
+        return item.name().left(item.name().size() - 4);
+    return item.name();
+}
+
+void makeSecondary(QWidget *widget)
+{
+    widget->setForegroundRole(QPalette::PlaceholderText);
+}
+
+void makeBold(QWidget *widget, qreal scale = 1.0)
+{
+    scaleFont(widget, scale, true);
+}
+
+// A symbol and a bold text: the heading of a section.
+QWidget *sectionLabel(const QString &symbol, const QString &text, QWidget *parent)
+{
+    return symbolHeading(symbol, text, 16, 1.0, parent);
+}
+
+// Only the web schemes are opened; the test is on the text as written.
+bool isWebAddress(const QString &entry, QUrl *url)
+{
+    const QString scheme = entry.section(QLatin1Char(':'), 0, 0);
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    *url = QUrl(entry, QUrl::StrictMode);
+    return url->isValid();
+}
+
+QWidget *flowTags(const QStringList &tags, int availableWidth, AppState &app, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("lookslikeTags"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QList<QToolButton *> chips;
+    for (const QString &tag : tags) {
+        auto *chip = new QToolButton(box);
+        chip->setText(QString(tag).replace(QLatin1Char('&'), QStringLiteral("&&"))); // "&" would be a mnemonic
+        chip->setToolTip(QStringLiteral("Find more like this"));
+        chip->setAutoRaise(true);
+        chip->setStyleSheet(QStringLiteral("QToolButton { border-radius: 9px; padding: 3px 8px;"
+                                           " background: rgba(10, 132, 255, 36); }"));
+        QObject::connect(chip, &QToolButton::clicked, &app, [&app, tag] { app.setQuery(tag); });
+        chips.append(chip);
+    }
+    int oneRowWidth = 0;
+    for (QToolButton *chip : chips)
+        oneRowWidth += chip->sizeHint().width() + 6;
+    const bool oneRow = oneRowWidth - 6 <= availableWidth;
+    QHBoxLayout *row = nullptr;
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        if (!row || (!oneRow && i == 4)) {
+            row = new QHBoxLayout;
+            row->setSpacing(6);
+            column->addLayout(row);
+        }
+        row->addWidget(chips[i]);
+    }
+    for (int i = 0; i < column->count(); ++i)
+        static_cast<QHBoxLayout *>(column->itemAt(i)->layout())->addStretch();
+    return box;
+}
+
+} // namespace
+
+InspectorPanel::InspectorPanel(LibraryStore &store, AppState &app, QWidget *parent)
+    : QWidget(parent), m_store(store), m_app(app), m_loader(new InspectorLoader(store.textIndex(), this))
+{
+    setObjectName(QStringLiteral("inspector"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+    m_stack->addWidget(new EmptyStateView(
+        QStringLiteral("No Selection"), QStringLiteral("info.circle"),
+        QStringLiteral("Select a file to see where it came from, its details and any text inside it."), m_stack));
+    for (QScrollArea **area : {&m_oneArea, &m_manyArea}) {
+        *area = new QScrollArea(m_stack);
+        (*area)->setWidgetResizable(true);
+        (*area)->setFrameShape(QFrame::NoFrame);
+        (*area)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_stack->addWidget(*area);
+    }
+
+    connect(&app, &AppState::selectionChanged, this, &InspectorPanel::refresh);
+    connect(&store, &LibraryStore::snapshotChanged, this, &InspectorPanel::refresh);
+    // "Looks like" follows the index as it fills.
+    connect(&store.textIndex(), &TextIndex::labelsChanged, this, [this] {
+        if (m_state == State::one)
+            showOne();
+    });
+    // Queued: the copy button that tells the change is part of what is rebuilt.
+    connect(
+        m_loader, &InspectorLoader::changed, this,
+        [this] {
+            if (m_state == State::one)
+                showOne();
+        },
+        Qt::QueuedConnection);
+    refresh();
+}
+
+void InspectorPanel::refresh()
+{
+    const QHash<QString, FileItem> &index = m_store.snapshot().index();
+    QList<FileItem> items;
+    for (const QString &path : m_app.selection()) {
+        const auto found = index.constFind(path);
+        if (found != index.constEnd())
+            items.append(*found);
+    }
+    const State state = items.isEmpty() ? State::none : items.size() == 1 ? State::one : State::many;
+    if (state != m_state)
+        m_manyCopied = false; // view state starts again when the column switches state
+    m_state = state;
+    m_items = items;
+    switch (state) {
+    case State::none:
+        m_stack->setCurrentIndex(0);
+        break;
+    case State::one:
+        if (m_loader->path() != items.first().path() || m_stack->currentIndex() != 1)
+            m_loader->load(items.first()); // tells changed, which shows the file
+        else
+            showOne();
+        m_stack->setCurrentIndex(1);
+        break;
+    case State::many:
+        showMany();
+        m_stack->setCurrentIndex(2);
+        break;
+    }
+}
+
+void InspectorPanel::showOne()
+{
+    replaceContent(m_oneArea, buildOne(m_items.first()));
+}
+
+void InspectorPanel::showMany()
+{
+    replaceContent(m_manyArea, buildMany(m_items));
+}
+
+void InspectorPanel::replaceContent(QScrollArea *area, QWidget *content)
+{
+    const int scroll = area->verticalScrollBar() ? area->verticalScrollBar()->value() : 0;
+    delete area->takeWidget();
+    area->setWidget(content);
+    area->verticalScrollBar()->setValue(scroll);
+}
+
+QWidget *InspectorPanel::buildOne(const FileItem &item)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(18);
+    const int innerWidth = std::max(238, m_oneArea->viewport()->width() - 32);
+
+    // Preview
+    auto *preview = new ThumbnailView(item.path(), 512, content);
+    preview->setObjectName(QStringLiteral("inspectorPreview"));
+    preview->setFixedHeight(200);
+    preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    preview->installEventFilter(this);
+    column->addWidget(preview);
+
+    // Header
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    QLabel *name = plainLabel(shownName(item), content, QStringLiteral("inspectorName"));
+    name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    name->setWordWrap(true);
+    makeBold(name, 1.1);
+    header->addWidget(name);
+    QLabel *kind = plainLabel(item.typeDescription(), content, QStringLiteral("inspectorKind"));
+    makeSecondary(kind);
+    header->addWidget(kind);
+    const bool readable = TextExtractor::canExtract(item);
+    if (readable) {
+        auto *rename = new QToolButton(content);
+        rename->setObjectName(QStringLiteral("renameLink"));
+        rename->setAutoRaise(true);
+        rename->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        rename->setIcon(symbolIcon(QStringLiteral("character.cursor.ibeam")));
+        rename->setText(needsBetterName(item) ? QStringLiteral("Give it a better name…")
+                                              : QStringLiteral("Suggest a name…"));
+        connect(rename, &QToolButton::clicked, this, [this, item] { m_app.setRenameItems(QList<FileItem>{item}); });
+        header->addWidget(rename);
+    }
+    column->addLayout(header);
+
+    // Looks like
+    const QStringList labels = m_store.textIndex().labels().value(item.path());
+    if (!labels.isEmpty()) {
+        auto *section = new QVBoxLayout;
+        section->setSpacing(6);
+        section->addWidget(sectionLabel(QStringLiteral("eye"), QStringLiteral("Looks like"), content));
+        section->addWidget(flowTags(labels.mid(0, kMaxLabels), innerWidth, m_app, content));
+        column->addLayout(section);
+    }
+
+    // Actions
+    auto *actions = new QHBoxLayout;
+    auto *open = new QPushButton(QStringLiteral("Open"), content);
+    connect(open, &QPushButton::clicked, this, [path = item.path()] { openWithDesktop(path); });
+    auto *reveal = new QPushButton(QStringLiteral("Show in Finder"), content);
+    connect(reveal, &QPushButton::clicked, this, [path = item.path()] { showItemsInFileManager({path}); });
+    auto *look = new QToolButton(content);
+    look->setObjectName(QStringLiteral("quickLookButton"));
+    look->setIcon(symbolIcon(QStringLiteral("eye")));
+    look->setToolTip(QStringLiteral("Quick Look"));
+    connect(look, &QToolButton::clicked, this, [this, path = item.path()] { m_app.setQuickLookURL(path); });
+    actions->addWidget(open);
+    actions->addWidget(reveal);
+    actions->addWidget(look);
+    actions->addStretch();
+    column->addLayout(actions);
+
+    // Details
+    auto *details = new QGridLayout;
+    details->setHorizontalSpacing(12);
+    details->setVerticalSpacing(6);
+    auto addDetail = [&](const QString &label, const QString &value) {
+        const int row = details->rowCount();
+        QLabel *key = plainLabel(label, content);
+        makeSecondary(key);
+        details->addWidget(key, row, 0, Qt::AlignRight | Qt::AlignTop);
+        QLabel *shown = plainLabel(value, content, QStringLiteral("detail:") + label);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        shown->setWordWrap(true);
+        shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 2 + 2);
+        details->addWidget(shown, row, 1);
+    };
+    addDetail(QStringLiteral("Size"), formatByteCount(item.size()));
+    if (const std::optional<QSizeF> &size = m_loader->dimensions())
+        addDetail(QStringLiteral("Dimensions"),
+                  QStringLiteral("%1 × %2").arg(qint64(size->width())).arg(qint64(size->height())));
+    addDetail(QStringLiteral("Created"), formatDetailDate(item.created()));
+    addDetail(QStringLiteral("Modified"), formatDetailDate(item.modified()));
+    if (const std::optional<QDateTime> added = item.added())
+        addDetail(QStringLiteral("Added"), formatDetailDate(*added));
+    if (const std::optional<QDateTime> opened = item.lastUsed() ? item.lastUsed() : item.accessed())
+        addDetail(QStringLiteral("Last opened"),
+                  relativeDateFormatter().localizedString(*opened, QDateTime::currentDateTimeUtc()));
+    addDetail(QStringLiteral("Folder"), abbreviateHome(QFileInfo(item.path()).path()));
+    if (!item.tags().isEmpty())
+        addDetail(QStringLiteral("Tags"), item.tags().join(QStringLiteral(", ")));
+    details->setColumnStretch(1, 1);
+    column->addLayout(details);
+
+    // Download source
+    if (!item.whereFrom().isEmpty()) {
+        auto *source = new QVBoxLayout;
+        source->setSpacing(6);
+        source->addWidget(sectionLabel(QStringLiteral("arrow.down.circle"),
+                                       QStringLiteral("Downloaded from ")
+                                           + item.sourceName().value_or(QStringLiteral("the web")),
+                                       content));
+        for (const QString &entry : item.whereFrom()) {
+            QUrl url;
+            if (isWebAddress(entry, &url)) {
+                auto *link = new QToolButton(content);
+                link->setObjectName(QStringLiteral("whereFromLink"));
+                link->setAutoRaise(true);
+                const QString shown = link->fontMetrics().elidedText(entry, Qt::ElideMiddle, innerWidth - 12);
+                link->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&"))); // not a mnemonic
+                link->setToolTip(entry);
+                link->setStyleSheet(QStringLiteral("QToolButton { color: palette(link); }"));
+                connect(link, &QToolButton::clicked, this, [url] { QDesktopServices::openUrl(url); });
+                source->addWidget(link);
+            } else {
+                QLabel *plain = plainLabel(entry, content, QStringLiteral("whereFromText"));
+                plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                plain->setWordWrap(true);
+                source->addWidget(plain);
+            }
+        }
+        column->addLayout(source);
+    }
+
+    // Text inside
+    if (readable) {
+        auto *section = new QVBoxLayout;
+        section->setSpacing(8);
+        auto *heading = new QHBoxLayout;
+        heading->addWidget(sectionLabel(QStringLiteral("text.viewfinder"), QStringLiteral("Text inside"), content));
+        heading->addStretch();
+        const std::optional<QString> &text = m_loader->text();
+        if (text && !text->isEmpty()) {
+            auto *copy = new QPushButton(m_loader->copied() ? QStringLiteral("Copied") : QStringLiteral("Copy"),
+                                         content);
+            copy->setObjectName(QStringLiteral("copyTextButton"));
+            connect(copy, &QPushButton::clicked, this, [this, shown = *text] {
+                copyTextToClipboard(shown);
+                m_loader->setCopied(true);
+            });
+            heading->addWidget(copy);
+        }
+        section->addLayout(heading);
+        if (m_loader->loadingText()) {
+            auto *busy = new QProgressBar(content);
+            busy->setObjectName(QStringLiteral("textProgress"));
+            busy->setRange(0, 0);
+            busy->setMaximumHeight(8);
+            busy->setTextVisible(false);
+            section->addWidget(busy);
+        } else if (!text || text->isEmpty()) {
+            QLabel *none = plainLabel(QStringLiteral("No text found."), content, QStringLiteral("noText"));
+            makeSecondary(none);
+            section->addWidget(none);
+        } else {
+            QLabel *body = plainLabel(*text, content, QStringLiteral("textInside"));
+            body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            body->setWordWrap(true);
+            body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            body->setContentsMargins(10, 10, 10, 10);
+            body->setMaximumHeight(body->fontMetrics().lineSpacing() * kTextLines + 20);
+            body->setAutoFillBackground(true);
+            body->setStyleSheet(QStringLiteral("QLabel { border-radius: 8px; background: rgba(128, 128, 128, 26); }"));
+            section->addWidget(body);
+        }
+        column->addLayout(section);
+    }
+
+    auto *trash = new QPushButton(symbolIcon(QStringLiteral("trash")), QStringLiteral("Move to Trash"), content);
+    trash->setObjectName(QStringLiteral("trashButton"));
+    connect(trash, &QPushButton::clicked, this, [this, path = item.path()] { m_store.moveToTrash({path}); });
+    column->addWidget(trash, 0, Qt::AlignLeft);
+    column->addStretch();
+    return content;
+}
+
+QWidget *InspectorPanel::buildMany(const QList<FileItem> &items)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+
+    QLabel *title = plainLabel(QStringLiteral("%1 items").arg(items.size()), content, QStringLiteral("summaryTitle"));
+    makeBold(title, 1.3);
+    column->addWidget(title);
+    qint64 total = 0;
+    for (const FileItem &item : items)
+        total += item.size();
+    QLabel *size = plainLabel(formatByteCount(total), content, QStringLiteral("summarySize"));
+    makeSecondary(size);
+    column->addWidget(size);
+
+    // Adaptive columns of at least 60 points with 8 between them.
+    const int innerWidth = std::max(238, m_manyArea->viewport()->width() - 32);
+    const int columns = std::max(1, (innerWidth + 8) / 68);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(8);
+    const qsizetype shown = std::min<qsizetype>(items.size(), kMaxThumbnails);
+    for (qsizetype i = 0; i < shown; ++i) {
+        auto *thumbnail = new ThumbnailView(items[i].path(), 120, content);
+        thumbnail->setFixedSize(60, 60);
+        grid->addWidget(thumbnail, int(i / columns), int(i % columns), Qt::AlignCenter);
+    }
+    column->addLayout(grid);
+
+    QStringList paths;
+    for (const FileItem &item : items)
+        paths.append(item.path());
+    auto *copy = new QPushButton(m_manyCopied ? QStringLiteral("Copied!") : QStringLiteral("Copy text from all"),
+                                 content);
+    copy->setObjectName(QStringLiteral("copyAllButton"));
+    connect(copy, &QPushButton::clicked, this, [this, paths, copy] {
+        m_store.copyText(paths);
+        m_manyCopied = true;
+        copy->setText(QStringLiteral("Copied!"));
+    });
+    auto *reveal = new QPushButton(QStringLiteral("Show in Finder"), content);
+    connect(reveal, &QPushButton::clicked, this, [paths] { showItemsInFileManager(paths); });
+    auto *trash = new QPushButton(QStringLiteral("Move to Trash"), content);
+    trash->setObjectName(QStringLiteral("trashButton"));
+    connect(trash, &QPushButton::clicked, this, [this, paths] { m_store.moveToTrash(paths); });
+    for (QPushButton *button : {copy, reveal, trash})
+        column->addWidget(button, 0, Qt::AlignLeft);
+    column->addStretch();
+    return content;
+}
+
+bool InspectorPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (auto *preview = qobject_cast<ThumbnailView *>(watched)) {
+            m_app.setQuickLookURL(preview->path());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

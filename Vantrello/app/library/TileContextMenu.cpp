@@ -1,0 +1,38 @@
+#include "Vantrello/app/library/TileContextMenu.h"
+
+#include "Vantrello/store/LibraryStore.h"
+
+QStringList TileContextMenu::filesFor(const QString &path, const QSet<QString> &selection)
+{
+    if (selection.contains(path))
+        return QStringList(selection.cbegin(), selection.cend());
+    return {path};
+}
+
+QPointer<TileContextMenu> TileContextMenu::open(const QStringList &paths, LibraryStore &store, AppState &app,
+                                                 QWidget *page, const QPoint &globalPos)
+{
+    auto *menu = new TileContextMenu(paths, store, app, page);
+    menu->QMenu::popup(globalPos);
+    return menu;
+}
+
+TileContextMenu::TileContextMenu(const QStringList &paths, LibraryStore &store, AppState &app, QWidget *page)
+    : FileActionsMenu(paths, store, app, nullptr)
+    , m_store(store)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (page)
+        connect(page, &QObject::destroyed, this, &QMenu::close);
+    connect(&store, &LibraryStore::snapshotChanged, this, &TileContextMenu::recheckFiles);
+}
+
+void TileContextMenu::recheckFiles()
+{
+    for (const QString &path : paths()) {
+        if (!m_store.item(path)) {
+            close();
+            return;
+        }
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Vantrello/app/fileops/FileActionsMenu.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+class AppState;
+class LibraryStore;
+
+// The context menu of a file tile (and of the collection view's rows): the
+// file actions for the whole selection when it holds the clicked file, else
+// for that file alone; opening it leaves the selection as it is.
+//
+// The menu lives on the heap with no parent and deletes itself when it
+// closes, so the rows, chips and pages that the library rebuilds while it is
+// open (after a scan, a move to the Trash, a new page) cannot take it with
+// them. It closes itself when the page that opened it goes away, or when a
+// new snapshot no longer holds one of its files: its actions then act only
+// on files that are still what the user saw. Main thread; the store and the
+// state must outlive it.
+class TileContextMenu : public FileActionsMenu
+{
+    Q_OBJECT
+
+public:
+    // The files a tile's menu acts on.
+    static QStringList filesFor(const QString &path, const QSet<QString> &selection);
+
+    // Opens the menu for `paths` at `globalPos` and returns at once.
+    static QPointer<TileContextMenu> open(const QStringList &paths, LibraryStore &store, AppState &app,
+                                          QWidget *page, const QPoint &globalPos);
+
+private:
+    TileContextMenu(const QStringList &paths, LibraryStore &store, AppState &app, QWidget *page);
+
+    void recheckFiles();
+
+    LibraryStore &m_store;
+};

@@ -1,0 +1,31 @@
+#include "Vantrello/app/search/LibrarySearch.h"
+
+#include "Vantrello/platform/Background.h"
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
+
+void searchLibrary(LibraryStore &store, const QString &query, const QDateTime &now, const QSet<QString> &removed,
+                   QObject *context, const CancellationToken &token,
+                   std::function<QList<FileItem>(QList<FileItem>)> finish,
+                   std::function<void(const LibrarySearchResult &)> done)
+{
+    // Implicitly shared copies: later changes of the store make their own
+    // data and never reach this search.
+    runInBackground(
+        TaskPriority::UserInitiated, context,
+        [query, now, removed, items = store.snapshot().items(), texts = store.textIndex().texts(),
+         labels = store.textIndex().labels(), finish = std::move(finish)] {
+            LibrarySearchResult result;
+            result.parsed = SearchFilter::parse(query, now);
+            QList<SearchFilter> active = result.parsed;
+            active.removeIf([&removed](const SearchFilter &filter) { return removed.contains(filter.label()); });
+            result.found = SearchFilter::apply(active, items, texts, labels);
+            if (finish)
+                result.found = finish(std::move(result.found));
+            return result;
+        },
+        [token, done = std::move(done)](const LibrarySearchResult &result) {
+            if (!token.isCancelled())
+                done(result);
+        });
+}

@@ -1,0 +1,145 @@
+#include "Vantrello/app/shell/Application.h"
+
+#include "Vantrello/app/search/IntentsAdaptor.h"
+#include "Vantrello/app/search/QuickSearchController.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/DeepLinkRouter.h"
+#include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/app/shell/VantrelloCommands.h"
+#include "Vantrello/cleanup/WeeklyReminder.h"
+#include "Vantrello/desktop/HotKey.h"
+#include "Vantrello/desktop/UpdateChecker.h"
+#include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/Intents.h"
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Marks a main window whose menu bar already holds the commands.
+constexpr char kMenusInstalled[] = "vantrelloMenusInstalled";
+
+// The first automatic update check waits until the launch has settled.
+constexpr auto kFirstUpdateCheck = 8s;
+constexpr auto kUpdateCheckInterval = 6h;
+
+MainWindow *visibleMainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<MainWindow *>(widget);
+        if (window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Application::Application(LibraryStore &store, AppState &app, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_app(app)
+{
+    // Trashed files are gone: a second "Move to Trash" of the same
+    // selection would only report them as failures.
+    connect(&store, &LibraryStore::filesTrashed, &app, &AppState::forgetFiles);
+}
+
+Application::~Application() = default;
+
+void Application::start()
+{
+    // Panels and the tray keep the program useful without a window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Every main window, also one the reopen action makes after the last
+    // was closed, gets the menu commands before it first appears.
+    qApp->installEventFilter(this);
+
+    // The click arrives from the notification service; act on a later turn.
+    connect(&WeeklyReminder::shared(), &WeeklyReminder::clicked, this, &Application::openCleanupFromNotification,
+            Qt::QueuedConnection);
+    m_store.startWatching();
+    QTimer::singleShot(0, &m_store, [this] { m_store.refresh(); });
+    // The shelf's global mouse monitor (a file dragged to the screen edge
+    // opens the shelf) arrives with the rest of the shelf.
+    m_hotKey = std::make_unique<HotKey>(Qt::CTRL | Qt::SHIFT | Qt::Key_Space, [this] {
+        QMetaObject::invokeMethod(this, &Application::toggleQuickSearchPanel, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(kFirstUpdateCheck, this, [] { UpdateChecker::shared().checkIfDue(); });
+    m_updateTimer.setInterval(kUpdateCheckInterval);
+    connect(&m_updateTimer, &QTimer::timeout, this, [] { UpdateChecker::shared().checkIfDue(); });
+    m_updateTimer.start();
+
+    publishIntents();
+
+    // The first window shows home (AppState starts there). The first-run
+    // onboarding sheet over it comes with the onboarding.
+    showNewMainWindow(m_store, m_app);
+}
+
+void Application::publishIntents()
+{
+    LibraryStore &store = m_store;
+    Intents::Services services;
+    services.items = [&store] { return store.snapshot().items(); };
+    services.recentDownloads = [&store] { return store.snapshot().recentDownloads(); };
+    services.texts = [&store] { return store.textIndex().texts(); };
+    services.labels = [&store] { return store.textIndex().labels(); };
+    auto *intents = new Intents(std::move(services), AskModel::shared(), this);
+    // Without a session bus (or with the name taken) the intents are simply
+    // not offered; the window works the same.
+    IntentsAdaptor::publish(*intents, m_app, QDBusConnection::sessionBus(), this);
+}
+
+void Application::handleArguments(const QStringList &arguments)
+{
+    if (arguments.isEmpty()) {
+        reopenMainWindowIfNeeded();
+        return;
+    }
+    for (const QString &argument : arguments)
+        handleDeepLink(argument, m_app, m_store);
+}
+
+void Application::reopenMainWindowIfNeeded()
+{
+    if (MainWindow *window = visibleMainWindow()) {
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    if (m_app.openMainWindow())
+        m_app.openMainWindow()();
+}
+
+void Application::openCleanupFromNotification()
+{
+    m_app.setQuery(QString());
+    m_app.setSidebar(SidebarItem::of(SidebarItem::Kind::cleanup));
+    if (m_app.openMainWindow())
+        m_app.openMainWindow()();
+}
+
+void Application::toggleQuickSearchPanel()
+{
+    QuickSearchController::shared().toggle();
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        auto *window = qobject_cast<MainWindow *>(watched);
+        if (window && !window->property(kMenusInstalled).toBool()) {
+            window->setProperty(kMenusInstalled, true);
+            installMenuCommands(window, m_app, m_store);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Vantrello/app/shell/DetailRoute.h"
+
+#include <QWidget>
+
+class AppState;
+class LibraryStore;
+class PreviewWindow;
+
+// The detail column: shows the page of the current route (DetailRoute) and
+// makes a new page whenever the route changes, so a page's own state lives
+// as long as it stays on screen under the same route. The one exception is
+// the live search: while only the typed query changes, its page stays and
+// takes the new query (SearchResultsView::setQuery). Pages that are not
+// built yet appear as a placeholder naming the destination.
+//
+// The pages that list a plain set of files (a category, a smart collection,
+// a tag, the recents, the large files, the screenshots) are a FileBrowser
+// whose files follow the library as it changes. The router also owns the
+// preview window that follows AppState::quickLookURL.
+//
+// Every page change first empties AppState::visibleURLs: the file list that
+// leaves the screen no longer defines what "Select All" selects; a page with
+// a file list writes its own. Main thread; the store and the state must
+// outlive it.
+class DetailRouter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DetailRouter(LibraryStore &store, AppState &app, QWidget *parent = nullptr);
+
+    const DetailRoute &route() const { return m_route; }
+    QWidget *currentPage() const { return m_page; }
+    PreviewWindow *previewWindow() const { return m_preview; }
+
+Q_SIGNALS:
+    // After a new page was put in place.
+    void pageChanged();
+
+private:
+    void update();
+    QWidget *makePage(const DetailRoute &route);
+    // Whether the route is the search of the typed query (not a saved search).
+    bool isLiveSearch(const DetailRoute &route) const;
+    // The files of the current file page.
+    QList<FileItem> fileBrowserItems() const;
+    void refreshFiles();
+
+    LibraryStore &m_store;
+    AppState &m_app;
+    DetailRoute m_route;
+    QWidget *m_page = nullptr;
+    PreviewWindow *m_preview = nullptr;
+};

@@ -1,0 +1,55 @@
+#include "Vantrello/app/shell/EmptyStateView.h"
+
+#include "Vantrello/platform/Symbols.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+EmptyStateView::EmptyStateView(const QString &title, const QString &symbol, const QString &description,
+                               QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    m_icon = new QLabel(this);
+    m_icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_icon);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("emptyTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    // A title that names a long query wraps rather than widen the window.
+    m_title->setWordWrap(true);
+    QFont titleFont = m_title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    m_title->setFont(titleFont);
+    layout->addWidget(m_title);
+    m_description = new QLabel(this);
+    m_description->setObjectName(QStringLiteral("emptyDescription"));
+    m_description->setTextFormat(Qt::PlainText);
+    m_description->setAlignment(Qt::AlignCenter);
+    m_description->setWordWrap(true);
+    m_description->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(m_description);
+    layout->addStretch();
+    setContent(title, symbol, description);
+}
+
+void EmptyStateView::setContent(const QString &title, const QString &symbol, const QString &description)
+{
+    m_icon->setPixmap(symbolIcon(symbol, palette().color(QPalette::PlaceholderText)).pixmap(40, 40));
+    m_title->setText(title);
+    m_description->setText(description);
+    m_description->setVisible(!description.isEmpty());
+}
+
+QString EmptyStateView::title() const
+{
+    return m_title->text();
+}
+
+QString EmptyStateView::description() const
+{
+    return m_description->text();
+}

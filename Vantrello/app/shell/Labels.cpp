@@ -1,0 +1,61 @@
+#include "Vantrello/app/shell/Labels.h"
+
+#include "Vantrello/platform/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTextBoundaryFinder>
+
+QLabel *plainLabel(const QString &text, QWidget *parent, const QString &objectName)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
+QFont scaledFont(QFont font, qreal scale)
+{
+    font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
+
+void scaleFont(QWidget *widget, qreal scale, bool bold)
+{
+    QFont font = scaledFont(widget->font(), scale);
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+QWidget *symbolHeading(const QString &symbol, const QString &text, int iconSize, qreal scale, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *icon = new QLabel(row);
+    icon->setPixmap(symbolIcon(symbol).pixmap(iconSize, iconSize));
+    layout->addWidget(icon);
+    QLabel *label = plainLabel(text, row);
+    scaleFont(label, scale, true);
+    layout->addWidget(label);
+    layout->addStretch();
+    return row;
+}
+
+QString cutForDisplay(const QString &text, int limit)
+{
+    // A character is at most a few code units: only a long text needs the
+    // boundary search, and it only walks as far as the cut.
+    if (text.size() <= limit)
+        return text;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (count < limit && boundaries.toNextBoundary() >= 0)
+        ++count;
+    const qsizetype cut = boundaries.position();
+    if (cut < 0 || cut >= text.size())
+        return text;
+    return text.left(cut) + QChar(0x2026);
+}

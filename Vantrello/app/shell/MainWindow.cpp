@@ -1,0 +1,209 @@
+#include "Vantrello/app/shell/MainWindow.h"
+
+#include "Vantrello/app/library/InspectorPanel.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/DetailRouter.h"
+#include "Vantrello/app/shell/MainToolbar.h"
+#include "Vantrello/app/shell/SidebarView.h"
+#include "Vantrello/fileops/AutoSorter.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QString renameSheetText(const QList<FileItem> &items)
+{
+    QStringList names;
+    for (const FileItem &item : items)
+        names.append(item.name());
+    return QStringLiteral("Rename %1 files\n\n%2").arg(items.size()).arg(names.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
+    : QMainWindow(parent)
+    , m_store(store)
+    , m_app(app)
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Vantrello"));
+    setMinimumSize(940, 600);
+    resize(1240, 800);
+
+    m_toolbar = new MainToolbar(app, this);
+    m_searchField = new QLineEdit(m_toolbar);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setPlaceholderText(QStringLiteral("Try “pdfs from last week over 5 MB”"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setMinimumWidth(260);
+    m_searchField->setMaximumWidth(360);
+    m_toolbar->addWidget(m_searchField);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_sidebar = new SidebarView(store, app, AutoSorter::shared(), m_splitter);
+    m_router = new DetailRouter(store, app, m_splitter);
+    m_inspector = new InspectorPanel(store, app, m_splitter);
+    m_inspector->setMinimumWidth(270);
+    m_inspector->setMaximumWidth(440);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_router);
+    m_splitter->addWidget(m_inspector);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({235, 1240 - 235 - 310, 310});
+    setCentralWidget(m_splitter);
+
+    // Every keystroke is a new query at once.
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_app.setQuery(text); });
+    connect(&app, &AppState::queryChanged, this, [this] {
+        if (m_searchField->text() != m_app.query())
+            m_searchField->setText(m_app.query());
+    });
+    connect(&app, &AppState::sidebarChanged, this, [this] {
+        m_app.setSelection({});
+        if (!m_app.query().isEmpty())
+            m_app.setQuery(QString());
+    });
+    connect(&app, &AppState::showInspectorChanged, this, &MainWindow::updateInspector);
+    connect(&app, &AppState::renameItemsChanged, this, &MainWindow::updateRenameSheet);
+    connect(&app, &AppState::lookChanged, this, &MainWindow::updateLook);
+    connect(&store, &LibraryStore::lastErrorChanged, this, &MainWindow::updateAlert);
+    // AppState::quickLookURL is presented by the preview window, which
+    // attaches itself here once it exists.
+
+    m_searchField->setText(app.query());
+    updateInspector();
+    updateLook();
+    updateRenameSheet();
+    updateAlert();
+}
+
+void MainWindow::focusSearchField()
+{
+    m_searchField->setFocus(Qt::ShortcutFocusReason);
+    m_searchField->selectAll();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    installOpenAction();
+}
+
+void MainWindow::installOpenAction()
+{
+    QPointer<MainWindow> window(this);
+    LibraryStore *store = &m_store;
+    AppState *app = &m_app;
+    m_app.setOpenMainWindow([window, store, app] {
+        // Showing the window installs a new action, which destroys this one
+        // while it runs: only locals are used from here on.
+        const QPointer<MainWindow> target = window;
+        LibraryStore *const targetStore = store;
+        AppState *const targetApp = app;
+        if (!target) {
+            showNewMainWindow(*targetStore, *targetApp);
+            return;
+        }
+        if (target->isMinimized())
+            target->showNormal();
+        else
+            target->show();
+        target->raise();
+        target->activateWindow();
+    });
+}
+
+void MainWindow::updateInspector()
+{
+    m_inspector->setVisible(m_app.showInspector());
+}
+
+void MainWindow::updateRenameSheet()
+{
+    const std::optional<QList<FileItem>> &items = m_app.renameItems();
+    if (!items) {
+        if (m_renameSheet)
+            m_renameSheet->close();
+        return;
+    }
+    if (m_renameSheet) {
+        m_renameSheet->findChild<QLabel *>()->setText(renameSheetText(*items));
+        return;
+    }
+    auto *sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("renameSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowTitle(QStringLiteral("Rename"));
+    auto *layout = new QVBoxLayout(sheet);
+    auto *label = new QLabel(renameSheetText(*items), sheet);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
+    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    layout->addWidget(buttons);
+    // However the sheet goes away, the items it was showing go with it.
+    connect(sheet, &QDialog::finished, this, [this] {
+        if (m_app.renameItems())
+            m_app.setRenameItems(std::nullopt);
+    });
+    m_renameSheet = sheet;
+    sheet->open();
+}
+
+void MainWindow::updateAlert()
+{
+    const QString &error = m_store.lastError();
+    if (error.isNull()) {
+        if (m_alert)
+            m_alert->close();
+        return;
+    }
+    if (m_alert) {
+        m_alert->setText(error);
+        return;
+    }
+    auto *alert = new QMessageBox(this);
+    alert->setObjectName(QStringLiteral("errorAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setIcon(QMessageBox::Warning);
+    // The message is text from elsewhere (file names in it): plain text as
+    // the main text, the title as the window title.
+    alert->setWindowTitle(QStringLiteral("Something went wrong"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(error);
+    alert->setStandardButtons(QMessageBox::Ok);
+    alert->setEscapeButton(QMessageBox::Ok);
+    // "OK" or Escape: the error has been seen.
+    connect(alert, &QMessageBox::finished, this, [this] { m_store.setLastError(QString()); });
+    m_alert = alert;
+    alert->open();
+}
+
+void MainWindow::updateLook()
+{
+    // The minimal look tints controls with the text colour, the playful one
+    // keeps the desktop's accent colour.
+    QPalette palette = QApplication::palette();
+    if (m_app.look() == Look::minimal)
+        palette.setColor(QPalette::Highlight, palette.color(QPalette::WindowText));
+    centralWidget()->setPalette(palette);
+}
+
+MainWindow *showNewMainWindow(LibraryStore &store, AppState &app)
+{
+    auto *window = new MainWindow(store, app);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}

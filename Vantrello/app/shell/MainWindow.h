@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+class AppState;
+class DetailRouter;
+class LibraryStore;
+class MainToolbar;
+class QLineEdit;
+class QSplitter;
+class SidebarView;
+
+// The main window (object name "main"): sidebar | detail | inspector in a
+// split view, the toolbar with the search field bound to AppState::query,
+// the rename sheet while AppState::renameItems is set and the "Something
+// went wrong" alert while LibraryStore::lastError is set.
+//
+// Each time it is shown it installs AppState::openMainWindow: the action
+// shows and raises this window, or opens a new one (showNewMainWindow) once
+// this one is gone. Every change of AppState::sidebar empties the selection
+// and a non-empty query, whoever made it.
+//
+// Main thread; the store and the state must outlive the window.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow(LibraryStore &store, AppState &app, QWidget *parent = nullptr);
+
+    void focusSearchField();
+
+    SidebarView *sidebar() const { return m_sidebar; }
+    DetailRouter *router() const { return m_router; }
+    MainToolbar *toolbar() const { return m_toolbar; }
+    QLineEdit *searchField() const { return m_searchField; }
+    QWidget *inspector() const { return m_inspector; }
+    // The open rename sheet and alert; null while not presented.
+    QDialog *renameSheet() const { return m_renameSheet; }
+    QMessageBox *alert() const { return m_alert; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void installOpenAction();
+    void updateInspector();
+    void updateRenameSheet();
+    void updateAlert();
+    void updateLook();
+
+    LibraryStore &m_store;
+    AppState &m_app;
+    MainToolbar *m_toolbar = nullptr;
+    QLineEdit *m_searchField = nullptr;
+    QSplitter *m_splitter = nullptr;
+    SidebarView *m_sidebar = nullptr;
+    DetailRouter *m_router = nullptr;
+    QWidget *m_inspector = nullptr;
+    QPointer<QDialog> m_renameSheet;
+    QPointer<QMessageBox> m_alert;
+};
+
+// Makes a new main window that deletes itself when closed, shows it and
+// returns it. The one way the program opens a main window.
+MainWindow *showNewMainWindow(LibraryStore &store, AppState &app);

@@ -1,0 +1,63 @@
+#include "Vantrello/app/shell/PageHeader.h"
+
+#include "Vantrello/platform/Format.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+PageHeader::PageHeader(const QString &title, const std::optional<QString> &subtitle, qsizetype count, qint64 size,
+                       QWidget *trailing, QWidget *parent)
+    : QWidget(parent)
+    , m_subtitle(subtitle)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 14, 20, 14);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    m_info = new QLabel(this);
+    m_info->setObjectName(QStringLiteral("pageInfo"));
+    m_info->setTextFormat(Qt::PlainText);
+    m_info->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(m_title);
+    column->addWidget(m_info);
+    row->addLayout(column);
+    row->addStretch(1);
+    if (trailing) {
+        trailing->setParent(this);
+        row->addWidget(trailing, 0, Qt::AlignVCenter);
+    }
+    setCounts(count, size);
+}
+
+QString PageHeader::infoLine(const std::optional<QString> &subtitle, qsizetype count, qint64 size)
+{
+    QStringList parts;
+    if (subtitle)
+        parts.append(*subtitle);
+    parts.append(formatGroupedInteger(count) + QStringLiteral(" files"));
+    parts.append(formatByteCount(size));
+    return parts.join(QStringLiteral(" · "));
+}
+
+void PageHeader::setCounts(qsizetype count, qint64 size)
+{
+    m_info->setText(infoLine(m_subtitle, count, size));
+}
+
+QString PageHeader::title() const
+{
+    return m_title->text();
+}
+
+QString PageHeader::info() const
+{
+    return m_info->text();
+}

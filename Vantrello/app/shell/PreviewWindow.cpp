@@ -1,0 +1,151 @@
+#include "Vantrello/app/shell/PreviewWindow.h"
+
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/MimeIcon.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeDatabase>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Enough text to read; a large log is not loaded whole into the window.
+constexpr qint64 kTextLimit = 1024 * 1024;
+
+} // namespace
+
+PreviewWindow::PreviewWindow(AppState &app, QWidget *parent)
+    : QWidget(parent, Qt::Tool)
+    , m_app(app)
+{
+    setObjectName(QStringLiteral("previewWindow"));
+    resize(720, 540);
+    m_stack = new QStackedWidget(this);
+
+    m_image = new QLabel(m_stack);
+    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setMinimumSize(1, 1);
+    m_stack->addWidget(m_image);
+
+    m_pdf = new QPdfDocument(this);
+    m_pdfView = new QPdfView(m_stack);
+    m_pdfView->setDocument(m_pdf);
+    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_stack->addWidget(m_pdfView);
+
+    m_text = new QPlainTextEdit(m_stack);
+    m_text->setReadOnly(true);
+    m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_stack->addWidget(m_text);
+
+    auto *factsPage = new QWidget(m_stack);
+    auto *factsLayout = new QVBoxLayout(factsPage);
+    factsLayout->addStretch(1);
+    m_icon = new QLabel(factsPage);
+    factsLayout->addWidget(m_icon, 0, Qt::AlignHCenter);
+    m_facts = new QLabel(factsPage);
+    m_facts->setTextFormat(Qt::PlainText);
+    m_facts->setAlignment(Qt::AlignCenter);
+    factsLayout->addWidget(m_facts, 0, Qt::AlignHCenter);
+    factsLayout->addStretch(1);
+    m_stack->addWidget(factsPage);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+
+    connect(&app, &AppState::quickLookURLChanged, this, &PreviewWindow::follow);
+    follow();
+}
+
+PreviewWindow::Kind PreviewWindow::kindOf(const QString &path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (type.inherits(QStringLiteral("application/pdf")))
+        return Kind::pdf;
+    if (type.name().startsWith(QLatin1String("image/"))
+        && QImageReader::supportedMimeTypes().contains(type.name().toLatin1()))
+        return Kind::image;
+    if (type.inherits(QStringLiteral("text/plain")))
+        return Kind::text;
+    return Kind::facts;
+}
+
+void PreviewWindow::follow()
+{
+    const std::optional<QString> &path = m_app.quickLookURL();
+    if (!path) {
+        hide();
+        m_pdf->close();
+        m_path.clear();
+        return;
+    }
+    if (*path != m_path)
+        showFile(*path);
+    show();
+    raise();
+}
+
+void PreviewWindow::showFile(const QString &path)
+{
+    m_path = path;
+    m_kind = kindOf(path);
+    const QFileInfo info(path);
+    setWindowTitle(info.fileName());
+    m_pdf->close();
+    if (m_kind == Kind::image) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            m_image->setPixmap(QPixmap::fromImage(image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            m_stack->setCurrentWidget(m_image);
+            return;
+        }
+    } else if (m_kind == Kind::pdf) {
+        if (m_pdf->load(path) == QPdfDocument::Error::None) {
+            m_stack->setCurrentWidget(m_pdfView);
+            return;
+        }
+    } else if (m_kind == Kind::text) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            m_text->setPlainText(QString::fromUtf8(file.read(kTextLimit)));
+            m_stack->setCurrentWidget(m_text);
+            return;
+        }
+    }
+    // Unreadable or of no viewable type: what is known about the file.
+    m_kind = Kind::facts;
+    m_icon->setPixmap(QPixmap::fromImage(mimeIconImage(path, 128)));
+    const QString kind = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).comment();
+    m_facts->setText(info.fileName() + QLatin1Char('\n') + kind + QLatin1Char('\n') + formatByteCount(info.size())
+                     + QLatin1Char('\n') + formatDetailDate(info.lastModified()));
+    m_stack->setCurrentIndex(3);
+}
+
+void PreviewWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    m_app.setQuickLookURL(std::nullopt);
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape) {
+        m_app.setQuickLookURL(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,120 @@
+#include "Vantrello/app/shell/SidebarView.h"
+
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/SidebarDelegate.h"
+#include "Vantrello/app/shell/SidebarModel.h"
+#include "Vantrello/app/shell/StatusFooter.h"
+#include "Vantrello/library/FolderScan.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+SidebarView::SidebarView(LibraryStore &store, AppState &app, AutoSorter &sorter, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_app(app)
+{
+    setMinimumWidth(210);
+    setMaximumWidth(300);
+
+    m_model = new SidebarModel(store, app, sorter, this);
+    m_view = new QTreeView(this);
+    m_view->setObjectName(QStringLiteral("sidebarList"));
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new SidebarDelegate(m_view));
+    m_view->setHeaderHidden(true);
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(false);
+    m_view->setIndentation(0);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->expandAll();
+
+    m_footer = new StatusFooter(store, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+
+    connect(m_model, &SidebarModel::aboutToRebuild, this,
+            [this] { m_scrollPosition = m_view->verticalScrollBar()->value(); });
+    connect(m_model, &SidebarModel::rebuilt, this, [this] {
+        m_view->expandAll();
+        selectCurrentDestination();
+        m_view->verticalScrollBar()->setValue(m_scrollPosition);
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SidebarView::userSelectionChanged);
+    connect(&app, &AppState::sidebarChanged, this, &SidebarView::selectCurrentDestination);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        QMenu *menu = contextMenu(m_view->indexAt(position), this);
+        if (!menu)
+            return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_view->viewport()->mapToGlobal(position));
+    });
+    selectCurrentDestination();
+}
+
+QMenu *SidebarView::contextMenu(const QModelIndex &index, QWidget *parent)
+{
+    const std::optional<SidebarItem> item = m_model->destination(index);
+    if (!item)
+        return nullptr;
+    if (item->kind == SidebarItem::Kind::location) {
+        auto *menu = new QMenu(parent);
+        const QString key = item->text;
+        menu->addAction(QStringLiteral("Open in Finder"),
+                        [key] { QDesktopServices::openUrl(QUrl::fromLocalFile(key)); });
+        menu->addAction(QStringLiteral("Remove from Vantrello"), this, [this, key] { removeRoot(key); });
+        return menu;
+    }
+    if (item->kind == SidebarItem::Kind::saved) {
+        auto *menu = new QMenu(parent);
+        const QUuid id = item->saved.id;
+        menu->addAction(QStringLiteral("Remove Saved Search"), this, [this, id] { m_app.deleteSavedSearch(id); });
+        return menu;
+    }
+    return nullptr;
+}
+
+void SidebarView::selectCurrentDestination()
+{
+    const std::optional<SidebarItem> &current = m_app.sidebar();
+    const QModelIndex index = current ? m_model->indexOf(*current) : QModelIndex();
+    m_following = true;
+    if (index.isValid())
+        m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    else
+        m_view->selectionModel()->clearSelection();
+    m_following = false;
+}
+
+void SidebarView::userSelectionChanged()
+{
+    if (m_following)
+        return;
+    const QModelIndexList selected = m_view->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    if (const std::optional<SidebarItem> item = m_model->destination(selected.constFirst()))
+        m_app.setSidebar(*item);
+}
+
+void SidebarView::removeRoot(const QString &key)
+{
+    // Every entry that names this folder goes; setting the roots saves them
+    // once, restarts watching and rescans.
+    QStringList roots = m_store.roots();
+    roots.removeIf([&key](const QString &root) { return rootKey(root) == key; });
+    m_store.setRoots(roots);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+class AppState;
+class AutoSorter;
+class LibraryStore;
+class QMenu;
+class QModelIndex;
+class SidebarModel;
+class StatusFooter;
+class QTreeView;
+
+// The sidebar column: the list of destinations (SidebarModel) with its
+// selection bound both ways to AppState::sidebar, the context menus of roots
+// and saved searches, and the status footer below the list. Main thread; the
+// store, the state and the sorter must outlive it.
+class SidebarView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SidebarView(LibraryStore &store, AppState &app, AutoSorter &sorter, QWidget *parent = nullptr);
+
+    QTreeView *view() const { return m_view; }
+    SidebarModel *model() const { return m_model; }
+    StatusFooter *footer() const { return m_footer; }
+
+    // The context menu of a row (empty for a row without one); the caller owns it.
+    QMenu *contextMenu(const QModelIndex &index, QWidget *parent);
+
+private:
+    void selectCurrentDestination();
+    void userSelectionChanged();
+    void removeRoot(const QString &key);
+
+    LibraryStore &m_store;
+    AppState &m_app;
+    SidebarModel *m_model = nullptr;
+    QTreeView *m_view = nullptr;
+    StatusFooter *m_footer = nullptr;
+    // True while the view's selection follows the state, so that following
+    // it is not taken for the user's choice.
+    bool m_following = false;
+    int m_scrollPosition = 0;
+};

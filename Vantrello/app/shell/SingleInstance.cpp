@@ -1,0 +1,151 @@
+#include "Vantrello/app/shell/SingleInstance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <algorithm>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A connection that has not delivered its message by then is dropped, so a
+// stuck client cannot hold a socket open for ever.
+constexpr int kReadTimeoutMs = 10'000;
+
+bool peerIsSameUser(qintptr descriptor)
+{
+    struct ucred credentials = {};
+    socklen_t length = sizeof credentials;
+    if (descriptor < 0 || getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == geteuid();
+}
+
+QByteArray encode(const QStringList &arguments)
+{
+    const QByteArray payload = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    QByteArray message(4, '\0');
+    qToBigEndian(quint32(payload.size()), message.data());
+    return message + payload;
+}
+
+} // namespace
+
+QString SingleInstance::defaultSocketPath()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime + QStringLiteral("/vantrello.socket");
+    // Without a private runtime folder the shared temporary folder has to
+    // do; the peer checks still keep other users out.
+    return QDir::tempPath() + QStringLiteral("/vantrello-%1.socket").arg(geteuid());
+}
+
+SingleInstance::SingleInstance(const QString &socketPath, QObject *parent)
+    : QObject(parent)
+    , m_socketPath(socketPath)
+    , m_lock(socketPath + QStringLiteral(".lock"))
+{
+    // Time never makes the lock stale: the instance keeps it for its whole
+    // run. A lock whose owner process is gone is still taken over.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::becomePrimary()
+{
+    if (!m_lock.tryLock(0)) {
+        // Only a lock held by a live instance means "hand over"; a runtime
+        // folder we cannot write leaves this instance running on its own.
+        return m_lock.error() != QLockFile::LockFailedError;
+    }
+    // A socket file left by an instance that died would block listening.
+    QLocalServer::removeServer(m_socketPath);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath))
+        return true;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    return true;
+}
+
+bool SingleInstance::sendToPrimary(const QStringList &arguments, int timeoutMs) const
+{
+    const QByteArray message = encode(arguments);
+    if (message.size() - 4 > maxMessageBytes)
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    for (;;) {
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(int(std::clamp<qint64>(deadline.remainingTime(), 1, 500))))
+            break;
+        socket.abort();
+        // The running instance may hold the lock but not listen yet.
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    if (!peerIsSameUser(socket.socketDescriptor()))
+        return false;
+    socket.write(message);
+    while (socket.bytesToWrite() > 0) {
+        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return false;
+    }
+    socket.disconnectFromServer();
+    return true;
+}
+
+void SingleInstance::accept()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!peerIsSameUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        QTimer::singleShot(kReadTimeoutMs, socket, [socket] { socket->abort(); });
+        read(socket);
+    }
+}
+
+void SingleInstance::read(QLocalSocket *socket)
+{
+    if (socket->bytesAvailable() < 4)
+        return;
+    const QByteArray header = socket->peek(4);
+    const quint32 length = qFromBigEndian<quint32>(header.constData());
+    if (length > maxMessageBytes) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < 4 + qint64(length))
+        return;
+    socket->skip(4);
+    const QJsonDocument document = QJsonDocument::fromJson(socket->read(length));
+    // One message per connection: whatever it was, the connection is done.
+    socket->disconnectFromServer();
+    if (!document.isArray())
+        return;
+    QStringList arguments;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isString())
+            return;
+        arguments.append(value.toString());
+    }
+    Q_EMIT argumentsReceived(arguments);
+}

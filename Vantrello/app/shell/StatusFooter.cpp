@@ -1,0 +1,110 @@
+#include "Vantrello/app/shell/StatusFooter.h"
+
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *captionLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(scaledFont(label->font(), captionScale));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QProgressBar *smallBar(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(6);
+    return bar;
+}
+
+} // namespace
+
+StatusFooter::StatusFooter(LibraryStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(6);
+
+    m_scanningRow = new QWidget(this);
+    auto *scanningLayout = new QHBoxLayout(m_scanningRow);
+    scanningLayout->setContentsMargins(0, 0, 0, 0);
+    scanningLayout->setSpacing(6);
+    QProgressBar *spinner = smallBar(m_scanningRow);
+    spinner->setRange(0, 0); // indeterminate
+    spinner->setMaximumWidth(40);
+    QLabel *scanningLabel = captionLabel(m_scanningRow);
+    scanningLabel->setObjectName(QStringLiteral("scanningLabel"));
+    scanningLabel->setText(QStringLiteral("Scanning your folders…"));
+    scanningLayout->addWidget(spinner);
+    scanningLayout->addWidget(scanningLabel, 1);
+    layout->addWidget(m_scanningRow);
+
+    m_countsLabel = captionLabel(this);
+    m_countsLabel->setObjectName(QStringLiteral("countsLabel"));
+    layout->addWidget(m_countsLabel);
+
+    m_readingRow = new QWidget(this);
+    auto *readingLayout = new QVBoxLayout(m_readingRow);
+    readingLayout->setContentsMargins(0, 0, 0, 0);
+    readingLayout->setSpacing(2);
+    m_readingBar = smallBar(m_readingRow);
+    m_readingBar->setRange(0, 1000);
+    m_readingLabel = captionLabel(m_readingRow);
+    m_readingLabel->setObjectName(QStringLiteral("readingLabel"));
+    readingLayout->addWidget(m_readingBar);
+    readingLayout->addWidget(m_readingLabel);
+    layout->addWidget(m_readingRow);
+
+    connect(&store, &LibraryStore::isScanningChanged, this, &StatusFooter::updateScanLine);
+    connect(&store, &LibraryStore::snapshotChanged, this, &StatusFooter::updateScanLine);
+    TextIndex &index = store.textIndex();
+    connect(&index, &TextIndex::isRunningChanged, this, &StatusFooter::updateReadingLine);
+    connect(&index, &TextIndex::processedChanged, this, &StatusFooter::updateReadingLine);
+    connect(&index, &TextIndex::totalChanged, this, &StatusFooter::updateReadingLine);
+    updateScanLine();
+    updateReadingLine();
+}
+
+QString StatusFooter::countsText() const
+{
+    const LibrarySnapshot &snapshot = m_store.snapshot();
+    return formatGroupedInteger(snapshot.items().size()) + QStringLiteral(" files · ")
+        + formatByteCount(snapshot.totalSize());
+}
+
+QString StatusFooter::readingText() const
+{
+    const TextIndex &index = m_store.textIndex();
+    // Composed counts are never grouped.
+    return QStringLiteral("Reading text %1/%2").arg(index.processed()).arg(index.total());
+}
+
+void StatusFooter::updateScanLine()
+{
+    const bool scanning = m_store.isScanning();
+    m_scanningRow->setVisible(scanning);
+    m_countsLabel->setVisible(!scanning);
+    m_countsLabel->setText(countsText());
+}
+
+void StatusFooter::updateReadingLine()
+{
+    const TextIndex &index = m_store.textIndex();
+    m_readingRow->setVisible(index.isRunning());
+    m_readingBar->setValue(int(index.progress() * 1000));
+    m_readingLabel->setText(readingText());
+}

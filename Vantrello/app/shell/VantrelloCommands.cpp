@@ -1,0 +1,196 @@
+#include "Vantrello/app/shell/VantrelloCommands.h"
+
+#include "Vantrello/app/desktop/ShelfController.h"
+#include "Vantrello/app/search/QuickSearchController.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/desktop/UpdateChecker.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr double kTileStep = 20;
+constexpr double kSmallestTile = 90;
+constexpr double kLargestTile = 260;
+
+enum class TextAction { cut, copy, paste, selectAll, deleteToLineStart };
+
+template <typename Edit>
+void deleteToLineStart(Edit *edit)
+{
+    if (edit->isReadOnly())
+        return;
+    if (!edit->textCursor().hasSelection())
+        edit->moveCursor(QTextCursor::StartOfLine, QTextCursor::KeepAnchor);
+    edit->textCursor().removeSelectedText();
+}
+
+void deleteToLineStart(QLineEdit *edit)
+{
+    if (edit->isReadOnly())
+        return;
+    if (!edit->hasSelectedText())
+        edit->home(true);
+    edit->del();
+}
+
+template <typename Edit>
+void perform(Edit *edit, TextAction action)
+{
+    switch (action) {
+    case TextAction::cut:
+        edit->cut();
+        break;
+    case TextAction::copy:
+        edit->copy();
+        break;
+    case TextAction::paste:
+        edit->paste();
+        break;
+    case TextAction::selectAll:
+        edit->selectAll();
+        break;
+    case TextAction::deleteToLineStart:
+        deleteToLineStart(edit);
+        break;
+    }
+}
+
+// Text counts as being edited when the keyboard focus is in a text field or
+// text view; the test is made when the item is chosen. Then the action goes
+// to that field and true is returned.
+bool sendToEditedText(TextAction action)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        perform(line, action);
+    else if (auto *text = qobject_cast<QTextEdit *>(focus))
+        perform(text, action);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+        perform(plain, action);
+    else
+        return false;
+    return true;
+}
+
+QAction *addItem(QMenu *menu, const QString &title, const QList<QKeySequence> &shortcuts,
+                 std::function<void()> action)
+{
+    QAction *item = menu->addAction(title);
+    item->setShortcuts(shortcuts);
+    QObject::connect(item, &QAction::triggered, menu, std::move(action));
+    return item;
+}
+
+QString inspectorTitle(bool shown)
+{
+    return shown ? QStringLiteral("Hide Inspector") : QStringLiteral("Show Inspector");
+}
+
+QStringList selectedPaths(const AppState &app)
+{
+    return QStringList(app.selection().cbegin(), app.selection().cend());
+}
+
+} // namespace
+
+MenuTargets MenuTargets::program()
+{
+    return {&QuickSearchController::shared(), &ShelfController::shared(), &UpdateChecker::shared()};
+}
+
+void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store, const MenuTargets &targets)
+{
+    QMenuBar *bar = window->menuBar();
+    const QPointer<QuickSearchController> quickSearch = targets.quickSearch;
+    const QPointer<ShelfController> shelf = targets.shelf;
+    const QPointer<UpdateChecker> updates = targets.updates;
+
+    QMenu *appMenu = bar->addMenu(QStringLiteral("Vantrello"));
+    addItem(appMenu, QStringLiteral("Check for Updates…"), {}, [updates] {
+        // Like the rescan, the check starts on a later turn of the event
+        // loop and the menu returns at once.
+        if (updates)
+            QTimer::singleShot(0, updates, [updates] { updates->check(true); });
+    });
+    appMenu->addSeparator();
+    addItem(appMenu, QStringLiteral("Quit Vantrello"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &QApplication::quit);
+
+    QMenu *file = bar->addMenu(QStringLiteral("File"));
+    addItem(file, QStringLiteral("Quick Search (⇧⌘Space)"), {}, [quickSearch] {
+        if (quickSearch)
+            quickSearch->toggle();
+    });
+    addItem(file, QStringLiteral("Show Shelf"), {QKeySequence(Qt::META | Qt::CTRL | Qt::Key_S)}, [shelf] {
+        if (shelf)
+            shelf->toggle();
+    });
+    addItem(file, QStringLiteral("Rescan Library"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, [&store] {
+        QTimer::singleShot(0, &store, [&store] { store.refresh(); });
+    });
+    file->addSeparator();
+    addItem(file, QStringLiteral("Find Duplicates…"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)}, [&app] {
+        app.setQuery(QString());
+        app.setSidebar(SidebarItem::of(SidebarItem::Kind::duplicates));
+    });
+    addItem(file, QStringLiteral("Clean Up…"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K)}, [&app] {
+        app.setQuery(QString());
+        app.setSidebar(SidebarItem::of(SidebarItem::Kind::cleanup));
+    });
+
+    QMenu *edit = bar->addMenu(QStringLiteral("Edit"));
+    addItem(edit, QStringLiteral("Cut"), {QKeySequence(Qt::CTRL | Qt::Key_X)},
+            [] { sendToEditedText(TextAction::cut); });
+    addItem(edit, QStringLiteral("Copy"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, [&app, &store] {
+        if (sendToEditedText(TextAction::copy) || app.selection().isEmpty())
+            return;
+        store.copyFiles(selectedPaths(app));
+    });
+    addItem(edit, QStringLiteral("Paste"), {QKeySequence(Qt::CTRL | Qt::Key_V)},
+            [] { sendToEditedText(TextAction::paste); });
+    addItem(edit, QStringLiteral("Select All"), {QKeySequence(Qt::CTRL | Qt::Key_A)}, [&app] {
+        if (sendToEditedText(TextAction::selectAll))
+            return;
+        // Also when nothing is listed: a page without a file list leaves no
+        // visible files, and nothing is selected.
+        app.setSelection(QSet<QString>(app.visibleURLs.cbegin(), app.visibleURLs.cend()));
+    });
+    edit->addSeparator();
+    addItem(edit, QStringLiteral("Move to Trash"), {QKeySequence(Qt::CTRL | Qt::Key_Backspace)}, [&app, &store] {
+        if (sendToEditedText(TextAction::deleteToLineStart) || app.selection().isEmpty())
+            return;
+        store.moveToTrash(selectedPaths(app));
+    });
+
+    QMenu *view = bar->addMenu(QStringLiteral("View"));
+    addItem(view, QStringLiteral("Show as Grid"), {QKeySequence(Qt::CTRL | Qt::Key_1)},
+            [&app] { app.setViewMode(ViewMode::grid); });
+    addItem(view, QStringLiteral("Show as List"), {QKeySequence(Qt::CTRL | Qt::Key_2)},
+            [&app] { app.setViewMode(ViewMode::list); });
+    QAction *inspector = addItem(view, inspectorTitle(app.showInspector()), {QKeySequence(Qt::CTRL | Qt::Key_I)},
+                                 [&app] { app.setShowInspector(!app.showInspector()); });
+    QObject::connect(&app, &AppState::showInspectorChanged, inspector,
+                     [inspector, &app] { inspector->setText(inspectorTitle(app.showInspector())); });
+    addItem(view, QStringLiteral("Switch Look (Playful / Minimal)"), {QKeySequence(Qt::META | Qt::CTRL | Qt::Key_T)},
+            [&app] { app.setLook(app.look() == Look::playful ? Look::minimal : Look::playful); });
+    // "+" needs Shift on most keyboards; Ctrl+= is the same key without it.
+    addItem(view, QStringLiteral("Bigger Thumbnails"),
+            {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+            [&app] { app.setTileSize(std::min(app.tileSize() + kTileStep, kLargestTile)); });
+    addItem(view, QStringLiteral("Smaller Thumbnails"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+            [&app] { app.setTileSize(std::max(app.tileSize() - kTileStep, kSmallestTile)); });
+    view->addSeparator();
+}

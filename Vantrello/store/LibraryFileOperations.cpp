@@ -1,0 +1,147 @@
+// The store's operations on the user's files: each changes the files, then
+// shows the change in the library without a scan.
+#include "Vantrello/store/LibraryStore.h"
+
+#include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/cleanup/DuplicateTrashCheck.h"
+#include "Vantrello/platform/ExtendedAttributes.h"
+#include "Vantrello/platform/Trash.h"
+#include "Vantrello/search/TextIndex.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <vector>
+
+void LibraryStore::moveToTrash(const QStringList &paths)
+{
+    QSet<QString> trashed;
+    int failures = 0;
+    // A marked duplicate that is no longer what the search found, or whose
+    // remaining copy is not, stays where it is and counts as a failure.
+    const DuplicateTrashCheck stillDuplicates(*m_dupes, paths);
+    for (const QString &path : paths) {
+        if (stillDuplicates.allows(path) && moveFileToTrash(path))
+            trashed.insert(path);
+        else
+            ++failures;
+    }
+    if (failures > 0) {
+        setLastError(QStringLiteral("Couldn't move %1 item%2 to the Trash.")
+                         .arg(failures)
+                         .arg(failures == 1 ? QString() : QStringLiteral("s")));
+    }
+    if (trashed.isEmpty())
+        return;
+    // Also when no trashed file was in the library: the snapshot is
+    // installed again and its follow-up jobs run.
+    LibraryEdit edit;
+    edit.trashed = trashed;
+    recordEdit(std::move(edit));
+    Q_EMIT filesTrashed(trashed);
+    m_dupes->removeTrashedFiles(trashed);
+}
+
+void LibraryStore::toggleTag(const QString &tag, const QStringList &paths)
+{
+    QList<FileItem> items;
+    for (const QString &path : paths) {
+        if (const std::optional<FileItem> found = currentItem(path))
+            items.append(*found);
+    }
+    const bool everyHasTag = !items.isEmpty() && std::all_of(items.cbegin(), items.cend(), [&](const FileItem &item) {
+        return item.tags().contains(tag);
+    });
+
+    QList<std::pair<FileItem, QStringList>> changes;
+    for (const FileItem &item : std::as_const(items)) {
+        QStringList tags = item.tags();
+        if (everyHasTag) {
+            tags.removeAll(tag);
+        } else {
+            if (tags.contains(tag))
+                continue;
+            tags.append(tag);
+        }
+        changes.append({item, tags});
+    }
+    writeTagLists(changes);
+}
+
+void LibraryStore::clearTags(const QStringList &paths)
+{
+    QList<std::pair<FileItem, QStringList>> changes;
+    for (const QString &path : paths) {
+        const std::optional<FileItem> found = currentItem(path);
+        if (found && !found->tags().isEmpty())
+            changes.append({*found, QStringList()});
+    }
+    writeTagLists(changes);
+}
+
+void LibraryStore::writeTagLists(const QList<std::pair<FileItem, QStringList>> &changes)
+{
+    // A file whose tags could not be written keeps its old tags in the
+    // library, which is what the next scan will read.
+    QHash<QString, QStringList> written;
+    for (const auto &[item, tags] : changes) {
+        if (writeTags(QFile::encodeName(item.path()), tags))
+            written.insert(item.path(), tags);
+    }
+    replaceItems(written);
+}
+
+void LibraryStore::replaceItems(const QHash<QString, QStringList> &tags)
+{
+    if (tags.isEmpty())
+        return;
+    LibraryEdit edit;
+    edit.tags = tags;
+    recordEdit(std::move(edit));
+}
+
+void LibraryStore::copyText(const QStringList &paths)
+{
+    QList<FileItem> items;
+    for (const QString &path : paths) {
+        if (const std::optional<FileItem> found = item(path))
+            items.append(*found);
+    }
+    // The texts arrive in any order (some are read on demand); they are
+    // joined in the order of the paths once the last has arrived.
+    struct Gathering
+    {
+        std::vector<QString> texts;
+        qsizetype waiting = 0;
+    };
+    auto gathering = std::make_shared<Gathering>();
+    gathering->texts.resize(size_t(items.size()));
+    gathering->waiting = items.size();
+    const auto finish = [this, gathering] {
+        QStringList kept;
+        for (const QString &text : gathering->texts) {
+            if (!text.isEmpty())
+                kept.append(text);
+        }
+        if (m_services.copyText)
+            m_services.copyText(kept.join(QStringLiteral("\n\n")));
+    };
+    if (items.isEmpty()) {
+        finish();
+        return;
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        m_textIndex->text(items[i], this, [gathering, i, finish](const QString &text) {
+            gathering->texts[size_t(i)] = text;
+            if (--gathering->waiting == 0)
+                finish();
+        });
+    }
+}
+
+void LibraryStore::copyFiles(const QStringList &paths)
+{
+    if (m_services.copyFiles)
+        m_services.copyFiles(paths);
+}

@@ -1,0 +1,406 @@
+#include "Vantrello/store/LibraryStore.h"
+
+#include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/cleanup/StorageHistory.h"
+#include "Vantrello/cleanup/WeeklyReminder.h"
+#include "Vantrello/desktop/WidgetPublisher.h"
+#include "Vantrello/fileops/AutoSorter.h"
+#include "Vantrello/library/DefaultRoots.h"
+#include "Vantrello/library/FolderScan.h"
+#include "Vantrello/library/FolderWatcher.h"
+#include "Vantrello/library/RootCounts.h"
+#include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/Clipboard.h"
+#include "Vantrello/platform/DataFiles.h"
+#include "Vantrello/platform/Defaults.h"
+#include "Vantrello/search/TextIndex.h"
+
+#include <QJsonArray>
+
+namespace {
+
+const QString kRoots = QStringLiteral("roots");
+
+// Drops the last reference to a large value on a worker thread: freeing a
+// library of hundreds of thousands of records takes longer than a frame.
+template <typename T>
+void releaseInBackground(QObject *context, T value)
+{
+    runInBackground(TaskPriority::Background, context,
+                    [value = std::move(value)]() mutable { value = T(); }, [] {});
+}
+
+} // namespace
+
+// A snapshot made in the background with the records per root of the roots
+// it was made for.
+struct LibraryStore::Prepared
+{
+    LibrarySnapshot snapshot;
+    QStringList countedRoots;
+    QHash<QString, int> rootCounts;
+
+    static Prepared make(QList<FileItem> items, const QStringList &roots)
+    {
+        Prepared prepared;
+        prepared.rootCounts = countItemsPerRoot(items, roots);
+        prepared.countedRoots = roots;
+        prepared.snapshot = LibrarySnapshot::fromItems(std::move(items));
+        return prepared;
+    }
+};
+
+// What a scan found, kept until it is installed.
+struct LibraryStore::ScanOutcome
+{
+    QStringList roots;           // as taken when the refresh began
+    quint64 startSequence = 0;   // the last edit made before the scan began
+    quint64 editedThrough = 0;   // the last edit `prepared` shows
+    QList<FileItem> items;       // what the scan found, without edits
+    QHash<QString, FolderProblem> problems;
+    Prepared prepared;
+};
+
+LibraryStore::Services LibraryStore::programServices()
+{
+    Services services;
+    services.defaults = &Defaults::shared();
+    services.textCachePath = dataFolderPath() + QStringLiteral("/text-cache.json");
+    services.cardsChanged = [] {
+        scheduleWeeklyReminder();
+        scheduleWidgetUpdate();
+    };
+    AutoSorter::shared().setHooks({
+        [](const QString &from, const QString &to) { LibraryStore::shared().textIndex().move(from, to); },
+        [] { LibraryStore::shared().refresh(); },
+        {},
+    });
+    services.autoSortTick = [](const QList<FileItem> &items) { AutoSorter::shared().autoSortTick(items); };
+    services.recordSample = [](const QList<FileItem> &items, const QStringList &roots, const QDateTime &date) {
+        recordSample(items, roots, date);
+    };
+    services.copyText = copyTextToClipboard;
+    services.copyFiles = copyFilesToClipboard;
+    return services;
+}
+
+LibraryStore &LibraryStore::shared()
+{
+    // Never torn down: background jobs may still hand results to it while
+    // the program exits.
+    static LibraryStore *store = new LibraryStore(programServices());
+    return *store;
+}
+
+LibraryStore::LibraryStore(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_defaults(*m_services.defaults)
+    , m_pendingRefresh(m_services.refreshDelay)
+    , m_collectionsJob(m_services.collectionsDelay)
+{
+    m_textIndex = new TextIndex(m_defaults, m_services.textCachePath, this);
+    m_dupes = new DuplicateModel(this);
+    connect(m_textIndex, &TextIndex::batchApplied, this, &LibraryStore::refreshCollections);
+    m_textIndex->setLibraryItemsSource([this] { return m_snapshot.items(); });
+
+    // A value that is not a list of strings, or an empty list, means the
+    // user chose nothing yet; the defaults are not written back until the
+    // roots are saved.
+    m_roots = m_defaults.stringListValue(kRoots);
+    if (m_roots.isEmpty())
+        m_roots = defaultRoots();
+}
+
+LibraryStore::~LibraryStore() = default;
+
+void LibraryStore::setLastError(const QString &error)
+{
+    if (error == m_lastError && error.isNull() == m_lastError.isNull())
+        return;
+    m_lastError = error;
+    Q_EMIT lastErrorChanged();
+}
+
+void LibraryStore::setRoots(const QStringList &roots)
+{
+    const bool changed = roots != m_roots;
+    m_roots = roots;
+    if (changed)
+        Q_EMIT rootsChanged();
+    saveRoots();
+}
+
+std::optional<FileItem> LibraryStore::item(const QString &path) const
+{
+    const auto found = m_snapshot.index().constFind(path);
+    if (found == m_snapshot.index().cend())
+        return std::nullopt;
+    return found.value();
+}
+
+void LibraryStore::saveRoots()
+{
+    m_defaults.setValue(kRoots, QJsonArray::fromStringList(m_roots));
+    startWatching();
+    refresh();
+}
+
+void LibraryStore::startWatching()
+{
+    // The old watcher goes first, so that no event of it arrives after the
+    // new one is in place.
+    m_watcher.reset();
+    m_watcher = std::make_unique<FolderWatcher>(m_roots, [this] { watcherDidChange(); },
+                                                m_services.watcherLatency);
+}
+
+void LibraryStore::watcherDidChange()
+{
+    // The changed paths are not looked at: every change means a full scan.
+    scheduleRefresh();
+}
+
+void LibraryStore::scheduleRefresh()
+{
+    m_pendingRefresh.request([this](const CancellationToken &) { refresh(); });
+}
+
+void LibraryStore::refresh()
+{
+    if (m_isScanning) {
+        m_rescanRequested = true;
+        return;
+    }
+    setIsScanning(true);
+    m_scanStartSequence = m_lastSequence;
+
+    auto outcome = std::make_shared<ScanOutcome>();
+    outcome->roots = m_roots;
+    outcome->startSequence = m_lastSequence;
+    outcome->editedThrough = m_lastSequence;
+    runInBackground(
+        TaskPriority::UserInitiated, this,
+        [outcome, scan = m_services.scan] {
+            ScanResult result = scan(outcome->roots);
+            outcome->problems = std::move(result.problems);
+            outcome->items = std::move(result.items);
+            outcome->prepared = Prepared::make(outcome->items, outcome->roots);
+            return outcome;
+        },
+        [this](std::shared_ptr<ScanOutcome> outcome) { finishScan(std::move(outcome)); });
+}
+
+void LibraryStore::finishScan(std::shared_ptr<ScanOutcome> outcome)
+{
+    if (m_lastSequence > outcome->editedThrough) {
+        // Files went to the Trash or changed tags while the scan ran, which
+        // may have read them before: lay those edits over what it found, so
+        // the library does not show them back for the length of a scan.
+        const QList<LibraryEdit> edits = editsAfter(outcome->startSequence);
+        const quint64 through = m_lastSequence;
+        const QStringList roots = m_roots;
+        runInBackground(
+            TaskPriority::UserInitiated, this,
+            [outcome, edits, roots, through] {
+                outcome->prepared = Prepared::make(applyEdits(outcome->items, edits), roots);
+                outcome->editedThrough = through;
+                return outcome;
+            },
+            [this](std::shared_ptr<ScanOutcome> outcome) { finishScan(std::move(outcome)); });
+        return;
+    }
+
+    if (m_problems != outcome->problems) {
+        m_problems = std::move(outcome->problems);
+        Q_EMIT problemsChanged();
+    }
+    apply(outcome->prepared, outcome->editedThrough);
+    const QList<FileItem> items = m_snapshot.items();
+    const QStringList roots = outcome->roots;
+    releaseInBackground(this, std::move(outcome));
+
+    m_lastScan = QDateTime::currentDateTimeUtc();
+    Q_EMIT lastScanChanged();
+    setIsScanning(false);
+    pruneEdits();
+
+    m_textIndex->update(items);
+    if (m_services.autoSortTick)
+        m_services.autoSortTick(items);
+    if (m_services.recordSample) {
+        runInBackground(TaskPriority::Background, this,
+                        [record = m_services.recordSample, items, roots, now = QDateTime::currentDateTimeUtc()] {
+                            record(items, roots, now);
+                        },
+                        [] {});
+    }
+    Q_EMIT scanFinished();
+
+    if (m_rescanRequested) {
+        m_rescanRequested = false;
+        refresh();
+    }
+}
+
+void LibraryStore::apply(const Prepared &prepared, quint64 sequence)
+{
+    ++m_installation;
+    m_installedSequence = sequence;
+    releaseInBackground(this, std::exchange(m_snapshot, prepared.snapshot));
+    Q_EMIT snapshotChanged();
+
+    // Counted in the background for the roots of then; the roots current
+    // now decide, and they rarely differ.
+    setRootCounts(prepared.countedRoots == m_roots ? prepared.rootCounts
+                                                   : countItemsPerRoot(m_snapshot.items(), m_roots));
+    startCleanupCards(m_snapshot.items());
+    refreshCollections();
+}
+
+void LibraryStore::startCleanupCards(const QList<FileItem> &items)
+{
+    struct Cards
+    {
+        QList<CleanupCard> cards;
+        qint64 reclaimable = 0;
+    };
+    const quint64 job = ++m_cardsJob;
+    runInBackground(
+        TaskPriority::Utility, this,
+        [items, build = m_services.buildCards, now = QDateTime::currentDateTimeUtc()] {
+            Cards result;
+            result.cards = build(items, now);
+            // A file on two cards is freed once.
+            QSet<QString> counted;
+            for (const CleanupCard &card : std::as_const(result.cards)) {
+                for (const FileItem &item : card.items) {
+                    if (!counted.contains(item.path())) {
+                        counted.insert(item.path());
+                        result.reclaimable += item.size();
+                    }
+                }
+            }
+            return result;
+        },
+        [this, job](Cards result) {
+            // Jobs overlap when snapshots follow each other quickly; one
+            // that finishes after a newer one began holds older cards.
+            if (job != m_cardsJob)
+                return;
+            m_cleanupCards = std::move(result.cards);
+            m_reclaimableBytes = result.reclaimable;
+            Q_EMIT cleanupCardsChanged();
+            if (m_services.cardsChanged)
+                m_services.cardsChanged();
+        });
+}
+
+void LibraryStore::refreshCollections()
+{
+    m_collectionsJob.request([this, items = m_snapshot.items(), texts = m_textIndex->texts(),
+                              labels = m_textIndex->labels()](const CancellationToken &token) {
+        runInBackground(
+            TaskPriority::Utility, this,
+            [items, texts, labels] { return classifySmartCollections(items, texts, labels); },
+            [this, token](SmartCollections collections) {
+                // A newer request came while this one classified.
+                if (token.isCancelled())
+                    return;
+                if (collections == m_collections)
+                    return;
+                std::swap(m_collections, collections);
+                Q_EMIT collectionsChanged();
+                releaseInBackground(this, std::move(collections));
+            });
+    });
+}
+
+void LibraryStore::setIsScanning(bool scanning)
+{
+    if (scanning == m_isScanning)
+        return;
+    m_isScanning = scanning;
+    Q_EMIT isScanningChanged();
+}
+
+void LibraryStore::setRootCounts(const QHash<QString, int> &counts)
+{
+    if (counts == m_rootCounts)
+        return;
+    m_rootCounts = counts;
+    Q_EMIT rootCountsChanged();
+}
+
+// Edits ---------------------------------------------------------------------
+
+void LibraryStore::recordEdit(LibraryEdit edit)
+{
+    edit.sequence = ++m_lastSequence;
+    m_edits.append(std::move(edit));
+    // The running scan gets the edit laid over its result; the extra cycle
+    // also catches what else the change may have touched.
+    if (m_isScanning)
+        m_rescanRequested = true;
+    buildEdits();
+}
+
+void LibraryStore::buildEdits()
+{
+    // One build at a time, each from the snapshot installed when it began;
+    // edits that arrive meanwhile go into the next build.
+    if (m_editBuildRunning || m_installedSequence == m_lastSequence)
+        return;
+    m_editBuildRunning = true;
+    const quint64 installation = m_installation;
+    const quint64 through = m_lastSequence;
+    runInBackground(
+        TaskPriority::UserInitiated, this,
+        [items = m_snapshot.items(), edits = editsAfter(m_installedSequence), roots = m_roots] {
+            return Prepared::make(applyEdits(items, edits), roots);
+        },
+        [this, installation, through](Prepared prepared) {
+            m_editBuildRunning = false;
+            // A scan's result installed meanwhile already shows these edits
+            // or has them waiting; this build's base is gone.
+            if (installation == m_installation) {
+                apply(prepared, through);
+                pruneEdits();
+            }
+            releaseInBackground(this, std::move(prepared));
+            buildEdits();
+        });
+}
+
+void LibraryStore::pruneEdits()
+{
+    const quint64 needed = m_isScanning ? std::min(m_installedSequence, m_scanStartSequence)
+                                        : m_installedSequence;
+    m_edits.removeIf([needed](const LibraryEdit &edit) { return edit.sequence <= needed; });
+}
+
+QList<LibraryEdit> LibraryStore::editsAfter(quint64 sequence) const
+{
+    QList<LibraryEdit> edits;
+    for (const LibraryEdit &edit : m_edits) {
+        if (edit.sequence > sequence)
+            edits.append(edit);
+    }
+    return edits;
+}
+
+std::optional<FileItem> LibraryStore::currentItem(const QString &path) const
+{
+    // The installed snapshot with the edits that are still being built into
+    // it, so that a second change right after a first starts from the first.
+    std::optional<FileItem> current = item(path);
+    for (const LibraryEdit &edit : m_edits) {
+        if (!current || edit.sequence <= m_installedSequence)
+            continue;
+        if (edit.trashed.contains(path))
+            current.reset();
+        else if (const auto tags = edit.tags.constFind(path); tags != edit.tags.cend())
+            current = withTags(*current, tags.value());
+    }
+    return current;
+}

@@ -1,0 +1,348 @@
+#include "app/CollectionFixture.h"
+
+#include "Vantrello/app/library/GridGeometry.h"
+#include "Vantrello/app/library/SelectionBar.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using CollectionView = CollectionFixture;
+
+TEST_F(CollectionView, GridPagesBy600WithTheCountsInTheButton)
+{
+    struct Case
+    {
+        int count;
+        QStringList labels; // before each press; empty when no button shows
+    };
+    const QList<Case> cases{
+        {0, {}},
+        {600, {}},
+        {601, {"Show 1 more of 601"}},
+        {1500, {"Show 600 more of 1,500", "Show 300 more of 1,500"}},
+    };
+    for (const Case &c : cases) {
+        FileCollectionView &view = makeView(records(c.count));
+        int expectedShown = std::min(c.count, 600);
+        for (const QString &label : c.labels) {
+            ASSERT_TRUE(view.moreButton()->isVisible()) << c.count;
+            EXPECT_EQ(view.moreButton()->text(), label);
+            EXPECT_EQ(view.gridView()->model()->rowCount(), expectedShown);
+            QTest::mouseClick(view.moreButton(), Qt::LeftButton);
+            expectedShown = std::min(c.count, expectedShown + 600);
+        }
+        EXPECT_FALSE(view.moreButton()->isVisible()) << c.count;
+        EXPECT_EQ(view.shownCount(), c.count);
+    }
+}
+
+TEST_F(CollectionView, TableShowsFourTimesTheLimitWithoutAButton)
+{
+    FileCollectionView &view = makeView(records(3000), ViewMode::list);
+    EXPECT_EQ(view.tableView()->model()->rowCount(), 2400);
+    EXPECT_FALSE(view.moreButton()->isVisible());
+    // Headers name the columns; the name column shows the display name.
+    const QAbstractItemModel *model = view.tableView()->model();
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers.append(model->headerData(column, Qt::Horizontal).toString());
+    EXPECT_EQ(headers, QStringList({"Name", "Kind", "Size", "Modified", "From"}));
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("f00000.txt"));
+    EXPECT_EQ(model->index(0, 4).data().toString(), QStringLiteral("—"));
+}
+
+TEST_F(CollectionView, ReSortsOnlyWhenKeyCountOrEndsChange)
+{
+    FileCollectionView &view = makeView(records(1500));
+    QTest::mouseClick(view.moreButton(), Qt::LeftButton);
+    ASSERT_EQ(view.shownCount(), 1200);
+
+    // Same count and ends, a record in between replaced: the last sort stays.
+    QList<FileItem> items = records(1500);
+    items[700] = record({QStringLiteral("Documents/zzz.txt"), FileCategory::documents});
+    view.setItems(items);
+    EXPECT_EQ(view.shownCount(), 1200);
+    EXPECT_FALSE(view.sorted().contains(items[700]));
+
+    // One more file: re-sorted, paging starts over.
+    items.append(record({QStringLiteral("Documents/aaa.txt"), FileCategory::documents}));
+    view.setItems(items);
+    EXPECT_EQ(view.shownCount(), 600);
+    EXPECT_EQ(view.sorted().first().name(), QStringLiteral("aaa.txt"));
+
+    QTest::mouseClick(view.moreButton(), Qt::LeftButton);
+    m_app->setSort(SortKey::size);
+    EXPECT_EQ(view.shownCount(), 600);
+}
+
+TEST_F(CollectionView, ClickRulesWithAnchor)
+{
+    makeView(records(10));
+    const QString foreign = m_home.filePath(QStringLiteral("Downloads/elsewhere.txt"));
+    struct Step
+    {
+        int row;
+        Qt::KeyboardModifiers modifiers;
+        QSet<int> selection;
+        int anchor; // row, or -1 for the foreign anchor left in place
+    };
+    struct Case
+    {
+        const char *name;
+        QSet<QString> startSelection;
+        std::optional<QString> startAnchor;
+        QList<Step> steps;
+    };
+    const QList<Case> cases{
+        {"plain then ctrl toggles", {}, {},
+         {{2, {}, {2}, 2}, {5, Qt::ControlModifier, {2, 5}, 5}, {2, Qt::ControlModifier, {5}, 2}}},
+        {"shift ranges share the anchor", {}, {},
+         {{3, {}, {3}, 3}, {6, Qt::ShiftModifier, {3, 4, 5, 6}, 3}, {1, Qt::ShiftModifier, {1, 2, 3}, 3}}},
+        {"shift without anchor or selection is a plain click", {}, {}, {{4, Qt::ShiftModifier, {4}, 4}}},
+        {"shift from a file of another page is a plain click", {}, foreign, {{4, Qt::ShiftModifier, {4}, 4}}},
+        {"plain click replaces", {}, {}, {{1, {}, {1}, 1}, {1, Qt::ControlModifier, {}, 1}, {7, {}, {7}, 7}}},
+    };
+    for (const Case &c : cases) {
+        m_app->setSelection(c.startSelection);
+        m_app->selectionAnchor = c.startAnchor;
+        for (const Step &step : c.steps) {
+            clickTile(step.row, step.modifiers);
+            QSet<QString> expected;
+            for (int row : step.selection)
+                expected.insert(pathAt(row));
+            EXPECT_EQ(m_app->selection(), expected) << c.name << " row " << step.row;
+            EXPECT_EQ(m_app->selectionAnchor, pathAt(step.anchor)) << c.name << " row " << step.row;
+        }
+    }
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
+TEST_F(CollectionView, ShiftClickWithoutAnchorRangesFromTheSelection)
+{
+    makeView(records(10));
+    m_app->setSelection({pathAt(2)});
+    m_app->selectionAnchor.reset();
+    clickTile(4, Qt::ShiftModifier);
+    EXPECT_EQ(m_app->selection(), paths({2, 3, 4}));
+    EXPECT_FALSE(m_app->selectionAnchor.has_value());
+}
+
+TEST_F(CollectionView, DoubleClickOpensOnceAndKeepsTheSelection)
+{
+    makeView(records(5));
+    // The platform delivers a press, then the double-click in place of the second press.
+    clickTile(3);
+    QTest::mouseDClick(m_view->gridView()->viewport(), Qt::LeftButton, {}, tileCentre(3));
+    EXPECT_EQ(m_opened, QStringList{pathAt(3)});
+    EXPECT_EQ(m_app->selection(), paths({3}));
+}
+
+TEST_F(CollectionView, BackgroundClickClearsTheSelection)
+{
+    FileCollectionView &view = makeView(records(5));
+    m_app->setSelection(paths({0, 1}));
+    const QRect viewport = view.gridView()->viewport()->rect();
+    QTest::mouseClick(view.gridView()->viewport(), Qt::LeftButton, {}, viewport.bottomRight() - QPoint(4, 4));
+    EXPECT_TRUE(m_app->selection().isEmpty());
+}
+
+TEST_F(CollectionView, MarqueeSelectsTouchedTilesOrAddsWithModifiersAtItsStart)
+{
+    FileCollectionView &view = makeView(records(5));
+    ASSERT_EQ(view.columnCount(), 4);
+    const QPoint emptyCorner = view.gridView()->viewport()->rect().bottomRight() - QPoint(4, 4);
+
+    // Without modifiers the marquee replaces the selection: from the empty
+    // corner to tile 1's centre touches 1, 2, 3 but not 0 or 4.
+    m_app->setSelection(paths({0}));
+    dragMarquee(emptyCorner, tileCentre(1));
+    EXPECT_EQ(m_app->selection(), paths({1, 2, 3}));
+    EXPECT_FALSE(view.marquee().has_value());
+
+    // Ctrl at the start adds to the selection of that moment.
+    m_app->setSelection(paths({0}));
+    dragMarquee(emptyCorner, tileCentre(3), Qt::ControlModifier);
+    EXPECT_EQ(m_app->selection(), paths({0, 3}));
+
+    // A marquee over nothing keeps only its base.
+    m_app->setSelection(paths({0}));
+    dragMarquee(emptyCorner, emptyCorner - QPoint(30, 30), Qt::ShiftModifier);
+    EXPECT_EQ(m_app->selection(), paths({0}));
+}
+
+TEST_F(CollectionView, MarqueeOnlyHitsTheTilesShown)
+{
+    FileCollectionView &view = makeView(records(700));
+    const QSet<QString> all = view.tilesInMarquee(QRect(0, 0, 100000, 10000000));
+    EXPECT_EQ(all.size(), 600);
+    EXPECT_FALSE(all.contains(pathAt(650)));
+}
+
+TEST_F(CollectionView, KeysActOnTheSelection)
+{
+    makeView(records(5));
+    // With nothing selected the keys pass through.
+    key(Qt::Key_Space);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(m_app->quickLookURL().has_value());
+    EXPECT_TRUE(m_opened.isEmpty());
+
+    m_app->setSelection(paths({1, 2}));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(m_app->quickLookURL().has_value());
+    EXPECT_TRUE(m_app->selection().contains(*m_app->quickLookURL()));
+    key(Qt::Key_Space);
+    EXPECT_FALSE(m_app->quickLookURL().has_value());
+
+    // Space while another file is previewed closes the preview.
+    m_app->setQuickLookURL(pathAt(4));
+    key(Qt::Key_Space);
+    EXPECT_FALSE(m_app->quickLookURL().has_value());
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(QSet<QString>(m_opened.cbegin(), m_opened.cend()), paths({1, 2}));
+    EXPECT_EQ(m_opened.size(), 2);
+
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(m_app->selection().isEmpty());
+}
+
+TEST_F(CollectionView, TableKeysAndSelectionFollowTheState)
+{
+    FileCollectionView &view = makeView(records(5), ViewMode::list);
+    QTableView *table = view.tableView();
+    clickRow(table, table->model()->index(1, 0));
+    EXPECT_EQ(m_app->selection(), paths({1}));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      table->visualRect(table->model()->index(3, 0)).center());
+    EXPECT_EQ(m_app->selection(), paths({1, 2, 3}));
+
+    m_app->setSelection(paths({0, 4}));
+    QList<int> rows;
+    for (const QModelIndex &index : table->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, QList<int>({0, 4}));
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(m_opened.size(), 2);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(m_app->selection().isEmpty());
+    EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(CollectionView, PublishesEverySortedPathAndClearsWhenHidden)
+{
+    QList<FileItem> items = records(700);
+    std::reverse(items.begin(), items.end());
+    FileCollectionView &view = makeView(items);
+    ASSERT_EQ(m_app->visibleURLs.size(), 700);
+    EXPECT_EQ(m_app->visibleURLs.first(), pathAt(0));
+    EXPECT_EQ(m_app->visibleURLs.last(), items.first().path());
+
+    view.hide();
+    EXPECT_TRUE(m_app->visibleURLs.isEmpty());
+
+    // A list published by another view since is not taken back.
+    view.show();
+    m_app->visibleURLs = QStringList{QStringLiteral("/elsewhere")};
+    view.hide();
+    EXPECT_EQ(m_app->visibleURLs, QStringList{QStringLiteral("/elsewhere")});
+}
+
+TEST_F(CollectionView, SelectionBarShowsFromTwoSelectedFiles)
+{
+    FileCollectionView &view = makeView(records(5));
+    EXPECT_FALSE(view.selectionBar()->isVisible());
+    m_app->setSelection(paths({1}));
+    EXPECT_FALSE(view.selectionBar()->isVisible());
+    m_app->setSelection(paths({1, 2}));
+    EXPECT_TRUE(view.selectionBar()->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(view.selectionBar()->isVisible());
+}
+
+TEST(GridGeometry, TilesSitWhereTheArithmeticPutsThem)
+{
+    struct Case
+    {
+        double width;
+        double tileSize;
+        int columns;
+        double columnWidth;
+        double tileHeight;
+        qsizetype index;  // a tile to check
+        QRectF frame;     // its frame
+    };
+    const double nan = std::nan("");
+    const QList<Case> cases{
+        {800, 140, 4, 184.5, 193, 6, {405, 223, 184.5, 193}},
+        {1022, 140, 5, 190, 193, 7, {416, 223, 190, 193}},
+        // (width − 22) divides by (tile + 32) exactly: the last column still fits.
+        {710, 140, 4, 162, 193, 3, {532, 16, 162, 193}},
+        {1398, 140, 8, 162, 193, 8, {16, 223, 162, 193}},
+        {800, 90, 6, 718.0 / 6, 154, 5, {16 + 5 * (718.0 / 6 + 10), 16, 718.0 / 6, 154}},
+        {300, 260, 1, 268, 287, 1, {16, 317, 268, 287}},
+        {100, 140, 1, 68, 193, 0, {16, 16, 68, 193}},
+    };
+    for (const Case &c : cases) {
+        const GridGeometry grid(c.width, c.tileSize, 20);
+        EXPECT_EQ(grid.columns(), c.columns) << c.width << " " << c.tileSize;
+        EXPECT_DOUBLE_EQ(grid.columnWidth(), c.columnWidth) << c.width << " " << c.tileSize;
+        EXPECT_EQ(grid.rowPitch(), c.tileHeight + 14) << c.width << " " << c.tileSize;
+        EXPECT_EQ(grid.tileFrame(c.index), c.frame) << c.width << " " << c.tileSize;
+        // The hit test finds exactly the tile under its own frame's centre.
+        EXPECT_EQ(grid.tilesIn(QRectF(c.frame.center(), QSizeF(1, 1))), QList<qsizetype>{c.index});
+    }
+    // Sizes that are no number: one column, no hits, nothing undefined.
+    for (const auto &[width, size] : QList<std::pair<double, double>>{
+             {nan, 140}, {800, nan}, {800, std::numeric_limits<double>::infinity()}, {800, 1e300}, {-50, 140}}) {
+        const GridGeometry grid(width, size, 20);
+        EXPECT_GE(grid.columns(), 1);
+        if (!std::isfinite(width) || !std::isfinite(size)) {
+            EXPECT_EQ(grid.columns(), 1);
+            EXPECT_TRUE(grid.tilesIn(QRectF(0, 0, 1e6, 1e6)).isEmpty());
+        }
+        EXPECT_GE(GridGeometry::drawnSize(size), 90);
+        EXPECT_LE(GridGeometry::drawnSize(size), 260);
+    }
+}
+
+TEST_F(CollectionView, GridDrawsEveryColumnItComputesAtEveryWidth)
+{
+    FileCollectionView &view = makeView(records(20));
+    QAbstractItemView *grid = view.gridView();
+    for (int width : {800, 1022, 710, 1398, 500}) {
+        // The grid's width is that of its visible area, beside the scroll bar.
+        view.resize(width + (grid->width() - grid->viewport()->width()), 600);
+        QApplication::processEvents();
+        ASSERT_EQ(grid->viewport()->width(), width);
+        const GridGeometry expected(width, m_app->tileSize(), 20);
+        EXPECT_EQ(view.columnCount(), expected.columns()) << width;
+        int firstRow = 0;
+        for (int row = 0; row < 20; ++row) {
+            const QRect rect = grid->visualRect(grid->model()->index(row, 0));
+            EXPECT_EQ(rect, expected.tileFrame(row).toRect()) << width << " tile " << row;
+            firstRow += rect.top() == int(GridGeometry::pad) ? 1 : 0;
+            // A click on the middle of a tile finds that tile.
+            EXPECT_EQ(grid->indexAt(rect.center()).row(), row) << width << " tile " << row;
+        }
+        EXPECT_EQ(firstRow, expected.columns()) << width;
+    }
+}
+
+TEST_F(CollectionView, NonFiniteTileSizeGivesOneColumn)
+{
+    FileCollectionView &view = makeView(records(3));
+    m_app->setTileSize(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(view.columnCount(), 1);
+    m_app->setTileSize(90);
+    EXPECT_EQ(view.columnCount(), 6);
+}
+
+} // namespace

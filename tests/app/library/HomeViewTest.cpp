@@ -1,0 +1,188 @@
+#include "app/ViewsFixture.h"
+
+#include "Vantrello/app/library/FileTile.h"
+#include "Vantrello/app/library/HomeChart.h"
+#include "Vantrello/app/library/HomeView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class HomeViewTest : public ViewsFixture
+{
+protected:
+    HomeView *home()
+    {
+        HomeView *page = show(std::make_unique<HomeView>(*m_store, *m_app), QSize(1100, 900));
+        // The tile grid takes its columns from the width it is shown at.
+        QApplication::processEvents();
+        return page;
+    }
+
+    QWidget *shelf(const QString &title) const
+    {
+        return m_view->findChild<QWidget *>(QStringLiteral("shelf:") + title);
+    }
+
+    // -1 when the row is not shown.
+    int tilesIn(const QString &title) const
+    {
+        QWidget *row = shelf(title);
+        return row && row->isVisible() ? int(row->findChildren<FileTile *>().size()) : -1;
+    }
+};
+
+TEST(HomeGreeting, FollowsTheHour)
+{
+    const QList<std::pair<int, QString>> cases = {
+        {4, QStringLiteral("Good evening")},    {5, QStringLiteral("Good morning")},
+        {11, QStringLiteral("Good morning")},   {12, QStringLiteral("Good afternoon")},
+        {16, QStringLiteral("Good afternoon")}, {17, QStringLiteral("Good evening")},
+        {0, QStringLiteral("Good evening")},    {23, QStringLiteral("Good evening")},
+    };
+    for (const auto &[hour, text] : cases)
+        EXPECT_EQ(HomeView::greeting(hour), text) << hour;
+}
+
+TEST_F(HomeViewTest, SevenTilesWithCountsSummaryAndLegend)
+{
+    QList<FileItem> items;
+    for (int i = 0; i < 3; ++i)
+        items.append(FileItem(fields(QStringLiteral("Documents/p%1.png").arg(i), FileCategory::images, 1'500'000)));
+    items.append(FileItem(fields(QStringLiteral("Documents/song.mp3"), FileCategory::music, 1'500'000)));
+    items.append(FileItem(fields(QStringLiteral("Documents/empty.zip"), FileCategory::archives, 0)));
+    items.append(FileItem(fields(QStringLiteral("Documents/other.bin"), FileCategory::other, 4'500'000)));
+    makeLibraryOf(items);
+    home();
+
+    QStringList tiles;
+    QHash<QString, QString> facts;
+    for (QWidget *tile : m_view->findChildren<QWidget *>(QStringLiteral("categoryTile"))) {
+        tiles.append(tile->property("category").toString());
+        facts.insert(tiles.last(), tile->findChild<QLabel *>(QStringLiteral("tileFacts"))->text());
+    }
+    EXPECT_EQ(tiles, (QStringList{QStringLiteral("images"), QStringLiteral("videos"), QStringLiteral("music"),
+                                  QStringLiteral("documents"), QStringLiteral("archives"), QStringLiteral("apps"),
+                                  QStringLiteral("code")}));
+    EXPECT_EQ(facts.value(QStringLiteral("images")), QStringLiteral("3 · 4.5 MB"));
+    EXPECT_EQ(facts.value(QStringLiteral("videos")), QStringLiteral("0 · Zero KB"));
+    EXPECT_EQ(facts.value(QStringLiteral("archives")), QStringLiteral("1 · Zero KB"));
+
+    EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("summary"))->text(),
+              QStringLiteral("6 files across 2 folders · 10.5 MB"));
+    // Sizes above zero only; the legend largest first, ties in category order.
+    QStringList legend;
+    for (QLabel *label : m_view->findChildren<QLabel *>(QStringLiteral("legendTitle")))
+        legend.append(label->text());
+    EXPECT_EQ(legend, (QStringList{QStringLiteral("Images"), QStringLiteral("Other"), QStringLiteral("Music")}));
+    EXPECT_EQ(m_view->findChild<HomeChart *>()->stats().size(), 3);
+
+    auto *tile = m_view->findChildren<QWidget *>(QStringLiteral("categoryTile")).at(2);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(m_app->sidebar(), SidebarItem::ofCategory(FileCategory::music));
+}
+
+TEST_F(HomeViewTest, RowsShowAtMost24FilesAndOnlyWhenThereAreAny)
+{
+    QList<FileItem> items;
+    for (int i = 0; i < 25; ++i)
+        items.append(FileItem(fields(QStringLiteral("Downloads/d%1.zip").arg(i), FileCategory::archives)));
+    makeLibraryOf(items);
+    home();
+    EXPECT_EQ(tilesIn(QStringLiteral("Latest downloads")), 24);
+    EXPECT_EQ(tilesIn(QStringLiteral("Recently changed")), 24);
+    EXPECT_EQ(tilesIn(QStringLiteral("Screenshots")), -1);
+
+    const QList<std::pair<QString, SidebarItem::Kind>> seeAll = {
+        {QStringLiteral("Latest downloads"), SidebarItem::Kind::sources},
+        {QStringLiteral("Recently changed"), SidebarItem::Kind::recents},
+    };
+    for (const auto &[title, kind] : seeAll) {
+        shelf(title)->findChild<QToolButton *>(QStringLiteral("seeAll"))->click();
+        EXPECT_EQ(m_app->sidebar(), SidebarItem::of(kind)) << title.toStdString();
+    }
+}
+
+TEST_F(HomeViewTest, ANewSnapshotMakesTilesOnlyInTheRowsWhoseFilesChanged)
+{
+    QList<FileItem> items;
+    for (int i = 0; i < 3; ++i) {
+        FileItem::Fields f = fields(QStringLiteral("Downloads/d%1.zip").arg(i), FileCategory::archives);
+        f.modified = QDateTime::currentDateTime().addDays(-10 - i);
+        items.append(FileItem(f));
+    }
+    makeLibraryOf(items);
+    home();
+    const auto tiles = [this](const QString &title) {
+        QList<QPointer<FileTile>> list;
+        for (FileTile *tile : shelf(title)->findChildren<FileTile *>())
+            list.append(tile);
+        return list;
+    };
+    const QList<QPointer<FileTile>> downloads = tiles(QStringLiteral("Latest downloads"));
+    const QList<QPointer<FileTile>> recents = tiles(QStringLiteral("Recently changed"));
+    QPointer<QWidget> tileGrid = m_view->findChild<QWidget *>(QStringLiteral("tileGrid"));
+    ASSERT_EQ(downloads.size(), 3);
+
+    // A screenshot on the Desktop: only the recents and the screenshots change.
+    FileItem::Fields shot = fields(QStringLiteral("Desktop/Screen Shot.png"), FileCategory::images);
+    shot.modified = QDateTime::currentDateTime();
+    shot.isScreenshot = true;
+    m_scanItems->append(FileItem(shot));
+    ASSERT_TRUE(refreshAndWait());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(tiles(QStringLiteral("Latest downloads")), downloads);
+    EXPECT_TRUE(std::all_of(recents.cbegin(), recents.cend(), [](const auto &tile) { return tile.isNull(); }));
+    EXPECT_EQ(tilesIn(QStringLiteral("Recently changed")), 4);
+    EXPECT_EQ(tilesIn(QStringLiteral("Screenshots")), 1);
+    EXPECT_EQ(tileGrid.data(), m_view->findChild<QWidget *>(QStringLiteral("tileGrid")));
+    EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("summary"))->text(),
+              QStringLiteral("4 files across 2 folders · 16 KB"));
+
+    // A snapshot with the same files makes no tile anew.
+    const QList<QPointer<FileTile>> screenshots = tiles(QStringLiteral("Screenshots"));
+    ASSERT_TRUE(refreshAndWait());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tiles(QStringLiteral("Screenshots")), screenshots);
+    EXPECT_EQ(tiles(QStringLiteral("Latest downloads")), downloads);
+}
+
+TEST_F(HomeViewTest, FirstScanTextTeaserAndExamples)
+{
+    makeLibraryOf({});
+    home();
+    EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("summary"))->text(),
+              QStringLiteral("0 files across 2 folders · Zero KB"));
+    EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("reclaimable"))->text(), QStringLiteral("Zero KB"));
+    EXPECT_TRUE(m_view->findChildren<QLabel *>(QStringLiteral("teaserCard")).isEmpty());
+    m_view->findChild<QPushButton *>(QStringLiteral("reviewSuggestions"))->click();
+    EXPECT_EQ(m_app->sidebar(), SidebarItem::of(SidebarItem::Kind::cleanup));
+
+    QStringList examples;
+    QPushButton *gmail = nullptr;
+    for (QPushButton *button : m_view->findChildren<QPushButton *>(QStringLiteral("example"))) {
+        examples.append(button->text());
+        if (button->text() == QStringLiteral("from gmail"))
+            gmail = button;
+    }
+    EXPECT_EQ(examples, HomeView::searchExamples());
+    ASSERT_NE(gmail, nullptr);
+    gmail->click();
+    EXPECT_EQ(m_app->query(), QStringLiteral("from gmail"));
+
+    // While the first scan runs over an empty library.
+    QSignalSpy scanning(m_store.get(), &LibraryStore::isScanningChanged);
+    m_store->refresh();
+    if (m_store->isScanning()) {
+        EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("summary"))->text(),
+                  QStringLiteral("Taking stock of your Mac… this only takes a moment."));
+    }
+    EXPECT_TRUE(waitFor([&] { return !m_store->isScanning(); }));
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "app/ViewsFixture.h"
+
+#include "Vantrello/app/library/FileCollectionView.h"
+#include "Vantrello/app/library/FolderChip.h"
+#include "Vantrello/app/library/LocationView.h"
+#include "Vantrello/app/library/ProblemBanner.h"
+#include "Vantrello/app/shell/EmptyStateView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QToolButton>
+#include "support/ItemNames.h"
+
+namespace {
+
+FileItem at(const QString &path, qint64 size, const QDateTime &modified)
+{
+    FileItem::Fields fields;
+    fields.path = path;
+    fields.name = path.section(QLatin1Char('/'), -1);
+    fields.size = size;
+    fields.created = modified;
+    fields.modified = modified;
+    return FileItem(fields);
+}
+
+QStringList folderNames(const QList<FolderInfo> &folders)
+{
+    QStringList names;
+    for (const FolderInfo &folder : folders)
+        names.append(folder.path.section(QLatin1Char('/'), -1));
+    return names;
+}
+
+TEST(LoadFolder, SplitsDirectFilesFromSubfoldersWithTheirTotals)
+{
+    const QDateTime older(QDate(2025, 1, 1), QTime(8, 0));
+    const QDateTime newer(QDate(2026, 1, 1), QTime(8, 0));
+    const QList<FileItem> items = {
+        at(QStringLiteral("/r/a.txt"), 10, older),
+        at(QStringLiteral("/r/Folder 10/x.txt"), 5, older),
+        at(QStringLiteral("/r/folder 2/deep/er/y.txt"), 7, newer),
+        at(QStringLiteral("/r/folder 2/z.txt"), 3, older),
+        at(QStringLiteral("/r/Alpha/q.txt"), 1, older),
+        at(QStringLiteral("/rest/not-below.txt"), 99, newer), // shares the prefix "/r" but not "/r/"
+        at(QStringLiteral("/r/./b.txt"), 2, older),           // standardised before the test
+    };
+    const FolderListing shallow = loadFolder(QStringLiteral("/r"), items, false);
+    EXPECT_EQ(namesOf(shallow.files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(folderNames(shallow.folders),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("folder 2"), QStringLiteral("Folder 10")}));
+    const FolderInfo &two = shallow.folders[1];
+    EXPECT_EQ(two.path, QStringLiteral("/r/folder 2"));
+    EXPECT_EQ(two.fileCount, 2);
+    EXPECT_EQ(two.size, 10);
+    EXPECT_EQ(two.modified, newer);
+
+    const FolderListing deep = loadFolder(QStringLiteral("/r"), items, true);
+    EXPECT_EQ(deep.folders, shallow.folders);
+    EXPECT_EQ(namesOf(deep.files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("x.txt"),
+                                                  QStringLiteral("y.txt"), QStringLiteral("z.txt"),
+                                                  QStringLiteral("q.txt"), QStringLiteral("b.txt")}));
+
+    const FolderListing none = loadFolder(QStringLiteral("/r/missing"), items, false);
+    EXPECT_TRUE(none.files.isEmpty());
+    EXPECT_TRUE(none.folders.isEmpty());
+}
+
+class LocationViewTest : public ViewsFixture
+{
+protected:
+    LocationView *browse(const QHash<QString, FolderProblem> &problems = {})
+    {
+        makeLibraryOf({FileItem(fields(QStringLiteral("Documents/top.pdf"), FileCategory::documents)),
+                       FileItem(fields(QStringLiteral("Documents/Sub/b.pdf"), FileCategory::documents)),
+                       FileItem(fields(QStringLiteral("Documents/Sub/Deep/c.pdf"), FileCategory::documents)),
+                       FileItem(fields(QStringLiteral("Documents/Other/x/y.txt"), FileCategory::documents)),
+                       FileItem(fields(QStringLiteral("Downloads/elsewhere.zip"), FileCategory::archives))},
+                      problems);
+        auto view = std::make_unique<LocationView>(m_roots[0], *m_store, *m_app);
+        QSignalSpy shown(view.get(), &LocationView::listingShown);
+        LocationView *browser = show(std::move(view));
+        EXPECT_TRUE(waitFor([&] { return shown.count() >= 1; }));
+        return browser;
+    }
+
+    bool moveTo(LocationView *browser, const std::function<void()> &action)
+    {
+        QSignalSpy shown(browser, &LocationView::listingShown);
+        action();
+        return waitFor([&] { return shown.count() >= 1; });
+    }
+
+    QStringList cardNames(LocationView *browser) const
+    {
+        QStringList names;
+        for (FolderChip *card : browser->findChildren<FolderChip *>())
+            names.append(card->folder().path.section(QLatin1Char('/'), -1));
+        return names;
+    }
+
+    QStringList crumbTexts(LocationView *browser) const
+    {
+        QStringList texts;
+        for (QToolButton *crumb : browser->findChildren<QToolButton *>(QStringLiteral("crumb")))
+            texts.append(crumb->text());
+        return texts;
+    }
+};
+
+TEST_F(LocationViewTest, RootShowsSubfolderCardsFilesAndCounts)
+{
+    LocationView *browser = browse();
+    EXPECT_TRUE(browser->isLoaded());
+    EXPECT_EQ(browser->path(), m_roots[0]);
+    EXPECT_EQ(cardNames(browser), (QStringList{QStringLiteral("Other"), QStringLiteral("Sub")}));
+    EXPECT_EQ(crumbTexts(browser), QStringList{QStringLiteral("Documents")});
+    EXPECT_FALSE(browser->findChild<QToolButton *>(QStringLiteral("backButton"))->isEnabled());
+    EXPECT_EQ(browser->findChild<QLabel *>(QStringLiteral("countsLine"))->text(),
+              QStringLiteral("2 folders · 1 files · 4 KB"));
+    auto *collection = browser->findChild<FileCollectionView *>();
+    EXPECT_TRUE(collection->isVisible());
+    EXPECT_EQ(namesOf(collection->items()), QStringList{QStringLiteral("top.pdf")});
+    auto facts = browser->findChildren<QLabel *>(QStringLiteral("folderFacts"));
+    ASSERT_EQ(facts.size(), 2);
+    EXPECT_EQ(facts[1]->text(), QStringLiteral("2 files · 8 KB"));
+    EXPECT_EQ(browser->findChild<ProblemBanner *>(), nullptr);
+}
+
+TEST_F(LocationViewTest, WalksDownByCardAndBackUpByCrumbAndBack)
+{
+    LocationView *browser = browse();
+    FolderChip *other = nullptr;
+    for (FolderChip *card : browser->findChildren<FolderChip *>())
+        other = card->folder().path.endsWith(QLatin1String("/Other")) ? card : other;
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(moveTo(browser, [&] { QTest::mouseClick(other, Qt::LeftButton); }));
+    EXPECT_EQ(browser->path(), m_roots[0] + QStringLiteral("/Other"));
+    EXPECT_EQ(crumbTexts(browser), (QStringList{QStringLiteral("Documents"), QStringLiteral("Other")}));
+    EXPECT_TRUE(browser->findChild<QToolButton *>(QStringLiteral("backButton"))->isEnabled());
+    auto *empty = browser->findChild<EmptyStateView *>();
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->title(), QStringLiteral("No files directly in this folder"));
+    EXPECT_EQ(empty->description(), QStringLiteral("Open a folder above, or turn on “Include subfolders”."));
+
+    // Deep mode: every file below, no cards, the immediate subfolders still counted.
+    ASSERT_TRUE(moveTo(browser, [&] { browser->findChild<QCheckBox *>()->click(); }));
+    EXPECT_TRUE(browser->includeSubfolders());
+    EXPECT_FALSE(browser->findChild<QScrollArea *>(QStringLiteral("folderRow"))->isVisible());
+    EXPECT_EQ(namesOf(browser->files()), QStringList{QStringLiteral("y.txt")});
+    EXPECT_EQ(browser->countsLine(), QStringLiteral("1 folders · 1 files · 4 KB"));
+
+    ASSERT_TRUE(moveTo(browser, [&] { browser->findChild<QCheckBox *>()->click(); }));
+    ASSERT_TRUE(moveTo(browser, [&] { browser->setPath(m_roots[0] + QStringLiteral("/Other/x")); }));
+    EXPECT_EQ(crumbTexts(browser),
+              (QStringList{QStringLiteral("Documents"), QStringLiteral("Other"), QStringLiteral("x")}));
+    ASSERT_TRUE(moveTo(browser, [&] { browser->findChildren<QToolButton *>(QStringLiteral("crumb"))[1]->click(); }));
+    EXPECT_EQ(browser->path(), m_roots[0] + QStringLiteral("/Other"));
+    ASSERT_TRUE(moveTo(browser, [&] { browser->goBack(); }));
+    EXPECT_EQ(browser->path(), m_roots[0]);
+    browser->goBack(); // never above the root
+    EXPECT_EQ(browser->path(), m_roots[0]);
+}
+
+TEST_F(LocationViewTest, AFolderWithNothingBelowItIsEmpty)
+{
+    LocationView *browser = browse();
+    ASSERT_TRUE(moveTo(browser, [&] { browser->setPath(m_roots[0] + QStringLiteral("/Sub/Deep")); }));
+    ASSERT_TRUE(moveTo(browser, [&] { browser->setPath(m_roots[0] + QStringLiteral("/Removed")); }));
+    auto *empty = browser->findChild<EmptyStateView *>();
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->title(), QStringLiteral("This folder is empty"));
+    EXPECT_EQ(empty->description(), QString());
+}
+
+TEST_F(LocationViewTest, BannerShowsTheRootsProblemWithItsButtons)
+{
+    struct Case
+    {
+        FolderProblem problem;
+        QString symbol;
+        QStringList buttons;
+    };
+    const QList<Case> cases = {
+        {FolderProblem::noPermission(), QStringLiteral("lock.fill"),
+         {QStringLiteral("Open Privacy Settings"), QStringLiteral("Rescan")}},
+        {FolderProblem::missing(), QStringLiteral("icloud.and.arrow.down"), {QStringLiteral("Rescan")}},
+        {FolderProblem::cloudOnly(3), QStringLiteral("icloud.and.arrow.down"), {QStringLiteral("Rescan")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.symbol.toStdString());
+        LocationView *browser = browse({{m_roots[0], c.problem}});
+        auto *banner = browser->findChild<ProblemBanner *>();
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->findChild<QLabel *>(QStringLiteral("problemSymbol"))->property("symbol").toString(),
+                  c.symbol);
+        EXPECT_EQ(banner->findChild<QLabel *>(QStringLiteral("problemMessage"))->text(), c.problem.message());
+        QStringList buttons;
+        for (QPushButton *button : banner->findChildren<QPushButton *>())
+            buttons.append(button->text());
+        EXPECT_EQ(buttons, c.buttons);
+        m_view.reset();
+        m_store.reset();
+    }
+}
+
+TEST_F(LocationViewTest, ANewScanListsAgain)
+{
+    LocationView *browser = browse();
+    m_scanItems->append(FileItem(fields(QStringLiteral("Documents/Zeta/new.txt"), FileCategory::documents)));
+    ASSERT_TRUE(moveTo(browser, [&] { refreshAndWait(); }));
+    EXPECT_EQ(cardNames(browser),
+              (QStringList{QStringLiteral("Other"), QStringLiteral("Sub"), QStringLiteral("Zeta")}));
+}
+
+} // namespace

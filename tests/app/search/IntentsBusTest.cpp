@@ -1,0 +1,228 @@
+#include "Vantrello/app/search/IntentsAdaptor.h"
+
+#include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/Intents.h"
+#include "app/WindowFixture.h"
+
+#include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// A session bus of the test's own.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+            return;
+        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+        if (!m_daemon.waitForReadyRead(10'000))
+            return;
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus("intents-server");
+        QDBusConnection::disconnectFromBus("intents-client");
+        m_daemon.terminate();
+        m_daemon.waitForFinished();
+    }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+class IntentsBusTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        qunsetenv("VantrelloModelURL");
+        if (m_bus.address().isEmpty())
+            GTEST_SKIP() << "no dbus-daemon";
+        m_items = {
+            record({QStringLiteral("Documents/electricity bill.pdf"), FileCategory::documents, 3}),
+            record({QStringLiteral("Documents/Bill Splitter.app"), FileCategory::apps, 20}),
+            record({QStringLiteral("Documents/old bill.pdf"), FileCategory::documents, 40}),
+            record({QStringLiteral("Downloads/ticket.pdf"), FileCategory::documents, 1}),
+        };
+        m_texts.insert(m_items[0].path(), QStringLiteral("Total due: 84.20 EUR"));
+        Intents::Services services;
+        services.items = [this] { return m_items; };
+        services.recentDownloads = [this] {
+            QList<FileItem> downloads;
+            for (const FileItem &item : m_items) {
+                if (item.isInDownloads())
+                    downloads.append(item);
+            }
+            return downloads;
+        };
+        services.texts = [this] { return m_texts; };
+        services.labels = [] { return QHash<QString, QStringList>(); };
+        services.libraryChecks = 4;
+        services.libraryCheckIntervalMs = 20;
+        m_model = std::make_unique<AskModel>([this] { return AskModel::Library{m_items, m_texts, {}}; });
+        m_intents = std::make_unique<Intents>(services, *m_model);
+        m_owner = std::make_unique<QObject>();
+        QDBusConnection server = QDBusConnection::connectToBus(m_bus.address(), "intents-server");
+        ASSERT_NE(IntentsAdaptor::publish(*m_intents, *m_app, server, m_owner.get()), nullptr);
+        m_client = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_bus.address(), "intents-client"));
+    }
+    void TearDown() override
+    {
+        m_owner.reset();
+        m_intents.reset();
+        m_model.reset();
+        m_client.reset();
+        WindowFixture::TearDown();
+    }
+
+    QDBusMessage call(const QString &method, const QVariantList &arguments = {},
+                      const QString &interface = QStringLiteral("app.vantrello.Intents"))
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(),
+                                                              IntentsAdaptor::objectPath(), interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = m_client->asyncCall(message, 20'000);
+        EXPECT_TRUE(waitFor([&] { return pending.isFinished(); }));
+        return pending.reply();
+    }
+    static QString url(const FileItem &item) { return QUrl::fromLocalFile(item.path()).toString(QUrl::FullyEncoded); }
+
+    PrivateBus m_bus;
+    QList<FileItem> m_items;
+    QHash<QString, QString> m_texts;
+    std::unique_ptr<AskModel> m_model;
+    std::unique_ptr<Intents> m_intents;
+    std::unique_ptr<QObject> m_owner;
+    std::unique_ptr<QDBusConnection> m_client;
+};
+
+TEST_F(IntentsBusTest, FindFilesGivesTheNewestMatchesUpToTheLimit)
+{
+    struct Case
+    {
+        const char *query;
+        int limit;
+        QStringList urls; // empty: the nothing-found error
+    };
+    const Case cases[] = {
+        {"pdfs", 10, {url(m_items[3]), url(m_items[0]), url(m_items[2])}},
+        {"pdfs", 2, {url(m_items[3]), url(m_items[0])}},
+        {"pdfs", 0, {url(m_items[3])}},
+        {"pdfs", -7, {url(m_items[3])}},
+        {"", 10, {}},
+        {"zebra crossings", 10, {}},
+    };
+    for (const Case &c : cases) {
+        const QDBusMessage reply = call(QStringLiteral("FindFiles"), {QString::fromUtf8(c.query), c.limit});
+        if (c.urls.isEmpty()) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.query;
+            EXPECT_EQ(reply.errorName(), IntentsAdaptor::nothingFoundError()) << c.query;
+            EXPECT_EQ(reply.errorMessage(), QStringLiteral("Vantrello didn't find any matching files.")) << c.query;
+        } else {
+            ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << c.query;
+            EXPECT_EQ(reply.arguments().value(0).toStringList(), c.urls) << c.query << " " << c.limit;
+        }
+    }
+}
+
+TEST_F(IntentsBusTest, LatestDownloadOrItsError)
+{
+    QDBusMessage reply = call(QStringLiteral("GetLatestDownload"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(reply.arguments().value(0).toString(), url(m_items[3]));
+
+    // A library still empty after its wait has no downloads.
+    m_items.clear();
+    reply = call(QStringLiteral("GetLatestDownload"));
+    EXPECT_EQ(reply.errorName(), IntentsAdaptor::noDownloadsError());
+    EXPECT_EQ(reply.errorMessage(), QStringLiteral("There are no downloads yet."));
+}
+
+TEST_F(IntentsBusTest, SearchSetsTheQueryAsGiven)
+{
+    for (const QString &query : {QStringLiteral("pdfs from last week"), QStringLiteral("   ")}) {
+        const QDBusMessage reply = call(QStringLiteral("SearchInVantrello"), {query});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(m_app->query(), query);
+    }
+}
+
+TEST_F(IntentsBusTest, AskRepliesWithTheAnswerOrTheFiles)
+{
+    // Without a language model the matching files are the reply; an
+    // application is named without its extension.
+    QDBusMessage reply = call(QStringLiteral("AskVantrello"), {QStringLiteral("which bill splitter?")});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(reply.arguments().value(0).toString(),
+              QStringLiteral("These files match: Bill Splitter, electricity bill.pdf, old bill.pdf"));
+    EXPECT_EQ(m_model->question(), QStringLiteral("which bill splitter?"));
+
+    reply = call(QStringLiteral("AskVantrello"), {QStringLiteral("zebra crossings")});
+    EXPECT_EQ(reply.arguments().value(0).toString(),
+              QStringLiteral("I couldn't find any files about that. Try other words — or, if Vantrello is still "
+                             "reading your files, ask again in a minute."));
+
+    // A blank question starts nothing: the reply is what the model holds.
+    reply = call(QStringLiteral("AskVantrello"), {QStringLiteral(" \n ")});
+    EXPECT_EQ(reply.arguments().value(0).toString(),
+              QStringLiteral("I couldn't find any files about that. Try other words — or, if Vantrello is still "
+                             "reading your files, ask again in a minute."));
+}
+
+TEST_F(IntentsBusTest, AskWaitsForTheRunningQuestionAndAnswersItsOwn)
+{
+    // The page's question is still being answered when the intent's arrives.
+    std::optional<AskModel::Outcome> pageOutcome;
+    ASSERT_TRUE(m_model->ask(QStringLiteral("zebra"), [&](const AskModel::Outcome &o) { pageOutcome = o; }));
+    QDBusMessage message = QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(), IntentsAdaptor::objectPath(),
+                                                          QStringLiteral("app.vantrello.Intents"),
+                                                          QStringLiteral("AskVantrello"));
+    message.setArguments({QStringLiteral("splitter")});
+    QDBusPendingCall first = m_client->asyncCall(message, 20'000);
+    message.setArguments({QStringLiteral("electricity")});
+    QDBusPendingCall second = m_client->asyncCall(message, 20'000);
+    ASSERT_TRUE(waitFor([&] { return first.isFinished() && second.isFinished(); }));
+    ASSERT_TRUE(pageOutcome.has_value());
+    EXPECT_EQ(pageOutcome->question, QStringLiteral("zebra"));
+    EXPECT_EQ(first.reply().arguments().value(0).toString(), QStringLiteral("These files match: Bill Splitter"));
+    EXPECT_EQ(second.reply().arguments().value(0).toString(),
+              QStringLiteral("These files match: electricity bill.pdf"));
+}
+
+TEST_F(IntentsBusTest, HostileArgumentsGetOrdinaryResults)
+{
+    const QString huge(1'000'000, QLatin1Char('x'));
+    QDBusMessage reply = call(QStringLiteral("FindFiles"), {huge, 1'000'000});
+    EXPECT_EQ(reply.errorName(), IntentsAdaptor::nothingFoundError());
+    reply = call(QStringLiteral("AskVantrello"), {huge});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    // Characters that are not valid text arrive replaced, never as a fault.
+    const QString broken = QString(QChar(0xD800)) + QStringLiteral("bill") + QChar(0xDFFF);
+    reply = call(QStringLiteral("AskVantrello"), {broken});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    reply = call(QStringLiteral("FindFiles"), {QStringLiteral("pdfs")});
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage); // the limit is missing
+}
+
+TEST_F(IntentsBusTest, TitlesAndPromptsAreInTheInterface)
+{
+    const QDBusMessage reply =
+        call(QStringLiteral("Introspect"), {}, QStringLiteral("org.freedesktop.DBus.Introspectable"));
+    const QString xml = reply.arguments().value(0).toString();
+    for (const char *text : {"Find Files", "What should Vantrello look for?", "Maximum Results", "Get Latest Download",
+                             "Search in Vantrello", "What should Vantrello search for?", "Ask Vantrello",
+                             "What would you like to know?", "Ask Vantrello about my files"})
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(text))) << text;
+}
+
+} // namespace

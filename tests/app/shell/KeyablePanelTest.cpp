@@ -1,0 +1,163 @@
+#include "Vantrello/app/desktop/ShelfController.h"
+#include "Vantrello/app/search/QuickSearchController.h"
+#include "Vantrello/app/search/QuickSearchView.h"
+#include "Vantrello/app/shell/KeyablePanel.h"
+#include "app/ViewsFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QRect availableArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+void expectFloatingPanel(const KeyablePanel *panel)
+{
+    const Qt::WindowFlags flags = panel->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_QuitOnClose));
+}
+
+// The quick-search panel over a library of its own (never the shared one).
+class QuickSearchPanel : public ViewsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewsFixture::SetUp();
+        makeLibraryOf({FileItem(fields(QStringLiteral("Documents/notes.txt"), FileCategory::documents))});
+    }
+};
+
+QuickSearchView *viewOf(const KeyablePanel *panel)
+{
+    return qobject_cast<QuickSearchView *>(panel->content());
+}
+
+TEST_F(QuickSearchPanel, AppearsCentredBelowTheTopOfTheScreen)
+{
+    QuickSearchController controller(*m_store, *m_app);
+    EXPECT_FALSE(controller.panel());
+    controller.show();
+    KeyablePanel *panel = controller.panel();
+    ASSERT_TRUE(panel);
+    expectFloatingPanel(panel);
+    EXPECT_TRUE(panel->isVisible());
+
+    const QRect area = availableArea();
+    EXPECT_EQ(panel->geometry().size(), QSize(700, 470));
+    EXPECT_EQ(panel->geometry().center().x() - area.center().x(), 0);
+    EXPECT_EQ(panel->geometry().top(), area.top() + qRound(area.height() * 0.18));
+
+    // The search view fills it, ready for typing.
+    QuickSearchView *view = viewOf(panel);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(panel->focusWidget(), view->field());
+    EXPECT_EQ(view->results().size(), 1);
+}
+
+TEST_F(QuickSearchPanel, EveryShowingStartsAfreshAtTheStandardPlace)
+{
+    QuickSearchController controller(*m_store, *m_app);
+    controller.show();
+    KeyablePanel *panel = controller.panel();
+    const QPoint standard = panel->pos();
+    const QPointer<QWidget> firstContent = panel->content();
+    QTest::keyClicks(viewOf(panel)->field(), QStringLiteral("notes"));
+    panel->move(3, 4); // dragged by the user
+
+    controller.show();
+    EXPECT_EQ(controller.panel(), panel); // made once
+    EXPECT_TRUE(firstContent.isNull());   // old content gone
+    QuickSearchView *view = viewOf(panel);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->field()->text().isEmpty());
+    EXPECT_EQ(view->highlighted(), 0);
+    EXPECT_EQ(panel->pos(), standard);
+}
+
+TEST_F(QuickSearchPanel, EscapeInTheViewHidesThePanel)
+{
+    QuickSearchController controller(*m_store, *m_app);
+    controller.show();
+    QuickSearchView *view = viewOf(controller.panel());
+    ASSERT_TRUE(view);
+    QTest::keyClick(view->field(), Qt::Key_Escape);
+    EXPECT_FALSE(controller.panel()->isVisible());
+    EXPECT_EQ(viewOf(controller.panel()), view); // kept until the next showing
+}
+
+TEST_F(QuickSearchPanel, TogglesAndHidesWhenAnotherWindowTakesTheKeyboard)
+{
+    QuickSearchController controller(*m_store, *m_app);
+    controller.toggle();
+    ASSERT_TRUE(controller.panel());
+    EXPECT_TRUE(controller.panel()->isVisible());
+    controller.toggle();
+    EXPECT_FALSE(controller.panel()->isVisible());
+    controller.toggle();
+    EXPECT_TRUE(controller.panel()->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.panel()));
+
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.panel()->isVisible(); }));
+
+    controller.hidePanel();
+    EXPECT_FALSE(controller.panel()->isVisible());
+    EXPECT_TRUE(controller.panel()->content()); // kept until the next showing
+}
+
+TEST(ShelfPanel, SitsAtTheRightEdgeCentredOrAtTheGivenHeight)
+{
+    ShelfController shelf;
+    shelf.hide(); // nothing to hide yet
+    EXPECT_FALSE(shelf.panel());
+
+    shelf.show();
+    KeyablePanel *panel = shelf.panel();
+    ASSERT_TRUE(panel);
+    expectFloatingPanel(panel);
+    const QRect area = availableArea();
+    const QRect frame = panel->geometry();
+    EXPECT_EQ(frame.size(), QSize(290, 470));
+    EXPECT_EQ(frame.right(), area.right());
+    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1);
+
+    struct Case
+    {
+        int y;
+        int expectedTop;
+    };
+    const QList<Case> cases = {
+        {area.top() + 300, area.top() + 300 - 235},
+        {area.top(), area.top()},                              // kept on screen
+        {area.bottom() + 500, area.bottom() + 1 - 470},
+    };
+    for (const Case &c : cases) {
+        shelf.show(QGuiApplication::primaryScreen(), c.y);
+        EXPECT_EQ(panel->geometry().top(), c.expectedTop) << c.y;
+        EXPECT_EQ(panel->geometry().right(), area.right());
+    }
+
+    shelf.toggle();
+    EXPECT_FALSE(panel->isVisible());
+    shelf.toggle();
+    EXPECT_TRUE(panel->isVisible());
+    shelf.hide();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include "Vantrello/app/library/FileBrowser.h"
+#include "Vantrello/app/library/HomeView.h"
+#include "Vantrello/app/search/SearchResultsView.h"
+#include "Vantrello/app/shell/DetailRouter.h"
+#include "Vantrello/app/shell/MainToolbar.h"
+#include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/app/shell/PageHeader.h"
+#include "Vantrello/app/shell/PlaceholderPage.h"
+#include "Vantrello/app/shell/SidebarModel.h"
+#include "Vantrello/app/shell/SidebarView.h"
+#include "app/WindowFixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+using Kind = SidebarItem::Kind;
+
+class MainWindowTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        makeLibrary({{"Documents/a.pdf", FileCategory::documents}, {"Documents/c.png", FileCategory::images}});
+    }
+
+    void destroyViews() override
+    {
+        m_window.reset();
+        // Windows opened through the installed action delete themselves.
+        QList<QPointer<MainWindow>> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<MainWindow *>(widget))
+                windows.append(window);
+        }
+        for (const QPointer<MainWindow> &window : windows)
+            delete window.data();
+    }
+
+    MainWindow &makeWindow()
+    {
+        m_window = std::make_unique<MainWindow>(*m_store, *m_app);
+        m_window->show();
+        return *m_window;
+    }
+
+    // What the detail area shows: the placeholder's title and subtitle.
+    // What the detail area shows, as the user reads it: the heading of a
+    // file page or of a placeholder, or the page's kind.
+    QString shownPage() const
+    {
+        QWidget *current = m_window->router()->currentPage();
+        if (qobject_cast<HomeView *>(current))
+            return QStringLiteral("Home");
+        if (auto *browser = qobject_cast<FileBrowser *>(current))
+            return browser->header()->title();
+        if (auto *search = qobject_cast<SearchResultsView *>(current))
+            return search->header()->title() + QStringLiteral(" | ") + search->query();
+        auto *page = qobject_cast<PlaceholderPage *>(current);
+        if (!page)
+            return QStringLiteral("(another page)");
+        return page->subtitle().isEmpty() ? page->title() : page->title() + QStringLiteral(" | ") + page->subtitle();
+    }
+
+    void clickSidebar(const SidebarItem &item)
+    {
+        clickRow(m_window->sidebar()->view(), m_window->sidebar()->model()->indexOf(item));
+    }
+
+    static QList<MainWindow *> visibleMainWindows()
+    {
+        QList<MainWindow *> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<MainWindow *>(widget); window && window->isVisible())
+                windows.append(window);
+        }
+        return windows;
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(MainWindowTest, WindowShape)
+{
+    MainWindow &window = makeWindow();
+    EXPECT_EQ(window.objectName(), QStringLiteral("main"));
+    EXPECT_EQ(window.minimumSize(), QSize(940, 600));
+    EXPECT_EQ(window.size(), QSize(1240, 800));
+    EXPECT_EQ(window.searchField()->placeholderText(), QStringLiteral("Try “pdfs from last week over 5 MB”"));
+    EXPECT_EQ(shownPage(), QStringLiteral("Home"));
+    EXPECT_FALSE(window.inspector()->isVisible());
+}
+
+TEST_F(MainWindowTest, TypingSearchesAndChoosingADestinationClearsSearchAndSelection)
+{
+    MainWindow &window = makeWindow();
+    window.focusSearchField();
+    QTest::keyClicks(window.searchField(), QStringLiteral(" pdfs "));
+    EXPECT_EQ(m_app->query(), QStringLiteral(" pdfs "));
+    EXPECT_EQ(shownPage(), QStringLiteral("Search | pdfs"));
+
+    // While searching, the destination does not decide the page.
+    m_app->setSelection({m_home.filePath(QStringLiteral("Documents/a.pdf"))});
+    clickSidebar(SidebarItem::ofCategory(FileCategory::images));
+    EXPECT_EQ(m_app->sidebar(), SidebarItem::ofCategory(FileCategory::images));
+    EXPECT_TRUE(m_app->query().isEmpty());
+    EXPECT_TRUE(m_app->selection().isEmpty());
+    EXPECT_TRUE(window.searchField()->text().isEmpty());
+    EXPECT_EQ(shownPage(), QStringLiteral("Images"));
+
+    // Choosing the row that is already chosen changes nothing.
+    QTest::keyClicks(window.searchField(), QStringLiteral("x"));
+    m_app->setSelection({QStringLiteral("/kept")});
+    clickSidebar(SidebarItem::ofCategory(FileCategory::images));
+    EXPECT_EQ(m_app->query(), QStringLiteral("x"));
+    EXPECT_EQ(m_app->selection(), QSet<QString>{QStringLiteral("/kept")});
+
+    // A destination set by code clears them too; a query of spaces shows it.
+    m_app->setSidebar(SidebarItem::of(Kind::cleanup));
+    EXPECT_TRUE(m_app->query().isEmpty());
+    EXPECT_TRUE(m_app->selection().isEmpty());
+    QTest::keyClicks(window.searchField(), QStringLiteral("   "));
+    EXPECT_EQ(shownPage(), QStringLiteral("Clean Up"));
+
+    // The field follows a query set by code.
+    m_app->setQuery(QStringLiteral("photos"));
+    EXPECT_EQ(window.searchField()->text(), QStringLiteral("photos"));
+}
+
+TEST_F(MainWindowTest, AlertShowsTheErrorAndClearsIt)
+{
+    MainWindow &window = makeWindow();
+    EXPECT_EQ(window.alert(), nullptr);
+    const QString error = QStringLiteral("Couldn’t move “<b>a</b>.txt” to the Trash.");
+    m_store->setLastError(error);
+    QMessageBox *alert = window.alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Something went wrong"));
+    EXPECT_EQ(alert->text(), error);
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().at(0)->text().remove(QLatin1Char('&')), QStringLiteral("OK"));
+
+    QTest::mouseClick(alert->buttons().at(0), Qt::LeftButton);
+    EXPECT_TRUE(m_store->lastError().isNull());
+    QTest::qWait(0); // the closed alert deletes itself
+    EXPECT_EQ(window.alert(), nullptr);
+
+    // Escape dismisses it the same way.
+    m_store->setLastError(QStringLiteral("Second"));
+    ASSERT_NE(window.alert(), nullptr);
+    QTest::keyClick(window.alert(), Qt::Key_Escape);
+    EXPECT_TRUE(m_store->lastError().isNull());
+}
+
+TEST_F(MainWindowTest, RenameSheetFollowsTheItems)
+{
+    MainWindow &window = makeWindow();
+    const QList<FileItem> items = m_store->snapshot().items();
+    m_app->setRenameItems(items);
+    QDialog *sheet = window.renameSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->isModal());
+    EXPECT_TRUE(sheet->findChild<QLabel *>()->text().contains(QStringLiteral("a.pdf")));
+
+    sheet->reject();
+    EXPECT_FALSE(m_app->renameItems().has_value());
+
+    m_app->setRenameItems(items);
+    ASSERT_NE(window.renameSheet(), nullptr);
+    m_app->setRenameItems(std::nullopt);
+    QTest::qWait(0);
+    EXPECT_EQ(window.renameSheet(), nullptr);
+}
+
+TEST_F(MainWindowTest, ToolbarDrivesTheViewSettings)
+{
+    MainWindow &window = makeWindow();
+    MainToolbar *toolbar = window.toolbar();
+
+    toolbar->listAction()->trigger();
+    EXPECT_EQ(m_app->viewMode(), ViewMode::list);
+    m_app->setViewMode(ViewMode::grid);
+    EXPECT_TRUE(toolbar->gridAction()->isChecked());
+
+    QMenu *menu = toolbar->sortButton()->menu();
+    QStringList labels;
+    QAction *byName = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        labels.append(action->text());
+        if (action->text() == QStringLiteral("Name"))
+            byName = action;
+    }
+    EXPECT_EQ(labels, QStringList({"Date Modified", "Date Added", "Name", "Size", "Kind"}));
+    ASSERT_NE(byName, nullptr);
+    byName->trigger();
+    EXPECT_EQ(m_app->sort(), SortKey::name);
+    EXPECT_TRUE(byName->isChecked());
+
+    toolbar->lookAction()->trigger();
+    EXPECT_EQ(m_app->look(), Look::minimal);
+    EXPECT_EQ(m_defaults->stringValue(QStringLiteral("look")), QStringLiteral("minimal"));
+
+    toolbar->inspectorAction()->trigger();
+    EXPECT_TRUE(m_app->showInspector());
+    EXPECT_TRUE(window.inspector()->isVisible());
+    toolbar->inspectorAction()->trigger();
+    EXPECT_FALSE(window.inspector()->isVisible());
+}
+
+TEST_F(MainWindowTest, OpenActionRaisesTheWindowOrOpensANewOne)
+{
+    EXPECT_FALSE(bool(m_app->openMainWindow()));
+    MainWindow *window = showNewMainWindow(*m_store, *m_app);
+    ASSERT_TRUE(bool(m_app->openMainWindow()));
+
+    window->hide();
+    m_app->openMainWindow()();
+    EXPECT_EQ(visibleMainWindows(), QList<MainWindow *>{window});
+
+    window->close(); // deletes it
+    QTest::qWait(0);
+    EXPECT_TRUE(visibleMainWindows().isEmpty());
+    m_app->openMainWindow()();
+    const QList<MainWindow *> reopened = visibleMainWindows();
+    ASSERT_EQ(reopened.size(), 1);
+
+    // The new window installed its own action: calling it again opens no other.
+    m_app->openMainWindow()();
+    EXPECT_EQ(visibleMainWindows(), reopened);
+}
+
+} // namespace
