@@ -3,7 +3,6 @@
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Notifications.h"
-#include "Vantrello/store/LibraryStore.h"
 
 #include <algorithm>
 
@@ -98,13 +97,6 @@ WeeklyReminder::WeeklyReminder(Defaults &defaults, NotificationSender &sender, I
     });
 }
 
-WeeklyReminder &WeeklyReminder::shared()
-{
-    static WeeklyReminder *const instance = new WeeklyReminder(
-        Defaults::shared(), Notifications::shared(), {[] { return LibraryStore::shared().reclaimableBytes(); }});
-    return *instance;
-}
-
 void WeeklyReminder::schedule()
 {
     // A reminder that came due while the timer slept (the computer was
@@ -159,9 +151,4 @@ void WeeklyReminder::arm()
     }
     const qint64 wait = std::clamp<qint64>(m_inputs.now().msecsTo(*due), 0, kLongestWaitMs);
     m_timer.start(int(wait));
-}
-
-void scheduleWeeklyReminder()
-{
-    WeeklyReminder::shared().schedule();
 }

@@ -71,10 +71,6 @@ public:
     // `defaults` and `sender` must outlive the reminder.
     WeeklyReminder(Defaults &defaults, NotificationSender &sender, Inputs inputs, QObject *parent = nullptr);
 
-    // The process-wide reminder over the shared settings, the desktop's
-    // notifications and the shared library store; created on first use.
-    static WeeklyReminder &shared();
-
     // Removes the pending reminder, then, when the reminder is on, schedules
     // a new one with the current total and settings. A notification already
     // shown stays; the next one replaces it.
@@ -113,7 +109,3 @@ private:
     std::optional<Request> m_request;
     QTimer m_timer;
 };
-
-// Schedules the shared reminder anew (WeeklyReminder::shared().schedule()).
-// Main thread; reads the shared library store's reclaimable total.
-void scheduleWeeklyReminder();

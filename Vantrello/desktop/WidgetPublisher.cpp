@@ -1,8 +1,8 @@
 #include "Vantrello/desktop/WidgetPublisher.h"
 
+#include "Vantrello/library/LibrarySnapshot.h"
 #include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/Background.h"
-#include "Vantrello/store/LibraryStore.h"
 #include "shared/SharedData.h"
 
 #include <QCryptographicHash>
@@ -129,17 +129,15 @@ void WidgetPublisher::schedule(Request request)
     });
 }
 
-void scheduleWidgetUpdate()
+void scheduleWidgetUpdate(const LibrarySnapshot &snapshot, qint64 reclaimableBytes)
 {
     const std::optional<QString> thumbs = SharedData::thumbsFolderPath();
     if (!thumbs)
         return;
-    const LibraryStore &store = LibraryStore::shared();
-    const LibrarySnapshot &snapshot = store.snapshot();
     WidgetPublisher::Request request;
     request.thumbsFolder = *thumbs;
     request.downloads = snapshot.recentDownloads().first(std::min<qsizetype>(8, snapshot.recentDownloads().size()));
-    request.reclaimable = store.reclaimableBytes();
+    request.reclaimable = reclaimableBytes;
     request.fileCount = snapshot.items().size();
     request.totalSize = snapshot.totalSize();
     WidgetPublisher::shared().schedule(std::move(request));

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <functional>
 
+class LibrarySnapshot;
+
 // Publishes what the widget program shows: thumbnails of the newest
 // downloads in the container's "thumbs" folder and the SharedData record
 // beside it. Requests are debounced: the work of a request starts after the
@@ -61,8 +63,8 @@ private:
 // then ".png". The same path always gives the same name.
 QString thumbFileName(const QString &path);
 
-// Captures the shared store's newest downloads, reclaimable bytes, record
-// count and total size and has the shared publisher publish them. Does
-// nothing (and cancels nothing) when there is no app-group container. Main
-// thread; returns at once.
-void scheduleWidgetUpdate();
+// Captures the snapshot's newest downloads, record count and total size
+// with the clean-up cards' reclaimable bytes and has the shared publisher
+// publish them. Does nothing (and cancels nothing) when there is no
+// app-group container. Main thread; returns at once.
+void scheduleWidgetUpdate(const LibrarySnapshot &snapshot, qint64 reclaimableBytes);

@@ -1,19 +1,14 @@
 #include "Vantrello/store/LibraryStore.h"
 
 #include "Vantrello/cleanup/DuplicateModel.h"
-#include "Vantrello/cleanup/StorageHistory.h"
-#include "Vantrello/cleanup/WeeklyReminder.h"
-#include "Vantrello/desktop/WidgetPublisher.h"
-#include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/library/FolderScan.h"
 #include "Vantrello/library/FolderWatcher.h"
 #include "Vantrello/library/RootCounts.h"
 #include "Vantrello/platform/Background.h"
-#include "Vantrello/platform/Clipboard.h"
-#include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/ProgramServices.h"
 
 #include <QJsonArray>
 
@@ -60,29 +55,6 @@ struct LibraryStore::ScanOutcome
     QHash<QString, FolderProblem> problems;
     Prepared prepared;
 };
-
-LibraryStore::Services LibraryStore::programServices()
-{
-    Services services;
-    services.defaults = &Defaults::shared();
-    services.textCachePath = dataFolderPath() + QStringLiteral("/text-cache.json");
-    services.cardsChanged = [] {
-        scheduleWeeklyReminder();
-        scheduleWidgetUpdate();
-    };
-    AutoSorter::shared().setHooks({
-        [](const QString &from, const QString &to) { LibraryStore::shared().textIndex().move(from, to); },
-        [] { LibraryStore::shared().refresh(); },
-        {},
-    });
-    services.autoSortTick = [](const QList<FileItem> &items) { AutoSorter::shared().autoSortTick(items); };
-    services.recordSample = [](const QList<FileItem> &items, const QStringList &roots, const QDateTime &date) {
-        recordSample(items, roots, date);
-    };
-    services.copyText = copyTextToClipboard;
-    services.copyFiles = copyFilesToClipboard;
-    return services;
-}
 
 LibraryStore &LibraryStore::shared()
 {

@@ -84,11 +84,8 @@ public:
         std::function<void(const QStringList &)> copyFiles;
     };
 
-    // The program's services: the shared settings and data folder, the
-    // weekly reminder and widget publisher, the sorter, the storage history,
-    // the system clipboard.
-    static Services programServices();
-    // The process-wide store, created on first use (on the main thread).
+    // The process-wide store over programServices(), created on first use
+    // (on the main thread).
     static LibraryStore &shared();
 
     explicit LibraryStore(Services services, QObject *parent = nullptr);

@@ -13,6 +13,7 @@
 #include "Vantrello/search/Intents.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "Vantrello/store/ProgramServices.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -63,7 +64,7 @@ void Application::start()
     qApp->installEventFilter(this);
 
     // The click arrives from the notification service; act on a later turn.
-    connect(&WeeklyReminder::shared(), &WeeklyReminder::clicked, this, &Application::openCleanupFromNotification,
+    connect(&programReminder(), &WeeklyReminder::clicked, this, &Application::openCleanupFromNotification,
             Qt::QueuedConnection);
     m_store.startWatching();
     QTimer::singleShot(0, &m_store, [this] { m_store.refresh(); });

@@ -1,0 +1,41 @@
+#include "Vantrello/store/ProgramServices.h"
+
+#include "Vantrello/cleanup/StorageHistory.h"
+#include "Vantrello/cleanup/WeeklyReminder.h"
+#include "Vantrello/desktop/WidgetPublisher.h"
+#include "Vantrello/fileops/AutoSorter.h"
+#include "Vantrello/platform/Clipboard.h"
+#include "Vantrello/platform/DataFiles.h"
+#include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/Notifications.h"
+
+LibraryStore::Services programServices()
+{
+    LibraryStore::Services services;
+    services.defaults = &Defaults::shared();
+    services.textCachePath = dataFolderPath() + QStringLiteral("/text-cache.json");
+    services.cardsChanged = [] {
+        programReminder().schedule();
+        const LibraryStore &store = LibraryStore::shared();
+        scheduleWidgetUpdate(store.snapshot(), store.reclaimableBytes());
+    };
+    AutoSorter::shared().setHooks({
+        [](const QString &from, const QString &to) { LibraryStore::shared().textIndex().move(from, to); },
+        [] { LibraryStore::shared().refresh(); },
+        {},
+    });
+    services.autoSortTick = [](const QList<FileItem> &items) { AutoSorter::shared().autoSortTick(items); };
+    services.recordSample = [](const QList<FileItem> &items, const QStringList &roots, const QDateTime &date) {
+        recordSample(items, roots, date);
+    };
+    services.copyText = copyTextToClipboard;
+    services.copyFiles = copyFilesToClipboard;
+    return services;
+}
+
+WeeklyReminder &programReminder()
+{
+    static WeeklyReminder *const reminder = new WeeklyReminder(
+        Defaults::shared(), Notifications::shared(), {[] { return LibraryStore::shared().reclaimableBytes(); }});
+    return *reminder;
+}
