@@ -1,0 +1,32 @@
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+
+# vantrello_check_layers()
+# Fails the configuration when a library declares a link to a library that is
+# not below it, and adds one probe program per library that links the whole
+# library with only what its CMake declares: a library that calls into a
+# library it does not declare (one above it, say) fails the build there.
+function(vantrello_check_layers)
+  foreach(layer ${VANTRELLO_LAYERS})
+    set(target vantrello_${layer})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${target} LINK_LIBRARIES)
+    endif()
+    foreach(link ${links})
+      if(NOT link MATCHES "^vantrello_(.+)$")
+        continue()
+      endif()
+      set(other ${CMAKE_MATCH_1})
+      if(DEFINED VANTRELLO_LAYER_${other} AND NOT VANTRELLO_LAYER_${other} LESS VANTRELLO_LAYER_${layer})
+        message(FATAL_ERROR "${target} links ${link}, which is not below it")
+      endif()
+    endforeach()
+    if(type STREQUAL "STATIC_LIBRARY")
+      add_executable(layer_probe_${layer} ${PROJECT_SOURCE_DIR}/cmake/LayerProbe.cpp)
+      set_target_properties(layer_probe_${layer} PROPERTIES AUTOMOC OFF)
+      target_link_libraries(layer_probe_${layer} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+    endif()
+  endforeach()
+endfunction()
