@@ -1,5 +1,6 @@
 #include "Vantrello/app/library/InspectorPanel.h"
 
+#include "Vantrello/app/library/FlowTags.h"
 #include "Vantrello/app/library/InspectorLoader.h"
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/AppState.h"
@@ -93,42 +94,6 @@ bool isWebAddress(const QString &entry, QUrl *url)
         return false;
     *url = QUrl(entry, QUrl::StrictMode);
     return url->isValid();
-}
-
-QWidget *flowTags(const QStringList &tags, int availableWidth, AppState &app, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("lookslikeTags"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    QList<QToolButton *> chips;
-    for (const QString &tag : tags) {
-        auto *chip = new QToolButton(box);
-        chip->setText(QString(tag).replace(QLatin1Char('&'), QStringLiteral("&&"))); // "&" would be a mnemonic
-        chip->setToolTip(QStringLiteral("Find more like this"));
-        chip->setAutoRaise(true);
-        chip->setStyleSheet(QStringLiteral("QToolButton { border-radius: 9px; padding: 3px 8px;"
-                                           " background: rgba(10, 132, 255, 36); }"));
-        QObject::connect(chip, &QToolButton::clicked, &app, [&app, tag] { app.setQuery(tag); });
-        chips.append(chip);
-    }
-    int oneRowWidth = 0;
-    for (QToolButton *chip : chips)
-        oneRowWidth += chip->sizeHint().width() + 6;
-    const bool oneRow = oneRowWidth - 6 <= availableWidth;
-    QHBoxLayout *row = nullptr;
-    for (qsizetype i = 0; i < chips.size(); ++i) {
-        if (!row || (!oneRow && i == 4)) {
-            row = new QHBoxLayout;
-            row->setSpacing(6);
-            column->addLayout(row);
-        }
-        row->addWidget(chips[i]);
-    }
-    for (int i = 0; i < column->count(); ++i)
-        static_cast<QHBoxLayout *>(column->itemAt(i)->layout())->addStretch();
-    return box;
 }
 
 } // namespace
@@ -267,7 +232,7 @@ QWidget *InspectorPanel::buildOne(const FileItem &item)
         auto *section = new QVBoxLayout;
         section->setSpacing(6);
         section->addWidget(sectionLabel(QStringLiteral("eye"), QStringLiteral("Looks like"), content));
-        section->addWidget(flowTags(labels.mid(0, kMaxLabels), innerWidth, m_app, content));
+        section->addWidget(new FlowTags(labels.mid(0, kMaxLabels), innerWidth, m_app, content));
         column->addLayout(section);
     }
 
