@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/library/FlowTags.h"
 #include "Vantrello/app/library/InspectorLoader.h"
+#include "Vantrello/app/library/MultiSelectionSummary.h"
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int kMaxThumbnails = 24;
 constexpr int kMaxLabels = 8;
 constexpr int kTextLines = 18;
 
@@ -369,54 +369,9 @@ QWidget *InspectorPanel::buildOne(const FileItem &item)
 
 QWidget *InspectorPanel::buildMany(const QList<FileItem> &items)
 {
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
-
-    QLabel *title = plainLabel(QStringLiteral("%1 items").arg(items.size()), content, QStringLiteral("summaryTitle"));
-    makeBold(title, 1.3);
-    column->addWidget(title);
-    qint64 total = 0;
-    for (const FileItem &item : items)
-        total += item.size();
-    QLabel *size = plainLabel(formatByteCount(total), content, QStringLiteral("summarySize"));
-    makeSecondary(size);
-    column->addWidget(size);
-
-    // Adaptive columns of at least 60 points with 8 between them.
-    const int innerWidth = std::max(238, m_manyArea->viewport()->width() - 32);
-    const int columns = std::max(1, (innerWidth + 8) / 68);
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
-    const qsizetype shown = std::min<qsizetype>(items.size(), kMaxThumbnails);
-    for (qsizetype i = 0; i < shown; ++i) {
-        auto *thumbnail = new ThumbnailView(items[i].path(), 120, content);
-        thumbnail->setFixedSize(60, 60);
-        grid->addWidget(thumbnail, int(i / columns), int(i % columns), Qt::AlignCenter);
-    }
-    column->addLayout(grid);
-
-    QStringList paths;
-    for (const FileItem &item : items)
-        paths.append(item.path());
-    auto *copy = new QPushButton(m_manyCopied ? QStringLiteral("Copied!") : QStringLiteral("Copy text from all"),
-                                 content);
-    copy->setObjectName(QStringLiteral("copyAllButton"));
-    connect(copy, &QPushButton::clicked, this, [this, paths, copy] {
-        m_store.copyText(paths);
-        m_manyCopied = true;
-        copy->setText(QStringLiteral("Copied!"));
-    });
-    auto *reveal = new QPushButton(QStringLiteral("Show in Finder"), content);
-    connect(reveal, &QPushButton::clicked, this, [paths] { showItemsInFileManager(paths); });
-    auto *trash = new QPushButton(QStringLiteral("Move to Trash"), content);
-    trash->setObjectName(QStringLiteral("trashButton"));
-    connect(trash, &QPushButton::clicked, this, [this, paths] { m_store.moveToTrash(paths); });
-    for (QPushButton *button : {copy, reveal, trash})
-        column->addWidget(button, 0, Qt::AlignLeft);
-    column->addStretch();
-    return content;
+    auto *summary = new MultiSelectionSummary(items, m_manyArea->viewport()->width(), m_manyCopied, m_store);
+    connect(summary, &MultiSelectionSummary::textCopied, this, [this] { m_manyCopied = true; });
+    return summary;
 }
 
 bool InspectorPanel::eventFilter(QObject *watched, QEvent *event)
