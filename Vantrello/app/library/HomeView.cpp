@@ -4,6 +4,7 @@
 #include "Vantrello/app/library/CleanupTeaser.h"
 #include "Vantrello/app/library/FileTile.h"
 #include "Vantrello/app/library/HomeChart.h"
+#include "Vantrello/app/library/SearchTips.h"
 #include "Vantrello/app/shell/Destinations.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
@@ -19,7 +20,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTime>
@@ -50,11 +50,6 @@ const QList<FileCategory> &tileCategories()
 QString tileSymbol(FileCategory category)
 {
     return category == FileCategory::other ? QStringLiteral("questionmark.folder") : categorySymbol(category);
-}
-
-QString buttonText(const QString &text)
-{
-    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 // A card on a faint rounded background.
@@ -324,7 +319,7 @@ HomeView::HomeView(LibraryStore &store, AppState &app, QWidget *parent)
     };
     for (QWidget *row : m_rows)
         column->addWidget(row);
-    column->addWidget(buildSearchTips(content));
+    column->addWidget(new SearchTips(m_app, content));
     column->addStretch();
     m_scroll->setWidget(content);
 
@@ -355,17 +350,6 @@ QString HomeView::greeting(int hour)
     if (hour >= 12 && hour <= 16)
         return QStringLiteral("Good afternoon");
     return QStringLiteral("Good evening");
-}
-
-const QStringList &HomeView::searchExamples()
-{
-    static const QStringList examples = {
-        QStringLiteral("screenshots from today"), QStringLiteral("pdfs from last week over 5 MB"),
-        QStringLiteral("invoice in downloads"),   QStringLiteral("videos larger than 1 GB"),
-        QStringLiteral("from gmail"),             QStringLiteral("photos in 2024"),
-        QStringLiteral("old installers"),         QStringLiteral("receipt"),
-    };
-    return examples;
 }
 
 bool HomeView::eventFilter(QObject *watched, QEvent *event)
@@ -469,39 +453,3 @@ void HomeView::updateRows()
     static_cast<ShelfRow *>(m_rows[2])->setItems(snapshot.screenshots());
 }
 
-QWidget *HomeView::buildSearchTips(QWidget *parent)
-{
-    auto *tips = new QWidget(parent);
-    tips->setObjectName(QStringLiteral("searchTips"));
-    auto *column = new QVBoxLayout(tips);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(symbolHeading(QStringLiteral("text.bubble"), QStringLiteral("Search the way you talk"), 18, 1.2, tips));
-    QLabel *text = plainLabel(QStringLiteral("Searches look at names, tags and the text inside images and PDFs. "
-                                             "Press ⇧⌘Space from any app."),
-                              tips);
-    text->setWordWrap(true);
-    text->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(text);
-    auto *scroll = new QScrollArea(tips);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *row = new QWidget;
-    auto *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    for (const QString &example : searchExamples()) {
-        auto *button = new QPushButton(buttonText(example), row);
-        button->setObjectName(QStringLiteral("example"));
-        button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; padding: 4px 12px;"
-                                             " border: 1px solid palette(mid); }"));
-        connect(button, &QPushButton::clicked, this, [this, example] { m_app.setQuery(example); });
-        buttons->addWidget(button);
-    }
-    buttons->addStretch();
-    scroll->setWidget(row);
-    scroll->setWidgetResizable(true);
-    scroll->setFixedHeight(row->sizeHint().height() + 4);
-    column->addWidget(scroll);
-    return tips;
-}

@@ -30,7 +30,6 @@ public:
 
     // "Good morning" (5–11), "Good afternoon" (12–16), else "Good evening".
     static QString greeting(int hour);
-    static const QStringList &searchExamples();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,7 +37,6 @@ protected:
 
 private:
     QWidget *buildHeader(QWidget *parent);
-    QWidget *buildSearchTips(QWidget *parent);
     void updateHeader();
     void updateTiles();
     void layoutTiles();

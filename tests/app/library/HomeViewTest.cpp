@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/library/FileTile.h"
 #include "Vantrello/app/library/HomeChart.h"
+#include "Vantrello/app/library/SearchTips.h"
 #include "Vantrello/app/library/HomeView.h"
 
 #include <QApplication>
@@ -170,7 +171,7 @@ TEST_F(HomeViewTest, FirstScanTextTeaserAndExamples)
         if (button->text() == QStringLiteral("from gmail"))
             gmail = button;
     }
-    EXPECT_EQ(examples, HomeView::searchExamples());
+    EXPECT_EQ(examples, SearchTips::examples());
     ASSERT_NE(gmail, nullptr);
     gmail->click();
     EXPECT_EQ(m_app->query(), QStringLiteral("from gmail"));
