@@ -1,6 +1,7 @@
 #include "Vantrello/app/library/SourcesView.h"
 
 #include "Vantrello/app/library/FileBrowser.h"
+#include "Vantrello/app/library/SourceAvatar.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/PageHeader.h"
@@ -11,42 +12,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QStackedWidget>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
-#include <array>
-
 namespace {
-
-constexpr int kBadge = 28;
-
-// blue, pink, orange, green, purple, teal, red, indigo, mint, brown
-const std::array<QColor, 10> kPalette = {
-    QColor(0x00, 0x7A, 0xFF), QColor(0xFF, 0x2D, 0x55), QColor(0xFF, 0x95, 0x00), QColor(0x34, 0xC7, 0x59),
-    QColor(0xAF, 0x52, 0xDE), QColor(0x30, 0xB0, 0xC7), QColor(0xFF, 0x3B, 0x30), QColor(0x58, 0x56, 0xD6),
-    QColor(0x00, 0xC7, 0xBE), QColor(0xA2, 0x84, 0x5E),
-};
-
-QPixmap badge(const QString &name, Look look, qreal ratio)
-{
-    QPixmap pixmap(QSize(kBadge, kBadge) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(SourcesView::avatarColor(name, look));
-    painter.drawEllipse(QRectF(0, 0, kBadge, kBadge));
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(0, 0, kBadge, kBadge), Qt::AlignCenter, SourcesView::avatarInitial(name));
-    return pixmap;
-}
 
 QWidget *sourceRow(const SourceGroup &group, Look look, QWidget *parent)
 {
@@ -54,10 +23,7 @@ QWidget *sourceRow(const SourceGroup &group, Look look, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->setSpacing(10);
-    auto *avatar = new QLabel(row);
-    avatar->setObjectName(QStringLiteral("sourceAvatar"));
-    avatar->setPixmap(badge(group.name, look, row->devicePixelRatioF()));
-    layout->addWidget(avatar);
+    layout->addWidget(new SourceAvatar(group.name, look, row));
     auto *column = new QVBoxLayout;
     column->setSpacing(1);
     auto *name = new QLabel(group.name, row);
@@ -128,30 +94,6 @@ SourcesView::SourcesView(LibraryStore &store, AppState &app, QWidget *parent)
     connect(&store, &LibraryStore::snapshotChanged, this, &SourcesView::rebuild);
     connect(&app, &AppState::lookChanged, this, &SourcesView::rebuild);
     rebuild();
-}
-
-int SourcesView::avatarHash(const QString &name)
-{
-    quint32 hash = 0;
-    for (const char32_t scalar : name.toUcs4())
-        hash = (hash * 31 + scalar) % 65536;
-    return int(hash);
-}
-
-QColor SourcesView::avatarColor(const QString &name, Look look)
-{
-    if (look == Look::minimal)
-        return QColor(0x8E, 0x8E, 0x93);
-    return kPalette[size_t(avatarHash(name) % 10)];
-}
-
-QString SourcesView::avatarInitial(const QString &name)
-{
-    if (name.isEmpty())
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    const qsizetype end = finder.toNextBoundary();
-    return name.left(end < 0 ? name.size() : end).toUpper();
 }
 
 QString SourcesView::detailTitle() const

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "Vantrello/library/FileCategory.h"
-
-#include <QColor>
 #include <QWidget>
 
 #include <optional>
@@ -24,14 +21,6 @@ class SourcesView : public QWidget
     Q_OBJECT
 public:
     SourcesView(LibraryStore &store, AppState &app, QWidget *parent = nullptr);
-
-    // The badge's colour hash of a name: over its Unicode scalars, h = (h × 31
-    // + scalar) mod 65,536, from 0. Pure.
-    static int avatarHash(const QString &name);
-    // Palette entry avatarHash mod 10 in the playful look; gray in the minimal one.
-    static QColor avatarColor(const QString &name, Look look);
-    // The first user-perceived character, upper-cased; empty for an empty name.
-    static QString avatarInitial(const QString &name);
 
     QListWidget *list() const { return m_list; }
     const std::optional<QString> &selected() const { return m_selected; }
