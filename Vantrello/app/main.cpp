@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+// VantrelloApp: the QApplication made here, with the windows Application shows.
+//
 // One instance per user: a later launch hands its links (or, with none, a
 // request to reopen the main window) to the running instance and ends.
 int main(int argc, char **argv)

@@ -10,6 +10,8 @@ class AppState;
 class HotKey;
 class LibraryStore;
 
+// AppDelegate: Qt has no application delegate, so this object plays its part.
+//
 // The running program around the main window: the launch sequence, the
 // links and reopen requests of later launches, the weekly reminder's click
 // and the global hot key. Lives for the whole run, on the main thread.

@@ -13,6 +13,8 @@ class QLineEdit;
 class QSplitter;
 class SidebarView;
 
+// ContentView in a QMainWindow: the window and its content are one class here.
+//
 // The main window (object name "main"): sidebar | detail | inspector in a
 // split view, the toolbar with the search field bound to AppState::query,
 // the rename sheet while AppState::renameItems is set and the "Something
