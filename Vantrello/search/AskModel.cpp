@@ -2,8 +2,6 @@
 
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/search/OnDeviceAI.h"
-#include "Vantrello/search/TextIndex.h"
-#include "Vantrello/store/LibraryStore.h"
 
 namespace {
 
@@ -19,15 +17,6 @@ AskModel::AskModel(LibrarySource library, QObject *parent)
     : QObject(parent)
     , m_library(std::move(library))
 {
-}
-
-AskModel &AskModel::shared()
-{
-    static AskModel *model = new AskModel([] {
-        LibraryStore &store = LibraryStore::shared();
-        return Library{store.snapshot().items(), store.textIndex().texts(), store.textIndex().labels()};
-    });
-    return *model;
 }
 
 const QString &AskModel::answerInstructions()

@@ -45,8 +45,6 @@ public:
 
     explicit AskModel(LibrarySource library, QObject *parent = nullptr);
 
-    // The process-wide model over the shared library store, made on first use.
-    static AskModel &shared();
 
     // The model's instructions: answer from the numbered excerpts only.
     static const QString &answerInstructions();

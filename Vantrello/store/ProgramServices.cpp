@@ -8,6 +8,8 @@
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Notifications.h"
+#include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/TextIndex.h"
 
 LibraryStore::Services programServices()
 {
@@ -38,4 +40,13 @@ WeeklyReminder &programReminder()
     static WeeklyReminder *const reminder = new WeeklyReminder(
         Defaults::shared(), Notifications::shared(), {[] { return LibraryStore::shared().reclaimableBytes(); }});
     return *reminder;
+}
+
+AskModel &programAskModel()
+{
+    static AskModel *const model = new AskModel([] {
+        LibraryStore &store = LibraryStore::shared();
+        return AskModel::Library{store.snapshot().items(), store.textIndex().texts(), store.textIndex().labels()};
+    });
+    return *model;
 }

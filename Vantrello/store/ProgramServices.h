@@ -2,6 +2,7 @@
 
 #include "Vantrello/store/LibraryStore.h"
 
+class AskModel;
 class WeeklyReminder;
 
 // The one place that creates and wires the program's services. The engines
@@ -18,3 +19,7 @@ LibraryStore::Services programServices();
 // notifications and the shared store's reclaimable total; created on first
 // use, never released.
 WeeklyReminder &programReminder();
+
+// The program's answers model over the shared store's records and read
+// texts; created on first use, never released.
+AskModel &programAskModel();

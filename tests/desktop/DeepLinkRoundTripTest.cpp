@@ -1,6 +1,6 @@
 // Links made by the extensions' builder, read back by the application's
 // parser: every path and search text must arrive exactly as it was given.
-#include "Vantrello/app/shell/DeepLinkRouter.h"
+#include "Vantrello/desktop/DeepLink.h"
 #include "shared/DeepLink.h"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 #include "Vantrello/search/QuestionWords.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "Vantrello/store/ProgramServices.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -234,7 +235,7 @@ void SearchResultsView::askQuestion()
     app.setSidebar(SidebarItem::of(SidebarItem::Kind::ask));
     app.setQuery(QString());
     // Asked from the event loop, as a task of its own that nobody waits for.
-    AskModel &model = AskModel::shared();
+    AskModel &model = programAskModel();
     QMetaObject::invokeMethod(&model, [&model, question] { model.ask(question); }, Qt::QueuedConnection);
 }
 

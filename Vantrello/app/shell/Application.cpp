@@ -93,7 +93,7 @@ void Application::publishIntents()
     services.recentDownloads = [&store] { return store.snapshot().recentDownloads(); };
     services.texts = [&store] { return store.textIndex().texts(); };
     services.labels = [&store] { return store.textIndex().labels(); };
-    auto *intents = new Intents(std::move(services), AskModel::shared(), this);
+    auto *intents = new Intents(std::move(services), programAskModel(), this);
     // Without a session bus (or with the name taken) the intents are simply
     // not offered; the window works the same.
     IntentsAdaptor::publish(*intents, m_app, QDBusConnection::sessionBus(), this);

@@ -13,6 +13,7 @@
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/QueryText.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "Vantrello/store/ProgramServices.h"
 
 #include <QVBoxLayout>
 
@@ -109,7 +110,7 @@ QWidget *DetailRouter::makePage(const DetailRoute &route)
     case DetailRoute::Page::location:
         return new LocationView(route.argument, m_store, m_app, this);
     case DetailRoute::Page::ask:
-        return new AskView(AskModel::shared(), AskModel::exampleQuestions(), m_store, m_app, this);
+        return new AskView(programAskModel(), AskModel::exampleQuestions(), m_store, m_app, this);
     case DetailRoute::Page::neverOpened:
         return new NeverOpenedView(m_store, m_app, this);
     case DetailRoute::Page::searchResults:

@@ -3,6 +3,7 @@
 
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/OnDeviceAI.h"
+#include "Vantrello/store/ProgramServices.h"
 #include "app/ViewsFixture.h"
 #include "support/FakeModelServer.h"
 
@@ -202,8 +203,8 @@ TEST_F(AskViewTest, TheSearchPageHandsItsQuestionOver)
     EXPECT_EQ(m_app->sidebar(), SidebarItem::of(SidebarItem::Kind::ask));
     EXPECT_TRUE(m_app->query().isEmpty());
     // The question is asked on a later turn of the event loop, exactly as typed.
-    EXPECT_TRUE(waitFor([&] { return AskModel::shared().question() == question; }));
-    EXPECT_TRUE(waitFor([&] { return !AskModel::shared().thinking(); }));
+    EXPECT_TRUE(waitFor([&] { return programAskModel().question() == question; }));
+    EXPECT_TRUE(waitFor([&] { return !programAskModel().thinking(); }));
 }
 
 } // namespace
