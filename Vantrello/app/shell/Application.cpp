@@ -1,5 +1,8 @@
 #include "Vantrello/app/shell/Application.h"
 
+#include "Vantrello/app/desktop/OnboardingSheet.h"
+#include "Vantrello/app/desktop/TrayIcon.h"
+#include "Vantrello/app/desktop/UpdateAlertPresenter.h"
 #include "Vantrello/app/search/IntentsAdaptor.h"
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
@@ -9,6 +12,7 @@
 #include "Vantrello/cleanup/WeeklyReminder.h"
 #include "Vantrello/desktop/HotKey.h"
 #include "Vantrello/desktop/UpdateChecker.h"
+#include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
 #include "Vantrello/search/TextIndex.h"
@@ -73,16 +77,19 @@ void Application::start()
     m_hotKey = std::make_unique<HotKey>(Qt::CTRL | Qt::SHIFT | Qt::Key_Space, [this] {
         QMetaObject::invokeMethod(this, &Application::toggleQuickSearchPanel, Qt::QueuedConnection);
     });
+    UpdateChecker::shared().setAlertPresenter(&presentUpdateAlert);
     QTimer::singleShot(kFirstUpdateCheck, this, [] { UpdateChecker::shared().checkIfDue(); });
     m_updateTimer.setInterval(kUpdateCheckInterval);
     connect(&m_updateTimer, &QTimer::timeout, this, [] { UpdateChecker::shared().checkIfDue(); });
     m_updateTimer.start();
 
     publishIntents();
+    TrayIcon::install(m_store, m_app, this);
 
-    // The first window shows home (AppState starts there). The first-run
-    // onboarding sheet over it comes with the onboarding.
-    showNewMainWindow(m_store, m_app);
+    // The first window shows home (AppState starts there); on the first
+    // run the onboarding sheet comes over it.
+    MainWindow *window = showNewMainWindow(m_store, m_app);
+    OnboardingSheet::presentIfNeeded(window, m_store, Defaults::shared());
 }
 
 void Application::publishIntents()

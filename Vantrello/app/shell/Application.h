@@ -30,8 +30,11 @@ public:
     // In this order: the reminder's click is connected, the folder watcher
     // starts, the first refresh is started, the hot key Ctrl+Shift+Space is
     // registered, the update check is set for 8 s after launch and every
-    // 6 hours; the intents are offered on the session bus; then the first
-    // main window is shown, on the home page. Every
+    // 6 hours, its alerts shown as message boxes; the intents are offered
+    // on the session bus; the tray icon appears where the desktop has a
+    // tray; then the first
+    // main window is shown, on the home page, with the onboarding sheet
+    // over it until it was finished once. Every
     // main window gets the menu commands.
     void start();
 

@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/VantrelloCommands.h"
 
+#include "Vantrello/app/desktop/SettingsWindow.h"
 #include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
@@ -109,7 +110,8 @@ QStringList selectedPaths(const AppState &app)
 
 MenuTargets MenuTargets::program()
 {
-    return {&QuickSearchController::shared(), &ShelfController::shared(), &UpdateChecker::shared()};
+    return {&QuickSearchController::shared(), &ShelfController::shared(), &UpdateChecker::shared(),
+            &SettingsWindow::showProgramWindow};
 }
 
 void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store, const MenuTargets &targets)
@@ -120,6 +122,10 @@ void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store
     const QPointer<UpdateChecker> updates = targets.updates;
 
     QMenu *appMenu = bar->addMenu(QStringLiteral("Vantrello"));
+    addItem(appMenu, QStringLiteral("Settings…"), {QKeySequence(Qt::CTRL | Qt::Key_Comma)}, [targets] {
+        if (targets.openSettings)
+            targets.openSettings();
+    });
     addItem(appMenu, QStringLiteral("Check for Updates…"), {}, [updates] {
         // Like the rescan, the check starts on a later turn of the event
         // loop and the menu returns at once.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class AppState;
 class LibraryStore;
 class QMainWindow;
@@ -14,13 +16,15 @@ struct MenuTargets
     QuickSearchController *quickSearch = nullptr;
     ShelfController *shelf = nullptr;
     UpdateChecker *updates = nullptr;
+    // Opens the settings window (or brings it forward).
+    std::function<void()> openSettings;
 
     // The process-wide controllers and checker.
     static MenuTargets program();
 };
 
 // Puts the program's commands into the window's menu bar: "Vantrello"
-// (Check for Updates…, Quit), "File" (quick search, shelf, rescan, find
+// (Settings…, Check for Updates…, Quit), "File" (quick search, shelf, rescan, find
 // duplicates, clean up), "Edit" (cut, copy, paste, select all, move to
 // trash) and "View" (grid or list, inspector, look, thumbnail size), with
 // their shortcuts (⌘ is Ctrl, ⌃ is Meta). Every item is always enabled.

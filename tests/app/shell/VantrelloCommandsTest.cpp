@@ -108,7 +108,7 @@ TEST_F(VantrelloCommandsTest, MenusHoldEveryCommandInOrder)
         menus.append(menu->text() + QStringLiteral(": ") + titles.join(u'|'));
     }
     EXPECT_EQ(menus, (QStringList{
-                         "Vantrello: Check for Updates…|-|Quit Vantrello",
+                         "Vantrello: Settings…|Check for Updates…|-|Quit Vantrello",
                          "File: Quick Search (⇧⌘Space)|Show Shelf|Rescan Library|-|Find Duplicates…|Clean Up…",
                          "Edit: Cut|Copy|Paste|Select All|-|Move to Trash",
                          "View: Show as Grid|Show as List|Show Inspector|Switch Look (Playful / Minimal)|"

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Vantrello/app/desktop/SettingsWindow.h"
+
+#include <QDialog>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QCheckBox;
+
+// OnboardingView: the first-run sheet, 620 × 520, in three steps: welcome,
+// the folders the library reads (the current roots, then the default
+// folders that are not roots), and the extras (model status, login item,
+// weekly reminder). It cannot be dismissed: it ends only through "Start
+// Using Vantrello", which writes the chosen roots (only when they changed),
+// changes the login item (only when the wish differs from its state; a
+// failure is ignored), applies the reminder choice, calls `onFinish` and
+// closes. Main thread only.
+class OnboardingSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `modelAvailability` gives why written answers are unavailable, or
+    // nothing when the model can be used. `store` and `defaults` must
+    // outlive the sheet.
+    OnboardingSheet(LibraryStore &store, Defaults &defaults, SettingsWindow::Hooks hooks,
+                    std::function<std::optional<QString>()> modelAvailability, std::function<void()> onFinish,
+                    QWidget *parent = nullptr);
+
+    // While "onboarded" is not true, shows the sheet over `window` (modal to
+    // it); finishing sets "onboarded" to true.
+    static void presentIfNeeded(QWidget *window, LibraryStore &store, Defaults &defaults);
+
+    // The model status line of the extras page.
+    static QString modelStatus(const std::optional<QString> &availabilityMessage);
+
+    int step() const { return m_step; }
+    const QStringList &candidates() const { return m_candidates; }
+    const QSet<QString> &chosen() const { return m_chosen; }
+    QListWidget *folderList() const { return m_folders; }
+    QPushButton *primaryButton() const { return m_primary; }
+    QPushButton *backButton() const { return m_back; }
+
+    void loadCandidates();
+    void addAnotherFolder();
+    void finish();
+
+    // Escape and the window's close box do nothing.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *welcomePage();
+    QWidget *foldersPage();
+    QWidget *extrasPage();
+    QWidget *bottomBar();
+    void setStep(int step);
+    void showFolders();
+    void showStep();
+
+    LibraryStore &m_store;
+    Defaults &m_defaults;
+    SettingsWindow::Hooks m_hooks;
+    std::function<std::optional<QString>()> m_modelAvailability;
+    std::function<void()> m_onFinish;
+    int m_step = 0;
+    QStringList m_candidates;
+    QSet<QString> m_chosen;
+    bool m_launchAtLogin = false;
+    QStackedWidget *m_pages = nullptr;
+    QListWidget *m_folders = nullptr;
+    QLabel *m_modelStatus = nullptr;
+    QCheckBox *m_loginSwitch = nullptr;
+    QCheckBox *m_reminderSwitch = nullptr;
+    QList<QLabel *> m_dots;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_primary = nullptr;
+    bool m_finishing = false;
+};

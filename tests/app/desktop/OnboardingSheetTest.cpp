@@ -1,0 +1,192 @@
+#include "Vantrello/app/desktop/OnboardingSheet.h"
+#include "Vantrello/library/DefaultRoots.h"
+#include "Vantrello/platform/Format.h"
+#include "store/StoreFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+// The first-run sheet over a small library; the open dialog, the
+// notification service, the reminder and the login item are recorders.
+class OnboardingSheetTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        m_home.mkdir(QStringLiteral("Desktop"));
+        m_home.mkdir(QStringLiteral("Pictures"));
+        m_hooks.chooseFolders = [this](QWidget *) { return m_picked; };
+        m_hooks.askNotifications = [](QObject *context, std::function<void(bool)> answer) {
+            QTimer::singleShot(0, context, [answer] { answer(true); });
+        };
+        m_hooks.scheduleReminder = [this] { ++m_scheduled; };
+        m_hooks.loginItemEnabled = [this] { return m_loginItem; };
+        m_hooks.setLoginItem = [this](bool on) -> std::optional<QString> {
+            m_loginChanges.append(on);
+            m_loginItem = on;
+            return std::nullopt;
+        };
+    }
+
+    void TearDown() override
+    {
+        m_sheet.reset();
+        StoreFixture::TearDown();
+    }
+
+    OnboardingSheet &sheet()
+    {
+        m_sheet = std::make_unique<OnboardingSheet>(
+            *m_store, *m_defaults, m_hooks, [this] { return m_model; }, [this] { ++m_finished; });
+        m_sheet->show();
+        return *m_sheet;
+    }
+
+    QStringList listed() const
+    {
+        QStringList rows;
+        QListWidget *list = m_sheet->folderList();
+        for (int i = 0; i < list->count(); ++i)
+            rows.append((list->item(i)->checkState() == Qt::Checked ? QStringLiteral("[x] ") : QStringLiteral("[ ] "))
+                        + list->item(i)->text());
+        return rows;
+    }
+
+    void primary() { QTest::mouseClick(m_sheet->primaryButton(), Qt::LeftButton); }
+
+    SettingsWindow::Hooks m_hooks;
+    std::unique_ptr<OnboardingSheet> m_sheet;
+    std::optional<QString> m_model;
+    QStringList m_picked;
+    bool m_loginItem = false;
+    QList<bool> m_loginChanges;
+    int m_scheduled = 0;
+    int m_finished = 0;
+};
+
+TEST_F(OnboardingSheetTest, DefaultRootsAreListedAllTicked)
+{
+    m_defaults->setValue(QStringLiteral("roots"), QJsonArray::fromStringList(defaultRoots()));
+    makeStore();
+    OnboardingSheet &shown = sheet();
+    EXPECT_EQ(shown.size(), QSize(620, 520));
+    EXPECT_FALSE(shown.backButton()->isVisible());
+    EXPECT_EQ(shown.primaryButton()->text(), QStringLiteral("Continue"));
+    primary();
+    EXPECT_EQ(shown.step(), 1);
+    QStringList expected;
+    for (const QString &root : defaultRoots())
+        expected.append(QStringLiteral("[x] ") + abbreviateHome(root));
+    EXPECT_EQ(listed(), expected);
+    EXPECT_TRUE(expected.contains(QStringLiteral("[x] ~/Desktop")));
+}
+
+TEST_F(OnboardingSheetTest, CustomRootsComeFirstTickedThenDefaultsUnticked)
+{
+    const QString projects = m_home.mkdir(QStringLiteral("Projects"));
+    m_defaults->setValue(QStringLiteral("roots"), QJsonArray::fromStringList({projects, m_roots[0]}));
+    makeStore();
+    sheet();
+    primary();
+    const QStringList rows = listed();
+    ASSERT_GE(rows.size(), 4);
+    EXPECT_EQ(rows.mid(0, 2), (QStringList{"[x] ~/Projects", "[x] ~/Documents"}));
+    EXPECT_TRUE(rows.contains(QStringLiteral("[ ] ~/Desktop")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("[ ] ~/Downloads")));
+    EXPECT_EQ(rows.count(QStringLiteral("[x] ~/Documents")), 1);
+
+    // Unticking everything disables "Continue"; back and forth keeps ticks.
+    QListWidget *list = m_sheet->folderList();
+    list->item(0)->setCheckState(Qt::Unchecked);
+    list->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(m_sheet->primaryButton()->isEnabled());
+    list->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(m_sheet->primaryButton()->isEnabled());
+    QTest::mouseClick(m_sheet->backButton(), Qt::LeftButton);
+    EXPECT_EQ(m_sheet->step(), 0);
+    primary();
+    EXPECT_EQ(listed().mid(0, 2), (QStringList{"[ ] ~/Projects", "[x] ~/Documents"}));
+
+    // A picked folder already listed, even unticked, changes nothing; a new
+    // one is added ticked.
+    const QString music = m_home.mkdir(QStringLiteral("Elsewhere"));
+    m_picked = {projects, music};
+    m_sheet->addAnotherFolder();
+    EXPECT_EQ(listed().first(), QStringLiteral("[ ] ~/Projects"));
+    EXPECT_EQ(listed().last(), QStringLiteral("[x] ~/Elsewhere"));
+
+    primary();
+    EXPECT_EQ(m_sheet->step(), 2);
+    EXPECT_EQ(m_sheet->primaryButton()->text(), QStringLiteral("Start Using Vantrello"));
+    QSignalSpy rootsChanged(m_store.get(), &LibraryStore::rootsChanged);
+    primary();
+    EXPECT_EQ(m_store->roots(), (QStringList{m_roots[0], music}));
+    EXPECT_EQ(rootsChanged.size(), 1);
+    EXPECT_EQ(m_finished, 1);
+    EXPECT_FALSE(m_sheet->isVisible());
+}
+
+TEST_F(OnboardingSheetTest, FinishingUnchangedTouchesNothing)
+{
+    makeStore();
+    sheet();
+    primary();
+    primary();
+    QSignalSpy rootsChanged(m_store.get(), &LibraryStore::rootsChanged);
+    QSignalSpy scans(m_store.get(), &LibraryStore::isScanningChanged);
+    primary();
+    EXPECT_EQ(m_finished, 1);
+    EXPECT_TRUE(m_loginChanges.isEmpty());
+    QTest::qWait(100);
+    EXPECT_EQ(rootsChanged.size(), 0);
+    EXPECT_EQ(scans.size(), 0);
+    EXPECT_EQ(m_scheduled, 1); // the reminder is off: only the removal
+}
+
+TEST_F(OnboardingSheetTest, FinishingWithChangedExtras)
+{
+    makeStore();
+    sheet();
+    primary();
+    primary();
+    QCheckBox *login = nullptr;
+    QCheckBox *reminder = nullptr;
+    for (QCheckBox *box : m_sheet->findChildren<QCheckBox *>()) {
+        if (box->text() == QStringLiteral("Open Vantrello when I log in"))
+            login = box;
+        if (box->text() == QStringLiteral("Remind me to tidy up once a week"))
+            reminder = box;
+    }
+    ASSERT_TRUE(login && reminder);
+    login->click();
+    EXPECT_TRUE(m_loginChanges.isEmpty()); // only when finishing
+    reminder->click();
+    EXPECT_TRUE(m_defaults->boolValue(QStringLiteral("reminderEnabled"), false));
+    primary();
+    EXPECT_EQ(m_loginChanges, QList<bool>{true});
+    EXPECT_TRUE(waitFor([&] { return m_scheduled == 1; }));
+}
+
+TEST_F(OnboardingSheetTest, CannotBeDismissedAndShowsTheModelStatus)
+{
+    makeStore();
+    m_model = QStringLiteral("Apple Intelligence isn't available right now.");
+    sheet();
+    QTest::keyClick(m_sheet.get(), Qt::Key_Escape);
+    EXPECT_TRUE(m_sheet->isVisible());
+    bool statusShown = false;
+    for (QLabel *label : m_sheet->findChildren<QLabel *>())
+        statusShown |= label->text() == *m_model;
+    EXPECT_TRUE(statusShown);
+
+    EXPECT_EQ(OnboardingSheet::modelStatus(std::nullopt),
+              QStringLiteral("Turned on — Ask Vantrello and smart renaming will write answers and names for you."));
+    EXPECT_EQ(OnboardingSheet::modelStatus(QString()), QStringLiteral("Not available on this Mac."));
+}
+
+} // namespace

@@ -1,0 +1,321 @@
+#include "Vantrello/app/desktop/SettingsFoldersTab.h"
+#include "Vantrello/app/desktop/SettingsWindow.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/desktop/UpdateChecker.h"
+#include "Vantrello/library/DefaultRoots.h"
+#include "Vantrello/platform/Autostart.h"
+#include "Vantrello/search/TextIndex.h"
+#include "store/StoreFixture.h"
+#include "support/FakeModelServer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+// The settings window over a small library, with the desktop's parts (the
+// open dialog, the notification service, the reminder) replaced by
+// recorders; the login item is the real autostart entry in the test's home.
+class SettingsWindowTest : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        makeStore();
+        ASSERT_TRUE(refreshAndWait());
+        m_app = std::make_unique<AppState>(*m_defaults);
+        UpdateChecker::Environment environment;
+        environment.version = QStringLiteral("2.1");
+        environment.build = 40;
+        environment.feed = [this] { return m_feed; };
+        environment.presentAlert = [this](const UpdateAlert &alert) {
+            m_alerts.append(alert.message);
+            return 1;
+        };
+        environment.openLink = [](const QUrl &) {};
+        m_updates = std::make_unique<UpdateChecker>(*m_defaults, environment);
+
+        SettingsWindow::Hooks hooks = SettingsWindow::programHooks();
+        hooks.chooseFolders = [this](QWidget *) { return m_picked; };
+        hooks.askNotifications = [this](QObject *context, std::function<void(bool)> answer) {
+            QTimer::singleShot(0, context, [this, answer] { answer(m_notificationsAnswer); });
+        };
+        hooks.scheduleReminder = [this] { ++m_scheduled; };
+        m_window = std::make_unique<SettingsWindow>(*m_store, *m_app, *m_updates, *m_defaults, hooks);
+        m_window->show();
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        StoreFixture::TearDown();
+    }
+
+    template <typename Widget>
+    Widget *find(const QString &text) const
+    {
+        for (Widget *widget : m_window->findChildren<Widget *>()) {
+            if (widget->text() == text)
+                return widget;
+        }
+        ADD_FAILURE() << "no control " << text.toStdString();
+        return nullptr;
+    }
+    QCheckBox *toggle(const QString &text) const { return find<QCheckBox>(text); }
+    QPushButton *button(const QString &text) const { return find<QPushButton>(text); }
+    template <typename Widget>
+    Widget *only(QWidget *parent) const
+    {
+        const auto all = parent->findChildren<Widget *>();
+        EXPECT_EQ(all.size(), 1);
+        return all.value(0);
+    }
+    QWidget *tab(int index) const { return m_window->tabs()->widget(index); }
+    void showTab(int index) { m_window->tabs()->setCurrentIndex(index); }
+    bool visible(QWidget *widget) const { return widget && widget->isVisibleTo(m_window.get()); }
+
+    std::unique_ptr<AppState> m_app;
+    std::unique_ptr<UpdateChecker> m_updates;
+    std::unique_ptr<SettingsWindow> m_window;
+    QUrl m_feed;
+    QStringList m_alerts;
+    QStringList m_picked;
+    bool m_notificationsAnswer = true;
+    int m_scheduled = 0;
+};
+
+TEST_F(SettingsWindowTest, FreshSettingsShowTheirDefaults)
+{
+    EXPECT_EQ(m_window->size(), QSize(520, 380));
+    QStringList tabs;
+    for (int i = 0; i < m_window->tabs()->count(); ++i)
+        tabs.append(m_window->tabs()->tabText(i));
+    EXPECT_EQ(tabs, (QStringList{"General", "Folders", "Updates"}));
+
+    EXPECT_TRUE(button(QStringLiteral("Playful"))->isChecked());
+    EXPECT_FALSE(button(QStringLiteral("Minimal"))->isChecked());
+    QSlider *slider = only<QSlider>(tab(0));
+    EXPECT_EQ(slider->value(), 140);
+    EXPECT_EQ(slider->minimum(), 90);
+    EXPECT_EQ(slider->maximum(), 260);
+    EXPECT_FALSE(toggle(QStringLiteral("Read text in images and PDFs (on-device)"))->isChecked());
+    EXPECT_FALSE(toggle(QStringLiteral("Open at login"))->isChecked());
+    EXPECT_FALSE(toggle(QStringLiteral("Weekly clean-up reminder"))->isChecked());
+    EXPECT_FALSE(visible(find<QLabel>(QStringLiteral("Every"))));
+    EXPECT_TRUE(toggle(QStringLiteral("Show the Shelf when I drag files to the right edge of the screen"))->isChecked());
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("⇧⌘Space from any app")));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("⌃⌘S in Vantrello, or the menu bar icon")));
+
+    showTab(2);
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("2.1 (40)")));
+    EXPECT_TRUE(toggle(QStringLiteral("Check for updates automatically"))->isChecked());
+    EXPECT_TRUE(button(QStringLiteral("Check Now"))->isEnabled());
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("Vantrello asks %1 for the latest version number. Nothing about you or "
+                                            "your files is sent.")
+                                 .arg(productWebsiteHost())));
+    for (QLabel *label : tab(2)->findChildren<QLabel *>()) {
+        EXPECT_FALSE(visible(label) && label->text().startsWith(QStringLiteral("Last checked")));
+        EXPECT_FALSE(visible(label) && label->text().startsWith(QStringLiteral("Version ")));
+    }
+}
+
+TEST_F(SettingsWindowTest, ControlsWriteTheirSettings)
+{
+    QTest::mouseClick(button(QStringLiteral("Minimal")), Qt::LeftButton);
+    EXPECT_EQ(m_app->look(), Look::minimal);
+    EXPECT_EQ(m_defaults->stringValue(QStringLiteral("look")), QStringLiteral("minimal"));
+    m_app->setLook(Look::playful);
+    EXPECT_TRUE(button(QStringLiteral("Playful"))->isChecked());
+
+    only<QSlider>(tab(0))->setValue(200);
+    EXPECT_EQ(m_defaults->doubleValue(QStringLiteral("tileSize"), 0), 200);
+
+    toggle(QStringLiteral("Read text in images and PDFs (on-device)"))->click();
+    EXPECT_TRUE(m_store->textIndex().enabled());
+    EXPECT_TRUE(m_defaults->boolValue(QStringLiteral("ocrEnabled"), false));
+    toggle(QStringLiteral("Read text in images and PDFs (on-device)"))->click();
+    EXPECT_FALSE(m_defaults->boolValue(QStringLiteral("ocrEnabled"), true));
+
+    toggle(QStringLiteral("Show the Shelf when I drag files to the right edge of the screen"))->click();
+    EXPECT_EQ(m_defaults->value(QStringLiteral("shelfEdgeDrag")), QJsonValue(false));
+
+    showTab(2);
+    toggle(QStringLiteral("Check for updates automatically"))->click();
+    EXPECT_EQ(m_defaults->value(QStringLiteral("autoCheckUpdates")), QJsonValue(false));
+}
+
+TEST_F(SettingsWindowTest, ReminderPickersAndTheNotificationWarning)
+{
+    const QString warning =
+        QStringLiteral("Notifications are off for Vantrello. Turn them on in System Settings › Notifications.");
+    QCheckBox *reminder = toggle(QStringLiteral("Weekly clean-up reminder"));
+    reminder->click();
+    EXPECT_TRUE(m_defaults->boolValue(QStringLiteral("reminderEnabled"), false));
+    ASSERT_TRUE(waitFor([&] { return m_scheduled == 1; }));
+    EXPECT_FALSE(visible(find<QLabel>(warning)));
+
+    const QList<QComboBox *> pickers = tab(0)->findChildren<QComboBox *>();
+    ASSERT_EQ(pickers.size(), 2);
+    QComboBox *weekday = pickers[0];
+    QComboBox *hour = pickers[1];
+    EXPECT_TRUE(visible(weekday));
+    ASSERT_EQ(weekday->count(), 7);
+    EXPECT_EQ(weekday->itemText(0), QLocale().standaloneDayName(7)); // weekday 1 is the calendar's first
+    EXPECT_EQ(weekday->currentData().toInt(), 1);
+    ASSERT_EQ(hour->count(), 17);
+    EXPECT_EQ(hour->itemText(0), QStringLiteral("06:00"));
+    EXPECT_EQ(hour->itemText(16), QStringLiteral("22:00"));
+    EXPECT_EQ(hour->currentText(), QStringLiteral("10:00"));
+
+    weekday->setFocus();
+    QTest::keyClick(weekday, Qt::Key_Down);
+    EXPECT_EQ(m_defaults->integerValue(QStringLiteral("reminderWeekday"), 0), 2);
+    QTest::keyClick(hour, Qt::Key_Down);
+    EXPECT_EQ(m_defaults->integerValue(QStringLiteral("reminderHour"), 0), 11);
+    ASSERT_TRUE(waitFor([&] { return m_scheduled == 3; }));
+
+    // No notification service: nothing scheduled, the warning shows, the
+    // switch stays on; switching off removes the reminder and the warning.
+    m_notificationsAnswer = false;
+    reminder->click();
+    reminder->click();
+    ASSERT_TRUE(waitFor([&] { return visible(find<QLabel>(warning)); }));
+    EXPECT_TRUE(reminder->isChecked());
+    EXPECT_EQ(m_scheduled, 4); // only the removal when it went off
+    reminder->click();
+    EXPECT_EQ(m_scheduled, 5);
+    EXPECT_FALSE(visible(find<QLabel>(warning)));
+    EXPECT_FALSE(visible(weekday));
+}
+
+TEST_F(SettingsWindowTest, FolderListAddRemoveRestore)
+{
+    showTab(1);
+    auto *folders = qobject_cast<SettingsFoldersTab *>(tab(1));
+    ASSERT_TRUE(folders);
+    QListWidget *list = folders->list();
+    const auto shown = [list] {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts.append(list->item(i)->text());
+        return texts;
+    };
+    EXPECT_EQ(shown(), (QStringList{"~/Documents", "~/Downloads"}));
+    QToolButton *remove = nullptr;
+    for (QToolButton *button : tab(1)->findChildren<QToolButton *>())
+        remove = button->toolTip() == QStringLiteral("Remove") ? button : remove;
+    ASSERT_TRUE(remove);
+    EXPECT_FALSE(remove->isEnabled());
+
+    // Cancelled: nothing changes.
+    QSignalSpy rootsChanged(m_store.get(), &LibraryStore::rootsChanged);
+    folders->addRoots();
+    EXPECT_EQ(rootsChanged.size(), 0);
+    // Only folders that are roots already: nothing added, yet saved and rescanned.
+    m_picked = {m_roots[0]};
+    QSignalSpy scans(m_store.get(), &LibraryStore::isScanningChanged);
+    folders->addRoots();
+    EXPECT_EQ(m_store->roots(), m_roots);
+    EXPECT_TRUE(waitFor([&] { return !scans.isEmpty(); }));
+    m_picked = {m_home.mkdir(QStringLiteral("Projects")), m_roots[1]};
+    folders->addRoots();
+    EXPECT_EQ(shown(), (QStringList{"~/Documents", "~/Downloads", "~/Projects"}));
+
+    list->item(0)->setSelected(true);
+    EXPECT_TRUE(remove->isEnabled());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(shown(), (QStringList{"~/Downloads", "~/Projects"}));
+    EXPECT_EQ(m_defaults->stringListValue(QStringLiteral("roots")), (QStringList{m_roots[1], m_picked[0]}));
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_FALSE(remove->isEnabled());
+
+    m_home.mkdir(QStringLiteral("Pictures"));
+    QTest::mouseClick(button(QStringLiteral("Restore Defaults")), Qt::LeftButton);
+    EXPECT_EQ(m_store->roots(), defaultRoots());
+    EXPECT_FALSE(m_store->roots().contains(m_home.filePath(QStringLiteral("Music"))));
+}
+
+TEST_F(SettingsWindowTest, OpenAtLoginWritesAndRemovesTheAutostartEntry)
+{
+    const QString entry = m_home.filePath(QStringLiteral(".config/autostart/vantrello.desktop"));
+    ASSERT_EQ(autostartEntryPath(), entry);
+    QCheckBox *login = toggle(QStringLiteral("Open at login"));
+    login->click();
+    ASSERT_TRUE(QFile::exists(entry));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"%1\"\n").arg(QCoreApplication::applicationFilePath()))) << qPrintable(text);
+    EXPECT_TRUE(m_store->lastError().isNull());
+    login->click();
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(login->isChecked());
+}
+
+TEST_F(SettingsWindowTest, FailedLoginItemChangeIsReportedAndTheSwitchShowsTheTruth)
+{
+    // The autostart folder is a plain file: the entry cannot be written.
+    m_home.createFile(QStringLiteral(".config/autostart"), "not a folder");
+    QCheckBox *login = toggle(QStringLiteral("Open at login"));
+    login->click();
+    EXPECT_TRUE(m_store->lastError().startsWith(QStringLiteral("Couldn't change the login item: ")))
+        << qPrintable(m_store->lastError());
+    EXPECT_FALSE(login->isChecked());
+    EXPECT_FALSE(isAutostartEnabled());
+}
+
+TEST(AutostartEntry, ExecQuotesTheBinaryPath)
+{
+    const QString text = autostartEntryText(QStringLiteral("/opt/my \"apps\"/$HOME/back\\slash/100%/vantrello"));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("\nExec=\"/opt/my \\\\\"apps\\\\\"/\\\\$HOME/back\\\\\\\\slash/100%%/vantrello\"\n")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\nType=Application\n")));
+}
+
+TEST_F(SettingsWindowTest, RescanAndRereadAllText)
+{
+    QSignalSpy finished(m_store.get(), &LibraryStore::scanFinished);
+    QTest::mouseClick(button(QStringLiteral("Rescan Now")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return finished.size() >= 1; }));
+
+    const QString cache = m_store->textIndex().cacheFilePath();
+    m_home.createFile(QFileInfo(cache).absoluteFilePath().mid(m_home.path().size() + 1), "{}");
+    ASSERT_TRUE(QFile::exists(cache));
+    QTest::mouseClick(button(QStringLiteral("Re-read All Text")), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return !QFile::exists(cache); }));
+}
+
+TEST_F(SettingsWindowTest, UpdatesTabFollowsTheChecker)
+{
+    FakeModelServer server;
+    server.answer("/version.json", {200, R"({"version":"2.2","url":"https://example.com/v"})", 300, {}});
+    m_feed = QUrl(server.base().replace(QStringLiteral("/v1"), QStringLiteral("/version.json")));
+    showTab(2);
+    QPushButton *check = button(QStringLiteral("Check Now"));
+    QTest::mouseClick(check, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return m_updates->checking(); }));
+    EXPECT_EQ(check->text(), QStringLiteral("Checking…"));
+    EXPECT_FALSE(check->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !m_updates->checking(); }));
+    EXPECT_EQ(m_alerts, QStringList{QStringLiteral("Vantrello 2.2 is available")});
+    EXPECT_EQ(check->text(), QStringLiteral("Check Now"));
+    EXPECT_TRUE(check->isEnabled());
+    bool lastCheckedShown = false;
+    for (QLabel *label : tab(2)->findChildren<QLabel *>())
+        lastCheckedShown |= visible(label) && label->text().startsWith(QStringLiteral("Last checked "));
+    EXPECT_TRUE(lastCheckedShown);
+    EXPECT_TRUE(visible(find<QLabel>(QStringLiteral("Version 2.2 is available"))));
+    EXPECT_TRUE(visible(button(QStringLiteral("Download"))));
+}
+
+} // namespace
