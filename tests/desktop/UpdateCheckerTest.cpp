@@ -302,6 +302,23 @@ TEST_F(UpdateCheckerTest, UnreachableTimedOutAndInsecureFeedsFail)
     EXPECT_EQ(m_server.connections(), before);
 }
 
+TEST_F(UpdateCheckerTest, RedirectsAreFollowedOnlyToAllowedFeeds)
+{
+    serve(200, R"({"version":"1.5","url":"https://x"})");
+    const QByteArray moved = QByteArray(m_feed.toString().toUtf8()).replace("/version.json", "/moved.json");
+    m_server.answer("/moved.json", {200, R"({"version":"1.6","url":"https://x"})", 0, {}});
+    m_server.answer("/redirect.json", {302, {}, 0, "Location: " + moved + "\r\n"});
+    m_server.answer("/insecure.json", {302, {}, 0, "Location: http://example.invalid/version.json\r\n"});
+    m_feed.setPath(QStringLiteral("/redirect.json"));
+    checkAndWait(true);
+    EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("Vantrello 1.6 is available")});
+
+    m_alerts.clear();
+    m_feed.setPath(QStringLiteral("/insecure.json"));
+    checkAndWait(true);
+    EXPECT_EQ(alertTitles(), QStringList{kFailed});
+}
+
 TEST_F(UpdateCheckerTest, OneCheckAndOneAlertAtATime)
 {
     serve(200, R"({"version":"1.5","url":"https://x"})");
