@@ -94,7 +94,6 @@ void SettingsFoldersTab::removeSelectedRoot()
     if (selected.isEmpty())
         return;
     const QString root = selected.first()->data(Qt::UserRole).toString();
-    m_list->clearSelection();
     QStringList roots = m_store.roots();
     roots.removeAll(root);
     m_store.setRoots(roots);

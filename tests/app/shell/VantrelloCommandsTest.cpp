@@ -372,4 +372,19 @@ TEST_F(VantrelloCommandsTest, EveryMainWindowOfTheRunningApplicationHasTheComman
     delete windows.first();
 }
 
+TEST_F(VantrelloCommandsTest, SettingsItemOpensTheSettings)
+{
+    QMainWindow window;
+    int opened = 0;
+    installMenuCommands(&window, *m_app, *m_store,
+                        {m_quickSearch.get(), &m_shelf, m_updates.get(), [&opened] { ++opened; }});
+    QAction *settings = nullptr;
+    for (QAction *action : window.menuBar()->findChildren<QAction *>())
+        settings = action->text() == QStringLiteral("Settings…") ? action : settings;
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->trigger();
+    EXPECT_EQ(opened, 1);
+}
+
 } // namespace
