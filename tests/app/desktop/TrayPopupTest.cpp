@@ -1,3 +1,4 @@
+#include "Vantrello/app/desktop/TrayIcon.h"
 #include "Vantrello/app/desktop/TrayPopup.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
@@ -6,6 +7,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QToolButton>
 
 namespace {
@@ -201,6 +203,15 @@ TEST_F(TrayPopupTest, HeaderAndFooterButtons)
         QTest::mouseClick(button, Qt::LeftButton);
     }
     EXPECT_EQ(m_log, (QStringList{"shelf", "quick search", "main window", "downloads", "quit"}));
+}
+
+TEST_F(TrayPopupTest, WithoutATrayNothingIsMade)
+{
+    makeStore();
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // offscreen has none
+    QObject owner;
+    EXPECT_EQ(TrayIcon::install(*m_store, *m_app, &owner), nullptr);
+    EXPECT_TRUE(owner.children().isEmpty());
 }
 
 TEST_F(TrayPopupTest, ShowingInstallsTheOpenMainWindowActionOnlyWhenAbsent)
