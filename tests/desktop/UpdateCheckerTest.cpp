@@ -148,8 +148,9 @@ protected:
     {
         QSignalSpy finished(m_checker.get(), &UpdateChecker::checkFinished);
         m_checker->check(userInitiated);
-        if (finished.isEmpty())
+        if (finished.isEmpty()) {
             ASSERT_TRUE(finished.wait(20'000));
+        }
         EXPECT_FALSE(m_checker->checking());
     }
 
