@@ -3,10 +3,13 @@
 #include "app/WindowFixture.h"
 
 #include "Vantrello/app/fileops/FileActionsMenu.h"
+#include "Vantrello/app/library/InspectorPanel.h"
+#include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/platform/EmailShare.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -328,6 +331,29 @@ TEST_F(FileActionsMenuTest, ClosesAndGoesWithItsOwner)
     owner.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(menu.isNull());
+}
+
+TEST_F(FileActionsMenuTest, TheInspectorsPreviewOffersTheMenuForItsFile)
+{
+    writeFile("Documents/a.txt");
+    makeLibrary({{"Documents/a.txt", FileCategory::documents}});
+    const QString path = m_home.filePath("Documents/a.txt");
+    auto inspector = std::make_unique<InspectorPanel>(*m_store, *m_app);
+    inspector->resize(320, 900);
+    inspector->show();
+    m_app->setSelection({path});
+    QApplication::processEvents();
+    auto *preview = inspector->findChild<ThumbnailView *>();
+    ASSERT_NE(preview, nullptr);
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), preview->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(preview, &event);
+    m_menu = qobject_cast<FileActionsMenu *>(QApplication::activePopupWidget());
+    ASSERT_FALSE(m_menu.isNull());
+    EXPECT_EQ(m_menu->paths(), QStringList{path});
+    inspector.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_menu.isNull()) << "the menu outlives the inspector that opened it";
 }
 
 } // namespace
