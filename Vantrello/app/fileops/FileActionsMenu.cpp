@@ -192,8 +192,8 @@ void FileActionsMenu::addTagsMenu()
     QMenu *tags = addMenu(QStringLiteral("Tags"));
     const auto addTag = [this, tags, &carried](const QString &name) {
         QAction *action = tags->addAction(name, this, [this, name] { m_store.toggleTag(name, m_paths); });
-        action->setCheckable(true);
-        action->setChecked(carried.contains(name));
+        if (carried.contains(name))
+            action->setIcon(symbolIcon(QStringLiteral("checkmark")));
     };
     for (const QString &name : standardTags())
         addTag(name);

@@ -41,13 +41,14 @@ protected:
     }
 
     // What a user reads in a menu, top to bottom: separators as a dash,
-    // checked entries with a leading "✓ ", disabled ones in brackets.
+    // entries marked with a symbol (tags the files carry) with a leading
+    // "✓ ", disabled ones in brackets.
     static QStringList entries(const QMenu *menu)
     {
         QStringList texts;
         for (const QAction *action : menu->actions()) {
             QString text = action->isSeparator() ? separator : action->text();
-            if (action->isChecked())
+            if (!action->icon().isNull() && !action->menu())
                 text.prepend(QStringLiteral("✓ "));
             if (!action->isEnabled())
                 text = QLatin1Char('[') + text + QLatin1Char(']');
