@@ -1,33 +1,115 @@
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 
 #include "Vantrello/app/desktop/ShelfController.h"
+#include "Vantrello/app/fileops/QuickActionRun.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/fileops/QuickActions.h"
 #include "Vantrello/platform/Clipboard.h"
+#include "Vantrello/platform/EmailShare.h"
 #include "Vantrello/platform/FileManager.h"
+#include "Vantrello/platform/FinderOrder.h"
+#include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
 
-FileActionsMenu::FileActionsMenu(const QStringList &paths, LibraryStore &store, AppState &app, QWidget *parent)
-    : QMenu(parent)
-    , m_paths(paths)
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+QString counted(const QString &one, const QString &before, const QString &after, qsizetype count)
 {
-    const bool any = !paths.isEmpty();
-    QAction *open = addAction(QStringLiteral("Open"), this, [paths] {
-        for (const QString &path : paths)
+    return count < 2 ? one : before + QString::number(count) + after;
+}
+
+// The order in which the quick actions take the files: by name as the file
+// manager sorts names; equal names keep their order.
+QStringList quickActionOrder(QStringList paths)
+{
+    std::stable_sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
+        return finderCompare(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
+    });
+    return paths;
+}
+
+} // namespace
+
+FileActionsMenu::FileActionsMenu(const QStringList &paths, LibraryStore &store, AppState &app, QWidget *owner)
+    : QMenu(nullptr)
+    , m_paths(paths)
+    , m_store(store)
+    , m_app(app)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (owner)
+        connect(owner, &QObject::destroyed, this, &QMenu::close);
+    for (const QString &path : paths)
+        m_identities.insert(path, identityOf(path));
+
+    const qsizetype n = paths.size();
+    addAction(QStringLiteral("Open"), this, [this] {
+        for (const QString &path : presentFiles())
             openWithDesktop(path);
     });
-    QAction *reveal = addAction(QStringLiteral("Show in Finder"), this, [paths] { showInFinder(paths); });
-    QAction *preview = addAction(QStringLiteral("Quick Look"), this, [paths, &app] {
-        app.setQuickLookURL(paths.first());
+    addAction(QStringLiteral("Show in Finder"), this, [this] {
+        if (const QStringList files = presentFiles(); !files.isEmpty())
+            showInFinder(files);
+    });
+    addAction(QStringLiteral("Quick Look"), this, [this] {
+        m_app.setQuickLookURL(m_paths.isEmpty() ? std::nullopt : std::optional<QString>(m_paths.first()));
+    });
+    addAction(QStringLiteral("Get Info"), this, [this] {
+        m_app.setSelection(QSet<QString>(m_paths.cbegin(), m_paths.cend()));
+        m_app.setShowInspector(true);
     });
     addSeparator();
-    QAction *copyFiles = addAction(QStringLiteral("Copy Files"), this, [paths, &store] { store.copyFiles(paths); });
-    QAction *copyPath = addAction(QStringLiteral("Copy Path"), this, [paths] {
-        copyTextToClipboard(paths.join(QLatin1Char('\n')));
-    });
+    addAction(counted(QStringLiteral("Add to Shelf"), QStringLiteral("Add "), QStringLiteral(" to Shelf"), n), this,
+              [this] { addToShelf(presentFiles()); });
+    addShareMenu();
+    // The platform has no AirDrop: the entry is shown, and never enabled.
+    addAction(QStringLiteral("AirDrop\u2026"))->setEnabled(false);
+    addQuickActionsMenu();
+    addTagsMenu();
+    addAction(counted(QStringLiteral("Rename\u2026"), QStringLiteral("Rename "), QStringLiteral(" Files\u2026"), n),
+              this, [this] {
+                  QList<FileItem> items;
+                  for (const QString &path : presentFiles()) {
+                      if (const std::optional<FileItem> item = m_store.item(path))
+                          items.append(*item);
+                  }
+                  m_app.setRenameItems(items);
+              });
     addSeparator();
-    QAction *trash = addAction(QStringLiteral("Move to Trash"), this, [paths, &store] { store.moveToTrash(paths); });
-    for (QAction *action : {open, reveal, preview, copyFiles, copyPath, trash})
-        action->setEnabled(any);
+    addAction(counted(QStringLiteral("Copy Text"), QStringLiteral("Copy Text from "), QStringLiteral(" Files"), n),
+              this, [this] { m_store.copyText(m_paths); });
+    addAction(counted(QStringLiteral("Copy File"), QStringLiteral("Copy "), QStringLiteral(" Files"), n), this,
+              [this] { m_store.copyFiles(presentFiles()); });
+    addAction(QStringLiteral("Copy Path"), this,
+              [this] { copyTextToClipboard(m_paths.join(QLatin1Char('\n'))); });
+    addSeparator();
+    addAction(QStringLiteral("Move to Trash"), this, &FileActionsMenu::moveToTrash);
+}
+
+QPointer<FileActionsMenu> FileActionsMenu::popupFor(const QStringList &paths, LibraryStore &store, AppState &app,
+                                                    QWidget *owner, const QPoint &globalPos)
+{
+    auto *menu = new FileActionsMenu(paths, store, app, owner);
+    menu->popup(globalPos);
+    return menu;
+}
+
+const QList<int> &FileActionsMenu::resizeSizes()
+{
+    static const QList<int> sizes{3840, 2048, 1280, 800};
+    return sizes;
+}
+
+const QStringList &FileActionsMenu::standardTags()
+{
+    static const QStringList tags{QStringLiteral("Red"),  QStringLiteral("Orange"), QStringLiteral("Yellow"),
+                                  QStringLiteral("Green"), QStringLiteral("Blue"),  QStringLiteral("Purple"),
+                                  QStringLiteral("Gray")};
+    return tags;
 }
 
 void FileActionsMenu::showInFinder(const QStringList &paths)
@@ -41,4 +123,107 @@ void FileActionsMenu::addToShelf(const QStringList &paths)
     ShelfController &shelf = ShelfController::shared();
     if (!shelf.panel() || !shelf.panel()->isVisible())
         shelf.show();
+}
+
+QStringList FileActionsMenu::presentFiles() const
+{
+    QStringList present;
+    for (const QString &path : m_paths) {
+        const std::optional<FileIdentity> &found = m_identities.value(path);
+        const std::optional<FileIdentity> now = identityOf(path);
+        if (found && now && found->sameFile(*now))
+            present.append(path);
+    }
+    return present;
+}
+
+void FileActionsMenu::addShareMenu()
+{
+    QMenu *share = addMenu(symbolIcon(QStringLiteral("square.and.arrow.up")), QStringLiteral("Share"));
+    QAction *email = share->addAction(QStringLiteral("Email\u2026"), this, [this] {
+        if (const QStringList files = presentFiles(); !files.isEmpty())
+            emailFiles(files);
+    });
+    email->setEnabled(canEmailFiles() && !m_paths.isEmpty());
+}
+
+void FileActionsMenu::addQuickActionsMenu()
+{
+    const qsizetype n = m_paths.size();
+    const bool images = std::any_of(m_paths.cbegin(), m_paths.cend(), &QuickActions::isConvertibleImage);
+    const bool combinable = images || std::any_of(m_paths.cbegin(), m_paths.cend(), [](const QString &path) {
+        return QFileInfo(path).suffix().toLower() == QLatin1String("pdf");
+    });
+    QMenu *quick = addMenu(QStringLiteral("Quick Actions"));
+    // The work takes the files in name order; only those still present.
+    const auto run = [this](std::function<QuickActions::Result(const QStringList &)> action) {
+        const QStringList files = quickActionOrder(presentFiles());
+        runQuickAction(m_store, m_app, [action = std::move(action), files] { return action(files); });
+    };
+    if (images) {
+        quick->addAction(QStringLiteral("Convert to JPEG"), this,
+                         [run] { run([](const QStringList &files) { return QuickActions::convert(files, false); }); });
+        quick->addAction(QStringLiteral("Convert to PNG"), this,
+                         [run] { run([](const QStringList &files) { return QuickActions::convert(files, true); }); });
+        QMenu *resize = quick->addMenu(QStringLiteral("Resize"));
+        for (int size : resizeSizes()) {
+            resize->addAction(QStringLiteral("Longest side %1 px").arg(size), this, [run, size] {
+                run([size](const QStringList &files) { return QuickActions::resize(files, size); });
+            });
+        }
+    }
+    if (combinable) {
+        quick->addAction(n < 2 ? QStringLiteral("Make PDF") : QStringLiteral("Combine into One PDF"), this,
+                         [run] { run(&QuickActions::combineIntoPDF); });
+    }
+    quick->addAction(counted(QStringLiteral("Compress"), QStringLiteral("Compress "), QStringLiteral(" Items"), n),
+                     this, [run] { run(&QuickActions::zip); });
+}
+
+void FileActionsMenu::addTagsMenu()
+{
+    QSet<QString> carried;
+    for (const QString &path : m_paths) {
+        if (const std::optional<FileItem> item = m_store.item(path)) {
+            for (const QString &tag : item->tags())
+                carried.insert(tag);
+        }
+    }
+    QMenu *tags = addMenu(QStringLiteral("Tags"));
+    const auto addTag = [this, tags, &carried](const QString &name) {
+        QAction *action = tags->addAction(name, this, [this, name] { m_store.toggleTag(name, m_paths); });
+        if (carried.contains(name))
+            action->setIcon(symbolIcon(QStringLiteral("checkmark")));
+    };
+    for (const QString &name : standardTags())
+        addTag(name);
+    QStringList own;
+    for (const QString &name : carried) {
+        if (!standardTags().contains(name))
+            own.append(name);
+    }
+    if (!own.isEmpty()) {
+        // Plain code-point order, not the locale's.
+        std::sort(own.begin(), own.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+        tags->addSeparator();
+        for (const QString &name : own)
+            addTag(name);
+    }
+    tags->addSeparator();
+    tags->addAction(QStringLiteral("Remove All Tags"), this, [this] { m_store.clearTags(m_paths); })
+        ->setEnabled(!carried.isEmpty());
+}
+
+void FileActionsMenu::moveToTrash()
+{
+    const QStringList files = presentFiles();
+    const qsizetype replaced = m_paths.size() - files.size();
+    m_store.moveToTrash(files);
+    // A file that went away or was replaced since the menu was built is not
+    // what the user chose to trash: it stays, and counts as not moved.
+    if (replaced > 0 && m_store.lastError().isEmpty()) {
+        m_store.setLastError(QStringLiteral("Couldn't move %1 item%2 to the Trash.")
+                                 .arg(replaced)
+                                 .arg(replaced == 1 ? QString() : QStringLiteral("s")));
+    }
 }

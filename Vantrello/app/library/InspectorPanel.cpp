@@ -1,5 +1,7 @@
 #include "Vantrello/app/library/InspectorPanel.h"
 
+#include "Vantrello/app/fileops/FileActionsMenu.h"
+
 #include "Vantrello/app/library/FlowTags.h"
 #include "Vantrello/app/library/InspectorLoader.h"
 #include "Vantrello/app/library/MultiSelectionSummary.h"
@@ -16,6 +18,7 @@
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
@@ -379,6 +382,13 @@ bool InspectorPanel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (auto *preview = qobject_cast<ThumbnailView *>(watched)) {
             m_app.setQuickLookURL(preview->path());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        if (auto *preview = qobject_cast<ThumbnailView *>(watched)) {
+            FileActionsMenu::popupFor({preview->path()}, m_store, m_app, this,
+                                      static_cast<QContextMenuEvent *>(event)->globalPos());
             return true;
         }
     }

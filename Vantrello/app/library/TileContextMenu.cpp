@@ -18,12 +18,9 @@ QPointer<TileContextMenu> TileContextMenu::open(const QStringList &paths, Librar
 }
 
 TileContextMenu::TileContextMenu(const QStringList &paths, LibraryStore &store, AppState &app, QWidget *page)
-    : FileActionsMenu(paths, store, app, nullptr)
+    : FileActionsMenu(paths, store, app, page)
     , m_store(store)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (page)
-        connect(page, &QObject::destroyed, this, &QMenu::close);
     connect(&store, &LibraryStore::snapshotChanged, this, &TileContextMenu::recheckFiles);
 }
 

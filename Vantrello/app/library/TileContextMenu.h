@@ -13,12 +13,9 @@ class LibraryStore;
 // file actions for the whole selection when it holds the clicked file, else
 // for that file alone; opening it leaves the selection as it is.
 //
-// The menu lives on the heap with no parent and deletes itself when it
-// closes, so the rows, chips and pages that the library rebuilds while it is
-// open (after a scan, a move to the Trash, a new page) cannot take it with
-// them. It closes itself when the page that opened it goes away, or when a
-// new snapshot no longer holds one of its files: its actions then act only
-// on files that are still what the user saw. Main thread; the store and the
+// Besides closing with the page that opened it, it closes when a new
+// snapshot no longer holds one of its files: its actions then act only on
+// files that are still what the user saw. Main thread; the store and the
 // state must outlive it.
 class TileContextMenu : public FileActionsMenu
 {

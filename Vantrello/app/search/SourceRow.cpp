@@ -167,7 +167,5 @@ void SourceRow::mouseMoveEvent(QMouseEvent *event)
 
 void SourceRow::contextMenuEvent(QContextMenuEvent *event)
 {
-    auto *menu = new FileActionsMenu({m_passage.item.path()}, m_store, m_app, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    FileActionsMenu::popupFor({m_passage.item.path()}, m_store, m_app, this, event->globalPos());
 }

@@ -1,0 +1,44 @@
+#include "Vantrello/app/fileops/QuickActionRun.h"
+
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/platform/Background.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QDir>
+
+namespace {
+
+void selectWritten(LibraryStore &store, AppState &app, const QStringList &written)
+{
+    QSet<QString> selection;
+    for (const QString &path : written) {
+        if (const std::optional<FileItem> item = store.item(QDir::cleanPath(path)))
+            selection.insert(item->path());
+    }
+    app.setSelection(selection);
+}
+
+} // namespace
+
+void runQuickAction(LibraryStore &store, AppState &app, std::function<QuickActions::Result()> work)
+{
+    runInBackground(TaskPriority::UserInitiated, &store, std::move(work), [&store, &app](QuickActions::Result result) {
+        if (result.error) {
+            store.setLastError(*result.error);
+            return;
+        }
+        const QString skipped = QuickActions::skippedNotice(result);
+        if (!skipped.isEmpty())
+            store.setLastError(skipped);
+        const QStringList written = result.written;
+        if (store.isScanning()) {
+            store.refresh();
+            selectWritten(store, app, written);
+            return;
+        }
+        QObject::connect(
+            &store, &LibraryStore::scanFinished, &store, [&store, &app, written] { selectWritten(store, app, written); },
+            Qt::SingleShotConnection);
+        store.refresh();
+    });
+}
