@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -188,38 +190,93 @@ qsizetype advance(const QString &text, qsizetype from, qsizetype count)
     return at;
 }
 
+// What a unit of text must be, OR-ed with `fold`, to stand for one ASCII
+// character of a word: a lower-case letter also stands for its capital
+// (they differ only in bit 0x20), any other character only for itself.
+struct UnitTest
+{
+    char16_t unit;
+    char16_t fold;
+};
+
+UnitTest unitTest(char16_t c)
+{
+    return {c, char16_t(c >= u'a' && c <= u'z' ? 0x20 : 0)};
+}
+
+bool passes(char16_t c, UnitTest test)
+{
+    return char16_t(c | test.fold) == test.unit;
+}
+
+// The places from `from` on (up to `limit`, exclusive) where a word of
+// `length` units may start in `units`: its first and last unit pass their
+// tests. Tries many places at a time where the processor allows, calling
+// `check` with each such place in order until it returns true. Returns the
+// place `check` accepted, or -1 with `resume` set to where a plain scan must
+// go on.
+#if defined(__x86_64__)
+template<typename Check>
+__attribute__((target("avx2"))) qsizetype scanWide(const char16_t *units, qsizetype limit, qsizetype length,
+                                                   UnitTest first, UnitTest last, qsizetype from, qsizetype &resume,
+                                                   Check check)
+{
+    const __m256i firstUnit = _mm256_set1_epi16(short(first.unit));
+    const __m256i firstFold = _mm256_set1_epi16(short(first.fold));
+    const __m256i lastUnit = _mm256_set1_epi16(short(last.unit));
+    const __m256i lastFold = _mm256_set1_epi16(short(last.fold));
+    qsizetype at = from;
+    for (; at + 16 <= limit; at += 16) {
+        const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(units + at));
+        const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(units + at + length - 1));
+        unsigned mask = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_or_si256(starts, firstFold), firstUnit),
+                             _mm256_cmpeq_epi16(_mm256_or_si256(ends, lastFold), lastUnit))));
+        mask &= 0x55555555; // one bit per unit
+        while (mask != 0) {
+            const qsizetype candidate = at + qsizetype(__builtin_ctz(mask) / 2);
+            if (check(candidate))
+                return candidate;
+            mask &= mask - 1;
+        }
+    }
+    resume = at;
+    return -1;
+}
+#endif
+
 // The next place from `from` where the ASCII `needle` (lower case, not
 // empty) stands in `text` in ASCII letters, capitals read in lower case, or
 // -1. With `whole`, only places where it starts and ends at character
 // boundaries count.
 qsizetype nextAsciiMatch(const QString &text, const QString &needle, qsizetype from, bool whole)
 {
-    const QStringView view(text);
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const auto *word = reinterpret_cast<const char16_t *>(needle.utf16());
     const qsizetype length = needle.size();
-    const char16_t first = needle[0].unicode();
-    const char16_t capital = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
-    // The places where the word's first letter stands, in either case, in
-    // order: each found with one fast scan for a single character.
-    qsizetype nextSmall = view.indexOf(QChar(first), from);
-    qsizetype nextCapital = capital != first ? view.indexOf(QChar(capital), from) : -1;
-    while (nextSmall >= 0 || nextCapital >= 0) {
-        qsizetype at;
-        if (nextCapital < 0 || (nextSmall >= 0 && nextSmall < nextCapital)) {
-            at = nextSmall;
-            nextSmall = view.indexOf(QChar(first), at + 1);
-        } else {
-            at = nextCapital;
-            nextCapital = view.indexOf(QChar(capital), at + 1);
-        }
-        if (at + length > view.size())
-            return -1;
+    // The last place where the word fits.
+    const qsizetype limit = text.size() - length + 1;
+    const UnitTest first = unitTest(word[0]);
+    const UnitTest last = unitTest(word[length - 1]);
+    const auto check = [&](qsizetype at) {
         // Only ASCII letters in lower case stand for the word's letters.
-        bool same = true;
-        for (qsizetype i = 1; i < length && same; ++i) {
-            const char16_t c = view[at + i].unicode();
-            same = (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) == needle[i].unicode();
+        for (qsizetype i = 1; i < length - 1; ++i) {
+            if (!passes(units[at + i], unitTest(word[i])))
+                return false;
         }
-        if (same && (!whole || (isBoundary(text, at) && isBoundary(text, at + length))))
+        return !whole || (isBoundary(text, at) && isBoundary(text, at + length));
+    };
+    qsizetype at = std::max<qsizetype>(from, 0);
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && at < limit) {
+        const qsizetype found = scanWide(units, limit, length, first, last, at, at, check);
+        if (found >= 0)
+            return found;
+    }
+#endif
+    for (; at < limit; ++at) {
+        if (passes(units[at], first) && passes(units[at + length - 1], last) && check(at))
             return at;
     }
     return -1;
