@@ -70,13 +70,14 @@ struct Word
     // lower-cases to an ASCII letter that folds to another): a folded text
     // without the run cannot hold the word.
     QByteArray asciiRun;
+    QString asciiRunText; // the same run as text
     qsizetype runOffset = 0; // where the run starts in needle.text
     GramSignature::Probes probes;
 };
 
 Word prepare(const QString &word)
 {
-    Word prepared{SearchText::makeNeedle(word), {}, 0, {}};
+    Word prepared{SearchText::makeNeedle(word), {}, {}, 0, {}};
     const QString &text = prepared.needle.text;
     QByteArray run;
     const auto endRun = [&](qsizetype end) {
@@ -93,6 +94,7 @@ Word prepare(const QString &word)
             endRun(i);
     }
     endRun(text.size());
+    prepared.asciiRunText = QString::fromLatin1(prepared.asciiRun);
     prepared.probes = GramSignature::probes(prepared.asciiRun);
     return prepared;
 }
@@ -282,6 +284,27 @@ qsizetype nextAsciiMatch(const QString &text, const QString &needle, qsizetype f
     return -1;
 }
 
+// Whether the word may stand with its ASCII run at `at`, where the run
+// stands in `text`, judged on the units next to it. The word has a character
+// beyond ASCII right before or after its run (the run is its longest), and an
+// ASCII unit of the text stays one when lower-cased and composed: the unit
+// before the run because no character composes with a following letter, the
+// one after when no combining mark follows it either. Such a neighbour rules
+// the place out.
+bool mayStandAround(const QString &text, qsizetype at, const Word &word)
+{
+    if (word.runOffset > 0 && (at == 0 || text[at - 1].unicode() < 0x80))
+        return false;
+    const qsizetype end = at + word.asciiRunText.size();
+    if (word.runOffset + word.asciiRunText.size() < word.needle.text.size()) {
+        if (end == text.size())
+            return false;
+        if (text[end].unicode() < 0x80 && (end + 1 == text.size() || text[end + 1].unicode() < 0x80))
+            return false;
+    }
+    return true;
+}
+
 // Where a word that is not all ASCII first occurs in the searchable form of
 // `text`, as the index in `text` of the character where it starts, or -1.
 // For a text where lower-casing turns nothing into ASCII and changes no
@@ -292,12 +315,14 @@ qsizetype nextAsciiMatch(const QString &text, const QString &needle, qsizetype f
 // back into the text.
 qsizetype firstWordMatch(const QString &text, const Word &word)
 {
-    const QString run = QString::fromLatin1(word.asciiRun);
+    const QString &run = word.asciiRunText;
     // A decomposed accent spreads a character over up to four code units.
     constexpr qsizetype margin = 8;
     const qsizetype before = 4 * word.runOffset + margin;
     const qsizetype after = 4 * (word.needle.text.size() - word.runOffset - run.size()) + margin;
     for (qsizetype at = nextAsciiMatch(text, run, 0, false); at >= 0; at = nextAsciiMatch(text, run, at + 1, false)) {
+        if (!mayStandAround(text, at, word))
+            continue;
         qsizetype start = std::max<qsizetype>(0, at - before);
         while (!isBoundary(text, start))
             --start;
