@@ -9,10 +9,13 @@
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchText.h"
 
+#include <QMutex>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -175,6 +178,64 @@ bool lowersToAscii(const QString &text)
     }
     return false;
 }
+
+// What retrieval learns about the texts of one listing, by their place in
+// it: each text as the caller's map holds it (found without hashing its path
+// again), and whether lower-casing it could make ASCII letters (a pass over
+// the whole text, costly over megabytes). Learnt at the first question that
+// reads a text, kept while the listing is the current one. A listing is
+// handed out again only for a map that shares its data, so a text found in
+// one caller's map is the very string the listing keeps alive for the next.
+// Thread-safe: questions at once may learn the same fact, which is the same.
+class TextFacts
+{
+public:
+    using Listing = FoldedTextCache::Listing;
+
+    explicit TextFacts(const std::shared_ptr<const Listing> &listing)
+        : m_listing(listing), m_texts(listing->texts().size()), m_lowers(listing->texts().size())
+    {
+    }
+
+    static std::shared_ptr<TextFacts> of(const std::shared_ptr<const Listing> &listing)
+    {
+        static QMutex lock;
+        static std::shared_ptr<TextFacts> last;
+        QMutexLocker locker(&lock);
+        if (!last || last->m_listing.lock() != listing)
+            last = std::make_shared<TextFacts>(listing);
+        return last;
+    }
+
+    const QString &textAt(size_t index, const QString &path, const QHash<QString, QString> &texts)
+    {
+        const QString *known = m_texts[index].load(std::memory_order_relaxed);
+        if (!known) {
+            static const QString none;
+            const auto it = texts.constFind(path);
+            known = it != texts.cend() ? &it.value() : &none;
+            m_texts[index].store(known, std::memory_order_relaxed);
+        }
+        return *known;
+    }
+
+    bool lowersToAsciiAt(size_t index, const QString &text)
+    {
+        std::uint8_t known = m_lowers[index].load(std::memory_order_relaxed);
+        if (known == unknown) {
+            known = lowersToAscii(text) ? yes : no;
+            m_lowers[index].store(known, std::memory_order_relaxed);
+        }
+        return known == yes;
+    }
+
+private:
+    enum : std::uint8_t { unknown, no, yes };
+
+    std::weak_ptr<const Listing> m_listing;
+    std::vector<std::atomic<const QString *>> m_texts;
+    std::vector<std::atomic<std::uint8_t>> m_lowers;
+};
 
 // The index in `text` after `count` characters from `from` (or its end).
 qsizetype advance(const QString &text, qsizetype from, qsizetype count)
@@ -435,6 +496,7 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     const auto textListing = FoldedTextCache::shared().listing(texts);
     const auto labelListing = LabelListing::of(labels);
     const auto positions = IndexPositions::of(textListing, labelListing, records);
+    const auto facts = TextFacts::of(textListing);
     std::vector<Hits> hits(size_t(items.size()));
 
     // Names.
@@ -462,12 +524,12 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
         }
         if (candidates.empty())
             continue;
-        const QString text = texts.value(*folded.path);
+        const QString &text = facts->textAt(t, *folded.path, texts);
         Hits found;
         // Words are found in the text as stored, which needs no lower-cased
         // copy, unless lower-casing could make ASCII letters of it or a word
         // has no ASCII letters to look for.
-        found.inStoredText = !lowersToAscii(text)
+        found.inStoredText = !facts->lowersToAsciiAt(t, text)
                              && std::all_of(candidates.cbegin(), candidates.cend(),
                                             [](const Word *word) { return !word->asciiRun.isEmpty(); });
         const QString lowered = found.inStoredText ? QString() : searchable(text);
