@@ -499,15 +499,27 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     const auto facts = TextFacts::of(textListing);
     std::vector<Hits> hits(size_t(items.size()));
 
-    // Names.
+    // Names: signatures turn most records away. The names of the others lie
+    // all over memory, so each is fetched a few records before it is read.
     const std::vector<RecordSignature> &signatures = records->signatures();
+    const auto mayName = [&signatures](size_t i, const Word &word) {
+        return !(signatures[i].flags & RecordSignature::nameAscii)
+               || GramSignature::mayContain(&signatures[i].nameBits, 63, word.probes);
+    };
+    std::vector<std::uint32_t> named;
     for (size_t i = 0; i < hits.size(); ++i) {
-        const RecordSignature &signature = signatures[i];
-        const bool asciiBits = signature.flags & RecordSignature::nameAscii;
+        if (std::any_of(words.cbegin(), words.cend(), [&](const Word &word) { return mayName(i, word); }))
+            named.push_back(std::uint32_t(i));
+    }
+    constexpr size_t ahead = 8;
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (k + 2 * ahead < named.size())
+            __builtin_prefetch(&items[qsizetype(named[k + 2 * ahead])].name());
+        if (k + ahead < named.size())
+            __builtin_prefetch(items[qsizetype(named[k + ahead])].name().constData());
+        const size_t i = named[k];
         for (const Word &word : words) {
-            if (asciiBits && !GramSignature::mayContain(&signature.nameBits, 63, word.probes))
-                continue;
-            if (SearchText::lowerContains(items[qsizetype(i)].name(), word.needle))
+            if (mayName(i, word) && SearchText::lowerContains(items[qsizetype(i)].name(), word.needle))
                 hits[i].score += nameScore;
         }
     }
