@@ -9,13 +9,18 @@
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchText.h"
 
+#include <QMutex>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -68,13 +73,14 @@ struct Word
     // lower-cases to an ASCII letter that folds to another): a folded text
     // without the run cannot hold the word.
     QByteArray asciiRun;
+    QString asciiRunText; // the same run as text
     qsizetype runOffset = 0; // where the run starts in needle.text
     GramSignature::Probes probes;
 };
 
 Word prepare(const QString &word)
 {
-    Word prepared{SearchText::makeNeedle(word), {}, 0, {}};
+    Word prepared{SearchText::makeNeedle(word), {}, {}, 0, {}};
     const QString &text = prepared.needle.text;
     QByteArray run;
     const auto endRun = [&](qsizetype end) {
@@ -91,6 +97,7 @@ Word prepare(const QString &word)
             endRun(i);
     }
     endRun(text.size());
+    prepared.asciiRunText = QString::fromLatin1(prepared.asciiRun);
     prepared.probes = GramSignature::probes(prepared.asciiRun);
     return prepared;
 }
@@ -172,6 +179,64 @@ bool lowersToAscii(const QString &text)
     return false;
 }
 
+// What retrieval learns about the texts of one listing, by their place in
+// it: each text as the caller's map holds it (found without hashing its path
+// again), and whether lower-casing it could make ASCII letters (a pass over
+// the whole text, costly over megabytes). Learnt at the first question that
+// reads a text, kept while the listing is the current one. A listing is
+// handed out again only for a map that shares its data, so a text found in
+// one caller's map is the very string the listing keeps alive for the next.
+// Thread-safe: questions at once may learn the same fact, which is the same.
+class TextFacts
+{
+public:
+    using Listing = FoldedTextCache::Listing;
+
+    explicit TextFacts(const std::shared_ptr<const Listing> &listing)
+        : m_listing(listing), m_texts(listing->texts().size()), m_lowers(listing->texts().size())
+    {
+    }
+
+    static std::shared_ptr<TextFacts> of(const std::shared_ptr<const Listing> &listing)
+    {
+        static QMutex lock;
+        static std::shared_ptr<TextFacts> last;
+        QMutexLocker locker(&lock);
+        if (!last || last->m_listing.lock() != listing)
+            last = std::make_shared<TextFacts>(listing);
+        return last;
+    }
+
+    const QString &textAt(size_t index, const QString &path, const QHash<QString, QString> &texts)
+    {
+        const QString *known = m_texts[index].load(std::memory_order_relaxed);
+        if (!known) {
+            static const QString none;
+            const auto it = texts.constFind(path);
+            known = it != texts.cend() ? &it.value() : &none;
+            m_texts[index].store(known, std::memory_order_relaxed);
+        }
+        return *known;
+    }
+
+    bool lowersToAsciiAt(size_t index, const QString &text)
+    {
+        std::uint8_t known = m_lowers[index].load(std::memory_order_relaxed);
+        if (known == unknown) {
+            known = lowersToAscii(text) ? yes : no;
+            m_lowers[index].store(known, std::memory_order_relaxed);
+        }
+        return known == yes;
+    }
+
+private:
+    enum : std::uint8_t { unknown, no, yes };
+
+    std::weak_ptr<const Listing> m_listing;
+    std::vector<std::atomic<const QString *>> m_texts;
+    std::vector<std::atomic<std::uint8_t>> m_lowers;
+};
+
 // The index in `text` after `count` characters from `from` (or its end).
 qsizetype advance(const QString &text, qsizetype from, qsizetype count)
 {
@@ -188,41 +253,117 @@ qsizetype advance(const QString &text, qsizetype from, qsizetype count)
     return at;
 }
 
+// What a unit of text must be, OR-ed with `fold`, to stand for one ASCII
+// character of a word: a lower-case letter also stands for its capital
+// (they differ only in bit 0x20), any other character only for itself.
+struct UnitTest
+{
+    char16_t unit;
+    char16_t fold;
+};
+
+UnitTest unitTest(char16_t c)
+{
+    return {c, char16_t(c >= u'a' && c <= u'z' ? 0x20 : 0)};
+}
+
+bool passes(char16_t c, UnitTest test)
+{
+    return char16_t(c | test.fold) == test.unit;
+}
+
+// The places from `from` on (up to `limit`, exclusive) where a word of
+// `length` units may start in `units`: its first and last unit pass their
+// tests. Tries many places at a time where the processor allows, calling
+// `check` with each such place in order until it returns true. Returns the
+// place `check` accepted, or -1 with `resume` set to where a plain scan must
+// go on.
+#if defined(__x86_64__)
+template<typename Check>
+__attribute__((target("avx2"))) qsizetype scanWide(const char16_t *units, qsizetype limit, qsizetype length,
+                                                   UnitTest first, UnitTest last, qsizetype from, qsizetype &resume,
+                                                   Check check)
+{
+    const __m256i firstUnit = _mm256_set1_epi16(short(first.unit));
+    const __m256i firstFold = _mm256_set1_epi16(short(first.fold));
+    const __m256i lastUnit = _mm256_set1_epi16(short(last.unit));
+    const __m256i lastFold = _mm256_set1_epi16(short(last.fold));
+    qsizetype at = from;
+    for (; at + 16 <= limit; at += 16) {
+        const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(units + at));
+        const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(units + at + length - 1));
+        unsigned mask = unsigned(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_or_si256(starts, firstFold), firstUnit),
+                             _mm256_cmpeq_epi16(_mm256_or_si256(ends, lastFold), lastUnit))));
+        mask &= 0x55555555; // one bit per unit
+        while (mask != 0) {
+            const qsizetype candidate = at + qsizetype(__builtin_ctz(mask) / 2);
+            if (check(candidate))
+                return candidate;
+            mask &= mask - 1;
+        }
+    }
+    resume = at;
+    return -1;
+}
+#endif
+
 // The next place from `from` where the ASCII `needle` (lower case, not
 // empty) stands in `text` in ASCII letters, capitals read in lower case, or
 // -1. With `whole`, only places where it starts and ends at character
 // boundaries count.
 qsizetype nextAsciiMatch(const QString &text, const QString &needle, qsizetype from, bool whole)
 {
-    const QStringView view(text);
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const auto *word = reinterpret_cast<const char16_t *>(needle.utf16());
     const qsizetype length = needle.size();
-    const char16_t first = needle[0].unicode();
-    const char16_t capital = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
-    // The places where the word's first letter stands, in either case, in
-    // order: each found with one fast scan for a single character.
-    qsizetype nextSmall = view.indexOf(QChar(first), from);
-    qsizetype nextCapital = capital != first ? view.indexOf(QChar(capital), from) : -1;
-    while (nextSmall >= 0 || nextCapital >= 0) {
-        qsizetype at;
-        if (nextCapital < 0 || (nextSmall >= 0 && nextSmall < nextCapital)) {
-            at = nextSmall;
-            nextSmall = view.indexOf(QChar(first), at + 1);
-        } else {
-            at = nextCapital;
-            nextCapital = view.indexOf(QChar(capital), at + 1);
-        }
-        if (at + length > view.size())
-            return -1;
+    // The last place where the word fits.
+    const qsizetype limit = text.size() - length + 1;
+    const UnitTest first = unitTest(word[0]);
+    const UnitTest last = unitTest(word[length - 1]);
+    const auto check = [&](qsizetype at) {
         // Only ASCII letters in lower case stand for the word's letters.
-        bool same = true;
-        for (qsizetype i = 1; i < length && same; ++i) {
-            const char16_t c = view[at + i].unicode();
-            same = (c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) == needle[i].unicode();
+        for (qsizetype i = 1; i < length - 1; ++i) {
+            if (!passes(units[at + i], unitTest(word[i])))
+                return false;
         }
-        if (same && (!whole || (isBoundary(text, at) && isBoundary(text, at + length))))
+        return !whole || (isBoundary(text, at) && isBoundary(text, at + length));
+    };
+    qsizetype at = std::max<qsizetype>(from, 0);
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && at < limit) {
+        const qsizetype found = scanWide(units, limit, length, first, last, at, at, check);
+        if (found >= 0)
+            return found;
+    }
+#endif
+    for (; at < limit; ++at) {
+        if (passes(units[at], first) && passes(units[at + length - 1], last) && check(at))
             return at;
     }
     return -1;
+}
+
+// Whether the word may stand with its ASCII run at `at`, where the run
+// stands in `text`, judged on the units next to it. The word has a character
+// beyond ASCII right before or after its run (the run is its longest), and an
+// ASCII unit of the text stays one when lower-cased and composed: the unit
+// before the run because no character composes with a following letter, the
+// one after when no combining mark follows it either. Such a neighbour rules
+// the place out.
+bool mayStandAround(const QString &text, qsizetype at, const Word &word)
+{
+    if (word.runOffset > 0 && (at == 0 || text[at - 1].unicode() < 0x80))
+        return false;
+    const qsizetype end = at + word.asciiRunText.size();
+    if (word.runOffset + word.asciiRunText.size() < word.needle.text.size()) {
+        if (end == text.size())
+            return false;
+        if (text[end].unicode() < 0x80 && (end + 1 == text.size() || text[end + 1].unicode() < 0x80))
+            return false;
+    }
+    return true;
 }
 
 // Where a word that is not all ASCII first occurs in the searchable form of
@@ -235,12 +376,14 @@ qsizetype nextAsciiMatch(const QString &text, const QString &needle, qsizetype f
 // back into the text.
 qsizetype firstWordMatch(const QString &text, const Word &word)
 {
-    const QString run = QString::fromLatin1(word.asciiRun);
+    const QString &run = word.asciiRunText;
     // A decomposed accent spreads a character over up to four code units.
     constexpr qsizetype margin = 8;
     const qsizetype before = 4 * word.runOffset + margin;
     const qsizetype after = 4 * (word.needle.text.size() - word.runOffset - run.size()) + margin;
     for (qsizetype at = nextAsciiMatch(text, run, 0, false); at >= 0; at = nextAsciiMatch(text, run, at + 1, false)) {
+        if (!mayStandAround(text, at, word))
+            continue;
         qsizetype start = std::max<qsizetype>(0, at - before);
         while (!isBoundary(text, start))
             --start;
@@ -353,17 +496,30 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     const auto textListing = FoldedTextCache::shared().listing(texts);
     const auto labelListing = LabelListing::of(labels);
     const auto positions = IndexPositions::of(textListing, labelListing, records);
+    const auto facts = TextFacts::of(textListing);
     std::vector<Hits> hits(size_t(items.size()));
 
-    // Names.
+    // Names: signatures turn most records away. The names of the others lie
+    // all over memory, so each is fetched a few records before it is read.
     const std::vector<RecordSignature> &signatures = records->signatures();
+    const auto mayName = [&signatures](size_t i, const Word &word) {
+        return !(signatures[i].flags & RecordSignature::nameAscii)
+               || GramSignature::mayContain(&signatures[i].nameBits, 63, word.probes);
+    };
+    std::vector<std::uint32_t> named;
     for (size_t i = 0; i < hits.size(); ++i) {
-        const RecordSignature &signature = signatures[i];
-        const bool asciiBits = signature.flags & RecordSignature::nameAscii;
+        if (std::any_of(words.cbegin(), words.cend(), [&](const Word &word) { return mayName(i, word); }))
+            named.push_back(std::uint32_t(i));
+    }
+    constexpr size_t ahead = 8;
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (k + 2 * ahead < named.size())
+            __builtin_prefetch(&items[qsizetype(named[k + 2 * ahead])].name());
+        if (k + ahead < named.size())
+            __builtin_prefetch(items[qsizetype(named[k + ahead])].name().constData());
+        const size_t i = named[k];
         for (const Word &word : words) {
-            if (asciiBits && !GramSignature::mayContain(&signature.nameBits, 63, word.probes))
-                continue;
-            if (SearchText::lowerContains(items[qsizetype(i)].name(), word.needle))
+            if (mayName(i, word) && SearchText::lowerContains(items[qsizetype(i)].name(), word.needle))
                 hits[i].score += nameScore;
         }
     }
@@ -380,12 +536,12 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
         }
         if (candidates.empty())
             continue;
-        const QString text = texts.value(*folded.path);
+        const QString &text = facts->textAt(t, *folded.path, texts);
         Hits found;
         // Words are found in the text as stored, which needs no lower-cased
         // copy, unless lower-casing could make ASCII letters of it or a word
         // has no ASCII letters to look for.
-        found.inStoredText = !lowersToAscii(text)
+        found.inStoredText = !facts->lowersToAsciiAt(t, text)
                              && std::all_of(candidates.cbegin(), candidates.cend(),
                                             [](const Word *word) { return !word->asciiRun.isEmpty(); });
         const QString lowered = found.inStoredText ? QString() : searchable(text);

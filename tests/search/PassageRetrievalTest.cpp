@@ -177,6 +177,44 @@ TEST(Retrieval, FindsAccentedWordsHoweverTheTextWritesThem)
     EXPECT_EQ(passages[0].snippet, QChar(0x2026) + text.mid(651 * 2));
 }
 
+TEST(Retrieval, FindsAccentedWordsByTheLettersAroundTheAccent)
+{
+    // Words whose accent stands before, between or after their ASCII
+    // letters, against texts that hold those letters with other neighbours
+    // first; each found at its first place as whole characters.
+    struct Case
+    {
+        const char *word;
+        QString text;
+        int at; // the character where the match starts; -1: not found
+    };
+    const Case cases[] = {
+        {"éclair", QStringLiteral("eclair, \u00C9CLAIRS"), 8},
+        {"éclair", QStringLiteral("xclair e\u0301clair"), 7},
+        {"éclair", QStringLiteral("clair eclair"), -1},
+        {"naïve", QStringLiteral("naive nai\u0308ve"), 6},
+        {"naïve", QStringLiteral("NAI\u0308VE"), 0},
+        {"naïve", QStringLiteral("na\u00EFf naive"), -1},
+        {"café", QStringLiteral("caf cafe cafe\u0301"), 9},
+        {"café", QStringLiteral("un caf"), -1},
+        {"café", QStringLiteral("cafe\u0301\u0301 CAF\u00C9"), 5},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString(1000, QLatin1Char('x')) + QLatin1Char(' ') + c.text;
+        const FileItem item = file(QStringLiteral("menu.txt"));
+        const QList<RetrievedPassage> passages =
+            retrievePassages(QString::fromUtf8(c.word), {item}, {{item.path(), text}}, {}, 5);
+        if (c.at < 0) {
+            EXPECT_TRUE(passages.isEmpty()) << c.word << " in " << c.text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(passages.size(), 1) << c.word << " in " << c.text.toStdString();
+        // The match lies 1,001 + at characters in, past the ASCII opening.
+        EXPECT_EQ(passages[0].snippet, QChar(0x2026) + text.mid(1001 + c.at - 350))
+            << c.word << " in " << c.text.toStdString();
+    }
+}
+
 TEST(Retrieval, GivesNothingForStopWordsOrAnEmptyLibrary)
 {
     const FileItem item = file(QStringLiteral("what is the.pdf"));
