@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -37,7 +38,7 @@ void FileActionsMenu::showInFinder(const QStringList &paths)
 
 void FileActionsMenu::addToShelf(const QStringList &paths)
 {
-    Q_UNUSED(paths);
+    ShelfStore::shared().add(paths);
     ShelfController &shelf = ShelfController::shared();
     if (!shelf.panel() || !shelf.panel()->isVisible())
         shelf.show();

@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/Application.h"
 
+#include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/search/IntentsAdaptor.h"
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
@@ -9,6 +10,7 @@
 #include "Vantrello/cleanup/WeeklyReminder.h"
 #include "Vantrello/desktop/HotKey.h"
 #include "Vantrello/desktop/UpdateChecker.h"
+#include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
 #include "Vantrello/search/TextIndex.h"
@@ -68,8 +70,7 @@ void Application::start()
             Qt::QueuedConnection);
     m_store.startWatching();
     QTimer::singleShot(0, &m_store, [this] { m_store.refresh(); });
-    // The shelf's global mouse monitor (a file dragged to the screen edge
-    // opens the shelf) arrives with the rest of the shelf.
+    ShelfController::shared().watchEdgeDrags(Defaults::shared());
     m_hotKey = std::make_unique<HotKey>(Qt::CTRL | Qt::SHIFT | Qt::Key_Space, [this] {
         QMetaObject::invokeMethod(this, &Application::toggleQuickSearchPanel, Qt::QueuedConnection);
     });
@@ -105,8 +106,9 @@ void Application::handleArguments(const QStringList &arguments)
         reopenMainWindowIfNeeded();
         return;
     }
+    const DeepLinkTargets targets = programDeepLinkTargets(m_app, m_store);
     for (const QString &argument : arguments)
-        handleDeepLink(argument, m_app, m_store);
+        handleDeepLink(argument, targets);
 }
 
 void Application::reopenMainWindowIfNeeded()
