@@ -146,6 +146,7 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(14, 10, 14, 10);
+    header->setSpacing(6);
     auto *symbol = new QLabel(this);
     symbol->setPixmap(symbolIcon(QStringLiteral("tray.full"), palette().color(QPalette::PlaceholderText)).pixmap(16, 16));
     auto *title = plainLabel(QStringLiteral("Shelf"), this, QStringLiteral("shelfTitle"));
