@@ -59,7 +59,7 @@ void CopyTextFromLink::next()
             if (!item)
                 item = makeFileItem(*path);
         }
-        if (!item)
+        if (!item || (m_services.readable && !m_services.readable(*item)))
             continue;
         m_services.text(*item, this, [this](const QString &text) {
             if (!text.isEmpty())

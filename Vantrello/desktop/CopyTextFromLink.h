@@ -27,6 +27,9 @@ public:
     {
         // The library's record of an exact path, when it holds one.
         std::function<std::optional<FileItem>(const QString &path)> libraryItem;
+        // Whether the file is of a kind and size that is read at all (the
+        // text extractor's limits); a file refused here gives no text.
+        std::function<bool(const FileItem &item)> readable;
         // The file's text; `done` is called on the main thread, at once or
         // later (the text index: cached text, else read with the
         // extractor's limits in the background).

@@ -4,6 +4,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/Clipboard.h"
+#include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -83,6 +84,7 @@ DeepLinkTargets programDeepLinkTargets(AppState &app, LibraryStore &store)
 {
     CopyTextFromLink::Services copy;
     copy.libraryItem = [&store](const QString &path) { return store.item(path); };
+    copy.readable = TextExtractor::canExtract;
     copy.text = [&store](const FileItem &item, QObject *context, std::function<void(const QString &)> done) {
         store.textIndex().text(item, context, std::move(done));
     };

@@ -2,6 +2,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/DeepLinkRouter.h"
 #include "Vantrello/desktop/ShelfStore.h"
+#include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextIndex.h"
 #include "store/StoreFixture.h"
 
@@ -72,6 +73,7 @@ protected:
     {
         CopyTextFromLink::Services copy;
         copy.libraryItem = [this](const QString &path) { return m_store->item(path); };
+        copy.readable = TextExtractor::canExtract;
         copy.text = [this](const FileItem &item, QObject *context, std::function<void(const QString &)> done) {
             m_store->textIndex().text(item, context, std::move(done));
         };
@@ -241,6 +243,9 @@ TEST_F(DeepLinkRouterTest, CopyTextJoinsReadableRegularFilesInLinkOrder)
     EXPECT_EQ(copied({spaces, a}), QStringLiteral("   \n\nAlpha"));
     EXPECT_EQ(copied({shot}), QStringLiteral("Shot text"));
     EXPECT_TRUE(copied({pdf}).contains(QStringLiteral("Invoice")));
+    // Beyond the extractor's size limit for text: skipped, never read.
+    const QString huge = m_home.createFile(QStringLiteral("Elsewhere/huge.txt"), QByteArray(2'000'001, 'x'));
+    EXPECT_EQ(copied({huge, a}), QStringLiteral("Alpha"));
     // Missing, FIFO, device, folder, symbolic link, relative: skipped.
     EXPECT_EQ(copied({m_home.filePath("gone.txt"), fifo, QStringLiteral("/dev/zero"), m_home.path(), link,
                       QStringLiteral("Elsewhere/a.txt"), a}),
