@@ -12,7 +12,13 @@
 
 namespace {
 
-HotKey *s_activeHotKey = nullptr;
+// The one action of the process: every HotKey writes its action here and
+// every registered combination calls what it holds.
+std::function<void()> &handlerSlot()
+{
+    static std::function<void()> slot;
+    return slot;
+}
 
 // Lock modifiers the user may have on by accident: the key must work with
 // Caps Lock and Num Lock (Mod2 on nearly every keymap) either way.
@@ -20,7 +26,9 @@ constexpr std::uint16_t kLockMasks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XC
 constexpr std::uint16_t kRelevantMasks =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
-std::uint16_t xcbModifiers(Qt::KeyboardModifiers modifiers)
+} // namespace
+
+std::uint16_t hotKeyModifierMask(Qt::KeyboardModifiers modifiers)
 {
     std::uint16_t mask = 0;
     if (modifiers & Qt::ShiftModifier)
@@ -36,37 +44,39 @@ std::uint16_t xcbModifiers(Qt::KeyboardModifiers modifiers)
 
 // Qt's codes of Latin-1 keys are the X keysyms of the upper-case glyphs;
 // the keymap lists letters under their lower-case keysyms.
-std::optional<xcb_keysym_t> keysym(Qt::Key key)
+std::optional<std::uint32_t> hotKeySymbol(Qt::Key key)
 {
     if (key < 0x20 || key > 0xff)
         return std::nullopt;
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return xcb_keysym_t(key + ('a' - 'A'));
+    // Latin-1 capitals (À to Þ, but not ×) likewise.
+    if (key >= Qt::Key_Agrave && key <= Qt::Key_THORN && key != Qt::Key_multiply)
+        return xcb_keysym_t(key + 0x20);
     return xcb_keysym_t(key);
 }
 
-} // namespace
-
 HotKey::HotKey(QKeyCombination combination, std::function<void()> handler)
-    : m_handler(std::move(handler))
 {
-    if (s_activeHotKey)
-        s_activeHotKey->ungrab();
-    s_activeHotKey = this;
+    handlerSlot() = std::move(handler);
     grab(combination);
 }
 
 HotKey::~HotKey()
 {
+    // The slot keeps its action: a newer HotKey may still use it.
     ungrab();
-    if (s_activeHotKey == this)
-        s_activeHotKey = nullptr;
+}
+
+bool HotKey::isRegistered() const
+{
+    return m_connection != nullptr;
 }
 
 void HotKey::grab(QKeyCombination combination)
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    const std::optional<xcb_keysym_t> sym = keysym(combination.key());
+    const std::optional<xcb_keysym_t> sym = hotKeySymbol(combination.key());
     if (!x11 || !x11->connection() || !sym)
         return;
     xcb_connection_t *connection = x11->connection();
@@ -87,14 +97,26 @@ void HotKey::grab(QKeyCombination combination)
 
     m_connection = connection;
     m_root = screen->root;
-    m_modifiers = xcbModifiers(combination.keyboardModifiers());
-    // A grab another program already holds fails with an error event that
-    // the event loop drops: the key then simply does nothing here.
+    m_modifiers = hotKeyModifierMask(combination.keyboardModifiers());
+    // A grab another program already holds fails: the key then simply does
+    // nothing here, silently.
+    QList<xcb_void_cookie_t> cookies;
     for (xcb_keycode_t code : std::as_const(m_keycodes)) {
         for (std::uint16_t lock : kLockMasks)
-            xcb_grab_key(m_connection, 1, m_root, m_modifiers | lock, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            cookies.append(xcb_grab_key_checked(m_connection, 1, m_root, m_modifiers | lock, code,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
-    xcb_flush(m_connection);
+    bool taken = false;
+    for (const xcb_void_cookie_t &cookie : std::as_const(cookies)) {
+        if (xcb_generic_error_t *error = xcb_request_check(m_connection, cookie)) {
+            taken = true;
+            std::free(error);
+        }
+    }
+    if (taken) {
+        ungrab();
+        return;
+    }
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -114,7 +136,7 @@ void HotKey::ungrab()
 
 bool HotKey::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (eventType != "xcb_generic_event_t" || !m_handler)
+    if (eventType != "xcb_generic_event_t" || !m_connection)
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
@@ -122,6 +144,8 @@ bool HotKey::nativeEventFilter(const QByteArray &eventType, void *message, qintp
     const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
     if (!m_keycodes.contains(press->detail) || (press->state & kRelevantMasks) != m_modifiers)
         return false;
-    m_handler();
+    // A copy: the action may replace the slot while it runs.
+    if (const std::function<void()> action = handlerSlot())
+        action();
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -19,11 +20,12 @@ struct xcb_connection_t;
 // Keys of the Latin-1 range (letters, digits, space, punctuation) can be
 // registered; other keys register nothing.
 //
-// There is one handler slot for the process: a newer HotKey takes it over
-// and the older one stops answering. Destroying the object releases the
-// grab and removes the filter. The handler is called on the main thread at
-// every press. Create and destroy on the main thread, after the
-// QGuiApplication.
+// There is one handler slot for the process: every HotKey writes its
+// handler there, and every live registration calls what the slot holds, so
+// the handler of the last-created HotKey wins. Destroying the object
+// releases its grab and removes its filter; the slot keeps its handler. The
+// handler is called on the main thread at every press. Create and destroy
+// on the main thread, after the QGuiApplication; keep at most one at a time.
 class HotKey : public QAbstractNativeEventFilter
 {
 public:
@@ -32,15 +34,24 @@ public:
     HotKey(const HotKey &) = delete;
     HotKey &operator=(const HotKey &) = delete;
 
+    // The key is grabbed (false without X11, for keys outside the
+    // Latin-1 range, and when another program holds the combination).
+    bool isRegistered() const;
+
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     void grab(QKeyCombination combination);
     void ungrab();
 
-    std::function<void()> m_handler;
     xcb_connection_t *m_connection = nullptr;
     std::uint32_t m_root = 0;
     QList<std::uint8_t> m_keycodes;
     std::uint16_t m_modifiers = 0;
 };
+
+// The X keysym a key is grabbed by; nothing outside the Latin-1 range.
+std::optional<std::uint32_t> hotKeySymbol(Qt::Key key);
+// The X modifier mask of Qt modifiers (Shift, Control, Alt = Mod1,
+// Meta = Mod4); keypad and other modifiers add nothing.
+std::uint16_t hotKeyModifierMask(Qt::KeyboardModifiers modifiers);

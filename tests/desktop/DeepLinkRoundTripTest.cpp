@@ -38,7 +38,7 @@ TEST(DeepLinkRoundTrip, PathsAndTextArriveUnchanged)
         ASSERT_TRUE(parsed) << c.name;
         EXPECT_EQ(parsed->host, c.action) << c.name;
         EXPECT_EQ(parsed->paths, c.paths) << c.name;
-        EXPECT_EQ(parsed->query, c.query.value_or(QString())) << c.name;
+        EXPECT_EQ(parsed->query, c.query) << c.name;
     }
 }
 

@@ -1,10 +1,12 @@
 #include "Vantrello/desktop/WidgetPublisher.h"
+#include "Vantrello/library/LibrarySnapshot.h"
 #include "shared/SharedData.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,29 @@ TEST_F(WidgetPublisherTest, KeepsOnlyTheThumbnailsOfTheRecordAndNeverRemakesThem
     EXPECT_TRUE(data->downloads.isEmpty());
     EXPECT_EQ(data->fileCount, 56);
     EXPECT_EQ(data->totalSize, 7890);
+}
+
+TEST_F(WidgetPublisherTest, WithoutAValidAppGroupNothingIsStartedOrWritten)
+{
+    // A valid request, then requests without a container: these neither
+    // write anything nor cancel the pending one.
+    QSignalSpy published(&WidgetPublisher::shared(), &WidgetPublisher::published);
+    scheduleWidgetUpdate(LibrarySnapshot(), 42);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    for (const char *group : {"", "$(APP_GROUP)", ".hidden", "..", "a/b"}) {
+        qputenv("VantrelloAppGroup", group);
+        scheduleWidgetUpdate(LibrarySnapshot(), 7);
+    }
+    qputenv("VantrelloAppGroup", "group.test.vantrello");
+    ASSERT_TRUE(published.wait(5000));
+    QTest::qWait(1200);
+    EXPECT_EQ(published.count(), 1);
+
+    const std::optional<SharedData> record = SharedData::read();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->reclaimable, 42);
+    EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"group.test.vantrello"});
 }
 
 } // namespace

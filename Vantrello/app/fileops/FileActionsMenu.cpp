@@ -3,6 +3,7 @@
 #include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/fileops/QuickActionRun.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/fileops/QuickActions.h"
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/EmailShare.h"
@@ -119,7 +120,7 @@ void FileActionsMenu::showInFinder(const QStringList &paths)
 
 void FileActionsMenu::addToShelf(const QStringList &paths)
 {
-    Q_UNUSED(paths);
+    ShelfStore::shared().add(paths);
     ShelfController &shelf = ShelfController::shared();
     if (!shelf.panel() || !shelf.panel()->isVisible())
         shelf.show();

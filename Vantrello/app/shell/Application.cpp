@@ -1,6 +1,7 @@
 #include "Vantrello/app/shell/Application.h"
 
 #include "Vantrello/app/desktop/OnboardingSheet.h"
+#include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/desktop/TrayIcon.h"
 #include "Vantrello/app/desktop/UpdateAlertPresenter.h"
 #include "Vantrello/app/search/IntentsAdaptor.h"
@@ -72,8 +73,7 @@ void Application::start()
             Qt::QueuedConnection);
     m_store.startWatching();
     QTimer::singleShot(0, &m_store, [this] { m_store.refresh(); });
-    // The shelf's global mouse monitor (a file dragged to the screen edge
-    // opens the shelf) arrives with the rest of the shelf.
+    ShelfController::shared().watchEdgeDrags(Defaults::shared());
     m_hotKey = std::make_unique<HotKey>(Qt::CTRL | Qt::SHIFT | Qt::Key_Space, [this] {
         QMetaObject::invokeMethod(this, &Application::toggleQuickSearchPanel, Qt::QueuedConnection);
     });
@@ -112,8 +112,9 @@ void Application::handleArguments(const QStringList &arguments)
         reopenMainWindowIfNeeded();
         return;
     }
+    const DeepLinkTargets targets = programDeepLinkTargets(m_app, m_store);
     for (const QString &argument : arguments)
-        handleDeepLink(argument, m_app, m_store);
+        handleDeepLink(argument, targets);
 }
 
 void Application::reopenMainWindowIfNeeded()

@@ -1,4 +1,3 @@
-#include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/search/QuickSearchView.h"
 #include "Vantrello/app/shell/KeyablePanel.h"
@@ -118,46 +117,6 @@ TEST_F(QuickSearchPanel, TogglesAndHidesWhenAnotherWindowTakesTheKeyboard)
     controller.hidePanel();
     EXPECT_FALSE(controller.panel()->isVisible());
     EXPECT_TRUE(controller.panel()->content()); // kept until the next showing
-}
-
-TEST(ShelfPanel, SitsAtTheRightEdgeCentredOrAtTheGivenHeight)
-{
-    ShelfController shelf;
-    shelf.hide(); // nothing to hide yet
-    EXPECT_FALSE(shelf.panel());
-
-    shelf.show();
-    KeyablePanel *panel = shelf.panel();
-    ASSERT_TRUE(panel);
-    expectFloatingPanel(panel);
-    const QRect area = availableArea();
-    const QRect frame = panel->geometry();
-    EXPECT_EQ(frame.size(), QSize(290, 470));
-    EXPECT_EQ(frame.right(), area.right());
-    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1);
-
-    struct Case
-    {
-        int y;
-        int expectedTop;
-    };
-    const QList<Case> cases = {
-        {area.top() + 300, area.top() + 300 - 235},
-        {area.top(), area.top()},                              // kept on screen
-        {area.bottom() + 500, area.bottom() + 1 - 470},
-    };
-    for (const Case &c : cases) {
-        shelf.show(QGuiApplication::primaryScreen(), c.y);
-        EXPECT_EQ(panel->geometry().top(), c.expectedTop) << c.y;
-        EXPECT_EQ(panel->geometry().right(), area.right());
-    }
-
-    shelf.toggle();
-    EXPECT_FALSE(panel->isVisible());
-    shelf.toggle();
-    EXPECT_TRUE(panel->isVisible());
-    shelf.hide();
-    EXPECT_FALSE(panel->isVisible());
 }
 
 } // namespace

@@ -312,7 +312,8 @@ TEST_F(VantrelloCommandsTest, PanelItemsToggleTheirPanels)
     EXPECT_TRUE(m_shelf.panel()->isVisible());
     EXPECT_TRUE(item(QStringLiteral("Show Shelf")));
     press(Qt::META | Qt::CTRL | Qt::Key_S);
-    EXPECT_FALSE(m_shelf.panel()->isVisible());
+    // It fades out first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_shelf.panel()->isVisible(); }));
 }
 
 TEST_F(VantrelloCommandsTest, EveryMainWindowOfTheRunningApplicationHasTheCommands)

@@ -1,0 +1,311 @@
+#include "Vantrello/app/desktop/ShelfView.h"
+
+#include "Vantrello/app/desktop/ShelfItemRow.h"
+#include "Vantrello/app/library/ThumbnailView.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/desktop/ShelfStore.h"
+#include "Vantrello/platform/FileManager.h"
+#include "Vantrello/platform/Symbols.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDownloadTiles = 4;
+
+bool carriesFiles(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+// A recent download: its thumbnail, opened by a double click, dragged out
+// as the file.
+class DownloadTile : public ThumbnailView
+{
+public:
+    DownloadTile(const QString &path, const QString &name, QWidget *parent)
+        : ThumbnailView(path, 96, parent)
+    {
+        setObjectName(QStringLiteral("shelfDownloadTile"));
+        setFixedSize(52, 44);
+        setToolTip(name);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressPosition = event->position().toPoint();
+        ThumbnailView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if ((event->buttons() & Qt::LeftButton)
+            && (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance())
+            dragFileOut(this, path());
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            openWithDesktop(path());
+    }
+
+private:
+    QPoint m_pressPosition;
+};
+
+} // namespace
+
+ShelfDropArea::ShelfDropArea(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("shelfDropArea"));
+    setAcceptDrops(true);
+}
+
+void ShelfDropArea::setTargeted(bool targeted)
+{
+    if (m_targeted == targeted)
+        return;
+    m_targeted = targeted;
+    update();
+    Q_EMIT targetedChanged(targeted);
+}
+
+void ShelfDropArea::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!carriesFiles(event->mimeData()))
+        return event->ignore();
+    event->acceptProposedAction();
+    setTargeted(true);
+}
+
+void ShelfDropArea::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setTargeted(false);
+    QFrame::dragLeaveEvent(event);
+}
+
+void ShelfDropArea::dropEvent(QDropEvent *event)
+{
+    setTargeted(false);
+    event->acceptProposedAction();
+    // Only files: other URLs in the list are passed over.
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            Q_EMIT fileDropped(url.toLocalFile());
+    }
+}
+
+void ShelfDropArea::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (!m_targeted)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::Highlight), 2);
+    pen.setDashPattern({3, 2}); // 6 on, 4 off at a width of 2
+    painter.setPen(pen);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+}
+
+ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent)
+    , m_shelf(shelf)
+    , m_store(store)
+    , m_onClose(std::move(onClose))
+{
+    setObjectName(QStringLiteral("shelfView"));
+    setFixedSize(290, 470);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(14, 10, 14, 10);
+    header->setSpacing(6);
+    auto *symbol = new QLabel(this);
+    symbol->setPixmap(symbolIcon(QStringLiteral("tray.full"), palette().color(QPalette::PlaceholderText)).pixmap(16, 16));
+    auto *title = plainLabel(QStringLiteral("Shelf"), this, QStringLiteral("shelfTitle"));
+    scaleFont(title, 1.0, true);
+    m_count = plainLabel(QString(), this, QStringLiteral("shelfCount"));
+    m_count->setFont(scaledFont(font(), captionScale));
+    m_count->setForegroundRole(QPalette::PlaceholderText);
+    m_clear = new QToolButton(this);
+    m_clear->setObjectName(QStringLiteral("shelfClear"));
+    m_clear->setText(QStringLiteral("Clear"));
+    m_clear->setAutoRaise(true);
+    m_clear->setFont(scaledFont(font(), captionScale));
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        m_shelf.setUrls({});
+        m_shelf.persist();
+    });
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("shelfHide"));
+    close->setAutoRaise(true);
+    close->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
+    close->setToolTip(QStringLiteral("Hide shelf"));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+    header->addWidget(symbol);
+    header->addWidget(title);
+    header->addWidget(m_count);
+    header->addStretch(1);
+    header->addWidget(m_clear);
+    header->addWidget(close);
+    column->addLayout(header);
+    column->addWidget(divider(this));
+
+    m_dropArea = new ShelfDropArea(this);
+    auto *dropLayout = new QVBoxLayout(m_dropArea);
+    dropLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(m_dropArea);
+    dropLayout->addWidget(m_pages);
+
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("shelfList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rows = new QWidget(scroll);
+    auto *rows = new QVBoxLayout(m_rows);
+    rows->setContentsMargins(8, 8, 8, 8);
+    rows->setSpacing(4);
+    rows->addStretch(1);
+    scroll->setWidget(m_rows);
+    m_pages->addWidget(scroll);
+
+    auto *empty = new QWidget(m_pages);
+    empty->setObjectName(QStringLiteral("shelfEmpty"));
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setContentsMargins(20, 20, 20, 20);
+    emptyColumn->setSpacing(10);
+    emptyColumn->addStretch(1);
+    m_emptySymbol = new QLabel(empty);
+    m_emptySymbol->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_emptySymbol);
+    auto *invite = plainLabel(QStringLiteral("Drop files here"), empty);
+    invite->setAlignment(Qt::AlignCenter);
+    scaleFont(invite, 1.0, true);
+    emptyColumn->addWidget(invite);
+    auto *hint = plainLabel(
+        QStringLiteral("Park files while you work, then drag them out wherever you need them."), empty);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    hint->setFont(scaledFont(font(), captionScale));
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    emptyColumn->addWidget(hint);
+    emptyColumn->addStretch(1);
+    m_pages->addWidget(empty);
+
+    auto *dropFrame = new QVBoxLayout;
+    dropFrame->setContentsMargins(6, 6, 6, 6);
+    dropFrame->addWidget(m_dropArea);
+    column->addLayout(dropFrame, 1);
+
+    m_downloads = new QWidget(this);
+    m_downloads->setObjectName(QStringLiteral("shelfDownloads"));
+    auto *downloads = new QVBoxLayout(m_downloads);
+    downloads->setContentsMargins(0, 0, 0, 0);
+    downloads->setSpacing(0);
+    downloads->addWidget(divider(m_downloads));
+    auto *section = new QVBoxLayout;
+    section->setContentsMargins(12, 12, 12, 12);
+    section->setSpacing(6);
+    auto *latest = plainLabel(QStringLiteral("LATEST DOWNLOADS"), m_downloads);
+    latest->setFont(scaledFont(font(), captionScale * 0.9));
+    scaleFont(latest, 1.0, true);
+    latest->setForegroundRole(QPalette::PlaceholderText);
+    section->addWidget(latest);
+    m_downloadTiles = new QWidget(m_downloads);
+    auto *tiles = new QHBoxLayout(m_downloadTiles);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(8);
+    section->addWidget(m_downloadTiles);
+    downloads->addLayout(section);
+    column->addWidget(m_downloads);
+
+    connect(m_dropArea, &ShelfDropArea::fileDropped, this, [this](const QString &path) { m_shelf.add({path}); });
+    connect(m_dropArea, &ShelfDropArea::targetedChanged, this, [this] { showShelf(); });
+    connect(&m_shelf, &ShelfStore::urlsChanged, this, &ShelfView::showShelf);
+    connect(&m_store, &LibraryStore::snapshotChanged, this, &ShelfView::showDownloads);
+    showShelf();
+    showDownloads();
+}
+
+void ShelfView::showShelf()
+{
+    const QStringList &urls = m_shelf.urls();
+    m_count->setVisible(!urls.isEmpty());
+    m_count->setText(QString::number(urls.size()));
+    m_clear->setVisible(!urls.isEmpty());
+    m_emptySymbol->setPixmap(symbolIcon(QStringLiteral("arrow.down.to.line.compact"),
+                                        palette().color(m_dropArea->targeted() ? QPalette::Highlight
+                                                                               : QPalette::PlaceholderText))
+                                 .pixmap(30, 30));
+    m_pages->setCurrentIndex(urls.isEmpty() ? 1 : 0);
+
+    // Rows go on a later turn: one may be the sender of the change.
+    auto *rows = static_cast<QVBoxLayout *>(m_rows->layout());
+    for (ShelfItemRow *row : m_rows->findChildren<ShelfItemRow *>(Qt::FindDirectChildrenOnly)) {
+        rows->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        const QString path = urls[i];
+        rows->insertWidget(int(i), new ShelfItemRow(path, [this, path] { m_shelf.remove(path); }, m_rows));
+    }
+}
+
+void ShelfView::showDownloads()
+{
+    const QList<FileItem> &recent = m_store.snapshot().recentDownloads();
+    m_downloads->setVisible(!recent.isEmpty());
+    auto *tiles = static_cast<QHBoxLayout *>(m_downloadTiles->layout());
+    while (QLayoutItem *item = tiles->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (qsizetype i = 0; i < std::min<qsizetype>(kDownloadTiles, recent.size()); ++i)
+        tiles->addWidget(new DownloadTile(recent[i].path(), recent[i].name(), m_downloadTiles));
+    tiles->addStretch(1);
+}
+
+void ShelfView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    painter.fillPath(shape, palette().color(QPalette::Window));
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.12);
+    painter.setPen(QPen(line, 1));
+    painter.drawPath(shape);
+}

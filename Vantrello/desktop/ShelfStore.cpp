@@ -1,0 +1,73 @@
+#include "Vantrello/desktop/ShelfStore.h"
+
+#include "Vantrello/platform/Defaults.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+
+const QString kShelfItems = QStringLiteral("shelfItems");
+
+bool exists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+} // namespace
+
+ShelfStore &ShelfStore::shared()
+{
+    static ShelfStore *const store = new ShelfStore(Defaults::shared());
+    return *store;
+}
+
+ShelfStore::ShelfStore(Defaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+{
+    for (const QString &path : defaults.stringListValue(kShelfItems)) {
+        if (exists(path))
+            m_urls.append(path);
+    }
+}
+
+void ShelfStore::setUrls(const QStringList &urls)
+{
+    if (urls == m_urls)
+        return;
+    m_urls = urls;
+    Q_EMIT urlsChanged();
+}
+
+void ShelfStore::add(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (m_urls.contains(path))
+            continue;
+        m_urls.append(path);
+        Q_EMIT urlsChanged();
+    }
+    persist();
+}
+
+void ShelfStore::remove(const QString &path)
+{
+    m_urls.removeAll(path);
+    Q_EMIT urlsChanged();
+    persist();
+}
+
+void ShelfStore::pruneMissing()
+{
+    const qsizetype before = m_urls.size();
+    m_urls.removeIf([](const QString &path) { return !exists(path); });
+    Q_EMIT urlsChanged();
+    if (m_urls.size() != before)
+        persist();
+}
+
+void ShelfStore::persist()
+{
+    m_defaults.setValue(kShelfItems, QJsonArray::fromStringList(m_urls));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class Defaults;
+
+// The shelf: a short list of files the user parks while working. It holds
+// paths only; adding, removing or clearing never touches the files.
+// Kept in the settings under "shelfItems" (an array of path strings, in
+// shelf order). Main thread only.
+class ShelfStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The process-wide store over Defaults::shared(), created on first use.
+    static ShelfStore &shared();
+
+    // Loads "shelfItems": a missing value, or one that is not an array of
+    // strings, gives an empty shelf; stored paths whose file or folder no
+    // longer exists are left out. Nothing is written here, so a corrupt or
+    // outdated value stays stored until the next change.
+    explicit ShelfStore(Defaults &defaults, QObject *parent = nullptr);
+
+    // Absolute paths, the first added first.
+    const QStringList &urls() const { return m_urls; }
+    // Replaces the list; urlsChanged only when it differs; writes nothing.
+    void setUrls(const QStringList &urls);
+
+    // Appends the paths not yet on the shelf (also none of an earlier one in
+    // the same call), one urlsChanged per append, then persist(), also when
+    // nothing was appended. Existence plays no part here.
+    void add(const QStringList &paths);
+    // Removes every entry equal to `path`; urlsChanged (also when nothing
+    // matched), then persist().
+    void remove(const QString &path);
+    // Drops entries whose file no longer exists; urlsChanged always;
+    // persist() only when something was dropped.
+    void pruneMissing();
+    // Writes the list to "shelfItems".
+    void persist();
+
+Q_SIGNALS:
+    void urlsChanged();
+
+private:
+    Defaults &m_defaults;
+    QStringList m_urls;
+};

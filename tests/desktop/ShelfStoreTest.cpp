@@ -1,0 +1,132 @@
+#include "Vantrello/desktop/ShelfStore.h"
+#include "Vantrello/platform/Defaults.h"
+#include "support/TempHome.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kKey = QStringLiteral("shelfItems");
+
+class ShelfStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_a = m_home.createFile(QStringLiteral("a.txt"), "a");
+        m_b = m_home.createFile(QStringLiteral("b.txt"), "b");
+        m_folder = m_home.mkdir(QStringLiteral("Folder"));
+        m_defaults = std::make_unique<Defaults>(defaultsPath());
+    }
+
+    QString defaultsPath() const { return m_home.filePath(QStringLiteral(".config/Vantrello/defaults.json")); }
+    QStringList stored() const { return Defaults(defaultsPath()).stringListValue(kKey); }
+    QByteArray storedBytes() const
+    {
+        QFile file(defaultsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TempHome m_home;
+    QString m_a;
+    QString m_b;
+    QString m_folder;
+    std::unique_ptr<Defaults> m_defaults;
+};
+
+TEST_F(ShelfStoreTest, LoadingKeepsExistingEntriesAndRewritesNothing)
+{
+    const QString gone = m_home.filePath(QStringLiteral("gone.txt"));
+    struct Case
+    {
+        const char *name;
+        QJsonValue value;
+        QStringList loaded;
+    };
+    const QList<Case> cases = {
+        {"missing", QJsonValue::Undefined, {}},
+        {"paths in order, missing dropped", QJsonArray{m_b, gone, m_folder, m_a}, {m_b, m_folder, m_a}},
+        {"not an array", QStringLiteral("/etc/passwd"), {}},
+        {"array with a number", QJsonArray{m_a, 3}, {}},
+        {"array of arrays", QJsonArray{QJsonArray{m_a}}, {}},
+        {"object", QJsonObject{{"0", m_a}}, {}},
+        {"empty array", QJsonArray{}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_defaults->setValue(kKey, c.value);
+        const QByteArray before = storedBytes();
+        Defaults defaults(defaultsPath());
+        ShelfStore store(defaults);
+        EXPECT_EQ(store.urls(), c.loaded);
+        EXPECT_EQ(storedBytes(), before);
+    }
+}
+
+TEST_F(ShelfStoreTest, AddAppendsOnceAndAlwaysPersists)
+{
+    ShelfStore store(*m_defaults);
+    QSignalSpy changed(&store, &ShelfStore::urlsChanged);
+    const QString missing = m_home.filePath(QStringLiteral("missing.txt"));
+
+    store.add({m_b, m_a, m_b, missing});
+    EXPECT_EQ(store.urls(), (QStringList{m_b, m_a, missing}));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
+
+    m_defaults->setValue(kKey, QJsonArray{});
+    store.add({m_a});
+    EXPECT_EQ(store.urls(), (QStringList{m_b, m_a, missing}));
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
+
+    m_defaults->setValue(kKey, QJsonArray{});
+    store.add({});
+    EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
+}
+
+TEST_F(ShelfStoreTest, RemovePruneAndClearKeepOrderAndTheFiles)
+{
+    ShelfStore store(*m_defaults);
+    const QString doomed = m_home.createFile(QStringLiteral("doomed.txt"), "x");
+    store.add({m_a, doomed, m_b});
+    QSignalSpy changed(&store, &ShelfStore::urlsChanged);
+
+    store.remove(m_home.filePath(QStringLiteral("never.txt")));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(store.urls(), (QStringList{m_a, doomed, m_b}));
+
+    // Every file exists: observers are told, nothing is written.
+    m_defaults->setValue(kKey, QJsonArray{});
+    store.pruneMissing();
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(stored(), QStringList{});
+
+    ASSERT_TRUE(QFile::remove(doomed));
+    store.pruneMissing();
+    EXPECT_EQ(store.urls(), (QStringList{m_a, m_b}));
+    EXPECT_EQ(stored(), (QStringList{m_a, m_b}));
+
+    store.remove(m_a);
+    EXPECT_EQ(store.urls(), QStringList{m_b});
+    EXPECT_TRUE(QFile::exists(m_a));
+
+    changed.clear();
+    store.setUrls({});
+    store.setUrls({});
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(stored(), QStringList{m_b}); // assignment alone writes nothing
+    store.persist();
+    EXPECT_EQ(m_defaults->value(kKey), QJsonValue(QJsonArray{}));
+    EXPECT_TRUE(QFile::exists(m_b));
+}
+
+} // namespace
