@@ -11,9 +11,10 @@
 // folds every indexed text once.
 //
 // Then a paste: 100 KB of prose at once into the main window's search
-// (through AppState::setQuery, as its field does) and into the quick-search
-// panel's field (which keeps its first 32,767 characters, the line edit's
-// limit). Measured: the longest gap between the turns of the main thread's
+// (through AppState::setQuery, as its field does), into the main window's
+// toolbar field and into the quick-search panel's field (both with the paste
+// key, Ctrl+V, from the clipboard); the fields keep what their length limit
+// lets in. Measured: the longest gap between the turns of the main thread's
 // event loop from the paste until the results are shown (goal: under
 // 50 ms), and how long the results took.
 //
@@ -24,11 +25,13 @@
 #include "Vantrello/app/search/SearchResultsView.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/DetailRouter.h"
+#include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextCacheFile.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -126,9 +129,10 @@ private:
 };
 
 // Runs `paste`, then the event loop until `done` was called (at most 60 s)
-// and 200 ms more; prints the longest main-thread gap and the time to the
-// results.
-void measurePaste(const char *what, qsizetype bytes, const std::function<void()> &paste, bool &done)
+// and 200 ms more; prints the longest main-thread gap, the time to the
+// results and how much of the text the field (when there is one) kept.
+void measurePaste(const char *what, qsizetype bytes, const QLineEdit *field, const std::function<void()> &paste,
+                  bool &done)
 {
     GapMeter meter;
     done = false;
@@ -154,9 +158,12 @@ void measurePaste(const char *what, qsizetype bytes, const std::function<void()>
     std::printf("%-20s paste of %lld KB: longest main-thread gap %6.1f ms (the paste call itself %.1f ms); ", what,
                 qlonglong(bytes / 1000), gap, pasteCall);
     if (shownAt < 0)
-        std::printf("no results within 60 s\n");
+        std::printf("no results within 60 s");
     else
-        std::printf("results after %.0f ms\n", pasteCall + shownAt);
+        std::printf("results after %.0f ms", pasteCall + shownAt);
+    if (field)
+        std::printf("; the field kept %lld characters", qlonglong(field->text().size()));
+    std::printf("\n");
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
 }
@@ -174,6 +181,15 @@ void typeInto(QWidget *field, QChar letter)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
     QApplication::sendEvent(field, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+    QApplication::sendEvent(field, &release);
+}
+
+// The paste key (Ctrl+V), as the keyboard delivers it.
+void pasteInto(QWidget *field)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     QApplication::sendEvent(field, &release);
 }
 
@@ -344,15 +360,33 @@ int main(int argc, char **argv)
     }
 
     const QString pasted = pastedText(100'000);
+    QApplication::clipboard()->setText(pasted);
     {
         DetailRouter router(store, app);
         router.resize(1000, 700);
         router.show();
         QApplication::processEvents();
         bool done = false;
-        measurePaste("search results page", pasted.size(), [&] {
+        measurePaste("search results page", pasted.size(), nullptr, [&] {
             app.setQuery(pasted);
             auto *page = qobject_cast<SearchResultsView *>(router.currentPage());
+            QObject::connect(page, &SearchResultsView::searchFinished, page, [&done, page] {
+                page->repaint();
+                done = true;
+            });
+        }, done);
+        app.setQuery(QString());
+    }
+    {
+        MainWindow window(store, app);
+        window.show();
+        QApplication::processEvents();
+        QLineEdit *field = window.searchField();
+        field->setFocus();
+        bool done = false;
+        measurePaste("toolbar field", pasted.size(), field, [&] {
+            pasteInto(field);
+            auto *page = qobject_cast<SearchResultsView *>(window.router()->currentPage());
             QObject::connect(page, &SearchResultsView::searchFinished, page, [&done, page] {
                 page->repaint();
                 done = true;
@@ -369,8 +403,7 @@ int main(int argc, char **argv)
             panel.repaint();
             done = true;
         });
-        measurePaste("quick-search panel", panel.field()->maxLength(), [&] { panel.field()->insert(pasted); },
-                     done);
+        measurePaste("quick-search panel", pasted.size(), panel.field(), [&] { pasteInto(panel.field()); }, done);
     }
     return 0;
 }

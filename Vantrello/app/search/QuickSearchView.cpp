@@ -7,6 +7,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/QueryText.h"
@@ -135,7 +136,7 @@ QWidget *QuickSearchView::makeFieldRow()
                           .pixmap(symbolSize, symbolSize));
     layout->addWidget(symbol);
 
-    m_field = new QLineEdit(row);
+    m_field = new SearchField(row);
     m_field->setFrame(false);
     QFont large = m_field->font();
     large.setPixelSize(22);

@@ -4,6 +4,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/app/shell/MainToolbar.h"
+#include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/app/shell/SidebarView.h"
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -40,7 +41,7 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     resize(1240, 800);
 
     m_toolbar = new MainToolbar(app, this);
-    m_searchField = new QLineEdit(m_toolbar);
+    m_searchField = new SearchField(m_toolbar);
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setPlaceholderText(QStringLiteral("Try “pdfs from last week over 5 MB”"));
     m_searchField->setClearButtonEnabled(true);

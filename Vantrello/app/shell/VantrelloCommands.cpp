@@ -4,6 +4,7 @@
 #include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/desktop/UpdateChecker.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -59,7 +60,11 @@ void perform(Edit *edit, TextAction action)
         edit->copy();
         break;
     case TextAction::paste:
-        edit->paste();
+        // A search field cuts a text too long for it before taking it in.
+        if (auto *search = qobject_cast<SearchField *>(edit))
+            search->pasteWithinLimit();
+        else
+            edit->paste();
         break;
     case TextAction::selectAll:
         edit->selectAll();

@@ -6,6 +6,8 @@
 #include "Vantrello/app/search/QuickSearchView.h"
 #include "Vantrello/search/SearchFilter.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -436,6 +438,29 @@ TEST_F(QuickSearch, APastedPageShowsTheChipsThatFitAndCountsTheRest)
     EXPECT_LE(last->geometry().right(), view->chipRow()->width());
 
     // The same files as one word finds.
+    QStringList found;
+    for (const FileItem &item : view->results())
+        found.append(item.name());
+    EXPECT_EQ(found.size(), 15);
+    EXPECT_FALSE(found.contains(QStringLiteral("other.txt")));
+}
+
+TEST_F(QuickSearch, APasteLongerThanTheFieldIsSearchedAsFarAsTheFieldHoldsIt)
+{
+    makeLibraryOf(reports(15) + QList<FileItem>{file(QStringLiteral("Documents/other.txt"), 1)});
+    QuickSearchView *view = makeView();
+    // About 105 KB of one word; the field keeps its first 32,767 characters,
+    // 4,681 whole words.
+    QString page;
+    while (page.size() < 105'000)
+        page += QStringLiteral("report ");
+    QGuiApplication::clipboard()->setText(page);
+    QSignalSpy searched(view, &QuickSearchView::resultsChanged);
+    QTest::keySequence(view->field(), QKeySequence::Paste);
+    ASSERT_TRUE(waitFor([&] { return searched.count() >= 1; }));
+
+    EXPECT_EQ(view->field()->text(), page.left(32767));
+    EXPECT_EQ(view->chipLabels().size(), 4681);
     QStringList found;
     for (const FileItem &item : view->results())
         found.append(item.name());

@@ -11,6 +11,7 @@
 #include "app/WindowFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,6 +134,22 @@ TEST_F(MainWindowTest, TypingSearchesAndChoosingADestinationClearsSearchAndSelec
     // The field follows a query set by code.
     m_app->setQuery(QStringLiteral("photos"));
     EXPECT_EQ(window.searchField()->text(), QStringLiteral("photos"));
+}
+
+TEST_F(MainWindowTest, APastedPageSearchesAsFarAsTheFieldHoldsIt)
+{
+    MainWindow &window = makeWindow();
+    window.focusSearchField();
+    QString page;
+    while (page.size() < 100'000)
+        page += QStringLiteral("pdfs from last week ");
+    QGuiApplication::clipboard()->setText(page);
+    QTest::keySequence(window.searchField(), QKeySequence::Paste);
+
+    const QString kept = page.left(32767);
+    EXPECT_EQ(window.searchField()->text(), kept);
+    EXPECT_EQ(m_app->query(), kept);
+    EXPECT_EQ(shownPage(), QStringLiteral("Search | ") + kept.trimmed());
 }
 
 TEST_F(MainWindowTest, AlertShowsTheErrorAndClearsIt)

@@ -3,6 +3,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Application.h"
 #include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/app/shell/VantrelloCommands.h"
 #include "Vantrello/desktop/UpdateChecker.h"
 #include "store/StoreFixture.h"
@@ -245,6 +246,20 @@ TEST_F(VantrelloCommandsTest, CutAndPasteGoToTheField)
     m_field->end(false);
     press(Qt::CTRL | Qt::Key_V);
     EXPECT_EQ(m_field->text(), QStringLiteral("nameold "));
+}
+
+TEST_F(VantrelloCommandsTest, PasteFromTheMenuKeepsWhatFitsInASearchField)
+{
+    auto *search = new SearchField;
+    search->setMaxLength(8);
+    static_cast<QSplitter *>(m_window->centralWidget())->addWidget(search);
+    search->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClicks(search, QStringLiteral("ab"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("0123456789"));
+    ASSERT_TRUE(item(QStringLiteral("Paste")));
+    item(QStringLiteral("Paste"))->trigger();
+    EXPECT_EQ(search->text(), QStringLiteral("ab012345"));
 }
 
 TEST_F(VantrelloCommandsTest, MoveToTrashDeletesToLineStartWhileEditingElseTrashesTheSelection)

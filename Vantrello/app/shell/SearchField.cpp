@@ -1,0 +1,96 @@
+#include "Vantrello/app/shell/SearchField.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+SearchField::SearchField(QWidget *parent)
+    : QLineEdit(parent)
+{
+    QFont plain = font();
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(plain);
+}
+
+qsizetype SearchField::room() const
+{
+    return std::max<qsizetype>(0, maxLength() - (text().size() - selectedText().size()));
+}
+
+bool SearchField::insertCut(const QString &text)
+{
+    const qsizetype fits = room();
+    if (isReadOnly() || text.size() <= fits)
+        return false;
+    insert(text.left(fits));
+    return true;
+}
+
+void SearchField::pasteWithinLimit()
+{
+    if (!insertCut(QGuiApplication::clipboard()->text()))
+        paste();
+}
+
+void SearchField::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        pasteWithinLimit();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SearchField::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The middle button pastes the primary selection where the system has one.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
+        deselect();
+        if (insertCut(QGuiApplication::clipboard()->text(QClipboard::Selection))) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void SearchField::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's "Paste" item is the one wired to QLineEdit::paste.
+    for (QAction *item : menu->actions()) {
+        if (disconnect(item, &QAction::triggered, this, &QLineEdit::paste))
+            connect(item, &QAction::triggered, this, &SearchField::pasteWithinLimit);
+    }
+    menu->popup(event->globalPos());
+}
+
+void SearchField::dropEvent(QDropEvent *event)
+{
+    // A drop lands beside the selection rather than in its place; a text
+    // dragged within the field fits in it.
+    const QString dropped = event->mimeData()->text();
+    const qsizetype fits = std::max<qsizetype>(0, maxLength() - text().size());
+    if (isReadOnly() || event->source() == this || dropped.size() <= fits) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    // The same drop, carrying only the part that fits.
+    QMimeData kept;
+    kept.setText(dropped.left(fits));
+    QDropEvent cut(event->position(), event->possibleActions(), &kept, event->buttons(), event->modifiers(),
+                   event->type());
+    cut.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&cut);
+    event->setDropAction(cut.dropAction());
+    event->setAccepted(cut.isAccepted());
+}
