@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -33,9 +34,18 @@ protected:
         for (const QString &path : relativePaths)
             m_home.createFile(path, "contents of " + path.toUtf8());
         makeStore();
+        // The refresh runs later, possibly after this test: only while the
+        // store is there.
+        const QPointer<LibraryStore> store(m_store.get());
         m_sorter->setHooks({
-            [this](const QString &from, const QString &to) { m_store->textIndex().move(from, to); },
-            [this] { m_store->refresh(); },
+            [store](const QString &from, const QString &to) {
+                if (store)
+                    store->textIndex().move(from, to);
+            },
+            [store] {
+                if (store)
+                    store->refresh();
+            },
             {},
         });
         ASSERT_TRUE(refreshAndWait());
@@ -46,6 +56,7 @@ protected:
         m_view = std::make_unique<AutoSortView>(*m_store, *m_app, *m_sorter);
         m_view->resize(900, 900);
         m_view->show();
+        rendered(); // laid out
         return *m_view;
     }
 

@@ -233,11 +233,11 @@ TEST_F(RenameSheetTest, ProgressAndModeSwitchesWhileSuggestionsLoad)
 TEST_F(RenameSheetTest, PatternNumbersRowsOldestFirst)
 {
     QList<FileItem> items = makeFiles({
-        {QStringLiteral("Pictures/a.jpg"), "a"},
-        {QStringLiteral("Pictures/b.jpg"), "b"},
-        {QStringLiteral("Pictures/c.jpg"), "c"},
-        {QStringLiteral("Pictures/d.jpg"), "d"},
-        {QStringLiteral("Pictures/e.jpg"), "e"},
+        {QStringLiteral("Documents/a.jpg"), "a"},
+        {QStringLiteral("Documents/b.jpg"), "b"},
+        {QStringLiteral("Documents/c.jpg"), "c"},
+        {QStringLiteral("Documents/d.jpg"), "d"},
+        {QStringLiteral("Documents/e.jpg"), "e"},
     });
     std::reverse(items.begin(), items.end());
     RenameSheet &view = sheet(items);
@@ -300,8 +300,8 @@ TEST(RenameNamesTest, FindAndReplaceAndWhatCountsAsAChange)
 TEST_F(RenameSheetTest, FindAndReplaceSwitchesRowsByWhetherTheNameChanged)
 {
     const QList<FileItem> items = makeFiles({
-        {QStringLiteral("Pictures/IMG_0001.jpg"), "a"},
-        {QStringLiteral("Pictures/holiday.jpg"), "b"},
+        {QStringLiteral("Documents/IMG_0001.jpg"), "a"},
+        {QStringLiteral("Documents/holiday.jpg"), "b"},
     });
     RenameSheet &view = sheet(items);
     view.setMode(RenameSheet::Mode::replace);
@@ -328,16 +328,16 @@ TEST_F(RenameSheetTest, FindAndReplaceSwitchesRowsByWhetherTheNameChanged)
 TEST_F(RenameSheetTest, PartialFailureWarnsAndUndoMovesTheRestBack)
 {
     const QList<FileItem> items = makeFiles({
-        {QStringLiteral("Pictures/a.jpg"), "a"},
-        {QStringLiteral("Pictures/b.jpg"), "b"},
-        {QStringLiteral("Pictures/c.jpg"), "c"},
-        {QStringLiteral("Pictures/d.jpg"), "d"},
+        {QStringLiteral("Documents/a.jpg"), "a"},
+        {QStringLiteral("Documents/b.jpg"), "b"},
+        {QStringLiteral("Documents/c.jpg"), "c"},
+        {QStringLiteral("Documents/d.jpg"), "d"},
     });
     RenameSheet &view = sheet(items);
     view.setMode(RenameSheet::Mode::pattern);
     view.baseNameField()->setText(QStringLiteral("Trip"));
     // One file changed after it was listed: it is not renamed.
-    m_home.createFile(QStringLiteral("Pictures/c.jpg"), "changed", QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
+    m_home.createFile(QStringLiteral("Documents/c.jpg"), "changed", QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
     QTest::mouseClick(view.renameButton(), Qt::LeftButton);
     EXPECT_TRUE(view.isRenamed());
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Renamed 3 files · 1 couldn't be renamed"));
@@ -348,7 +348,7 @@ TEST_F(RenameSheetTest, PartialFailureWarnsAndUndoMovesTheRestBack)
     EXPECT_FALSE(view.baseNameField()->isEnabled());
     EXPECT_FALSE(view.modeButton(RenameSheet::Mode::contents)->isEnabled());
     EXPECT_FALSE(view.rowsModel()->flags(view.rowsModel()->index(0, RenameRowsModel::NameColumn)) & Qt::ItemIsEnabled);
-    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Pictures/Trip 01.jpg"))));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Trip 01.jpg"))));
     // Options no longer change the names.
     view.baseNameField()->setText(QStringLiteral("Other"));
     EXPECT_EQ(newNames().first(), QStringLiteral("Trip 01"));
@@ -356,12 +356,12 @@ TEST_F(RenameSheetTest, PartialFailureWarnsAndUndoMovesTheRestBack)
     QTest::mouseClick(view.undoButton(), Qt::LeftButton);
     EXPECT_FALSE(view.isVisible());
     for (const QString &name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
-        EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Pictures/") + name))) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/") + name))) << name.toStdString();
 }
 
 TEST_F(RenameSheetTest, AllRenamedShowsTheSuccessMark)
 {
-    const QList<FileItem> items = makeFiles({{QStringLiteral("Pictures/a.jpg"), "a"}});
+    const QList<FileItem> items = makeFiles({{QStringLiteral("Documents/a.jpg"), "a"}});
     RenameSheet &view = sheet(items);
     view.setMode(RenameSheet::Mode::pattern);
     QTest::mouseClick(view.renameButton(), Qt::LeftButton);
@@ -369,7 +369,7 @@ TEST_F(RenameSheetTest, AllRenamedShowsTheSuccessMark)
     EXPECT_FALSE(view.resultLine()->warns());
     QTest::mouseClick(view.doneButton(), Qt::LeftButton);
     EXPECT_FALSE(view.isVisible());
-    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Pictures/Photo 01.jpg"))));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Photo 01.jpg"))));
 }
 
 } // namespace
