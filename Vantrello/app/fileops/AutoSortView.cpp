@@ -60,7 +60,9 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     pageLayout->setContentsMargins(28, 28, 28, 28);
     auto *content = new QWidget(page);
     content->setMaximumWidth(kMaxWidth);
-    pageLayout->addWidget(content, 1, Qt::AlignTop | Qt::AlignLeft);
+    // As wide as the page up to the limit, kept at the left beyond it.
+    pageLayout->addWidget(content, 1, Qt::AlignTop);
+    pageLayout->addStretch(0);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
@@ -86,7 +88,7 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
         if (on != m_sorter.autoEnabled())
             m_sorter.setAutoEnabled(on);
     });
-    automatic->addWidget(m_autoSwitch);
+    automatic->addWidget(m_autoSwitch, 0, Qt::AlignLeft);
     automatic->addWidget(secondaryLabel(QStringLiteral("Only files that arrive after you turn this on are moved, a "
                                                        "minute after they finish downloading."),
                                         captionScale, content, QStringLiteral("autoSortCaption")));

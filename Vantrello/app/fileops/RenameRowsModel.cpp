@@ -136,7 +136,8 @@ bool RenameRowsModel::setData(const QModelIndex &index, const QVariant &value, i
 Qt::ItemFlags RenameRowsModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = Qt::ItemIsSelectable;
-    if (!m_locked)
+    // The thumbnail is shown as it is, also once the rows are locked.
+    if (!m_locked || index.column() == ThumbnailColumn)
         flags |= Qt::ItemIsEnabled;
     if (index.column() == IncludeColumn)
         flags |= Qt::ItemIsUserCheckable;
@@ -147,8 +148,8 @@ Qt::ItemFlags RenameRowsModel::flags(const QModelIndex &index) const
 
 QRect RenameNameDelegate::fieldRect(const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    const QString ext = index.data(RenameRowsModel::ExtensionRole).toString();
-    const int extWidth = ext.isEmpty() ? 0 : option.fontMetrics.horizontalAdvance(QLatin1Char('.') + ext) + 8;
+    // The same room for every extension, so that the fields line up.
+    const int extWidth = option.fontMetrics.horizontalAdvance(QStringLiteral(".jpeg")) + 12;
     const QFontMetrics caption(scaledFont(option.font, captionScale));
     const int top = option.rect.top() + 3 + caption.height() + kLineGap;
     return QRect(option.rect.left() + 2, top, std::max(40, option.rect.width() - extWidth - 8), kFieldHeight);
@@ -163,7 +164,7 @@ void RenameNameDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const bool enabled = option.state & QStyle::State_Enabled;
     painter->setFont(captionFont);
     painter->setPen(secondary);
-    const QRect nameRect(option.rect.left() + 2, option.rect.top() + 3, option.rect.width() - 4, caption.height());
+    const QRect nameRect(option.rect.left() + 2, option.rect.top() + 2, option.rect.width() - 4, caption.height() + 2);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                       caption.elidedText(index.data(RenameRowsModel::CurrentNameRole).toString(), Qt::ElideMiddle,
                                          nameRect.width()));

@@ -124,8 +124,10 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(
         RenameNameDelegate().sizeHint(QStyleOptionViewItem(), QModelIndex()).height() + 6);
-    m_view->setContentsMargins(12, 0, 12, 0);
-    layout->addWidget(m_view, 1);
+    auto *list = new QHBoxLayout;
+    list->setContentsMargins(12, 4, 12, 4);
+    list->addWidget(m_view);
+    layout->addLayout(list, 1);
     layout->addWidget(divider(this));
     layout->addWidget(makeFooter());
 
@@ -161,7 +163,8 @@ QWidget *RenameSheet::makeHeader()
     modes->setSpacing(0);
     auto *group = new QButtonGroup(header);
     for (const auto &[mode, name] : modeNames()) {
-        auto *button = new QPushButton(name, header);
+        // "&" would mark a shortcut letter.
+        auto *button = new QPushButton(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), header);
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setChecked(mode == m_mode);
@@ -350,11 +353,17 @@ void RenameSheet::updateControls()
 {
     m_description->setText(modeDescription(m_mode, m_naming.modelAvailable));
     m_options->setCurrentIndex(int(m_mode));
+    // The options take the height of the mode's own, not of the tallest.
+    for (int page = 0; page < m_options->count(); ++page) {
+        const QSizePolicy::Policy policy = page == int(m_mode) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_options->widget(page)->setSizePolicy(policy, policy);
+    }
     const int total = int(m_items.size());
     const int made = int(m_suggestions.size());
     const bool showProgress = m_mode == Mode::contents && m_loading;
     m_progress->setVisible(showProgress);
     m_progressLabel->setVisible(showProgress);
+    m_options->setVisible(m_mode != Mode::contents || showProgress);
     m_progress->setRange(0, std::max(1, total));
     m_progress->setValue(std::min(made, std::max(1, total)));
     m_progressLabel->setText(QStringLiteral("Reading ") + QString::number(std::min(made + 1, total))
