@@ -232,13 +232,13 @@ TEST_F(RenameSheetTest, ProgressAndModeSwitchesWhileSuggestionsLoad)
 
 TEST_F(RenameSheetTest, PatternNumbersRowsOldestFirst)
 {
-    QList<FileItem> items = makeFiles({
-        {QStringLiteral("Documents/a.jpg"), "a"},
-        {QStringLiteral("Documents/b.jpg"), "b"},
-        {QStringLiteral("Documents/c.jpg"), "c"},
-        {QStringLiteral("Documents/d.jpg"), "d"},
-        {QStringLiteral("Documents/e.jpg"), "e"},
-    });
+    // Records with creation dates a day apart, "a" the oldest (birth times
+    // of files made in one go are too close to order).
+    makeStore();
+    QList<FileItem> items;
+    for (const QString &name : {"a", "b", "c", "d", "e"})
+        items.append(record({QStringLiteral("Documents/") + name + QStringLiteral(".jpg"), FileCategory::images,
+                             int(QStringLiteral("abcde").indexOf(name)) * -1 + 5}));
     std::reverse(items.begin(), items.end());
     RenameSheet &view = sheet(items);
     QTest::mouseClick(view.modeButton(RenameSheet::Mode::pattern), Qt::LeftButton);
