@@ -4,12 +4,16 @@
 #include "Vantrello/cleanup/WeeklyReminder.h"
 #include "Vantrello/desktop/WidgetPublisher.h"
 #include "Vantrello/fileops/AutoSorter.h"
+#include "Vantrello/fileops/Renamer.h"
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Notifications.h"
 #include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/OnDeviceAI.h"
 #include "Vantrello/search/TextIndex.h"
+
+#include <QEventLoop>
 
 LibraryStore::Services programServices()
 {
@@ -21,11 +25,8 @@ LibraryStore::Services programServices()
         const LibraryStore &store = LibraryStore::shared();
         scheduleWidgetUpdate(store.snapshot(), store.reclaimableBytes());
     };
-    AutoSorter::shared().setHooks({
-        [](const QString &from, const QString &to) { LibraryStore::shared().textIndex().move(from, to); },
-        [] { LibraryStore::shared().refresh(); },
-        {},
-    });
+    AutoSorter::shared().setHooks(programFileMoveHooks());
+    Renamer::shared().setHooks(programFileMoveHooks());
     services.autoSortTick = [](const QList<FileItem> &items) { AutoSorter::shared().autoSortTick(items); };
     services.recordSample = [](const QList<FileItem> &items, const QStringList &roots, const QDateTime &date) {
         recordSample(items, roots, date);
@@ -49,4 +50,41 @@ AskModel &programAskModel()
         return AskModel::Library{store.snapshot().items(), store.textIndex().texts(), store.textIndex().labels()};
     });
     return *model;
+}
+
+FileMoveHooks programFileMoveHooks()
+{
+    return {
+        [](const QString &from, const QString &to) { LibraryStore::shared().textIndex().move(from, to); },
+        [] { LibraryStore::shared().refresh(); },
+        {},
+    };
+}
+
+NamingModel programNamingModel()
+{
+    return [](const QString &instructions, const QString &prompt) -> std::optional<QString> {
+        if (!namingModelAvailable())
+            return std::nullopt;
+        // The reply is handed to this worker thread through a local event
+        // loop, which ends with it.
+        std::optional<QString> reply;
+        bool answered = false;
+        QEventLoop loop;
+        QObject context;
+        OnDeviceAI::respond(instructions, prompt, &context, [&](const OnDeviceAI::Response &response) {
+            if (response.kind == OnDeviceAI::Response::Kind::replied)
+                reply = response.text;
+            answered = true;
+            loop.quit();
+        });
+        if (!answered)
+            loop.exec();
+        return reply;
+    };
+}
+
+bool namingModelAvailable()
+{
+    return !OnDeviceAI::availabilityMessage().has_value();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/fileops/FileNames.h"
+#include "Vantrello/fileops/RenameRecord.h"
 #include "Vantrello/store/LibraryStore.h"
 
 class AskModel;
@@ -23,3 +25,18 @@ WeeklyReminder &programReminder();
 // The program's answers model over the shared store's records and read
 // texts; created on first use, never released.
 AskModel &programAskModel();
+
+// What moving or renaming the user's files asks of the shared store: the
+// read text follows each file, and a rescan starts later. The sorter and the
+// renamer get these here; the main window adds the selection of renamed
+// files.
+FileMoveHooks programFileMoveHooks();
+
+// The on-device language model as the name suggester uses it: blocks the
+// calling (worker) thread until the model replies; gives nothing when the
+// model is not available or the request fails. Never call it on the main
+// thread.
+NamingModel programNamingModel();
+
+// Whether the on-device language model can be used now, as last known.
+bool namingModelAvailable();

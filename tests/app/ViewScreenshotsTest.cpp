@@ -9,9 +9,6 @@
 #include "Vantrello/app/search/SearchResultsView.h"
 #include "Vantrello/app/shell/DetailRouter.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QImage>
 #include <QSignalSpy>
 
 namespace {
@@ -45,18 +42,6 @@ protected:
         }
         makeLibraryOf(items, {{m_roots[0], FolderProblem::noPermission()}});
     }
-
-    void grab(QWidget *view, const QString &name)
-    {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        settle(300); // thumbnails arrive from worker threads
-        const QImage image = view->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        const QString path = folder + QLatin1Char('/') + name + QLatin1Char('-') + lookString(m_app->look())
-            + QStringLiteral(".png");
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
-    }
 };
 
 TEST_F(ViewScreenshots, HomeInspectorAndFolderBrowserInBothLooks)
@@ -64,24 +49,24 @@ TEST_F(ViewScreenshots, HomeInspectorAndFolderBrowserInBothLooks)
     library();
     for (Look look : {Look::playful, Look::minimal}) {
         m_app->setLook(look);
-        grab(show(std::make_unique<HomeView>(*m_store, *m_app), QSize(1100, 1300)), QStringLiteral("home"));
+        grabScreenshot(show(std::make_unique<HomeView>(*m_store, *m_app), QSize(1100, 1300)), QStringLiteral("home"));
 
         InspectorPanel *inspector = show(std::make_unique<InspectorPanel>(*m_store, *m_app), QSize(320, 900));
         m_app->setSelection({m_home.filePath(QStringLiteral("Downloads/invoice-march.pdf"))});
         waitFor([&] { return inspector->state() == InspectorPanel::State::one; });
-        grab(inspector, QStringLiteral("inspector-one"));
+        grabScreenshot(inspector, QStringLiteral("inspector-one"));
         QSet<QString> all;
         for (const FileItem &item : m_store->snapshot().items())
             all.insert(item.path());
         m_app->setSelection(all);
-        grab(inspector, QStringLiteral("inspector-many"));
+        grabScreenshot(inspector, QStringLiteral("inspector-many"));
         m_app->setSelection({});
 
         auto browser = std::make_unique<LocationView>(m_roots[0], *m_store, *m_app);
         QSignalSpy shown(browser.get(), &LocationView::listingShown);
         LocationView *page = show(std::move(browser), QSize(1000, 700));
         ASSERT_TRUE(waitFor([&] { return shown.count() >= 1; }));
-        grab(page, QStringLiteral("folder-browser"));
+        grabScreenshot(page, QStringLiteral("folder-browser"));
 
         // A pasted paragraph: the chips that fit, then the count of the rest.
         DetailRouter *router = show(std::make_unique<DetailRouter>(*m_store, *m_app), QSize(1000, 500));
@@ -90,7 +75,7 @@ TEST_F(ViewScreenshots, HomeInspectorAndFolderBrowserInBothLooks)
         auto *search = qobject_cast<SearchResultsView *>(router->currentPage());
         ASSERT_NE(search, nullptr);
         ASSERT_TRUE(waitFor([&] { return !search->isSearching(); }));
-        grab(router, QStringLiteral("search-pasted"));
+        grabScreenshot(router, QStringLiteral("search-pasted"));
         m_app->setQuery(QString());
     }
 }

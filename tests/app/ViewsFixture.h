@@ -2,6 +2,9 @@
 
 #include "app/WindowFixture.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -49,6 +52,20 @@ protected:
         raw->show();
         m_view = std::move(view);
         return raw;
+    }
+
+    // Writes the widget as screenshots/<name>-<look>.png next to the test
+    // program, for reviewers to look at.
+    void grabScreenshot(QWidget *view, const QString &name)
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        settle(300); // thumbnails arrive from worker threads
+        const QImage image = view->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        const QString path = folder + QLatin1Char('/') + name + QLatin1Char('-') + lookString(m_app->look())
+            + QStringLiteral(".png");
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
 
     std::unique_ptr<QWidget> m_view;

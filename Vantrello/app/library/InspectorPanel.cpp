@@ -9,6 +9,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/fileops/FileNames.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/FileManager.h"
@@ -38,33 +39,6 @@ namespace {
 
 constexpr int kMaxLabels = 8;
 constexpr int kTextLines = 18;
-
-// Whether the file's name says nothing of its content (camera and
-// screenshot names, "untitled", bare numbers).
-bool needsBetterName(const FileItem &item)
-{
-    QString base = item.name();
-    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0)
-        base.truncate(dot);
-    base = base.toLower();
-    static const QStringList prefixes = {
-        QStringLiteral("screenshot"), QStringLiteral("screen shot"), QStringLiteral("cleanshot"),
-        QStringLiteral("image"), QStringLiteral("img_"), QStringLiteral("img-"), QStringLiteral("photo"),
-        QStringLiteral("scan"), QStringLiteral("untitled"), QStringLiteral("download"), QStringLiteral("file"),
-        QStringLiteral("document"), QStringLiteral("pxl_"), QStringLiteral("dsc"), QStringLiteral("whatsapp image"),
-    };
-    for (const QString &prefix : prefixes) {
-        if (base.startsWith(prefix))
-            return true;
-    }
-    for (const QChar c : std::as_const(base)) {
-        if (!c.isNumber() && c != QLatin1Char('-') && c != QLatin1Char('_') && c != QLatin1Char(' ')
-            && c != QLatin1Char('.'))
-            return false;
-    }
-    return true;
-}
 
 QString shownName(const FileItem &item)
 {

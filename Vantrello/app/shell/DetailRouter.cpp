@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/DetailRouter.h"
 
+#include "Vantrello/app/fileops/AutoSortView.h"
 #include "Vantrello/app/library/FileBrowser.h"
 #include "Vantrello/app/library/HomeView.h"
 #include "Vantrello/app/library/LocationView.h"
@@ -10,6 +11,8 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/PlaceholderPage.h"
 #include "Vantrello/app/shell/PreviewWindow.h"
+#include "Vantrello/fileops/AutoSorter.h"
+#include "Vantrello/fileops/FileNames.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/QueryText.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -100,6 +103,24 @@ void DetailRouter::refreshFiles()
         browser->setItems(fileBrowserItems());
 }
 
+std::optional<FileBrowser::Action> DetailRouter::screenshotsRenameAction(const QList<FileItem> &screenshots)
+{
+    // At most this many go to the rename sheet at once.
+    constexpr qsizetype kBatch = 100;
+    QList<FileItem> qualifying;
+    for (const FileItem &item : screenshots) {
+        if (needsBetterName(item))
+            qualifying.append(item);
+    }
+    if (qualifying.isEmpty())
+        return std::nullopt;
+    qualifying = qualifying.mid(0, kBatch);
+    AppState *app = &m_app;
+    return FileBrowser::Action{QStringLiteral("Rename ") + QString::number(qualifying.size())
+                                   + QStringLiteral(" with Vantrello…"),
+                               [app, qualifying] { app->setRenameItems(qualifying); }};
+}
+
 QWidget *DetailRouter::makePage(const DetailRoute &route)
 {
     switch (route.page) {
@@ -111,6 +132,8 @@ QWidget *DetailRouter::makePage(const DetailRoute &route)
         return new LocationView(route.argument, m_store, m_app, this);
     case DetailRoute::Page::ask:
         return new AskView(programAskModel(), AskModel::exampleQuestions(), m_store, m_app, this);
+    case DetailRoute::Page::autoSort:
+        return new AutoSortView(m_store, m_app, AutoSorter::shared(), this);
     case DetailRoute::Page::neverOpened:
         return new NeverOpenedView(m_store, m_app, this);
     case DetailRoute::Page::searchResults:
@@ -118,11 +141,12 @@ QWidget *DetailRouter::makePage(const DetailRoute &route)
             return new SearchResultsView(m_store, m_app, route.argument, std::nullopt, this);
         return new SearchResultsView(m_store, m_app, route.argument, route.title, this);
     case DetailRoute::Page::fileBrowser: {
-        // The screenshots page's rename action arrives with the generic-name
-        // test of the file operations.
         const std::optional<QString> subtitle =
             route.subtitle.isEmpty() ? std::nullopt : std::optional<QString>(route.subtitle);
-        return new FileBrowser(m_store, m_app, route.title, subtitle, fileBrowserItems(), std::nullopt, this);
+        const QList<FileItem> items = fileBrowserItems();
+        const bool screenshots = m_app.sidebar() && m_app.sidebar()->kind == SidebarItem::Kind::screenshots;
+        return new FileBrowser(m_store, m_app, route.title, subtitle, items,
+                               screenshots ? screenshotsRenameAction(items) : std::nullopt, this);
     }
     default:
         return new PlaceholderPage(route.title, route.subtitle, this);

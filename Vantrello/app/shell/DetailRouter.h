@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Vantrello/app/library/FileBrowser.h"
 #include "Vantrello/app/shell/DetailRoute.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class AppState;
 class LibraryStore;
@@ -46,6 +49,9 @@ private:
     bool isLiveSearch(const DetailRoute &route) const;
     // The files of the current file page.
     QList<FileItem> fileBrowserItems() const;
+    // The screenshots page's "Rename N with Vantrello…": the first 100 of the
+    // screenshots whose names say nothing; none when no name needs it.
+    std::optional<FileBrowser::Action> screenshotsRenameAction(const QList<FileItem> &screenshots);
     void refreshFiles();
 
     LibraryStore &m_store;

@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/MainWindow.h"
 
+#include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/library/InspectorPanel.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/DetailRouter.h"
@@ -7,28 +8,15 @@
 #include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/app/shell/SidebarView.h"
 #include "Vantrello/fileops/AutoSorter.h"
+#include "Vantrello/fileops/Renamer.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "Vantrello/store/ProgramServices.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSplitter>
 #include <QVBoxLayout>
-
-namespace {
-
-QString renameSheetText(const QList<FileItem> &items)
-{
-    QStringList names;
-    for (const FileItem &item : items)
-        names.append(item.name());
-    return QStringLiteral("Rename %1 files\n\n%2").arg(items.size()).arg(names.join(QLatin1Char('\n')));
-}
-
-} // namespace
 
 MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     : QMainWindow(parent)
@@ -81,6 +69,14 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     connect(&store, &LibraryStore::lastErrorChanged, this, &MainWindow::updateAlert);
     // AppState::quickLookURL is presented by the preview window, which
     // attaches itself here once it exists.
+
+    // Renamed files become the selection of this window.
+    FileMoveHooks renameHooks = programFileMoveHooks();
+    renameHooks.select = [window = QPointer<MainWindow>(this)](const QStringList &paths) {
+        if (window)
+            window->m_app.setSelection(QSet<QString>(paths.begin(), paths.end()));
+    };
+    Renamer::shared().setHooks(renameHooks);
 
     m_searchField->setText(app.query());
     updateInspector();
@@ -138,21 +134,12 @@ void MainWindow::updateRenameSheet()
             m_renameSheet->close();
         return;
     }
-    if (m_renameSheet) {
-        m_renameSheet->findChild<QLabel *>()->setText(renameSheetText(*items));
+    // The sheet shows the list it was opened with until it closes.
+    if (m_renameSheet)
         return;
-    }
-    auto *sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("renameSheet"));
+    auto *sheet = new RenameSheet(*items, m_store, Renamer::shared(),
+                                  RenameSheet::Naming{programNamingModel(), namingModelAvailable()}, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(QStringLiteral("Rename"));
-    auto *layout = new QVBoxLayout(sheet);
-    auto *label = new QLabel(renameSheetText(*items), sheet);
-    label->setTextFormat(Qt::PlainText);
-    layout->addWidget(label);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
-    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-    layout->addWidget(buttons);
     // However the sheet goes away, the items it was showing go with it.
     connect(sheet, &QDialog::finished, this, [this] {
         if (m_app.renameItems())

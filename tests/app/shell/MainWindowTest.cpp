@@ -1,3 +1,5 @@
+#include "Vantrello/app/fileops/RenameRowsModel.h"
+#include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/library/FileBrowser.h"
 #include "Vantrello/app/library/HomeView.h"
 #include "Vantrello/app/search/SearchResultsView.h"
@@ -188,7 +190,10 @@ TEST_F(MainWindowTest, RenameSheetFollowsTheItems)
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->isModal());
-    EXPECT_TRUE(sheet->findChild<QLabel *>()->text().contains(QStringLiteral("a.pdf")));
+    auto *rename = qobject_cast<RenameSheet *>(sheet);
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(rename->titleLabel()->text(), renameTitle(int(items.size())));
+    EXPECT_EQ(rename->rowsModel()->rowCount(), items.size());
 
     sheet->reject();
     EXPECT_FALSE(m_app->renameItems().has_value());

@@ -1,0 +1,345 @@
+#include "Vantrello/app/fileops/AutoSortView.h"
+
+#include "Vantrello/app/fileops/FileActionsMenu.h"
+#include "Vantrello/app/fileops/ResultLine.h"
+#include "Vantrello/app/fileops/RuleEditor.h"
+#include "Vantrello/app/fileops/RuleRow.h"
+#include "Vantrello/app/fileops/SortPreviewModel.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/platform/Symbols.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal largeTitleScale = 1.9;
+constexpr qreal title3Scale = 1.25;
+constexpr int kMaxWidth = 900;
+
+QLabel *secondaryLabel(const QString &text, qreal scale, QWidget *parent, const QString &objectName = {})
+{
+    QLabel *label = plainLabel(text, parent, objectName);
+    label->setWordWrap(true);
+    label->setFont(scaledFont(label->font(), scale));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QString filesCount(int count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+}
+
+} // namespace
+
+AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorter, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_app(app)
+    , m_sorter(sorter)
+{
+    setObjectName(QStringLiteral("autoSortView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto *page = new QWidget(scroll);
+    auto *pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(28, 28, 28, 28);
+    auto *content = new QWidget(page);
+    content->setMaximumWidth(kMaxWidth);
+    // As wide as the page up to the limit, kept at the left beyond it.
+    pageLayout->addWidget(content, 1, Qt::AlignTop);
+    pageLayout->addStretch(0);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    scroll->setWidget(page);
+
+    // Header
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    QLabel *title = plainLabel(QStringLiteral("Auto-Sort Downloads"), content, QStringLiteral("pageTitle"));
+    scaleFont(title, largeTitleScale, true);
+    header->addWidget(title);
+    header->addWidget(secondaryLabel(QStringLiteral("Rules that move files out of Downloads into the right folder. "
+                                                    "Preview first, sort with one click, undo anytime."),
+                                     1.0, content));
+    column->addLayout(header);
+
+    // Automatic sorting
+    auto *automatic = new QVBoxLayout;
+    automatic->setSpacing(4);
+    m_autoSwitch = new QCheckBox(QStringLiteral("Sort new downloads automatically"), content);
+    m_autoSwitch->setObjectName(QStringLiteral("autoSortSwitch"));
+    connect(m_autoSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_sorter.autoEnabled())
+            m_sorter.setAutoEnabled(on);
+    });
+    automatic->addWidget(m_autoSwitch, 0, Qt::AlignLeft);
+    automatic->addWidget(secondaryLabel(QStringLiteral("Only files that arrive after you turn this on are moved, a "
+                                                       "minute after they finish downloading."),
+                                        captionScale, content, QStringLiteral("autoSortCaption")));
+    column->addLayout(automatic);
+
+    // Rules
+    auto *rules = new QVBoxLayout;
+    rules->setSpacing(10);
+    auto *rulesHeader = new QHBoxLayout;
+    QLabel *rulesTitle = plainLabel(QStringLiteral("Rules"), content);
+    scaleFont(rulesTitle, title3Scale, true);
+    rulesHeader->addWidget(rulesTitle);
+    rulesHeader->addStretch(1);
+    m_addRule = new QToolButton(content);
+    m_addRule->setObjectName(QStringLiteral("addRule"));
+    m_addRule->setText(QStringLiteral("Add Rule"));
+    m_addRule->setIcon(symbolIcon(QStringLiteral("plus")));
+    m_addRule->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_addRule->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(m_addRule);
+    menu->addSection(QStringLiteral("Start from a template"));
+    for (const SortRule &rule : SortRule::templates())
+        menu->addAction(rule.name, this, [this, rule] { startFromTemplate(rule); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Custom Rule…"), this, &AutoSortView::startCustomRule);
+    m_addRule->setMenu(menu);
+    rulesHeader->addWidget(m_addRule);
+    rules->addLayout(rulesHeader);
+    m_rulesBox = new QWidget(content);
+    m_rulesLayout = new QVBoxLayout(m_rulesBox);
+    m_rulesLayout->setContentsMargins(0, 0, 0, 0);
+    m_rulesLayout->setSpacing(10);
+    rules->addWidget(m_rulesBox);
+    m_rulesCaption = secondaryLabel(QStringLiteral("Rules are checked top to bottom; the first match wins. Drag isn't "
+                                                   "needed — edit a rule to make it more specific."),
+                                    captionScale, content, QStringLiteral("rulesCaption"));
+    rules->addWidget(m_rulesCaption);
+    m_emptyRules = secondaryLabel(QStringLiteral("No rules yet. Add one from a template — for example, move "
+                                                 "installers into their own folder."),
+                                  1.0, content, QStringLiteral("noRules"));
+    m_emptyRules->setContentsMargins(0, 8, 0, 8);
+    rules->addWidget(m_emptyRules);
+    column->addLayout(rules);
+
+    // Preview
+    auto *preview = new QVBoxLayout;
+    preview->setSpacing(10);
+    auto *previewHeader = new QHBoxLayout;
+    m_previewHeader = plainLabel(QString(), content, QStringLiteral("previewHeader"));
+    scaleFont(m_previewHeader, title3Scale, true);
+    previewHeader->addWidget(m_previewHeader);
+    previewHeader->addStretch(1);
+    m_undoButton = new QPushButton(QStringLiteral("Undo Last Sort"), content);
+    m_undoButton->setObjectName(QStringLiteral("undoSort"));
+    connect(m_undoButton, &QPushButton::clicked, this, &AutoSortView::undoSort);
+    previewHeader->addWidget(m_undoButton);
+    m_sortButton = new QPushButton(content);
+    m_sortButton->setObjectName(QStringLiteral("sortNow"));
+    m_sortButton->setDefault(true);
+    connect(m_sortButton, &QPushButton::clicked, this, &AutoSortView::sortNow);
+    previewHeader->addWidget(m_sortButton);
+    preview->addLayout(previewHeader);
+    m_message = new ResultLine(calloutScale, content);
+    preview->addWidget(m_message);
+    m_previewModel = new SortPreviewModel(this);
+    m_previewList = new QListView(content);
+    m_previewList->setObjectName(QStringLiteral("sortPreview"));
+    m_previewList->setModel(m_previewModel);
+    m_previewList->setItemDelegate(new SortPreviewDelegate(m_previewList));
+    m_previewList->setUniformItemSizes(true);
+    m_previewList->setFrameShape(QFrame::NoFrame);
+    m_previewList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_previewList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_previewList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_previewList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_previewList->viewport()->setAutoFillBackground(false);
+    connect(m_previewList, &QListView::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = m_previewList->indexAt(pos);
+        if (!index.isValid())
+            return;
+        auto *menu = new FileActionsMenu({index.data(SortPreviewModel::PathRole).toString()}, m_store, m_app,
+                                         m_previewList);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_previewList->viewport()->mapToGlobal(pos));
+    });
+    preview->addWidget(m_previewList);
+    m_more = secondaryLabel(QString(), captionScale, content, QStringLiteral("moreMoves"));
+    preview->addWidget(m_more);
+    column->addLayout(preview);
+
+    connect(&store, &LibraryStore::snapshotChanged, this, &AutoSortView::scheduleRender);
+    connect(&sorter, &AutoSorter::rulesChanged, this, &AutoSortView::scheduleRender);
+    connect(&sorter, &AutoSorter::lastMovesChanged, this, &AutoSortView::scheduleRender);
+    connect(&sorter, &AutoSorter::autoEnabledChanged, this, &AutoSortView::scheduleRender);
+    render();
+}
+
+QList<RuleRow *> AutoSortView::ruleRows() const
+{
+    return m_rulesBox->findChildren<RuleRow *>(Qt::FindDirectChildrenOnly);
+}
+
+RuleEditor *AutoSortView::editor() const
+{
+    return m_editor;
+}
+
+void AutoSortView::scheduleRender()
+{
+    // A row's switch writes the rules from inside its own signal: the rows
+    // are rebuilt once control is back in the event loop.
+    if (m_renderPending)
+        return;
+    m_renderPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_renderPending = false;
+        render();
+    });
+}
+
+void AutoSortView::render()
+{
+    m_plan = m_sorter.plan(m_store.snapshot().items());
+    {
+        const QSignalBlocker blocker(m_autoSwitch);
+        m_autoSwitch->setChecked(m_sorter.autoEnabled());
+    }
+    m_autoSwitch->setEnabled(!m_sorter.rules().isEmpty());
+    renderRules();
+    renderPreview();
+}
+
+void AutoSortView::renderRules()
+{
+    for (RuleRow *row : ruleRows())
+        delete row;
+    const QList<SortRule> &rules = m_sorter.rules();
+    QHash<QUuid, int> matches;
+    for (const AutoSorter::PlannedMove &move : std::as_const(m_plan))
+        ++matches[move.rule.id];
+    for (const SortRule &rule : rules) {
+        const QUuid id = rule.id;
+        RuleRow::Actions actions;
+        actions.setEnabled = [this, id](bool on) { setRuleEnabled(id, on); };
+        actions.onEdit = [this, id] {
+            for (const SortRule &current : m_sorter.rules()) {
+                if (current.id == id)
+                    return edit(current);
+            }
+        };
+        actions.onDelete = [this, rule] { deleteRule(rule); };
+        m_rulesLayout->addWidget(new RuleRow(rule, matches.value(id), std::move(actions), m_rulesBox));
+    }
+    m_rulesBox->setVisible(!rules.isEmpty());
+    m_rulesCaption->setVisible(!rules.isEmpty());
+    m_emptyRules->setVisible(rules.isEmpty());
+}
+
+void AutoSortView::renderPreview()
+{
+    const int count = int(m_plan.size());
+    m_previewHeader->setText(count > 0 ? QStringLiteral("Ready to sort · ") + QString::number(count)
+                                             + QStringLiteral(" files")
+                                       : QStringLiteral("Nothing to sort right now"));
+    m_undoButton->setVisible(!m_sorter.lastMoves().isEmpty());
+    m_sortButton->setText(QStringLiteral("Sort ") + QString::number(count) + QStringLiteral(" Files Now"));
+    m_sortButton->setEnabled(count > 0);
+    m_previewModel->setPlan(m_plan);
+    const int shown = m_previewModel->rowCount();
+    m_previewList->setVisible(shown > 0);
+    if (shown > 0) {
+        // The page scrolls as a whole: the list is as tall as its rows.
+        const int rowHeight = m_previewList->sizeHintForRow(0);
+        m_previewList->setFixedHeight(rowHeight * shown + 2 * m_previewList->frameWidth());
+    }
+    const int rest = count - SortPreviewModel::kShownMoves;
+    m_more->setVisible(rest > 0);
+    m_more->setText(rest > 0 ? QStringLiteral("…and ") + QString::number(rest) + QStringLiteral(" more") : QString());
+}
+
+void AutoSortView::edit(const SortRule &rule)
+{
+    if (m_editor)
+        return;
+    auto *editor = new RuleEditor(rule, [this](const SortRule &saved) { saveEditedRule(saved); }, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = editor;
+    editor->open();
+}
+
+void AutoSortView::startFromTemplate(const SortRule &rule)
+{
+    SortRule copy = rule;
+    copy.id = QUuid::createUuid();
+    edit(copy);
+}
+
+void AutoSortView::startCustomRule()
+{
+    SortRule rule;
+    rule.id = QUuid::createUuid();
+    rule.name = QStringLiteral("New rule");
+    rule.enabled = true;
+    rule.destination = QStringLiteral("~/Documents");
+    edit(rule);
+}
+
+void AutoSortView::saveEditedRule(const SortRule &rule)
+{
+    QList<SortRule> rules = m_sorter.rules();
+    for (SortRule &existing : rules) {
+        if (existing.id == rule.id) {
+            existing = rule;
+            m_sorter.setRules(rules);
+            return;
+        }
+    }
+    rules.append(rule);
+    m_sorter.setRules(rules);
+}
+
+void AutoSortView::deleteRule(const SortRule &rule)
+{
+    QList<SortRule> rules = m_sorter.rules();
+    rules.removeIf([&](const SortRule &existing) { return existing.id == rule.id; });
+    m_sorter.setRules(rules);
+}
+
+void AutoSortView::setRuleEnabled(const QUuid &id, bool enabled)
+{
+    QList<SortRule> rules = m_sorter.rules();
+    for (SortRule &rule : rules) {
+        if (rule.id == id)
+            rule.enabled = enabled;
+    }
+    m_sorter.setRules(rules);
+}
+
+void AutoSortView::sortNow()
+{
+    // The plan of the rendering the button was drawn in, all of it.
+    const AutoSorter::Outcome outcome = m_sorter.perform(m_plan);
+    QString text = QStringLiteral("Moved ") + filesCount(outcome.moved);
+    if (outcome.failed > 0)
+        text += QStringLiteral(" · ") + QString::number(outcome.failed) + QStringLiteral(" couldn't be moved");
+    text += QLatin1Char('.');
+    m_message->setResult(text, outcome.failed > 0);
+}
+
+void AutoSortView::undoSort()
+{
+    const int back = m_sorter.undoLastSort();
+    m_message->setResult(QStringLiteral("Moved ") + filesCount(back) + QStringLiteral(" back to Downloads."), false);
+}

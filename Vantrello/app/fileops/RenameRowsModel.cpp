@@ -1,0 +1,225 @@
+#include "Vantrello/app/fileops/RenameRowsModel.h"
+
+#include "Vantrello/app/library/ThumbnailLoader.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/platform/MimeIcon.h"
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int kThumbnailRequest = 96;
+constexpr int kFieldHeight = 24;
+constexpr int kLineGap = 4;
+
+} // namespace
+
+RenameRowsModel::RenameRowsModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    connect(&ThumbnailLoader::shared(), &ThumbnailLoader::loaded, this, [this] {
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0, ThumbnailColumn), index(int(m_rows.size()) - 1, ThumbnailColumn),
+                               {Qt::DecorationRole});
+    });
+}
+
+void RenameRowsModel::setRows(const QList<Row> &rows)
+{
+    if (rows.size() != m_rows.size()) {
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+        return;
+    }
+    m_rows = rows;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
+}
+
+void RenameRowsModel::setRow(int row, const QString &newName, bool include)
+{
+    m_rows[row].newName = newName;
+    m_rows[row].include = include;
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+std::optional<int> RenameRowsModel::rowOf(const QString &path) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).item.path() == path)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void RenameRowsModel::setLocked(bool locked)
+{
+    m_locked = locked;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
+}
+
+void RenameRowsModel::placeholdersChanged()
+{
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, NameColumn), index(int(m_rows.size()) - 1, NameColumn), {PlaceholderRole});
+}
+
+int RenameRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RenameRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant RenameRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (index.column()) {
+    case IncludeColumn:
+        if (role == Qt::CheckStateRole)
+            return row.include ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::AccessibleTextRole)
+            return row.item.name();
+        return {};
+    case ThumbnailColumn:
+        if (role == Qt::DecorationRole) {
+            const std::optional<QImage> image = ThumbnailLoader::shared().image(row.item.path(), kThumbnailRequest);
+            return QIcon(QPixmap::fromImage(image ? *image : mimeIconImage(row.item.path(), kThumbnailRequest)));
+        }
+        return {};
+    default:
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return row.newName;
+        case CurrentNameRole:
+        case Qt::ToolTipRole:
+            return row.item.name();
+        case ExtensionRole:
+            return row.item.ext();
+        case PlaceholderRole:
+            return m_reading && m_reading(row.item) ? QStringLiteral("Reading…") : QStringLiteral("New name");
+        }
+        return {};
+    }
+}
+
+bool RenameRowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (m_locked || !index.isValid() || index.row() >= m_rows.size())
+        return false;
+    Row &row = m_rows[index.row()];
+    if (index.column() == IncludeColumn && role == Qt::CheckStateRole) {
+        row.include = value.toInt() == Qt::Checked;
+    } else if (index.column() == NameColumn && role == Qt::EditRole) {
+        if (row.newName == value.toString())
+            return true;
+        row.newName = value.toString();
+    } else {
+        return false;
+    }
+    Q_EMIT dataChanged(index, index);
+    Q_EMIT rowsEdited();
+    return true;
+}
+
+Qt::ItemFlags RenameRowsModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = Qt::ItemIsSelectable;
+    // The thumbnail is shown as it is, also once the rows are locked.
+    if (!m_locked || index.column() == ThumbnailColumn)
+        flags |= Qt::ItemIsEnabled;
+    if (index.column() == IncludeColumn)
+        flags |= Qt::ItemIsUserCheckable;
+    if (index.column() == NameColumn)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+QRect RenameNameDelegate::fieldRect(const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    // The same room for every extension, so that the fields line up.
+    const int extWidth = option.fontMetrics.horizontalAdvance(QStringLiteral(".jpeg")) + 12;
+    const QFontMetrics caption(scaledFont(option.font, captionScale));
+    const int top = option.rect.top() + 3 + caption.height() + kLineGap;
+    return QRect(option.rect.left() + 2, top, std::max(40, option.rect.width() - extWidth - 8), kFieldHeight);
+}
+
+void RenameNameDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    painter->save();
+    const QFont captionFont = scaledFont(option.font, captionScale);
+    const QFontMetrics caption(captionFont);
+    const QColor secondary = option.palette.color(QPalette::PlaceholderText);
+    const bool enabled = option.state & QStyle::State_Enabled;
+    painter->setFont(captionFont);
+    painter->setPen(secondary);
+    const QRect nameRect(option.rect.left() + 2, option.rect.top() + 2, option.rect.width() - 4, caption.height() + 2);
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      caption.elidedText(index.data(RenameRowsModel::CurrentNameRole).toString(), Qt::ElideMiddle,
+                                         nameRect.width()));
+
+    const QRect field = fieldRect(option, index);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->setBrush(option.palette.color(enabled ? QPalette::Base : QPalette::Window));
+    painter->drawRoundedRect(QRectF(field).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    painter->setFont(option.font);
+    const QString newName = index.data(Qt::DisplayRole).toString();
+    const QRect textRect = field.adjusted(6, 0, -6, 0);
+    if (newName.isEmpty()) {
+        painter->setPen(secondary);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          index.data(RenameRowsModel::PlaceholderRole).toString());
+    } else {
+        painter->setPen(option.palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(newName, Qt::ElideRight, textRect.width()));
+    }
+    const QString ext = index.data(RenameRowsModel::ExtensionRole).toString();
+    if (!ext.isEmpty()) {
+        painter->setPen(secondary);
+        painter->drawText(QRect(field.right() + 5, field.top(), option.rect.right() - field.right() - 5, field.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, QLatin1Char('.') + ext);
+    }
+    painter->restore();
+}
+
+QSize RenameNameDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    const QFontMetrics caption(scaledFont(option.font, captionScale));
+    return QSize(300, 3 + caption.height() + kLineGap + kFieldHeight + 3);
+}
+
+QWidget *RenameNameDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *editor = new QLineEdit(parent);
+    editor->setPlaceholderText(index.data(RenameRowsModel::PlaceholderRole).toString());
+    return editor;
+}
+
+void RenameNameDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
+}
+
+void RenameNameDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+}
+
+void RenameNameDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                              const QModelIndex &index) const
+{
+    editor->setGeometry(fieldRect(option, index));
+}

@@ -1,0 +1,469 @@
+#include "Vantrello/app/fileops/RenameSheet.h"
+
+#include "Vantrello/app/fileops/RenameRowsModel.h"
+#include "Vantrello/app/fileops/ResultLine.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/cleanup/KeeperChoice.h"
+#include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/Symbols.h"
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal title2Scale = 1.4;
+
+const QList<std::pair<RenameSheet::Mode, QString>> &modeNames()
+{
+    static const QList<std::pair<RenameSheet::Mode, QString>> names = {
+        {RenameSheet::Mode::contents, QStringLiteral("From Contents")},
+        {RenameSheet::Mode::pattern, QStringLiteral("Pattern")},
+        {RenameSheet::Mode::replace, QStringLiteral("Find & Replace")},
+    };
+    return names;
+}
+
+QString modeDescription(RenameSheet::Mode mode, bool modelAvailable)
+{
+    switch (mode) {
+    case RenameSheet::Mode::contents:
+        return modelAvailable ? QStringLiteral("Names written on-device by Apple Intelligence from what's inside "
+                                               "each file.")
+                              : QStringLiteral("Names taken from the text inside each file.");
+    case RenameSheet::Mode::pattern:
+        return QStringLiteral("Give the files one name with a running number, oldest first.");
+    case RenameSheet::Mode::replace:
+        return QStringLiteral("Change part of each name.");
+    }
+    return {};
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel *captionLabel(QWidget *parent, const QString &objectName)
+{
+    QLabel *label = plainLabel(QString(), parent, objectName);
+    label->setFont(scaledFont(label->font(), captionScale));
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+} // namespace
+
+RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Renamer &renamer, Naming naming,
+                         QWidget *parent)
+    : QDialog(parent)
+    , m_items(items)
+    , m_store(store)
+    , m_renamer(renamer)
+    , m_naming(std::move(naming))
+{
+    setObjectName(QStringLiteral("renameSheet"));
+    setWindowTitle(QStringLiteral("Rename"));
+    setFixedSize(760, 600);
+    setModal(true);
+
+    QList<FileItem> oldestFirst = items;
+    sortByCreatedDate(oldestFirst);
+    QList<RenameRowsModel::Row> rows;
+    for (const FileItem &item : std::as_const(oldestFirst))
+        rows.append({item, QString(), true});
+    m_model = new RenameRowsModel(this);
+    m_model->setRows(rows);
+    m_model->setReadingTest([this](const FileItem &item) {
+        return m_mode == Mode::contents && m_loading && !m_suggestions.contains(item.path());
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeHeader());
+    layout->addWidget(divider(this));
+
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("renameRows"));
+    m_view->setModel(m_model);
+    m_view->setItemDelegateForColumn(RenameRowsModel::NameColumn, new RenameNameDelegate(m_view));
+    m_view->horizontalHeader()->hide();
+    m_view->verticalHeader()->hide();
+    m_view->setShowGrid(false);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
+                            | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    m_view->setIconSize(QSize(48, 40));
+    m_view->setWordWrap(false);
+    m_view->horizontalHeader()->setSectionResizeMode(RenameRowsModel::IncludeColumn, QHeaderView::Fixed);
+    m_view->horizontalHeader()->setSectionResizeMode(RenameRowsModel::ThumbnailColumn, QHeaderView::Fixed);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->setColumnWidth(RenameRowsModel::IncludeColumn, 36);
+    m_view->setColumnWidth(RenameRowsModel::ThumbnailColumn, 60);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(
+        RenameNameDelegate().sizeHint(QStyleOptionViewItem(), QModelIndex()).height() + 6);
+    auto *list = new QHBoxLayout;
+    list->setContentsMargins(12, 4, 12, 4);
+    list->addWidget(m_view);
+    layout->addLayout(list, 1);
+    layout->addWidget(divider(this));
+    layout->addWidget(makeFooter());
+
+    connect(m_model, &RenameRowsModel::rowsEdited, this, &RenameSheet::updateControls);
+    updateControls();
+    startPreviewTask();
+}
+
+QWidget *RenameSheet::makeHeader()
+{
+    auto *header = new QWidget(this);
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto *icon = new QLabel(header);
+    icon->setPixmap(symbolIcon(QStringLiteral("character.cursor.ibeam"), palette().color(QPalette::Highlight))
+                        .pixmap(24, 24));
+    top->addWidget(icon, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    m_title = plainLabel(renameTitle(int(m_items.size())), header, QStringLiteral("renameTitle"));
+    scaleFont(m_title, title2Scale, true);
+    titles->addWidget(m_title);
+    m_description = plainLabel(QString(), header, QStringLiteral("modeDescription"));
+    m_description->setFont(scaledFont(m_description->font(), calloutScale));
+    m_description->setForegroundRole(QPalette::PlaceholderText);
+    titles->addWidget(m_description);
+    top->addLayout(titles, 1);
+    auto *modes = new QHBoxLayout;
+    modes->setSpacing(0);
+    auto *group = new QButtonGroup(header);
+    for (const auto &[mode, name] : modeNames()) {
+        // "&" would mark a shortcut letter.
+        auto *button = new QPushButton(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), header);
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setChecked(mode == m_mode);
+        group->addButton(button);
+        m_modeButtons.append(button);
+        const Mode chosen = mode;
+        connect(button, &QPushButton::clicked, this, [this, chosen] { setMode(chosen); });
+        modes->addWidget(button);
+    }
+    top->addLayout(modes);
+    column->addLayout(top);
+
+    m_options = new QStackedWidget(header);
+    // From Contents: the progress while suggestions are made.
+    auto *contents = new QWidget(m_options);
+    auto *contentsLayout = new QVBoxLayout(contents);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
+    contentsLayout->setSpacing(4);
+    m_progress = new QProgressBar(contents);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(8);
+    contentsLayout->addWidget(m_progress);
+    m_progressLabel = captionLabel(contents, QStringLiteral("progressLabel"));
+    m_progressLabel->setForegroundRole(QPalette::WindowText);
+    contentsLayout->addWidget(m_progressLabel);
+    contentsLayout->addStretch(1);
+    m_options->addWidget(contents);
+
+    // Pattern
+    auto *pattern = new QWidget(m_options);
+    auto *patternColumn = new QVBoxLayout(pattern);
+    patternColumn->setContentsMargins(0, 0, 0, 0);
+    patternColumn->setSpacing(4);
+    auto *patternRow = new QHBoxLayout;
+    patternRow->setSpacing(14);
+    m_baseName = new QLineEdit(initialBaseName(m_items), pattern);
+    m_baseName->setPlaceholderText(QStringLiteral("Name"));
+    m_baseName->setFixedWidth(200);
+    patternRow->addWidget(m_baseName);
+    m_startAt = new QSpinBox(pattern);
+    m_startAt->setPrefix(QStringLiteral("Start at "));
+    m_startAt->setRange(0, 99999);
+    m_startAt->setValue(1);
+    patternRow->addWidget(m_startAt);
+    auto *digitsLabel = new QLabel(QStringLiteral("Digits"), pattern);
+    patternRow->addWidget(digitsLabel);
+    m_digits = new QComboBox(pattern);
+    for (int digits = 1; digits <= 4; ++digits)
+        m_digits->addItem(QStringLiteral("%1").arg(1, digits, 10, QLatin1Char('0')), digits);
+    m_digits->setCurrentIndex(1);
+    m_digits->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    digitsLabel->setBuddy(m_digits);
+    patternRow->addWidget(m_digits);
+    m_addDate = new QCheckBox(QStringLiteral("Add date"), pattern);
+    patternRow->addWidget(m_addDate);
+    patternRow->addStretch(1);
+    patternColumn->addLayout(patternRow);
+    m_example = captionLabel(pattern, QStringLiteral("patternExample"));
+    patternColumn->addWidget(m_example);
+    m_options->addWidget(pattern);
+
+    // Find & Replace
+    auto *replace = new QWidget(m_options);
+    auto *replaceRow = new QHBoxLayout(replace);
+    replaceRow->setContentsMargins(0, 0, 0, 0);
+    replaceRow->setSpacing(10);
+    m_find = new QLineEdit(replace);
+    m_find->setPlaceholderText(QStringLiteral("Find"));
+    replaceRow->addWidget(m_find, 1);
+    auto *arrow = new QLabel(replace);
+    arrow->setPixmap(symbolIcon(QStringLiteral("arrow.right"), palette().color(QPalette::PlaceholderText))
+                         .pixmap(16, 16));
+    replaceRow->addWidget(arrow);
+    m_replace = new QLineEdit(replace);
+    m_replace->setPlaceholderText(QStringLiteral("Replace with"));
+    replaceRow->addWidget(m_replace, 1);
+    m_matchCase = new QCheckBox(QStringLiteral("Match case"), replace);
+    replaceRow->addWidget(m_matchCase);
+    m_options->addWidget(replace);
+    column->addWidget(m_options);
+
+    connect(m_baseName, &QLineEdit::textChanged, this, &RenameSheet::optionsEdited);
+    connect(m_startAt, &QSpinBox::valueChanged, this, &RenameSheet::optionsEdited);
+    connect(m_digits, &QComboBox::currentIndexChanged, this, &RenameSheet::optionsEdited);
+    connect(m_addDate, &QCheckBox::toggled, this, &RenameSheet::optionsEdited);
+    connect(m_find, &QLineEdit::textChanged, this, &RenameSheet::optionsEdited);
+    connect(m_replace, &QLineEdit::textChanged, this, &RenameSheet::optionsEdited);
+    connect(m_matchCase, &QCheckBox::toggled, this, &RenameSheet::optionsEdited);
+    return header;
+}
+
+QWidget *RenameSheet::makeFooter()
+{
+    auto *footer = new QWidget(this);
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(16, 16, 16, 16);
+    m_result = new ResultLine(1.0, footer);
+    row->addWidget(m_result);
+    m_undoButton = new QPushButton(QStringLiteral("Undo"), footer);
+    m_undoButton->setAutoDefault(false);
+    connect(m_undoButton, &QPushButton::clicked, this, &RenameSheet::undo);
+    row->addWidget(m_undoButton);
+    row->addStretch(1);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), footer);
+    m_cancelButton->setAutoDefault(false);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(m_cancelButton);
+    m_renameButton = new QPushButton(footer);
+    m_renameButton->setObjectName(QStringLiteral("renameButton"));
+    m_renameButton->setDefault(true);
+    connect(m_renameButton, &QPushButton::clicked, this, &RenameSheet::applyRenames);
+    row->addWidget(m_renameButton);
+    m_doneButton = new QPushButton(QStringLiteral("Done"), footer);
+    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(m_doneButton);
+    return footer;
+}
+
+QAbstractButton *RenameSheet::modeButton(Mode mode) const
+{
+    return m_modeButtons.value(int(mode));
+}
+
+NamePattern RenameSheet::pattern() const
+{
+    return NamePattern{m_baseName->text(), m_startAt->value(), m_digits->currentData().toInt(),
+                       m_addDate->isChecked()};
+}
+
+void RenameSheet::setMode(Mode mode)
+{
+    if (m_renamed || mode == m_mode)
+        return;
+    m_mode = mode;
+    m_modeButtons.value(int(mode))->setChecked(true);
+    computeNames();
+    startPreviewTask();
+}
+
+void RenameSheet::optionsEdited()
+{
+    computeNames();
+}
+
+void RenameSheet::computeNames()
+{
+    if (m_renamed)
+        return;
+    QList<RenameRowsModel::Row> rows = m_model->rows();
+    const NamePattern options = pattern();
+    for (int i = 0; i < rows.size(); ++i) {
+        RenameRowsModel::Row &row = rows[i];
+        switch (m_mode) {
+        case Mode::contents:
+            row.newName = m_suggestions.value(row.item.path());
+            row.include = !row.newName.isEmpty();
+            break;
+        case Mode::pattern:
+            row.newName = patternName(options, i, row.item.created());
+            row.include = true;
+            break;
+        case Mode::replace: {
+            const QString stem = nameStem(row.item.name());
+            row.newName = replacedName(stem, m_find->text(), m_replace->text(), m_matchCase->isChecked());
+            row.include = row.newName != stem;
+            break;
+        }
+        }
+    }
+    m_model->setRows(rows);
+    updateControls();
+}
+
+QList<int> RenameSheet::changes() const
+{
+    QList<int> positions;
+    const QList<RenameRowsModel::Row> &rows = m_model->rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (isNameChange(rows.at(i).item, rows.at(i).newName, rows.at(i).include))
+            positions.append(i);
+    }
+    return positions;
+}
+
+void RenameSheet::updateControls()
+{
+    m_description->setText(modeDescription(m_mode, m_naming.modelAvailable));
+    m_options->setCurrentIndex(int(m_mode));
+    // The options take the height of the mode's own, not of the tallest.
+    for (int page = 0; page < m_options->count(); ++page) {
+        const QSizePolicy::Policy policy = page == int(m_mode) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_options->widget(page)->setSizePolicy(policy, policy);
+    }
+    const int total = int(m_items.size());
+    const int made = int(m_suggestions.size());
+    const bool showProgress = m_mode == Mode::contents && m_loading;
+    m_progress->setVisible(showProgress);
+    m_progressLabel->setVisible(showProgress);
+    m_options->setVisible(m_mode != Mode::contents || showProgress);
+    m_progress->setRange(0, std::max(1, total));
+    m_progress->setValue(std::min(made, std::max(1, total)));
+    m_progressLabel->setText(QStringLiteral("Reading ") + QString::number(std::min(made + 1, total))
+                             + QStringLiteral(" of ") + QString::number(total) + QStringLiteral("…"));
+    const QDateTime exampleDate =
+        m_model->rows().isEmpty() ? QDateTime::currentDateTime() : m_model->rows().first().item.created();
+    m_example->setText(QStringLiteral("Example: ") + patternName(pattern(), 0, exampleDate));
+    m_model->placeholdersChanged();
+
+    for (QAbstractButton *button : std::as_const(m_modeButtons))
+        button->setEnabled(!m_renamed);
+    m_options->setEnabled(!m_renamed);
+    m_model->setLocked(m_renamed);
+    const int count = int(changes().size());
+    m_renameButton->setText(QStringLiteral("Rename ") + QString::number(count));
+    m_renameButton->setEnabled(count > 0);
+    m_renameButton->setVisible(!m_renamed);
+    m_cancelButton->setVisible(!m_renamed);
+    m_doneButton->setVisible(m_renamed);
+    m_undoButton->setVisible(m_renamed && !m_renamer.lastRenames().isEmpty());
+    if (m_renamed)
+        m_doneButton->setDefault(true);
+}
+
+void RenameSheet::applyRenames()
+{
+    if (m_renamed)
+        return;
+    QList<std::pair<FileItem, QString>> renames;
+    for (int position : changes()) {
+        const RenameRowsModel::Row &row = m_model->rows().at(position);
+        renames.append({row.item, row.newName});
+    }
+    if (renames.isEmpty())
+        return;
+    const Renamer::Outcome outcome = m_renamer.applyRenames(renames);
+    m_result->setResult(renameResultText(outcome.renamed, outcome.failed), outcome.failed > 0);
+    m_renamed = true;
+    updateControls();
+}
+
+void RenameSheet::undo()
+{
+    m_renamer.undoLastRenames();
+    accept();
+}
+
+void RenameSheet::startPreviewTask()
+{
+    // A new task replaces the one before; a file already under way finishes
+    // and this task goes on from there.
+    m_queue.clear();
+    m_taskRunning = false;
+    if (m_mode != Mode::contents || m_suggestions.size() >= m_items.size()) {
+        m_loading = false;
+        updateControls();
+        return;
+    }
+    m_loading = true;
+    m_taskRunning = true;
+    for (const RenameRowsModel::Row &row : m_model->rows())
+        m_queue.append(row.item);
+    updateControls();
+    if (!m_fileUnderWay)
+        nextSuggestion();
+}
+
+void RenameSheet::nextSuggestion()
+{
+    while (!m_queue.isEmpty() && m_suggestions.contains(m_queue.first().path()))
+        m_queue.removeFirst();
+    if (m_queue.isEmpty() || !m_taskRunning || m_mode != Mode::contents) {
+        m_queue.clear();
+        m_taskRunning = false;
+        m_loading = false;
+        updateControls();
+        return;
+    }
+    const FileItem item = m_queue.takeFirst();
+    m_fileUnderWay = true;
+    m_store.textIndex().text(item, this, [this, item](const QString &text) {
+        const QStringList labels = m_store.textIndex().labels().value(item.path());
+        const NamingModel model = m_naming.model;
+        runInBackground(
+            TaskPriority::UserInitiated, this,
+            [text, labels, model] { return suggestName(text, labels, model).value_or(QString()); },
+            [this, path = item.path()](const QString &name) { suggestionMade(path, name); });
+    });
+}
+
+void RenameSheet::suggestionMade(const QString &path, const QString &name)
+{
+    m_fileUnderWay = false;
+    m_suggestions.insert(path, name);
+    if (m_mode == Mode::contents && !m_renamed) {
+        if (const std::optional<int> row = m_model->rowOf(path))
+            m_model->setRow(*row, name, !name.isEmpty());
+    }
+    if (m_taskRunning)
+        nextSuggestion();
+    else
+        updateControls();
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Vantrello/app/fileops/RenameNames.h"
+#include "Vantrello/fileops/FileNames.h"
+#include "Vantrello/library/FileItem.h"
+
+#include <QDialog>
+#include <QHash>
+
+class LibraryStore;
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTableView;
+class RenameRowsModel;
+class Renamer;
+class ResultLine;
+
+// The sheet that renames a batch of files: names from each file's contents,
+// one name with a running number, or find and replace in the current names;
+// a row per file (oldest first) with its switch and editable new name; then
+// the result line with Undo. Suggestions are made one file at a time: the
+// file's text comes from the text index, the name from the naming model on
+// a worker thread, so the window never waits; leaving the "From Contents"
+// mode stops them before the next file. Main thread; the store and the
+// renamer must outlive the sheet.
+class RenameSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Mode { contents, pattern, replace };
+
+    struct Naming
+    {
+        NamingModel model;       // empty or unavailable: names come from the text alone
+        bool modelAvailable = false;
+    };
+
+    RenameSheet(const QList<FileItem> &items, LibraryStore &store, Renamer &renamer, Naming naming,
+                QWidget *parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode);
+    bool loadingSuggestions() const { return m_loading; }
+    const QHash<QString, QString> &suggestions() const { return m_suggestions; }
+    bool isRenamed() const { return m_renamed; }
+    // The rows that Rename would rename now, as row positions.
+    QList<int> changes() const;
+    void applyRenames();
+    void undo();
+
+    RenameRowsModel *rowsModel() const { return m_model; }
+    QTableView *rowsView() const { return m_view; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *descriptionLabel() const { return m_description; }
+    QAbstractButton *modeButton(Mode mode) const;
+    QProgressBar *progressBar() const { return m_progress; }
+    QLabel *progressLabel() const { return m_progressLabel; }
+    QLineEdit *baseNameField() const { return m_baseName; }
+    QSpinBox *startAtField() const { return m_startAt; }
+    QComboBox *digitsPicker() const { return m_digits; }
+    QCheckBox *addDateSwitch() const { return m_addDate; }
+    QLabel *exampleLabel() const { return m_example; }
+    QLineEdit *findField() const { return m_find; }
+    QLineEdit *replaceField() const { return m_replace; }
+    QCheckBox *matchCaseSwitch() const { return m_matchCase; }
+    QPushButton *renameButton() const { return m_renameButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QPushButton *doneButton() const { return m_doneButton; }
+    QPushButton *undoButton() const { return m_undoButton; }
+    ResultLine *resultLine() const { return m_result; }
+
+private:
+    QWidget *makeHeader();
+    QWidget *makeFooter();
+    void optionsEdited();
+    void computeNames();
+    void updateControls();
+    void startPreviewTask();
+    void nextSuggestion();
+    void suggestionMade(const QString &path, const QString &name);
+    NamePattern pattern() const;
+
+    QList<FileItem> m_items;
+    LibraryStore &m_store;
+    Renamer &m_renamer;
+    Naming m_naming;
+    Mode m_mode = Mode::contents;
+    QHash<QString, QString> m_suggestions;
+    bool m_loading = false;
+    bool m_renamed = false;
+    // The suggestion task: the files still to go through, whether it runs,
+    // and whether a file is under way.
+    QList<FileItem> m_queue;
+    bool m_taskRunning = false;
+    bool m_fileUnderWay = false;
+
+    RenameRowsModel *m_model = nullptr;
+    QTableView *m_view = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_description = nullptr;
+    QList<QAbstractButton *> m_modeButtons;
+    QStackedWidget *m_options = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_progressLabel = nullptr;
+    QLineEdit *m_baseName = nullptr;
+    QSpinBox *m_startAt = nullptr;
+    QComboBox *m_digits = nullptr;
+    QCheckBox *m_addDate = nullptr;
+    QLabel *m_example = nullptr;
+    QLineEdit *m_find = nullptr;
+    QLineEdit *m_replace = nullptr;
+    QCheckBox *m_matchCase = nullptr;
+    ResultLine *m_result = nullptr;
+    QPushButton *m_undoButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_renameButton = nullptr;
+    QPushButton *m_doneButton = nullptr;
+};

@@ -1,0 +1,196 @@
+#include "Vantrello/app/fileops/RuleEditor.h"
+
+#include "Vantrello/app/fileops/SortDestination.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/platform/Symbols.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal title2Scale = 1.4;
+const QColor kWarningColor(0xE0, 0x7A, 0x00);
+
+const QList<std::pair<QString, QString>> &kindEntries()
+{
+    static const QList<std::pair<QString, QString>> entries = {
+        {QStringLiteral("Any kind"), QString()},
+        {QStringLiteral("Images"), QStringLiteral("images")},
+        {QStringLiteral("Videos"), QStringLiteral("videos")},
+        {QStringLiteral("Music"), QStringLiteral("music")},
+        {QStringLiteral("Documents"), QStringLiteral("documents")},
+        {QStringLiteral("Archives"), QStringLiteral("archives")},
+        {QStringLiteral("Apps"), QStringLiteral("apps")},
+        {QStringLiteral("Code"), QStringLiteral("code")},
+        {QStringLiteral("Other"), QStringLiteral("other")},
+    };
+    return entries;
+}
+
+QLineEdit *textField(const QString &text, const QString &prompt, QWidget *parent)
+{
+    auto *field = new QLineEdit(text, parent);
+    field->setPlaceholderText(prompt);
+    return field;
+}
+
+} // namespace
+
+RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &)> onSave, QWidget *parent)
+    : QDialog(parent)
+    , m_rule(rule)
+    , m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("ruleEditor"));
+    setWindowTitle(QStringLiteral("Sorting Rule"));
+    setFixedSize(520, 560);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    QLabel *title = plainLabel(QStringLiteral("Sorting Rule"), this);
+    scaleFont(title, title2Scale, true);
+    title->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(title);
+
+    auto *form = new QVBoxLayout;
+    form->setContentsMargins(20, 0, 20, 0);
+    form->setSpacing(12);
+    auto *nameForm = new QFormLayout;
+    m_name = textField(rule.name, QString(), this);
+    nameForm->addRow(QStringLiteral("Name"), m_name);
+    form->addLayout(nameForm);
+
+    auto *conditions = new QGroupBox(QStringLiteral("Move a file when it matches all of these"), this);
+    auto *conditionForm = new QFormLayout(conditions);
+    m_kind = new QComboBox(conditions);
+    m_kind->setObjectName(QStringLiteral("kindPicker"));
+    for (const auto &[shown, value] : kindEntries())
+        m_kind->addItem(shown, value);
+    int selected = m_kind->findData(rule.kind);
+    if (selected < 0) {
+        // A kind from stored data that is no category: shown as it is stored
+        // until another entry is chosen.
+        m_kind->addItem(rule.kind, rule.kind);
+        selected = m_kind->count() - 1;
+    }
+    m_kind->setCurrentIndex(selected);
+    conditionForm->addRow(QStringLiteral("Kind"), m_kind);
+    m_extensions = textField(rule.extensions, QStringLiteral("e.g. pdf, docx"), conditions);
+    conditionForm->addRow(QStringLiteral("Extensions"), m_extensions);
+    m_source = textField(rule.source, QStringLiteral("e.g. gmail, slack, github.com"), conditions);
+    conditionForm->addRow(QStringLiteral("Downloaded from"), m_source);
+    m_nameContains = textField(rule.nameContains, QStringLiteral("e.g. invoice"), conditions);
+    conditionForm->addRow(QStringLiteral("Name contains"), m_nameContains);
+    form->addWidget(conditions);
+
+    auto *destination = new QGroupBox(QStringLiteral("Move it to"), this);
+    auto *destinationColumn = new QVBoxLayout(destination);
+    auto *folderLine = new QHBoxLayout;
+    auto *folderForm = new QFormLayout;
+    m_folder = textField(rule.destination, QString(), destination);
+    folderForm->addRow(QStringLiteral("Folder"), m_folder);
+    folderLine->addLayout(folderForm, 1);
+    auto *choose = new QPushButton(QStringLiteral("Choose…"), destination);
+    choose->setAutoDefault(false);
+    connect(choose, &QPushButton::clicked, this, &RuleEditor::chooseDestinationFolder);
+    folderLine->addWidget(choose);
+    destinationColumn->addLayout(folderLine);
+    QLabel *created = plainLabel(QStringLiteral("The folder is created if it doesn't exist."), destination);
+    created->setFont(scaledFont(created->font(), captionScale));
+    created->setForegroundRole(QPalette::PlaceholderText);
+    destinationColumn->addWidget(created);
+    form->addWidget(destination);
+    layout->addLayout(form);
+
+    m_warning = new QWidget(this);
+    m_warning->setObjectName(QStringLiteral("conditionWarning"));
+    auto *warningLine = new QHBoxLayout(m_warning);
+    warningLine->setContentsMargins(20, 10, 20, 0);
+    warningLine->setSpacing(6);
+    auto *warningIcon = new QLabel(m_warning);
+    warningIcon->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle"), kWarningColor).pixmap(16, 16));
+    warningLine->addWidget(warningIcon);
+    QLabel *warningText =
+        plainLabel(QStringLiteral("Add at least one condition so the rule doesn't match every file."), m_warning);
+    warningText->setFont(scaledFont(warningText->font(), calloutScale));
+    QPalette orange = warningText->palette();
+    orange.setColor(QPalette::WindowText, kWarningColor);
+    warningText->setPalette(orange);
+    warningLine->addWidget(warningText, 1);
+    layout->addWidget(m_warning);
+    layout->addStretch(1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 20, 20, 20);
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(m_cancel);
+    m_save = new QPushButton(QStringLiteral("Save Rule"), this);
+    m_save->setDefault(true);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!m_save->isEnabled())
+            return;
+        if (m_onSave)
+            m_onSave(m_rule);
+        accept();
+    });
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+
+    for (QLineEdit *field : {m_name, m_extensions, m_source, m_nameContains, m_folder})
+        connect(field, &QLineEdit::textChanged, this, &RuleEditor::ruleEdited);
+    connect(m_kind, &QComboBox::currentIndexChanged, this, &RuleEditor::ruleEdited);
+    ruleEdited();
+}
+
+bool RuleEditor::showsWarning() const
+{
+    return !m_warning->isHidden();
+}
+
+void RuleEditor::ruleEdited()
+{
+    m_rule.name = m_name->text();
+    m_rule.kind = m_kind->currentData().toString();
+    m_rule.extensions = m_extensions->text();
+    m_rule.source = m_source->text();
+    m_rule.nameContains = m_nameContains->text();
+    m_rule.destination = m_folder->text();
+    const bool conditions = m_rule.hasConditions();
+    m_warning->setHidden(conditions);
+    const QString blanks = QStringLiteral(" \t");
+    qsizetype start = 0;
+    qsizetype end = m_rule.name.size();
+    while (start < end && blanks.contains(m_rule.name.at(start)))
+        ++start;
+    while (end > start && blanks.contains(m_rule.name.at(end - 1)))
+        --end;
+    m_save->setEnabled(conditions && end > start);
+}
+
+void RuleEditor::chooseDestinationFolder()
+{
+    auto *chooser = new QFileDialog(this);
+    chooser->setObjectName(QStringLiteral("destinationChooser"));
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setFileMode(QFileDialog::Directory);
+    chooser->setOption(QFileDialog::ShowDirsOnly);
+    chooser->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    connect(chooser, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (path.isEmpty())
+            return;
+        m_folder->setText(storedDestination(QDir::cleanPath(path)));
+    });
+    chooser->open();
+}

@@ -1,0 +1,346 @@
+// The auto-sort page over a real library in a temporary home: rules, the
+// editor, waiting counts, the preview, Sort Now and Undo with their texts.
+#include "app/WindowFixture.h"
+
+#include "Vantrello/app/fileops/AutoSortView.h"
+#include "Vantrello/app/fileops/ResultLine.h"
+#include "Vantrello/app/fileops/RuleEditor.h"
+#include "Vantrello/app/fileops/RuleRow.h"
+#include "Vantrello/app/fileops/SortDestination.h"
+#include "Vantrello/search/TextIndex.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class AutoSortViewTest : public WindowFixture
+{
+protected:
+    void destroyViews() override { m_view.reset(); }
+
+    // Real files in the temporary home, read by the real scanner.
+    void makeFiles(const QStringList &relativePaths)
+    {
+        for (const QString &path : relativePaths)
+            m_home.createFile(path, "contents of " + path.toUtf8());
+        makeStore();
+        // The refresh runs later, possibly after this test: only while the
+        // store is there.
+        const QPointer<LibraryStore> store(m_store.get());
+        m_sorter->setHooks({
+            [store](const QString &from, const QString &to) {
+                if (store)
+                    store->textIndex().move(from, to);
+            },
+            [store] {
+                if (store)
+                    store->refresh();
+            },
+            {},
+        });
+        ASSERT_TRUE(refreshAndWait());
+    }
+
+    AutoSortView &page()
+    {
+        m_view = std::make_unique<AutoSortView>(*m_store, *m_app, *m_sorter);
+        m_view->resize(900, 900);
+        m_view->show();
+        rendered(); // laid out
+        return *m_view;
+    }
+
+    static SortRule rule(const QString &name, const QString &extensions, const QString &destination,
+                         const QString &kind = {})
+    {
+        SortRule made;
+        made.id = QUuid::createUuid();
+        made.name = name;
+        made.extensions = extensions;
+        made.kind = kind;
+        made.destination = destination;
+        return made;
+    }
+
+    // Runs the queued re-planning of the page.
+    static void rendered() { QTest::qWait(20); }
+
+    QStringList waiting() const
+    {
+        QStringList counts;
+        for (RuleRow *row : m_view->ruleRows())
+            counts.append(row->waitingLabel() ? row->waitingLabel()->text() : QStringLiteral("-"));
+        return counts;
+    }
+
+    // Opens "Add Rule" and picks the entry with this text.
+    void pickFromAddMenu(const QString &text)
+    {
+        QMenu *menu = m_view->addRuleButton()->menu();
+        ASSERT_NE(menu, nullptr);
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text)
+                return action->trigger();
+        }
+        FAIL() << "no menu entry " << text.toStdString();
+    }
+
+    std::unique_ptr<AutoSortView> m_view;
+};
+
+TEST_F(AutoSortViewTest, WithoutRulesNothingCanBeSorted)
+{
+    makeFiles({QStringLiteral("Downloads/a.pdf")});
+    m_sorter->setAutoEnabled(true);
+    AutoSortView &view = page();
+    EXPECT_TRUE(view.emptyRulesLabel()->isVisible());
+    EXPECT_EQ(view.emptyRulesLabel()->text(), QStringLiteral("No rules yet. Add one from a template — for example, "
+                                                             "move installers into their own folder."));
+    EXPECT_FALSE(view.rulesCaption()->isVisible());
+    // Disabled whatever its state.
+    EXPECT_TRUE(view.autoSwitch()->isChecked());
+    EXPECT_FALSE(view.autoSwitch()->isEnabled());
+    EXPECT_EQ(view.previewHeader()->text(), QStringLiteral("Nothing to sort right now"));
+    EXPECT_EQ(view.sortButton()->text(), QStringLiteral("Sort 0 Files Now"));
+    EXPECT_FALSE(view.sortButton()->isEnabled());
+    EXPECT_FALSE(view.undoButton()->isVisible());
+    EXPECT_FALSE(view.previewList()->isVisible());
+    EXPECT_FALSE(view.resultLine()->isVisible());
+}
+
+TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
+{
+    makeFiles({});
+    AutoSortView &view = page();
+    const SortRule &first = SortRule::templates().first();
+
+    // The same template twice gives two rules, each with its own id.
+    for (int i = 0; i < 2; ++i) {
+        pickFromAddMenu(first.name);
+        ASSERT_NE(view.editor(), nullptr);
+        EXPECT_EQ(view.editor()->nameField()->text(), first.name);
+        QTest::mouseClick(view.editor()->saveButton(), Qt::LeftButton);
+        QTest::qWait(0);
+    }
+    ASSERT_EQ(m_sorter->rules().size(), 2);
+    EXPECT_NE(m_sorter->rules()[0].id, m_sorter->rules()[1].id);
+    EXPECT_NE(m_sorter->rules()[0].id, first.id);
+    rendered();
+    EXPECT_EQ(view.ruleRows().size(), 2);
+    EXPECT_TRUE(view.rulesCaption()->isVisible());
+    EXPECT_FALSE(view.emptyRulesLabel()->isVisible());
+
+    // A custom rule starts without conditions: the warning shows and it cannot
+    // be saved; a blank name blocks saving without a warning of its own.
+    pickFromAddMenu(QStringLiteral("Custom Rule…"));
+    RuleEditor *editor = view.editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Sorting Rule"));
+    EXPECT_EQ(editor->size(), QSize(520, 560));
+    EXPECT_EQ(editor->nameField()->text(), QStringLiteral("New rule"));
+    EXPECT_EQ(editor->folderField()->text(), QStringLiteral("~/Documents"));
+    EXPECT_EQ(editor->kindPicker()->currentText(), QStringLiteral("Any kind"));
+    EXPECT_TRUE(editor->showsWarning());
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    editor->extensionsField()->setText(QStringLiteral("pdf"));
+    EXPECT_FALSE(editor->showsWarning());
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+    editor->nameField()->setText(QStringLiteral(" \t "));
+    EXPECT_FALSE(editor->showsWarning());
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    editor->nameField()->setText(QStringLiteral("PDFs"));
+    editor->kindPicker()->setCurrentIndex(editor->kindPicker()->findText(QStringLiteral("Documents")));
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    QTest::qWait(0);
+    ASSERT_EQ(m_sorter->rules().size(), 3);
+    EXPECT_EQ(m_sorter->rules()[2].name, QStringLiteral("PDFs"));
+    EXPECT_EQ(m_sorter->rules()[2].kind, QStringLiteral("documents"));
+    EXPECT_EQ(m_sorter->rules()[2].extensions, QStringLiteral("pdf"));
+
+    // Cancelling adds nothing, also for a new rule.
+    pickFromAddMenu(first.name);
+    ASSERT_NE(view.editor(), nullptr);
+    QTest::mouseClick(view.editor()->cancelButton(), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(m_sorter->rules().size(), 3);
+
+    // Editing keeps the rule's place.
+    rendered();
+    QTest::mouseClick(view.ruleRows()[0]->editButton(), Qt::LeftButton);
+    ASSERT_NE(view.editor(), nullptr);
+    view.editor()->nameField()->setText(QStringLiteral("Renamed"));
+    QTest::mouseClick(view.editor()->saveButton(), Qt::LeftButton);
+    QTest::qWait(0);
+    ASSERT_EQ(m_sorter->rules().size(), 3);
+    EXPECT_EQ(m_sorter->rules()[0].name, QStringLiteral("Renamed"));
+
+    // Deleting takes effect at once.
+    rendered();
+    QTest::mouseClick(view.ruleRows()[0]->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(m_sorter->rules().size(), 2);
+    rendered();
+    EXPECT_EQ(view.ruleRows().size(), 2);
+}
+
+TEST(SortDestinationTest, ShownAndStoredWithTheHomeFolderAsTilde)
+{
+    const QString home = QStringLiteral("/home/ann");
+    const struct
+    {
+        QString destination;
+        QString shown;
+    } shown[] = {
+        {QStringLiteral("~/Documents/PDFs"), QStringLiteral("~/Documents/PDFs")},
+        {QStringLiteral("~"), QStringLiteral("~")},
+        {QStringLiteral("/home/ann/Documents/PDFs/"), QStringLiteral("~/Documents/PDFs")},
+        {QStringLiteral("/home/ann"), QStringLiteral("~")},
+        {QStringLiteral("/home/anna/Stuff"), QStringLiteral("/home/anna/Stuff")},
+        {QStringLiteral("/media/disk/Installers"), QStringLiteral("/media/disk/Installers")},
+        {QStringLiteral("Sorted"), QDir::currentPath() + QStringLiteral("/Sorted")},
+    };
+    for (const auto &[destination, expected] : shown)
+        EXPECT_EQ(shownDestination(destination, home), expected) << destination.toStdString();
+
+    EXPECT_EQ(storedDestination(QStringLiteral("/home/ann"), home), QStringLiteral("~"));
+    EXPECT_EQ(storedDestination(QStringLiteral("/home/ann/Documents/Bills"), home), QStringLiteral("~/Documents/Bills"));
+    EXPECT_EQ(storedDestination(QStringLiteral("/home/anna/Bills"), home), QStringLiteral("/home/anna/Bills"));
+    EXPECT_EQ(storedDestination(QStringLiteral("/media/disk"), home), QStringLiteral("/media/disk"));
+}
+
+TEST_F(AutoSortViewTest, WaitingCountsFollowTheFirstMatchingActiveRule)
+{
+    makeFiles({QStringLiteral("Downloads/a.pdf"), QStringLiteral("Downloads/b.pdf"), QStringLiteral("Downloads/c.docx"),
+               QStringLiteral("Downloads/d.zip"), QStringLiteral("Documents/e.pdf")});
+    SortRule pdfs = rule(QStringLiteral("PDFs"), QStringLiteral("pdf"), QStringLiteral("~/Documents/PDFs"));
+    SortRule documents = rule(QStringLiteral("Documents"), QString(), m_home.filePath(QStringLiteral("Documents/All")),
+                              QStringLiteral("documents"));
+    m_sorter->setRules({pdfs, documents});
+    AutoSortView &view = page();
+    EXPECT_EQ(waiting(), (QStringList{QStringLiteral("2 waiting"), QStringLiteral("1 waiting")}));
+    // The full path inside the home folder is shown with "~".
+    EXPECT_TRUE(view.ruleRows()[1]->summaryText().endsWith(QStringLiteral("  →  ~/Documents/All")));
+    EXPECT_EQ(view.previewHeader()->text(), QStringLiteral("Ready to sort · 3 files"));
+    EXPECT_EQ(view.previewList()->model()->rowCount(), 3);
+
+    // Switched off: drawn faded, no count; the later rule takes its files.
+    QTest::mouseClick(view.ruleRows()[0]->enabledSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(m_sorter->rules()[0].enabled);
+    rendered();
+    EXPECT_DOUBLE_EQ(view.ruleRows()[0]->drawnOpacity(), 0.6);
+    EXPECT_EQ(waiting(), (QStringList{QStringLiteral("-"), QStringLiteral("3 waiting")}));
+    QTest::mouseClick(view.ruleRows()[0]->enabledSwitch(), Qt::LeftButton);
+    rendered();
+    EXPECT_DOUBLE_EQ(view.ruleRows()[0]->drawnOpacity(), 1.0);
+    EXPECT_EQ(waiting(), (QStringList{QStringLiteral("2 waiting"), QStringLiteral("1 waiting")}));
+}
+
+class PreviewLengthTest : public AutoSortViewTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(PreviewLengthTest, ShowsAtMostTwoHundredRowsAndSortsThemAll)
+{
+    const int count = GetParam();
+    QStringList files;
+    for (int i = 0; i < count; ++i)
+        files.append(QStringLiteral("Downloads/note %1.txt").arg(i, 3, 10, QLatin1Char('0')));
+    makeFiles(files);
+    m_sorter->setRules({rule(QStringLiteral("Notes"), QStringLiteral("txt"), QStringLiteral("~/Documents/Notes"))});
+    AutoSortView &view = page();
+    EXPECT_EQ(view.previewList()->model()->rowCount(), 200);
+    EXPECT_EQ(view.moreLabel()->isVisible(), count > 200);
+    if (count > 200)
+        EXPECT_EQ(view.moreLabel()->text(), QStringLiteral("…and %1 more").arg(count - 200));
+    EXPECT_EQ(view.sortButton()->text(), QStringLiteral("Sort %1 Files Now").arg(count));
+
+    QTest::mouseClick(view.sortButton(), Qt::LeftButton);
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved %1 files.").arg(count));
+    EXPECT_FALSE(view.resultLine()->warns());
+    EXPECT_EQ(QDir(m_home.filePath(QStringLiteral("Documents/Notes"))).entryList(QDir::Files).size(), count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, PreviewLengthTest, ::testing::Values(200, 201));
+
+TEST_F(AutoSortViewTest, SortNowReportsSuccessAndFailuresAndUndoes)
+{
+    makeFiles({QStringLiteral("Downloads/one.pdf")});
+    m_sorter->setRules({rule(QStringLiteral("PDFs"), QStringLiteral("pdf"), QStringLiteral("~/Documents/PDFs"))});
+    AutoSortView &view = page();
+    // These two texts have no singular form.
+    EXPECT_EQ(view.previewHeader()->text(), QStringLiteral("Ready to sort · 1 files"));
+    EXPECT_EQ(view.sortButton()->text(), QStringLiteral("Sort 1 Files Now"));
+    QTest::mouseClick(view.sortButton(), Qt::LeftButton);
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 1 file."));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/PDFs/one.pdf"))));
+    ASSERT_TRUE(waitFor([&] { return view.previewHeader()->text() == QStringLiteral("Nothing to sort right now"); }));
+    EXPECT_TRUE(view.undoButton()->isVisible());
+
+    QTest::mouseClick(view.undoButton(), Qt::LeftButton);
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 1 file back to Downloads."));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Downloads/one.pdf"))));
+    ASSERT_TRUE(waitFor([&] { return view.previewHeader()->text() == QStringLiteral("Ready to sort · 1 files"); }));
+    EXPECT_FALSE(view.undoButton()->isVisible());
+}
+
+TEST_F(AutoSortViewTest, FailedMovesAreReportedAsAWarning)
+{
+    makeFiles({QStringLiteral("Downloads/a.pdf"), QStringLiteral("Downloads/b.pdf"), QStringLiteral("Downloads/c.pdf")});
+    m_sorter->setRules({rule(QStringLiteral("PDFs"), QStringLiteral("pdf"), QStringLiteral("~/Documents/PDFs"))});
+    AutoSortView &view = page();
+    // A planned file that is gone when the sort runs.
+    ASSERT_TRUE(QFile::remove(m_home.filePath(QStringLiteral("Downloads/b.pdf"))));
+    QTest::mouseClick(view.sortButton(), Qt::LeftButton);
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 2 files · 1 couldn't be moved."));
+    EXPECT_TRUE(view.resultLine()->warns());
+    const QList<RenameRecord> undoable = m_sorter->lastMoves();
+    EXPECT_EQ(undoable.size(), 2);
+
+    // Clicking again before the rescan: every file is gone from its place;
+    // the undo record of the sort before stays.
+    QTest::mouseClick(view.sortButton(), Qt::LeftButton);
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 0 files · 3 couldn't be moved."));
+    EXPECT_TRUE(view.resultLine()->warns());
+    EXPECT_EQ(m_sorter->lastMoves(), undoable);
+
+    ASSERT_TRUE(waitFor([&] { return view.undoButton()->isVisible(); }));
+    QTest::mouseClick(view.undoButton(), Qt::LeftButton);
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 2 files back to Downloads."));
+    EXPECT_FALSE(view.resultLine()->warns());
+}
+
+TEST_F(AutoSortViewTest, AutomaticSwitchFollowsTheSorter)
+{
+    makeFiles({});
+    m_sorter->setRules({rule(QStringLiteral("PDFs"), QStringLiteral("pdf"), QStringLiteral("~/Documents/PDFs"))});
+    AutoSortView &view = page();
+    EXPECT_EQ(view.autoSwitch()->text(), QStringLiteral("Sort new downloads automatically"));
+    auto *caption = view.findChild<QLabel *>(QStringLiteral("autoSortCaption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Only files that arrive after you turn this on are moved, a minute after "
+                                              "they finish downloading."));
+    EXPECT_TRUE(view.autoSwitch()->isEnabled());
+    EXPECT_FALSE(view.autoSwitch()->isChecked());
+    QTest::mouseClick(view.autoSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(m_sorter->autoEnabled());
+    EXPECT_TRUE(m_sorter->enabledSince().has_value());
+    m_sorter->setAutoEnabled(false);
+    rendered();
+    EXPECT_FALSE(view.autoSwitch()->isChecked());
+    // Deleting the last rule disables the switch.
+    QTest::mouseClick(view.ruleRows()[0]->deleteButton(), Qt::LeftButton);
+    rendered();
+    EXPECT_FALSE(view.autoSwitch()->isEnabled());
+    EXPECT_TRUE(view.emptyRulesLabel()->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,375 @@
+// The rename sheet over a real library in a temporary home: titles and base
+// names, the three modes, the suggestions task, the Rename button, the
+// result line and Undo.
+#include "app/WindowFixture.h"
+
+#include "Vantrello/app/fileops/RenameNames.h"
+#include "Vantrello/app/fileops/RenameRowsModel.h"
+#include "Vantrello/app/fileops/RenameSheet.h"
+#include "Vantrello/app/fileops/ResultLine.h"
+#include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/search/TextIndex.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class RenameSheetTest : public WindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        m_release = true; // a held model call may finish
+        WindowFixture::TearDown();
+    }
+
+    void destroyViews() override { m_sheet.reset(); }
+
+    // Real files, oldest first by their position (a day apart).
+    QList<FileItem> makeFiles(const QList<std::pair<QString, QByteArray>> &files)
+    {
+        const QDateTime first(QDate(2026, 1, 10), QTime(12, 0));
+        for (int i = 0; i < files.size(); ++i)
+            m_home.createFile(files[i].first, files[i].second, first.addDays(i));
+        makeStore();
+        EXPECT_TRUE(refreshAndWait());
+        QList<FileItem> items;
+        for (const auto &file : files) {
+            const std::optional<FileItem> item = itemNamed(file.first.section(QLatin1Char('/'), -1));
+            EXPECT_TRUE(item.has_value()) << file.first.toStdString();
+            if (item)
+                items.append(*item);
+        }
+        return items;
+    }
+
+    RenameSheet &sheet(const QList<FileItem> &items, RenameSheet::Naming naming = {})
+    {
+        m_sheet = std::make_unique<RenameSheet>(items, *m_store, m_renamer, std::move(naming));
+        m_sheet->show();
+        return *m_sheet;
+    }
+
+    // A model that answers after the test lets it, counting its calls.
+    NamingModel heldModel(const QString &reply)
+    {
+        return [this, reply](const QString &, const QString &) -> std::optional<QString> {
+            ++m_calls;
+            while (!m_release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return reply;
+        };
+    }
+
+    QStringList newNames() const
+    {
+        QStringList names;
+        for (const RenameRowsModel::Row &row : m_sheet->rowsModel()->rows())
+            names.append(row.newName);
+        return names;
+    }
+
+    QList<bool> included() const
+    {
+        QList<bool> flags;
+        for (const RenameRowsModel::Row &row : m_sheet->rowsModel()->rows())
+            flags.append(row.include);
+        return flags;
+    }
+
+    QString placeholder(int row) const
+    {
+        return m_sheet->rowsModel()
+            ->index(row, RenameRowsModel::NameColumn)
+            .data(RenameRowsModel::PlaceholderRole)
+            .toString();
+    }
+
+    void setInclude(int row, bool on)
+    {
+        m_sheet->rowsModel()->setData(m_sheet->rowsModel()->index(row, RenameRowsModel::IncludeColumn),
+                                      on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+
+    void setNewName(int row, const QString &name)
+    {
+        m_sheet->rowsModel()->setData(m_sheet->rowsModel()->index(row, RenameRowsModel::NameColumn), name,
+                                      Qt::EditRole);
+    }
+
+    Renamer m_renamer;
+    std::unique_ptr<RenameSheet> m_sheet;
+    std::atomic<bool> m_release{false};
+    std::atomic<int> m_calls{0};
+};
+
+TEST_F(RenameSheetTest, TitleAndBaseNameComeFromTheItems)
+{
+    makeStore();
+    FileItem::Fields shot;
+    shot.path = m_home.filePath(QStringLiteral("Desktop/Screenshot 1.png"));
+    shot.name = QStringLiteral("Screenshot 1.png");
+    shot.ext = QStringLiteral("png");
+    shot.category = FileCategory::images;
+    shot.isScreenshot = true;
+    FileItem::Fields photo = shot;
+    photo.name = QStringLiteral("IMG_1.jpg");
+    photo.path = m_home.filePath(QStringLiteral("Desktop/IMG_1.jpg"));
+    photo.isScreenshot = false;
+    FileItem::Fields pdf = photo;
+    pdf.name = QStringLiteral("scan.pdf");
+    pdf.path = m_home.filePath(QStringLiteral("Desktop/scan.pdf"));
+    pdf.category = FileCategory::documents;
+    const struct
+    {
+        QList<FileItem> items;
+        QString title;
+        QString base;
+    } cases[] = {
+        {{FileItem(shot), FileItem(photo), FileItem(photo)}, QStringLiteral("Rename 3 Files"),
+         QStringLiteral("Screenshot")},
+        {{FileItem(photo), FileItem(shot)}, QStringLiteral("Rename 2 Files"), QStringLiteral("Photo")},
+        {{FileItem(pdf), FileItem(shot)}, QStringLiteral("Rename 2 Files"), QStringLiteral("File")},
+        {{FileItem(pdf)}, QStringLiteral("Rename File"), QStringLiteral("File")},
+        {{}, QStringLiteral("Rename 0 Files"), QStringLiteral("Photo")},
+    };
+    for (const auto &[items, title, base] : cases) {
+        RenameSheet &view = sheet(items);
+        EXPECT_EQ(view.titleLabel()->text(), title);
+        EXPECT_EQ(view.baseNameField()->text(), base) << title.toStdString();
+        EXPECT_EQ(view.size(), QSize(760, 600));
+        EXPECT_EQ(view.mode(), RenameSheet::Mode::contents);
+        EXPECT_FALSE(view.renameButton()->isEnabled());
+    }
+}
+
+TEST_F(RenameSheetTest, SuggestionsFromTheModelFillTheRowsOneByOne)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/a.txt"), "Electricity bill for March\nTotal due 42 EUR"},
+        {QStringLiteral("Documents/b.txt"), "Flight booking to Lisbon\nSeat 14A"},
+    });
+    RenameSheet &view = sheet(items, {[](const QString &, const QString &prompt) -> std::optional<QString> {
+                                          return prompt.contains(QStringLiteral("Lisbon"))
+                                              ? QStringLiteral("Lisbon flight booking")
+                                              : QStringLiteral("March electricity bill");
+                                      },
+                                      true});
+    EXPECT_EQ(view.descriptionLabel()->text(), QStringLiteral("Names written on-device by Apple Intelligence from "
+                                                              "what's inside each file."));
+    ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
+    EXPECT_EQ(newNames(), (QStringList{QStringLiteral("March electricity bill"), QStringLiteral("Lisbon flight booking")}));
+    EXPECT_EQ(included(), (QList<bool>{true, true}));
+    EXPECT_EQ(view.renameButton()->text(), QStringLiteral("Rename 2"));
+    EXPECT_FALSE(view.progressBar()->isVisible());
+}
+
+TEST_F(RenameSheetTest, WithoutAModelNamesComeFromTheText)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/IMG_0001.txt"), "Quarterly report for Acme\n\n"},
+        {QStringLiteral("Documents/empty.txt"), ""},
+    });
+    RenameSheet &view = sheet(items, {{}, false});
+    EXPECT_EQ(view.descriptionLabel()->text(), QStringLiteral("Names taken from the text inside each file."));
+    ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
+    EXPECT_EQ(newNames(), (QStringList{QStringLiteral("Quarterly report for Acme"), QString()}));
+    // No suggestion: the row stays empty and off, the placeholder is plain.
+    EXPECT_EQ(included(), (QList<bool>{true, false}));
+    EXPECT_EQ(placeholder(1), QStringLiteral("New name"));
+    EXPECT_EQ(view.suggestions().size(), 2);
+    EXPECT_EQ(view.renameButton()->text(), QStringLiteral("Rename 1"));
+}
+
+TEST_F(RenameSheetTest, ProgressAndModeSwitchesWhileSuggestionsLoad)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/a.txt"), "First document text here"},
+        {QStringLiteral("Documents/b.txt"), "Second document text here"},
+        {QStringLiteral("Documents/c.txt"), "Third document text here"},
+    });
+    RenameSheet &view = sheet(items, {heldModel(QStringLiteral("Suggested name")), true});
+    ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
+    EXPECT_TRUE(view.loadingSuggestions());
+    EXPECT_TRUE(view.progressBar()->isVisible());
+    EXPECT_EQ(view.progressLabel()->text(), QStringLiteral("Reading 1 of 3…"));
+    EXPECT_EQ(view.progressBar()->maximum(), 3);
+    EXPECT_EQ(view.progressBar()->value(), 0);
+    EXPECT_EQ(placeholder(0), QStringLiteral("Reading…"));
+    // The window goes on working meanwhile.
+    QTest::qWait(50);
+
+    // Leaving the mode stops before the next file; the file under way still
+    // stores its suggestion without touching the rows.
+    view.setMode(RenameSheet::Mode::pattern);
+    m_release = true;
+    ASSERT_TRUE(waitFor([&] { return view.suggestions().size() == 1; }));
+    settle(200);
+    EXPECT_EQ(m_calls, 1);
+    EXPECT_FALSE(view.loadingSuggestions());
+    EXPECT_EQ(newNames(), (QStringList{QStringLiteral("File 01"), QStringLiteral("File 02"), QStringLiteral("File 03")}));
+    EXPECT_EQ(placeholder(1), QStringLiteral("New name"));
+
+    // Back: the suggestion made is shown again, the others are asked for.
+    view.setMode(RenameSheet::Mode::contents);
+    EXPECT_EQ(newNames().first(), QStringLiteral("Suggested name"));
+    ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
+    EXPECT_EQ(m_calls, 3);
+    EXPECT_EQ(newNames(), QStringList(3, QStringLiteral("Suggested name")));
+}
+
+TEST_F(RenameSheetTest, PatternNumbersRowsOldestFirst)
+{
+    // Records with creation dates a day apart, "a" the oldest (birth times
+    // of files made in one go are too close to order).
+    makeStore();
+    QList<FileItem> items;
+    for (const QString &name : {"a", "b", "c", "d", "e"})
+        items.append(record({QStringLiteral("Documents/") + name + QStringLiteral(".jpg"), FileCategory::images,
+                             int(QStringLiteral("abcde").indexOf(name)) * -1 + 5}));
+    std::reverse(items.begin(), items.end());
+    RenameSheet &view = sheet(items);
+    QTest::mouseClick(view.modeButton(RenameSheet::Mode::pattern), Qt::LeftButton);
+    EXPECT_EQ(view.mode(), RenameSheet::Mode::pattern);
+    view.baseNameField()->setText(QStringLiteral("Trip"));
+    EXPECT_EQ(newNames(), (QStringList{"Trip 01", "Trip 02", "Trip 03", "Trip 04", "Trip 05"}));
+    EXPECT_EQ(view.rowsModel()->rows().first().item.name(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(view.exampleLabel()->text(), QStringLiteral("Example: Trip 01"));
+
+    // A switched-off row keeps its number; a change of options switches all on.
+    setInclude(2, false);
+    EXPECT_EQ(newNames().mid(3), (QStringList{"Trip 04", "Trip 05"}));
+    EXPECT_EQ(view.renameButton()->text(), QStringLiteral("Rename 4"));
+    view.baseNameField()->setText(QStringLiteral("Trips"));
+    EXPECT_EQ(included(), QList<bool>(5, true));
+
+    view.digitsPicker()->setCurrentIndex(0);
+    view.startAtField()->setValue(9);
+    EXPECT_EQ(newNames().mid(0, 3), (QStringList{"Trips 9", "Trips 10", "Trips 11"}));
+    view.digitsPicker()->setCurrentIndex(3);
+    EXPECT_EQ(view.digitsPicker()->currentText(), QStringLiteral("0001"));
+    EXPECT_EQ(newNames().mid(0, 2), (QStringList{"Trips 0009", "Trips 0010"}));
+    view.baseNameField()->setText(QStringLiteral("   "));
+    view.digitsPicker()->setCurrentIndex(1);
+    view.startAtField()->setValue(7);
+    EXPECT_EQ(newNames().first(), QStringLiteral("07"));
+    view.addDateSwitch()->setChecked(true);
+    EXPECT_EQ(newNames().first(), items.last().created().toLocalTime().toString(QStringLiteral("yyyy-MM-dd")) + " 07");
+}
+
+TEST(RenameNamesTest, FindAndReplaceAndWhatCountsAsAChange)
+{
+    EXPECT_EQ(replacedName(QStringLiteral("IMG_0001"), QStringLiteral("img"), QString(), false), QStringLiteral("_0001"));
+    EXPECT_EQ(replacedName(QStringLiteral("IMG_0001"), QStringLiteral("img"), QString(), true), QStringLiteral("IMG_0001"));
+    EXPECT_EQ(replacedName(QStringLiteral("a-b-c"), QStringLiteral("-"), QStringLiteral(" "), false),
+              QStringLiteral("a b c"));
+    EXPECT_EQ(replacedName(QStringLiteral("IMG_0001"), QString(), QStringLiteral("x"), false), QStringLiteral("IMG_0001"));
+
+    FileItem::Fields fields;
+    fields.path = QStringLiteral("/x/IMG_0001.jpg");
+    fields.name = QStringLiteral("IMG_0001.jpg");
+    const FileItem item(fields);
+    EXPECT_TRUE(isNameChange(item, QStringLiteral("Beach"), true));
+    EXPECT_FALSE(isNameChange(item, QStringLiteral("Beach"), false));
+    EXPECT_FALSE(isNameChange(item, QStringLiteral("   \t"), true));
+    EXPECT_FALSE(isNameChange(item, QStringLiteral("IMG_0001"), true));
+    // Only the typed name is compared: spaces around the stem make a change
+    // (the renamer then finds nothing to do).
+    EXPECT_TRUE(isNameChange(item, QStringLiteral(" IMG_0001 "), true));
+
+    EXPECT_EQ(renameResultText(1, 0), QStringLiteral("Renamed 1 file"));
+    EXPECT_EQ(renameResultText(5, 0), QStringLiteral("Renamed 5 files"));
+    EXPECT_EQ(renameResultText(3, 2), QStringLiteral("Renamed 3 files · 2 couldn't be renamed"));
+    EXPECT_EQ(renameResultText(0, 1), QStringLiteral("Renamed 0 files · 1 couldn't be renamed"));
+    EXPECT_EQ(nameStem(QStringLiteral(".bashrc")), QStringLiteral(".bashrc"));
+    EXPECT_EQ(nameStem(QStringLiteral("a.tar.gz")), QStringLiteral("a.tar"));
+}
+
+TEST_F(RenameSheetTest, FindAndReplaceSwitchesRowsByWhetherTheNameChanged)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/IMG_0001.jpg"), "a"},
+        {QStringLiteral("Documents/holiday.jpg"), "b"},
+    });
+    RenameSheet &view = sheet(items);
+    view.setMode(RenameSheet::Mode::replace);
+    // An empty Find: every row its own stem, all off.
+    EXPECT_EQ(newNames(), (QStringList{"IMG_0001", "holiday"}));
+    EXPECT_EQ(included(), (QList<bool>{false, false}));
+    EXPECT_FALSE(view.renameButton()->isEnabled());
+    QTest::keyClicks(view.findField(), QStringLiteral("img"));
+    EXPECT_EQ(newNames(), (QStringList{"_0001", "holiday"}));
+    EXPECT_EQ(included(), (QList<bool>{true, false}));
+    EXPECT_EQ(view.renameButton()->text(), QStringLiteral("Rename 1"));
+    QTest::mouseClick(view.matchCaseSwitch(), Qt::LeftButton);
+    EXPECT_EQ(newNames(), (QStringList{"IMG_0001", "holiday"}));
+    EXPECT_EQ(included(), (QList<bool>{false, false}));
+
+    // A typed name counts only when it is a change.
+    setInclude(1, true);
+    setNewName(1, QStringLiteral("   "));
+    EXPECT_EQ(view.renameButton()->text(), QStringLiteral("Rename 0"));
+    setNewName(1, QStringLiteral("Beach day"));
+    EXPECT_EQ(view.renameButton()->text(), QStringLiteral("Rename 1"));
+}
+
+TEST_F(RenameSheetTest, PartialFailureWarnsAndUndoMovesTheRestBack)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/a.jpg"), "a"},
+        {QStringLiteral("Documents/b.jpg"), "b"},
+        {QStringLiteral("Documents/c.jpg"), "c"},
+        {QStringLiteral("Documents/d.jpg"), "d"},
+    });
+    RenameSheet &view = sheet(items);
+    view.setMode(RenameSheet::Mode::pattern);
+    view.baseNameField()->setText(QStringLiteral("Trip"));
+    // One file changed after it was listed: it is not renamed.
+    m_home.createFile(QStringLiteral("Documents/c.jpg"), "changed", QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
+    QTest::mouseClick(view.renameButton(), Qt::LeftButton);
+    EXPECT_TRUE(view.isRenamed());
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Renamed 3 files · 1 couldn't be renamed"));
+    EXPECT_TRUE(view.resultLine()->warns());
+    EXPECT_TRUE(view.undoButton()->isVisible());
+    EXPECT_TRUE(view.doneButton()->isVisible());
+    EXPECT_FALSE(view.renameButton()->isVisible());
+    EXPECT_FALSE(view.baseNameField()->isEnabled());
+    EXPECT_FALSE(view.modeButton(RenameSheet::Mode::contents)->isEnabled());
+    EXPECT_FALSE(view.rowsModel()->flags(view.rowsModel()->index(0, RenameRowsModel::NameColumn)) & Qt::ItemIsEnabled);
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Trip 01.jpg"))));
+    // Options no longer change the names.
+    view.baseNameField()->setText(QStringLiteral("Other"));
+    EXPECT_EQ(newNames().first(), QStringLiteral("Trip 01"));
+
+    QTest::mouseClick(view.undoButton(), Qt::LeftButton);
+    EXPECT_FALSE(view.isVisible());
+    for (const QString &name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/") + name))) << name.toStdString();
+}
+
+TEST_F(RenameSheetTest, AllRenamedShowsTheSuccessMark)
+{
+    const QList<FileItem> items = makeFiles({{QStringLiteral("Documents/a.jpg"), "a"}});
+    RenameSheet &view = sheet(items);
+    view.setMode(RenameSheet::Mode::pattern);
+    QTest::mouseClick(view.renameButton(), Qt::LeftButton);
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Renamed 1 file"));
+    EXPECT_FALSE(view.resultLine()->warns());
+    QTest::mouseClick(view.doneButton(), Qt::LeftButton);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Photo 01.jpg"))));
+}
+
+} // namespace
