@@ -35,8 +35,7 @@ QDateTime CleanupItemsModel::lastTouchedDate(const FileItem &item)
         return *used;
     if (const std::optional<QDateTime> accessed = item.accessed())
         return *accessed;
-    const QDateTime added = item.added().value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
-    return std::max(added, item.modified());
+    return recencyDate(item);
 }
 
 QString CleanupItemsModel::shownName(const FileItem &item)
