@@ -53,7 +53,7 @@ QString parentFolderName(const QString &path)
 
 int DuplicateGroupRow::rowHeight()
 {
-    return 196;
+    return 178;
 }
 
 QString DuplicateGroupRow::headline(const DuplicateGroup &group)

@@ -22,6 +22,14 @@ protected:
     {
         const QByteArray photo(240'000, 'p');
         const QByteArray deck(1'200'000, 'd');
+        // Every file arrived in the last weeks, so the growth chart has bars.
+        int age = 0;
+        auto file = [&](const QString &path, const QByteArray &bytes, FileCategory category = FileCategory::documents) {
+            m_home.createFile(path, bytes);
+            FileItem::Fields made = fields(path, category, bytes.size());
+            made.added = QDateTime::currentDateTime().addDays(-(age += 3));
+            return FileItem(made);
+        };
         QList<FileItem> items = {
             file(QStringLiteral("Documents/Trips/beach.jpg"), photo, FileCategory::images),
             file(QStringLiteral("Downloads/beach.jpg"), photo, FileCategory::images),
