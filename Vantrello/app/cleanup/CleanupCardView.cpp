@@ -58,13 +58,17 @@ CleanupCardView::CleanupCardView(const CleanupCard &card, Look look, QWidget *pa
     column->addWidget(detail);
 
     auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(-10);
-    for (const FileItem &item : card.items.first(std::min<qsizetype>(card.items.size(), shownThumbnails))) {
-        auto *thumbnail = new ThumbnailView(item.path(), 80, this);
+    // The thumbnails overlap by 10 pt, so they are placed by hand: a layout
+    // takes a negative spacing for "the style's default".
+    const QList<FileItem> first = card.items.first(std::min<qsizetype>(card.items.size(), shownThumbnails));
+    auto *stack = new QWidget(this);
+    stack->setFixedSize(34 + 24 * std::max<int>(0, int(first.size()) - 1), 34);
+    for (qsizetype index = 0; index < first.size(); ++index) {
+        auto *thumbnail = new ThumbnailView(first[index].path(), 80, stack);
         thumbnail->setObjectName(QStringLiteral("cardThumbnail"));
-        thumbnail->setFixedSize(34, 34);
-        bottom->addWidget(thumbnail);
+        thumbnail->setGeometry(int(index) * 24, 0, 34, 34);
     }
+    bottom->addWidget(stack);
     bottom->addStretch(1);
     QLabel *caption = plainLabel(QStringLiteral("%1 items  Review →").arg(card.items.size()), this,
                                  QStringLiteral("cardCaption"));
