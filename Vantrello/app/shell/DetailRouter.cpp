@@ -1,5 +1,8 @@
 #include "Vantrello/app/shell/DetailRouter.h"
 
+#include "Vantrello/app/cleanup/CleanupView.h"
+#include "Vantrello/app/cleanup/DuplicatesView.h"
+#include "Vantrello/app/cleanup/StorageView.h"
 #include "Vantrello/app/fileops/AutoSortView.h"
 #include "Vantrello/app/library/FileBrowser.h"
 #include "Vantrello/app/library/HomeView.h"
@@ -132,6 +135,12 @@ QWidget *DetailRouter::makePage(const DetailRoute &route)
         return new LocationView(route.argument, m_store, m_app, this);
     case DetailRoute::Page::ask:
         return new AskView(programAskModel(), AskModel::exampleQuestions(), m_store, m_app, this);
+    case DetailRoute::Page::duplicates:
+        return new DuplicatesView(m_store, m_app, this);
+    case DetailRoute::Page::cleanup:
+        return new CleanupView(m_store, m_app, this);
+    case DetailRoute::Page::storage:
+        return new StorageView(m_store, m_app, this);
     case DetailRoute::Page::autoSort:
         return new AutoSortView(m_store, m_app, AutoSorter::shared(), this);
     case DetailRoute::Page::neverOpened:

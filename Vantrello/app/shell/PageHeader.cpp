@@ -49,7 +49,15 @@ QString PageHeader::infoLine(const std::optional<QString> &subtitle, qsizetype c
 
 void PageHeader::setCounts(qsizetype count, qint64 size)
 {
+    m_count = count;
+    m_size = size;
     m_info->setText(infoLine(m_subtitle, count, size));
+}
+
+void PageHeader::setSubtitle(const std::optional<QString> &subtitle)
+{
+    m_subtitle = subtitle;
+    setCounts(m_count, m_size);
 }
 
 QString PageHeader::title() const

@@ -23,11 +23,14 @@ public:
     static QString infoLine(const std::optional<QString> &subtitle, qsizetype count, qint64 size);
 
     void setCounts(qsizetype count, qint64 size);
+    void setSubtitle(const std::optional<QString> &subtitle);
     QString title() const;
     QString info() const;
 
 private:
     std::optional<QString> m_subtitle;
+    qsizetype m_count = 0;
+    qint64 m_size = 0;
     QLabel *m_title = nullptr;
     QLabel *m_info = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "Vantrello/app/cleanup/CleanupView.h"
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 #include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/library/FileBrowser.h"
@@ -63,6 +64,8 @@ protected:
         QWidget *current = m_window->router()->currentPage();
         if (qobject_cast<HomeView *>(current))
             return QStringLiteral("Home");
+        if (qobject_cast<CleanupView *>(current))
+            return QStringLiteral("Clean Up");
         if (auto *browser = qobject_cast<FileBrowser *>(current))
             return browser->header()->title();
         if (auto *search = qobject_cast<SearchResultsView *>(current))

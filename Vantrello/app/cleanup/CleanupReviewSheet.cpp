@@ -1,0 +1,178 @@
+#include "Vantrello/app/cleanup/CleanupReviewSheet.h"
+
+#include "Vantrello/app/cleanup/CleanupCardView.h"
+#include "Vantrello/app/cleanup/CleanupItemsModel.h"
+#include "Vantrello/app/cleanup/TrashReport.h"
+#include "Vantrello/app/fileops/FileActionsMenu.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &store, AppState &app, QWidget *parent)
+    : QDialog(parent)
+    , m_card(card)
+    , m_store(store)
+    , m_app(app)
+{
+    setObjectName(QStringLiteral("cleanupReviewSheet"));
+    setWindowTitle(card.title);
+    setFixedSize(760, 540);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(20, 20, 20, 20);
+    auto *symbol = new QLabel(this);
+    symbol->setPixmap(symbolIcon(card.symbol, card.color).pixmap(28, 28));
+    header->addWidget(symbol);
+    auto *titles = new QVBoxLayout;
+    QLabel *title = plainLabel(card.title, this, QStringLiteral("sheetTitle"));
+    scaleFont(title, 1.4, true);
+    titles->addWidget(title);
+    QLabel *summary = plainLabel(QStringLiteral("%1 items · %2")
+                                     .arg(card.items.size())
+                                     .arg(formatByteCount(CleanupCardView::cardSize(card))),
+                                 this, QStringLiteral("sheetSummary"));
+    summary->setForegroundRole(QPalette::PlaceholderText);
+    titles->addWidget(summary);
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+
+    m_model = new CleanupItemsModel(card.items, this);
+    m_table = new QTableView(this);
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setIconSize(QSize(22, 22));
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(30);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->horizontalHeader()->setMinimumSectionSize(60);
+    m_table->setColumnWidth(CleanupItemsModel::name, 320);
+    m_table->setColumnWidth(CleanupItemsModel::size, 80);
+    m_table->setColumnWidth(CleanupItemsModel::lastTouched, 110);
+    m_table->horizontalHeader()->setSectionResizeMode(CleanupItemsModel::folder, QHeaderView::Stretch);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    column->addWidget(m_table, 1);
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 16, 16, 16);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setAutoDefault(false);
+    footer->addWidget(cancel);
+    footer->addStretch(1);
+    m_trashSelected = new QPushButton(this);
+    m_trashSelected->setAutoDefault(false);
+    footer->addWidget(m_trashSelected);
+    m_trashAll = new QPushButton(QStringLiteral("Trash All"), this);
+    m_trashAll->setAutoDefault(false);
+    m_trashAll->setDefault(true);
+    footer->addWidget(m_trashAll);
+    column->addLayout(footer);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_trashSelected, &QPushButton::clicked, this, &CleanupReviewSheet::trashSelected);
+    connect(m_trashAll, &QPushButton::clicked, this, &CleanupReviewSheet::confirmAll);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CleanupReviewSheet::showSelection);
+    // Double click or Return.
+    connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
+        const QStringList selected = selectedPaths();
+        preview(selected.isEmpty() ? QStringList{m_model->item(index.row()).path()} : selected);
+    });
+    connect(m_table, &QTableView::customContextMenuRequested, this, &CleanupReviewSheet::showMenu);
+    showSelection();
+}
+
+QStringList CleanupReviewSheet::selectedPaths() const
+{
+    QStringList paths;
+    for (const QModelIndex &row : m_table->selectionModel()->selectedRows())
+        paths.append(m_model->item(row.row()).path());
+    return paths;
+}
+
+void CleanupReviewSheet::showSelection()
+{
+    const qsizetype count = m_table->selectionModel()->selectedRows().size();
+    m_trashSelected->setText(QStringLiteral("Trash Selected (%1)").arg(count));
+    m_trashSelected->setEnabled(count > 0);
+}
+
+void CleanupReviewSheet::preview(const QStringList &paths)
+{
+    m_app.setQuickLookURL(paths.isEmpty() ? std::nullopt : std::optional<QString>(paths.first()));
+}
+
+void CleanupReviewSheet::showMenu(const QPoint &at)
+{
+    const QModelIndex clicked = m_table->indexAt(at);
+    QStringList paths = selectedPaths();
+    // A right click outside the selection acts on the row under the pointer.
+    if (clicked.isValid() && !m_table->selectionModel()->isRowSelected(clicked.row()))
+        paths = {m_model->item(clicked.row()).path()};
+    if (paths.isEmpty())
+        return;
+    auto *menu = new FileActionsMenu(paths, m_store, m_app, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_table->viewport()->mapToGlobal(at));
+}
+
+void CleanupReviewSheet::trashSelected()
+{
+    moveToTrashReporting(m_store, selectedPaths());
+    accept();
+}
+
+void CleanupReviewSheet::confirmAll()
+{
+    if (m_confirmation)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning,
+                                QStringLiteral("Move all %1 items to the Trash?").arg(m_card.items.size()),
+                                QStringLiteral("Move all %1 items to the Trash?").arg(m_card.items.size()),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("trashAllConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QPushButton *move = box->addButton(
+        QStringLiteral("Move %1 to Trash").arg(formatByteCount(CleanupCardView::cardSize(m_card))),
+        QMessageBox::DestructiveRole);
+    move->setObjectName(QStringLiteral("confirmMove"));
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    box->setEscapeButton(cancel);
+    box->setDefaultButton(move);
+    connect(box, &QMessageBox::finished, this, [this, box, move] {
+        if (box->clickedButton() == move)
+            trashAll();
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void CleanupReviewSheet::trashAll()
+{
+    QStringList paths;
+    for (const FileItem &item : std::as_const(m_card.items))
+        paths.append(item.path());
+    moveToTrashReporting(m_store, paths);
+    accept();
+}
+
+QMessageBox *CleanupReviewSheet::confirmation() const
+{
+    return m_confirmation;
+}

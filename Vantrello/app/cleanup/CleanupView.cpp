@@ -1,0 +1,227 @@
+#include "Vantrello/app/cleanup/CleanupView.h"
+
+#include "Vantrello/app/cleanup/CleanupCardView.h"
+#include "Vantrello/app/cleanup/CleanupReviewSheet.h"
+#include "Vantrello/app/cleanup/TrashReport.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/EmptyStateView.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/Symbols.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int minimumColumnWidth = 270;
+constexpr int columnSpacing = 16;
+constexpr int pagePadding = 28;
+
+qsizetype itemCount(const QList<CleanupCard> &cards)
+{
+    qsizetype count = 0;
+    for (const CleanupCard &card : cards)
+        count += card.items.size();
+    return count;
+}
+
+qint64 totalSize(const QList<CleanupCard> &cards)
+{
+    qint64 total = 0;
+    for (const CleanupCard &card : cards)
+        total += CleanupCardView::cardSize(card);
+    return total;
+}
+
+} // namespace
+
+QList<CleanupCard> CleanupView::safeSuggestionCards(const QList<CleanupCard> &cards)
+{
+    static const QStringList safeIds = {QStringLiteral("installers"), QStringLiteral("extracted"),
+                                        QStringLiteral("empty")};
+    QList<CleanupCard> safe;
+    for (const CleanupCard &card : cards) {
+        if (safeIds.contains(card.id))
+            safe.append(card);
+    }
+    return safe;
+}
+
+QString CleanupView::safeSuggestionsMessage(const QList<CleanupCard> &safeCards)
+{
+    QStringList lines;
+    for (const CleanupCard &card : safeCards) {
+        lines.append(QStringLiteral("%1: %2 files, %3")
+                         .arg(card.title)
+                         .arg(card.items.size())
+                         .arg(formatByteCount(CleanupCardView::cardSize(card))));
+    }
+    return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\nYou can restore them from the Trash until you empty it.");
+}
+
+CleanupView::CleanupView(LibraryStore &store, AppState &app, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_app(app)
+{
+    setObjectName(QStringLiteral("cleanupView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
+    column->setSpacing(20);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    QLabel *title = plainLabel(QStringLiteral("Clean Up"), content, QStringLiteral("pageTitle"));
+    scaleFont(title, 2.0, true);
+    header->addWidget(title);
+    m_sentence = plainLabel(QString(), content, QStringLiteral("cleanupSentence"));
+    m_sentence->setForegroundRole(QPalette::PlaceholderText);
+    m_sentence->setWordWrap(true);
+    header->addWidget(m_sentence);
+    header->addSpacing(6);
+    m_safe = new QPushButton(content);
+    m_safe->setObjectName(QStringLiteral("trashSafeSuggestions"));
+    m_safe->setIcon(symbolIcon(QStringLiteral("sparkles")));
+    m_safe->setDefault(true);
+    m_safe->setAutoDefault(false);
+    m_safe->setToolTip(QStringLiteral("Old installers, already-unzipped archives and empty files"));
+    header->addWidget(m_safe, 0, Qt::AlignLeft);
+    column->addLayout(header);
+
+    m_allClean = new EmptyStateView(QStringLiteral("All clean"), QStringLiteral("sparkles"),
+                                    QStringLiteral("No suggestions right now."), content);
+    column->addWidget(m_allClean);
+    m_grid = new QWidget(content);
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(0, 0, 0, 0);
+    m_gridLayout->setHorizontalSpacing(columnSpacing);
+    m_gridLayout->setVerticalSpacing(16);
+    column->addWidget(m_grid);
+    column->addStretch(1);
+
+    connect(m_safe, &QPushButton::clicked, this, &CleanupView::confirmSafe);
+    connect(&store, &LibraryStore::cleanupCardsChanged, this, &CleanupView::showCards);
+    connect(&app, &AppState::lookChanged, this, &CleanupView::showCards);
+    showCards();
+}
+
+void CleanupView::showCards()
+{
+    const QList<CleanupCard> &cards = m_store.cleanupCards();
+    m_sentence->setText(QStringLiteral("Up to %1 can be freed. Everything goes to the Trash, so nothing is lost until "
+                                       "you empty it.")
+                            .arg(formatByteCount(m_store.reclaimableBytes())));
+    const QList<CleanupCard> safe = safeSuggestionCards(cards);
+    m_safe->setVisible(!safe.isEmpty());
+    m_safe->setText(QStringLiteral("Trash Safe Suggestions (%1)").arg(formatByteCount(totalSize(safe))));
+
+    qDeleteAll(m_cards);
+    m_cards.clear();
+    m_allClean->setVisible(cards.isEmpty());
+    m_grid->setVisible(!cards.isEmpty());
+    for (const CleanupCard &card : cards) {
+        auto *view = new CleanupCardView(card, m_app.look(), m_grid);
+        connect(view, &CleanupCardView::clicked, this, [this, card] { review(card); });
+        m_cards.append(view);
+    }
+    m_columns = 0;
+    placeCards();
+}
+
+void CleanupView::placeCards()
+{
+    const int available = std::max(minimumColumnWidth, width() - 2 * pagePadding);
+    const int columns = std::max(1, (available + columnSpacing) / (minimumColumnWidth + columnSpacing));
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (CleanupCardView *card : std::as_const(m_cards))
+        m_gridLayout->removeWidget(card);
+    for (int column = 0; column < m_gridLayout->columnCount(); ++column)
+        m_gridLayout->setColumnStretch(column, 0);
+    for (qsizetype index = 0; index < m_cards.size(); ++index)
+        m_gridLayout->addWidget(m_cards[index], int(index / columns), int(index % columns), Qt::AlignTop);
+    for (int column = 0; column < columns; ++column)
+        m_gridLayout->setColumnStretch(column, 1);
+}
+
+void CleanupView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCards();
+}
+
+void CleanupView::review(const CleanupCard &card)
+{
+    if (m_sheet)
+        return;
+    auto *sheet = new CleanupReviewSheet(card, m_store, m_app, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void CleanupView::confirmSafe()
+{
+    if (m_confirmation)
+        return;
+    const QList<CleanupCard> safe = safeSuggestionCards(m_store.cleanupCards());
+    if (safe.isEmpty())
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Move the safe suggestions to the Trash?"),
+                                QStringLiteral("Move the safe suggestions to the Trash?"), QMessageBox::NoButton,
+                                this);
+    box->setObjectName(QStringLiteral("safeConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setInformativeText(safeSuggestionsMessage(safe));
+    QPushButton *move = box->addButton(QStringLiteral("Move %1 Files to Trash").arg(itemCount(safe)),
+                                       QMessageBox::DestructiveRole);
+    move->setObjectName(QStringLiteral("confirmMove"));
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    box->setEscapeButton(cancel);
+    box->setDefaultButton(move);
+    connect(box, &QMessageBox::finished, this, [this, box, move] {
+        if (box->clickedButton() == move)
+            trashSafeSuggestions();
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void CleanupView::trashSafeSuggestions()
+{
+    QStringList paths;
+    for (const CleanupCard &card : safeSuggestionCards(m_store.cleanupCards())) {
+        for (const FileItem &item : card.items)
+            paths.append(item.path());
+    }
+    // A file on two safe cards goes once: its second move could only fail.
+    paths.removeDuplicates();
+    moveToTrashReporting(m_store, paths);
+}
+
+QMessageBox *CleanupView::confirmation() const
+{
+    return m_confirmation;
+}
+
+CleanupReviewSheet *CleanupView::reviewSheet() const
+{
+    return m_sheet;
+}

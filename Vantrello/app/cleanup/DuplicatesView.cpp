@@ -1,0 +1,341 @@
+#include "Vantrello/app/cleanup/DuplicatesView.h"
+
+#include "Vantrello/app/cleanup/DuplicateGroupRow.h"
+#include "Vantrello/app/cleanup/FolderGroupRow.h"
+#include "Vantrello/app/cleanup/LazyRowList.h"
+#include "Vantrello/app/cleanup/SegmentedPicker.h"
+#include "Vantrello/app/cleanup/TrashReport.h"
+#include "Vantrello/app/shell/EmptyStateView.h"
+#include "Vantrello/app/shell/PageHeader.h"
+#include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr double lowestStrictness = 0.15;
+constexpr double highestStrictness = 0.9;
+constexpr int sliderSteps = 1000;
+
+QPushButton *prominentButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setDefault(true);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+QString DuplicatesView::modeExplanation(bool folderMode)
+{
+    if (folderMode) {
+        return QStringLiteral("Finds folders that hold the same files — like two copies of a project or a photo "
+                              "export — so you can keep one.");
+    }
+    return QStringLiteral("Exact copies are matched by SHA-256 fingerprint. Look-alike photos (bursts, edits, HEIC + "
+                          "JPEG pairs) are matched on-device with Apple's Vision framework.");
+}
+
+DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_app(app)
+    , m_model(store.dupes())
+{
+    setObjectName(QStringLiteral("duplicatesView"));
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto *controls = new QWidget;
+    auto *controlRow = new QHBoxLayout(controls);
+    controlRow->setContentsMargins(0, 0, 0, 0);
+    QStringList modeNames;
+    for (DuplicateModel::Mode mode : allDuplicateModes())
+        modeNames.append(duplicateModeString(mode));
+    m_modes = new SegmentedPicker(modeNames, QStringLiteral("Mode"), controls);
+    controlRow->addWidget(m_modes);
+    m_strictness = new QSlider(Qt::Horizontal, controls);
+    m_strictness->setObjectName(QStringLiteral("strictness"));
+    m_strictness->setAccessibleName(QStringLiteral("Strictness"));
+    m_strictness->setFixedWidth(140);
+    m_strictness->setRange(0, sliderSteps);
+    m_strictness->setToolTip(QStringLiteral("Left = only near-identical photos, right = looser matches"));
+    controlRow->addWidget(m_strictness);
+    m_scan = prominentButton(QStringLiteral("Scan"), controls);
+    m_scan->setObjectName(QStringLiteral("scanButton"));
+    controlRow->addWidget(m_scan);
+    m_header = new PageHeader(QStringLiteral("Duplicates"), std::nullopt, 0, 0, controls, this);
+    page->addWidget(m_header);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    auto *progressBox = new QWidget(this);
+    auto *progressRow = new QHBoxLayout(progressBox);
+    progressRow->setContentsMargins(20, 0, 20, 8);
+    progressRow->addWidget(m_progress);
+    page->addWidget(progressBox);
+    connect(&m_model, &DuplicateModel::runningChanged, progressBox,
+            [this, progressBox] { progressBox->setVisible(m_model.running()); });
+    progressBox->setVisible(m_model.running());
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    page->addWidget(divider);
+
+    m_content = new QStackedWidget(this);
+    page->addWidget(m_content, 1);
+
+    auto *results = new QWidget;
+    auto *resultsColumn = new QVBoxLayout(results);
+    resultsColumn->setContentsMargins(0, 0, 0, 0);
+    resultsColumn->setSpacing(0);
+    m_list = new LazyRowList(results);
+    resultsColumn->addWidget(m_list, 1);
+    auto *bar = new QFrame(results);
+    bar->setObjectName(QStringLiteral("duplicatesBar"));
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::AlternateBase);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(14, 14, 14, 14);
+    m_selected = new QLabel(bar);
+    m_selected->setObjectName(QStringLiteral("selectedLine"));
+    m_selected->setForegroundRole(QPalette::PlaceholderText);
+    barRow->addWidget(m_selected);
+    barRow->addStretch(1);
+    auto *suggested = new QPushButton(QStringLiteral("Select suggested"), bar);
+    suggested->setAutoDefault(false);
+    barRow->addWidget(suggested);
+    m_moveSelected = prominentButton(QStringLiteral("Move Selected to Trash"), bar);
+    barRow->addWidget(m_moveSelected);
+    resultsColumn->addWidget(bar);
+    m_content->addWidget(results);
+
+    m_runningPage = new QWidget;
+    m_content->addWidget(m_runningPage);
+
+    m_findPage = new QWidget;
+    auto *findColumn = new QVBoxLayout(m_findPage);
+    findColumn->addStretch(1);
+    m_findState = new EmptyStateView(QStringLiteral("Find duplicates"), QStringLiteral("square.on.square"),
+                                     QString(), m_findPage);
+    findColumn->addWidget(m_findState);
+    auto *scanNow = prominentButton(QStringLiteral("Scan Now"), m_findPage);
+    scanNow->setObjectName(QStringLiteral("scanNowButton"));
+    findColumn->addWidget(scanNow, 0, Qt::AlignHCenter);
+    findColumn->addStretch(1);
+    m_content->addWidget(m_findPage);
+
+    m_nothingFound = new EmptyStateView(QStringLiteral("No duplicates found"), QStringLiteral("checkmark.seal"),
+                                        QStringLiteral("Nice and tidy."));
+    m_content->addWidget(m_nothingFound);
+
+    connect(m_modes, &SegmentedPicker::picked, this,
+            [this](int index) { m_model.setMode(allDuplicateModes().value(index)); });
+    connect(m_strictness, &QSlider::valueChanged, this, [this](int value) {
+        m_model.setSensitivity(lowestStrictness + (highestStrictness - lowestStrictness) * value / sliderSteps);
+    });
+    connect(m_scan, &QPushButton::clicked, this, &DuplicatesView::startScan);
+    connect(scanNow, &QPushButton::clicked, this, &DuplicatesView::startScan);
+    connect(suggested, &QPushButton::clicked, this, &DuplicatesView::selectSuggested);
+    connect(m_moveSelected, &QPushButton::clicked, this, &DuplicatesView::confirmMove);
+
+    // A new mode starts over; while a search runs the model keeps its lists.
+    connect(&m_model, &DuplicateModel::modeChanged, this, [this] {
+        m_model.reset();
+        showModel();
+        showGroups();
+    });
+    for (auto signal : {&DuplicateModel::runningChanged, &DuplicateModel::lastRunChanged,
+                        &DuplicateModel::sensitivityChanged}) {
+        connect(&m_model, signal, this, &DuplicatesView::showModel);
+    }
+    connect(&m_model, &DuplicateModel::progressChanged, this,
+            [this] { m_progress->setValue(int(std::lround(m_model.progress() * 1000))); });
+    connect(&m_model, &DuplicateModel::groupsChanged, this, [this] {
+        if (!folderMode())
+            showGroups();
+    });
+    connect(&m_model, &DuplicateModel::folderGroupsChanged, this, [this] {
+        if (folderMode())
+            showGroups();
+    });
+    connect(&m_model, &DuplicateModel::markedChanged, this, &DuplicatesView::showCounts);
+    connect(&m_model, &DuplicateModel::markedFoldersChanged, this, &DuplicatesView::showCounts);
+    connect(&store, &LibraryStore::snapshotChanged, this, &DuplicatesView::showModel);
+
+    m_progress->setValue(int(std::lround(m_model.progress() * 1000)));
+    showModel();
+    showGroups();
+}
+
+bool DuplicatesView::folderMode() const
+{
+    return m_model.mode() == DuplicateModel::Mode::folders;
+}
+
+void DuplicatesView::showModel()
+{
+    const DuplicateModel::Mode mode = m_model.mode();
+    m_modes->setCurrent(int(allDuplicateModes().indexOf(mode)));
+    m_strictness->setVisible(mode == DuplicateModel::Mode::similar);
+    {
+        const QSignalBlocker quiet(m_strictness);
+        m_strictness->setValue(int(std::lround((m_model.sensitivity() - lowestStrictness)
+                                               / (highestStrictness - lowestStrictness) * sliderSteps)));
+    }
+    m_scan->setText(m_model.running() ? QStringLiteral("Scanning…") : QStringLiteral("Scan"));
+    m_scan->setEnabled(!m_model.running() && !m_store.snapshot().items().isEmpty());
+    m_findState->setContent(QStringLiteral("Find duplicates"), QStringLiteral("square.on.square"),
+                            modeExplanation(folderMode()));
+    showCounts();
+}
+
+void DuplicatesView::showGroups()
+{
+    if (folderMode()) {
+        const QList<FolderGroup> groups = m_model.folderGroups();
+        QList<int> heights;
+        heights.reserve(groups.size());
+        for (const FolderGroup &group : groups)
+            heights.append(FolderGroupRow::rowHeight(group));
+        m_list->setRows(heights, [this, groups](qsizetype row, QWidget *parent) -> QWidget * {
+            return new FolderGroupRow(groups[row], m_model, parent);
+        });
+    } else {
+        const QList<DuplicateGroup> groups = m_model.groups();
+        m_list->setRows(QList<int>(groups.size(), DuplicateGroupRow::rowHeight()),
+                        [this, groups](qsizetype row, QWidget *parent) -> QWidget * {
+                            return new DuplicateGroupRow(groups[row], m_model, m_store, m_app, parent);
+                        });
+    }
+    showCounts();
+}
+
+void DuplicatesView::showCounts()
+{
+    qsizetype groupCount = 0;
+    qsizetype members = 0;
+    qint64 reclaimable = 0;
+    qsizetype markedCount = 0;
+    qint64 markedSize = 0;
+    if (folderMode()) {
+        for (const FolderGroup &group : m_model.folderGroups()) {
+            members += group.folders.size();
+            reclaimable += group.reclaimableBytes();
+        }
+        groupCount = m_model.folderGroups().size();
+        markedCount = m_model.markedFolders().size();
+        markedSize = m_model.markedFolderBytes();
+    } else {
+        for (const DuplicateGroup &group : m_model.groups()) {
+            members += group.items.size();
+            reclaimable += group.reclaimableBytes();
+        }
+        groupCount = m_model.groups().size();
+        markedCount = m_model.marked().size();
+        markedSize = m_model.markedBytes();
+    }
+    m_header->setSubtitle(m_model.lastRun() ? std::optional<QString>(QString::number(groupCount)
+                                                                       + QStringLiteral(" groups"))
+                                            : QStringLiteral("Find exact copies, look-alike photos and duplicate folders"));
+    m_header->setCounts(members, reclaimable);
+    const QString noun = folderMode() ? QStringLiteral("folders") : QStringLiteral("files");
+    m_selected->setText(QStringLiteral("%1 %2 selected · frees %3").arg(markedCount).arg(noun, formatByteCount(markedSize)));
+    m_moveSelected->setEnabled(markedCount > 0);
+
+    if (groupCount > 0)
+        m_content->setCurrentIndex(0);
+    else if (m_model.running())
+        m_content->setCurrentWidget(m_runningPage);
+    else if (!m_model.lastRun())
+        m_content->setCurrentWidget(m_findPage);
+    else
+        m_content->setCurrentWidget(m_nothingFound);
+}
+
+void DuplicatesView::startScan()
+{
+    m_model.scan(m_store.snapshot().items(), m_store.roots());
+}
+
+void DuplicatesView::selectSuggested()
+{
+    m_model.selectSuggested();
+}
+
+void DuplicatesView::confirmMove()
+{
+    if (m_confirmation)
+        return;
+    const bool folders = folderMode();
+    const qsizetype count = folders ? m_model.markedFolders().size() : m_model.marked().size();
+    const QString noun = folders ? QStringLiteral("folders") : QStringLiteral("files");
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Move %1 %2 to the Trash?").arg(count).arg(noun),
+                                QStringLiteral("Move %1 %2 to the Trash?").arg(count).arg(noun), QMessageBox::NoButton,
+                                this);
+    box->setObjectName(QStringLiteral("duplicatesConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QString message = QStringLiteral("You can restore them from the Trash until you empty it.");
+    // The user's own marks can take every copy of something; say so plainly
+    // and make going back the easy choice.
+    const qsizetype lost = m_model.groupsLeftWithoutCopy();
+    if (lost > 0) {
+        message = QStringLiteral("No copy of %1 %2 would stay: you selected every copy, the one marked KEEP too.\n\n")
+                      .arg(lost)
+                      .arg(lost == 1 ? QStringLiteral("group") : QStringLiteral("groups"))
+            + message;
+    }
+    box->setInformativeText(message);
+    QPushButton *move = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
+    move->setObjectName(QStringLiteral("confirmMove"));
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(lost > 0 ? cancel : move);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, move] {
+        if (box->clickedButton() == move)
+            trashMarked();
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void DuplicatesView::trashMarked()
+{
+    if (!folderMode()) {
+        const QSet<QString> marked = m_model.marked();
+        moveToTrashReporting(m_store, QStringList(marked.cbegin(), marked.cend()));
+        return;
+    }
+    const QSet<QString> marked = m_model.markedFolders();
+    // Only the folders that really went leave the results; one that stayed
+    // keeps its line and its mark, and the alert names it.
+    const QSet<QString> trashed = moveToTrashReporting(m_store, QStringList(marked.cbegin(), marked.cend()));
+    if (trashed.isEmpty())
+        return;
+    m_model.removeTrashedFolders(trashed);
+    // The snapshot lists files, not folders: what the moved folders held
+    // leaves the library with a rescan.
+    m_store.refresh();
+}
+
+QMessageBox *DuplicatesView::confirmation() const
+{
+    return m_confirmation;
+}

@@ -1,0 +1,134 @@
+#include "Vantrello/app/cleanup/FolderGroupRow.h"
+
+#include "Vantrello/app/cleanup/KeepBadge.h"
+#include "Vantrello/app/fileops/FileActionsMenu.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/Symbols.h"
+#include "Vantrello/platform/UserFolders.h"
+
+#include <QCheckBox>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int lineHeight = 30;
+constexpr int headerHeight = 24;
+} // namespace
+
+int FolderGroupRow::rowHeight(const FolderGroup &group)
+{
+    return 12 + headerHeight + 8 + int(group.folders.size()) * (lineHeight + 8);
+}
+
+QString FolderGroupRow::displayPath(const QString &path)
+{
+    QString shown = path;
+    return shown.replace(homePath(), QStringLiteral("~"));
+}
+
+FolderGroupRow::FolderGroupRow(const FolderGroup &group, DuplicateModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_group(group)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("folderGroupRow"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 6, 20, 6);
+    column->setSpacing(8);
+
+    auto *header = new QHBoxLayout;
+    QLabel *headline = plainLabel(QString::number(group.folders.size()) + QStringLiteral(" identical folders"),
+                                  this, QStringLiteral("groupHeadline"));
+    scaleFont(headline, 1.0, true);
+    header->addWidget(headline);
+    const FolderInfo first = group.folders.isEmpty() ? FolderInfo() : group.folders.first();
+    QLabel *name = plainLabel(QStringLiteral("· %1 · %2 files").arg(QFileInfo(first.path).fileName()).arg(first.fileCount),
+                              this, QStringLiteral("groupName"));
+    name->setForegroundRole(QPalette::PlaceholderText);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(name, 1);
+    QLabel *frees = plainLabel(QStringLiteral("frees ") + formatByteCount(group.reclaimableBytes()), this,
+                               QStringLiteral("groupFrees"));
+    frees->setForegroundRole(QPalette::PlaceholderText);
+    header->addWidget(frees);
+    column->addLayout(header);
+
+    for (const FolderInfo &folder : group.folders)
+        column->addWidget(makeLine(folder));
+    column->addStretch(1);
+
+    connect(&model, &DuplicateModel::markedFoldersChanged, this, &FolderGroupRow::showMarks);
+    showMarks();
+}
+
+QWidget *FolderGroupRow::makeLine(const FolderInfo &folder)
+{
+    auto *line = new QWidget(this);
+    line->setObjectName(QStringLiteral("folderLine"));
+    line->setFixedHeight(lineHeight);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    auto *box = new QCheckBox(line);
+    box->setAccessibleName(folder.path);
+    const QString path = folder.path;
+    connect(box, &QCheckBox::toggled, this, [this, path](bool on) { m_model.setFolderMarked(path, on); });
+    row->addWidget(box);
+    m_boxes.insert(path, box);
+
+    auto *icon = new QLabel(line);
+    static const QFileIconProvider icons;
+    icon->setPixmap(icons.icon(QFileIconProvider::Folder).pixmap(22, 22));
+    row->addWidget(icon);
+
+    const QString shown = displayPath(path);
+    QLabel *pathLabel = plainLabel(shown, line, QStringLiteral("folderPath"));
+    pathLabel->setToolTip(shown);
+    pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    pathLabel->setMinimumWidth(80);
+    row->addWidget(pathLabel, 1);
+    // Cut in the middle: both ends of a path tell.
+    pathLabel->setText(pathLabel->fontMetrics().elidedText(shown, Qt::ElideMiddle, 520));
+
+    if (path == m_group.keep)
+        row->addWidget(new KeepBadge(line));
+    row->addStretch(1);
+
+    QLabel *details = plainLabel(QStringLiteral("%1 · changed %2")
+                                     .arg(formatByteCount(folder.size),
+                                          formatRelativeDate(folder.modified, QDateTime::currentDateTime())),
+                                 line, QStringLiteral("folderDetails"));
+    details->setFont(scaledFont(details->font(), captionScale));
+    details->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(details);
+
+    auto *reveal = new QToolButton(line);
+    reveal->setObjectName(QStringLiteral("revealFolder"));
+    reveal->setAutoRaise(true);
+    reveal->setIcon(symbolIcon(QStringLiteral("magnifyingglass.circle")));
+    reveal->setToolTip(QStringLiteral("Show in Finder"));
+    connect(reveal, &QToolButton::clicked, this, [path] { FileActionsMenu::showInFinder({path}); });
+    row->addWidget(reveal);
+    return line;
+}
+
+void FolderGroupRow::showMarks()
+{
+    const QSet<QString> &marked = m_model.markedFolders();
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it) {
+        const QSignalBlocker quiet(it.value());
+        it.value()->setChecked(marked.contains(it.key()));
+    }
+}
+
+QCheckBox *FolderGroupRow::markBox(const QString &path) const
+{
+    return m_boxes.value(path);
+}

@@ -1,0 +1,104 @@
+#include "Vantrello/app/cleanup/LazyRowList.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+// Rows kept made above and below the visible part, so that slow scrolling
+// meets rows that already exist.
+constexpr int overscan = 400;
+} // namespace
+
+LazyRowList::LazyRowList(QWidget *parent)
+    : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    m_canvas = new QWidget;
+    m_canvas->setObjectName(QStringLiteral("lazyRowCanvas"));
+    setWidget(m_canvas);
+    verticalScrollBar()->setSingleStep(24);
+}
+
+void LazyRowList::setRows(const QList<int> &heights, RowFactory factory)
+{
+    // Later: the call may come from a signal of one of the rows.
+    for (QWidget *made : std::as_const(m_made)) {
+        made->hide();
+        made->deleteLater();
+    }
+    m_made.clear();
+    m_heights = heights;
+    m_factory = std::move(factory);
+    m_tops.resize(m_heights.size());
+    int top = 0;
+    for (qsizetype row = 0; row < m_heights.size(); ++row) {
+        m_tops[row] = top;
+        top += m_heights[row];
+    }
+    m_canvas->resize(viewport()->width(), top);
+    layoutVisibleRows();
+}
+
+QWidget *LazyRowList::rowWidget(qsizetype row) const
+{
+    return m_made.value(row);
+}
+
+void LazyRowList::scrollToRow(qsizetype row)
+{
+    if (row < 0 || row >= m_tops.size())
+        return;
+    verticalScrollBar()->setValue(m_tops[row]);
+    layoutVisibleRows();
+}
+
+void LazyRowList::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    m_canvas->resize(viewport()->width(), m_canvas->height());
+    for (QWidget *made : std::as_const(m_made))
+        made->resize(viewport()->width(), made->height());
+    layoutVisibleRows();
+}
+
+void LazyRowList::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    layoutVisibleRows();
+}
+
+qsizetype LazyRowList::rowAt(int y) const
+{
+    const auto found = std::upper_bound(m_tops.cbegin(), m_tops.cend(), y);
+    return std::max<qsizetype>(0, (found - m_tops.cbegin()) - 1);
+}
+
+void LazyRowList::layoutVisibleRows()
+{
+    if (m_heights.isEmpty() || !m_factory)
+        return;
+    const int top = verticalScrollBar()->value() - overscan;
+    const int bottom = verticalScrollBar()->value() + viewport()->height() + overscan;
+    const qsizetype first = rowAt(std::max(0, top));
+    const qsizetype last = rowAt(bottom);
+    for (auto it = m_made.begin(); it != m_made.end();) {
+        if (it.key() < first || it.key() > last) {
+            delete it.value();
+            it = m_made.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (qsizetype row = first; row <= last; ++row) {
+        if (m_made.contains(row))
+            continue;
+        QWidget *made = m_factory(row, m_canvas);
+        made->setGeometry(0, m_tops[row], viewport()->width(), m_heights[row]);
+        made->show();
+        m_made.insert(row, made);
+    }
+}

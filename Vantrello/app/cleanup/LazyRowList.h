@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QScrollArea>
+
+#include <functional>
+
+// A vertical list of rows of known heights whose row widgets exist only
+// while they are in view (plus a margin): thousands of rows cost a list of
+// heights, not a widget tree each. Rows are made on demand by the caller's
+// factory and deleted when they scroll far out of view. Main thread.
+class LazyRowList : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    using RowFactory = std::function<QWidget *(qsizetype row, QWidget *parent)>;
+
+    explicit LazyRowList(QWidget *parent = nullptr);
+
+    // Replaces every row: `heights` gives each row's height; rows already
+    // made are dropped.
+    void setRows(const QList<int> &heights, RowFactory factory);
+    qsizetype rowCount() const { return m_heights.size(); }
+    // The widget of a row when it is currently made, else null.
+    QWidget *rowWidget(qsizetype row) const;
+    // Scrolls so that the row is in view (and so made).
+    void scrollToRow(qsizetype row);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void layoutVisibleRows();
+    qsizetype rowAt(int y) const;
+
+    QWidget *m_canvas = nullptr;
+    QList<int> m_heights;
+    QList<int> m_tops; // running sums: the top of each row
+    RowFactory m_factory;
+    QHash<qsizetype, QWidget *> m_made;
+};

@@ -1,0 +1,423 @@
+#include "Vantrello/app/cleanup/StorageView.h"
+
+#include "Vantrello/app/cleanup/FilledCard.h"
+#include "Vantrello/app/cleanup/SegmentedPicker.h"
+#include "Vantrello/app/cleanup/UsageBar.h"
+#include "Vantrello/app/fileops/FileActionsMenu.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/Symbols.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QFileIconProvider>
+#include <QFutureWatcher>
+#include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+
+constexpr int maxBars = 8;
+constexpr int maxBiggest = 12;
+const QList<int> periods = {7, 30, 90};
+
+QLabel *secondaryLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = plainLabel(text, parent);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QChart *bareChart()
+{
+    auto *chart = new QChart;
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    return chart;
+}
+
+QChartView *chartView(QChart *chart, int height, QWidget *parent)
+{
+    auto *view = new QChartView(chart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(height);
+    view->setStyleSheet(QStringLiteral("background: transparent"));
+    view->setFrameShape(QFrame::NoFrame);
+    return view;
+}
+
+} // namespace
+
+StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_app(app)
+{
+    setObjectName(QStringLiteral("storageView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto *canvas = new QWidget;
+    auto *canvasRow = new QHBoxLayout(canvas);
+    canvasRow->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget(canvas);
+    content->setMaximumWidth(900);
+    canvasRow->addWidget(content, 1);
+    canvasRow->addStretch(0);
+    scroll->setWidget(canvas);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(28);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    QLabel *title = plainLabel(QStringLiteral("Storage"), content, QStringLiteral("pageTitle"));
+    scaleFont(title, 2.0, true);
+    header->addWidget(title);
+    m_summary = secondaryLabel(QString(), content);
+    m_summary->setObjectName(QStringLiteral("storageSummary"));
+    header->addWidget(m_summary);
+    column->addLayout(header);
+
+    auto *growthCard = new FilledCard(content);
+    auto *growthHead = new QHBoxLayout;
+    growthHead->addWidget(symbolHeading(QStringLiteral("chart.bar.xaxis"), QStringLiteral("New files by folder"), 18,
+                                        1.0, growthCard), 1);
+    m_period = new SegmentedPicker({QStringLiteral("7 days"), QStringLiteral("30 days"), QStringLiteral("90 days")},
+                                   QStringLiteral("Period"), growthCard);
+    m_period->setCurrent(int(periods.indexOf(m_days)));
+    growthHead->addWidget(m_period);
+    growthCard->column()->addLayout(growthHead);
+    m_growth = new QStackedWidget(growthCard);
+    auto *busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("storageBusy"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    auto *busyBox = new QWidget;
+    busyBox->setMinimumHeight(120);
+    auto *busyColumn = new QVBoxLayout(busyBox);
+    busyColumn->addWidget(busy, 0, Qt::AlignVCenter);
+    m_growth->addWidget(busyBox);
+    auto *chartBox = new QWidget;
+    auto *chartColumn = new QVBoxLayout(chartBox);
+    chartColumn->setContentsMargins(0, 0, 0, 0);
+    m_growthTotal = plainLabel(QString(), chartBox, QStringLiteral("growthTotal"));
+    scaleFont(m_growthTotal, 1.4, true);
+    chartColumn->addWidget(m_growthTotal);
+    auto *chartSlot = new QVBoxLayout;
+    chartSlot->setObjectName(QStringLiteral("growthChartSlot"));
+    chartColumn->addLayout(chartSlot);
+    m_growth->addWidget(chartBox);
+    m_nothingNew = secondaryLabel(QString(), nullptr);
+    m_nothingNew->setObjectName(QStringLiteral("nothingNew"));
+    m_growth->addWidget(m_nothingNew);
+    growthCard->column()->addWidget(m_growth);
+    column->addWidget(growthCard);
+
+    auto *historyCard = new FilledCard(content);
+    historyCard->column()->addWidget(symbolHeading(QStringLiteral("chart.xyaxis.line"), QStringLiteral("Size over time"),
+                                                   18, 1.0, historyCard));
+    m_historyBox = new QVBoxLayout;
+    historyCard->column()->addLayout(m_historyBox);
+    m_fewDays = secondaryLabel(QStringLiteral("Vantrello records your folder sizes once a day. Come back in a few days "
+                                              "to see how they change."),
+                               historyCard);
+    m_fewDays->setObjectName(QStringLiteral("fewDays"));
+    m_historyBox->addWidget(m_fewDays);
+    column->addWidget(historyCard);
+
+    auto *biggestCard = new FilledCard(content);
+    biggestCard->column()->addWidget(
+        symbolHeading(QStringLiteral("externaldrive"), QStringLiteral("Biggest folders"), 18, 1.0, biggestCard));
+    m_biggestBox = new QVBoxLayout;
+    m_biggestBox->setSpacing(10);
+    biggestCard->column()->addLayout(m_biggestBox);
+    column->addWidget(biggestCard);
+    column->addStretch(1);
+
+    connect(m_period, &SegmentedPicker::picked, this, [this](int index) {
+        m_days = periods.value(index, 30);
+        load();
+    });
+    connect(&store, &LibraryStore::snapshotChanged, this, &StorageView::showHeader);
+    connect(&store, &LibraryStore::lastScanChanged, this, [this] {
+        if (m_store.lastScan() != m_loadedScan)
+            load();
+    });
+    connect(&app, &AppState::lookChanged, this, [this] {
+        showGrowth();
+        showBiggest();
+    });
+    showHeader();
+    load();
+}
+
+StorageView::~StorageView() = default;
+
+void StorageView::showHeader()
+{
+    const LibrarySnapshot &snapshot = m_store.snapshot();
+    m_summary->setText(QStringLiteral("%1 across %2 files. See what's growing and where your space goes.")
+                           .arg(formatByteCount(snapshot.totalSize()), formatGroupedInteger(snapshot.items().size())));
+}
+
+void StorageView::load()
+{
+    m_loading = true;
+    m_loadedScan = m_store.lastScan();
+    m_growth->setCurrentIndex(0);
+    const quint64 generation = ++m_generation;
+    const QList<FileItem> items = m_store.snapshot().items();
+    const QStringList roots = m_store.roots();
+    const int days = m_days;
+    const QDateTime now = QDateTime::currentDateTime();
+    auto *watcher = new QFutureWatcher<StorageFigures>(this);
+    connect(watcher, &QFutureWatcher<StorageFigures>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // A load overtaken by a newer one (another period, another scan)
+        // is dropped: the page shows the result of its current key.
+        if (generation == m_generation)
+            showFigures(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([items, roots, days, now] {
+        return loadStorageFigures(items, roots, days, now);
+    }));
+}
+
+void StorageView::showFigures(const StorageFigures &figures)
+{
+    m_figures = figures;
+    m_loading = false;
+    showGrowth();
+    showHistory();
+    showBiggest();
+    Q_EMIT loaded();
+}
+
+QChartView *StorageView::growthChart() const
+{
+    return m_growth->currentIndex() == 1 ? m_growthChart : nullptr;
+}
+
+QChartView *StorageView::historyChart() const
+{
+    return m_historyChart;
+}
+
+void StorageView::showGrowth()
+{
+    if (m_loading) {
+        m_growth->setCurrentIndex(0);
+        return;
+    }
+    delete m_growthChart;
+    m_growthChart = nullptr;
+    const QList<FolderUsage> &growth = m_figures.growth;
+    if (growth.isEmpty()) {
+        m_nothingNew->setText(QStringLiteral("Nothing new in the last %1 days.").arg(m_days));
+        m_growth->setCurrentIndex(2);
+        return;
+    }
+    qint64 total = 0;
+    for (const FolderUsage &usage : growth)
+        total += usage.bytes;
+    m_growthTotal->setText(QStringLiteral("%1 added in the last %2 days").arg(formatByteCount(total)).arg(m_days));
+
+    const QList<FolderUsage> bars = growth.first(std::min<qsizetype>(growth.size(), maxBars));
+    QChart *chart = bareChart();
+    chart->legend()->hide();
+    auto *series = new QHorizontalBarSeries;
+    auto *set = new QBarSet(QStringLiteral("Size"));
+    QStringList folders;
+    // The category axis runs bottom-up: the biggest folder goes last to stand on top.
+    for (auto it = bars.crbegin(); it != bars.crend(); ++it) {
+        *set << double(it->bytes) / 1'000'000;
+        folders.append(shortFolderPath(it->path));
+    }
+    QLinearGradient gradient(0, 0, 1, 0);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    if (m_app.look() == Look::playful) {
+        const QColor accent = palette().color(QPalette::Highlight);
+        gradient.setColorAt(0, accent.lighter(130));
+        gradient.setColorAt(1, accent);
+    } else {
+        QColor primary = palette().color(QPalette::WindowText);
+        primary.setAlphaF(0.6);
+        QColor lighter = primary;
+        lighter.setAlphaF(0.45);
+        gradient.setColorAt(0, lighter);
+        gradient.setColorAt(1, primary);
+    }
+    set->setBrush(gradient);
+    set->setPen(Qt::NoPen);
+    series->append(set);
+    series->setBarWidth(0.7);
+    chart->addSeries(series);
+    auto *categories = new QBarCategoryAxis;
+    categories->append(folders);
+    categories->setLabelsColor(palette().color(QPalette::WindowText));
+    categories->setGridLineVisible(false);
+    categories->setLineVisible(false);
+    chart->addAxis(categories, Qt::AlignLeft);
+    series->attachAxis(categories);
+    auto *values = new QValueAxis;
+    double largest = 0;
+    for (const FolderUsage &usage : bars)
+        largest = std::max(largest, double(usage.bytes) / 1'000'000);
+    // Room at the end of the longest bar for its size.
+    values->setRange(0, largest > 0 ? largest * 1.25 : 1);
+    values->setVisible(false);
+    chart->addAxis(values, Qt::AlignBottom);
+    series->attachAxis(values);
+
+    // Each bar's size at its trailing end, kept in place as the plot moves.
+    QList<QGraphicsSimpleTextItem *> labels;
+    QFont caption = scaledFont(font(), captionScale);
+    for (qsizetype index = 0; index < bars.size(); ++index) {
+        auto *label = new QGraphicsSimpleTextItem(formatByteCount(bars[bars.size() - 1 - index].bytes), chart);
+        label->setFont(caption);
+        label->setBrush(palette().color(QPalette::PlaceholderText));
+        labels.append(label);
+    }
+    auto place = [chart, series, set, labels] {
+        for (qsizetype index = 0; index < labels.size(); ++index) {
+            const QPointF end = chart->mapToPosition(QPointF(set->at(index), double(index)), series);
+            QGraphicsSimpleTextItem *label = labels[index];
+            label->setPos(end.x() + 6, end.y() - label->boundingRect().height() / 2);
+        }
+    };
+    connect(chart, &QChart::plotAreaChanged, chart, place);
+    m_growthChart = chartView(chart, 34 * int(bars.size()) + 10, m_growth->widget(1));
+    m_growthChart->setObjectName(QStringLiteral("growthChart"));
+    m_growth->widget(1)->layout()->addWidget(m_growthChart);
+    place();
+    m_growth->setCurrentIndex(1);
+}
+
+void StorageView::showHistory()
+{
+    delete m_historyChart;
+    m_historyChart = nullptr;
+    const QList<RootPoint> &points = m_figures.history;
+    if (!spansSeveralDays(points)) {
+        m_fewDays->show();
+        return;
+    }
+    m_fewDays->hide();
+    QChart *chart = bareChart();
+    QMap<QString, QLineSeries *> lines;
+    QDateTime first;
+    QDateTime last;
+    double top = 0;
+    for (const RootPoint &point : points) {
+        QLineSeries *&line = lines[point.root];
+        if (!line) {
+            line = new QLineSeries;
+            line->setName(shortFolderPath(point.root));
+        }
+        const double gigabytes = double(point.bytes) / 1'000'000'000;
+        line->append(double(point.date.toMSecsSinceEpoch()), gigabytes);
+        top = std::max(top, gigabytes);
+        if (!first.isValid() || point.date < first)
+            first = point.date;
+        if (!last.isValid() || point.date > last)
+            last = point.date;
+    }
+    auto *days = new QDateTimeAxis;
+    days->setFormat(QStringLiteral("MMM d"));
+    days->setRange(first, last);
+    days->setLabelsColor(palette().color(QPalette::PlaceholderText));
+    auto *size = new QValueAxis;
+    size->setTitleText(QStringLiteral("GB"));
+    size->setRange(0, top > 0 ? top * 1.1 : 1);
+    size->setLabelsColor(palette().color(QPalette::PlaceholderText));
+    size->setTitleBrush(palette().color(QPalette::PlaceholderText));
+    chart->addAxis(days, Qt::AlignBottom);
+    chart->addAxis(size, Qt::AlignLeft);
+    for (QLineSeries *line : std::as_const(lines)) {
+        // Points in date order, whatever order the samples listed them in.
+        QList<QPointF> sorted = line->points();
+        std::sort(sorted.begin(), sorted.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+        line->replace(sorted);
+        chart->addSeries(line);
+        line->attachAxis(days);
+        line->attachAxis(size);
+    }
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
+    m_historyChart = chartView(chart, 220, nullptr);
+    m_historyChart->setObjectName(QStringLiteral("historyChart"));
+    m_historyBox->addWidget(m_historyChart);
+}
+
+void StorageView::showBiggest()
+{
+    while (QLayoutItem *item = m_biggestBox->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<FolderUsage> &biggest = m_figures.biggest;
+    const double largest = biggest.isEmpty() || biggest.first().bytes < 1 ? 1.0 : double(biggest.first().bytes);
+    QColor fill = palette().color(QPalette::Highlight);
+    if (m_app.look() == Look::minimal) {
+        fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(0.5);
+    }
+    static const QFileIconProvider icons;
+    for (const FolderUsage &usage : biggest.first(std::min<qsizetype>(biggest.size(), maxBiggest))) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("biggestFolder"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(10);
+        auto *icon = new QLabel(row);
+        icon->setPixmap(icons.icon(QFileInfo(usage.path)).pixmap(20, 20));
+        line->addWidget(icon);
+        auto *text = new QVBoxLayout;
+        text->setSpacing(3);
+        auto *top = new QHBoxLayout;
+        QLabel *name = plainLabel(shortFolderPath(usage.path), row, QStringLiteral("folderName"));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        top->addWidget(name, 1);
+        QLabel *amount = plainLabel(QStringLiteral("%1 · %2 files")
+                                        .arg(formatByteCount(usage.bytes), formatGroupedInteger(usage.count)),
+                                    row, QStringLiteral("folderAmount"));
+        amount->setFont(scaledFont(amount->font(), captionScale));
+        amount->setForegroundRole(QPalette::PlaceholderText);
+        top->addWidget(amount);
+        text->addLayout(top);
+        text->addWidget(new UsageBar(double(usage.bytes) / largest, fill, row));
+        line->addLayout(text, 1);
+        auto *reveal = new QToolButton(row);
+        reveal->setObjectName(QStringLiteral("revealFolder"));
+        reveal->setAutoRaise(true);
+        reveal->setIcon(symbolIcon(QStringLiteral("magnifyingglass.circle")));
+        reveal->setToolTip(QStringLiteral("Show in Finder"));
+        const QString path = usage.path;
+        connect(reveal, &QToolButton::clicked, this, [path] { FileActionsMenu::showInFinder({path}); });
+        line->addWidget(reveal);
+        m_biggestBox->addWidget(row);
+    }
+}

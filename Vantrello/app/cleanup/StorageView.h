@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Vantrello/app/cleanup/StorageLoad.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <optional>
+
+class AppState;
+class LibraryStore;
+class QChartView;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+class SegmentedPicker;
+
+// The Storage page: the library's size and file count, the folders that
+// received new files in the chosen period as a bar chart, each root's size
+// over the recorded days as a line chart, and the twelve biggest folders
+// with a button that shows each in the file manager. The counting and the
+// reading of the history run on a worker thread; a load starts when the
+// page is shown, when a scan finishes and when the period changes, and only
+// the newest load's result is shown. Main thread; store and state outlive
+// the page.
+class StorageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StorageView(LibraryStore &store, AppState &app, QWidget *parent = nullptr);
+    ~StorageView() override;
+
+    bool loading() const { return m_loading; }
+    int days() const { return m_days; }
+    const StorageFigures &figures() const { return m_figures; }
+    // Null while that chart is not shown.
+    QChartView *growthChart() const;
+    QChartView *historyChart() const;
+
+Q_SIGNALS:
+    // After a load's result is shown.
+    void loaded();
+
+private:
+    void showHeader();
+    void load();
+    void showFigures(const StorageFigures &figures);
+    void showGrowth();
+    void showHistory();
+    void showBiggest();
+
+    LibraryStore &m_store;
+    AppState &m_app;
+    int m_days = 30;
+    bool m_loading = true;
+    std::optional<QDateTime> m_loadedScan;
+    quint64 m_generation = 0;
+    StorageFigures m_figures;
+
+    QLabel *m_summary = nullptr;
+    SegmentedPicker *m_period = nullptr;
+    QStackedWidget *m_growth = nullptr;
+    QLabel *m_growthTotal = nullptr;
+    QChartView *m_growthChart = nullptr;
+    QLabel *m_nothingNew = nullptr;
+    QVBoxLayout *m_historyBox = nullptr;
+    QChartView *m_historyChart = nullptr;
+    QLabel *m_fewDays = nullptr;
+    QVBoxLayout *m_biggestBox = nullptr;
+};

@@ -1,0 +1,265 @@
+#include "app/cleanup/CleanupPagesFixture.h"
+
+#include "Vantrello/app/cleanup/CleanupCardView.h"
+#include "Vantrello/app/cleanup/CleanupItemsModel.h"
+#include "Vantrello/app/cleanup/CleanupReviewSheet.h"
+#include "Vantrello/app/cleanup/CleanupView.h"
+#include "Vantrello/app/shell/EmptyStateView.h"
+#include "Vantrello/platform/Format.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+class CleanupViewTest : public CleanupPagesFixture
+{
+protected:
+    struct CardPlan
+    {
+        QString id;
+        QString title;
+        QStringList files; // relative paths; each file's size is 1,000 × (its index + 1)
+    };
+
+    // A library of the planned files whose cards are exactly the plan.
+    void library(const QList<CardPlan> &plan)
+    {
+        QList<FileItem> items;
+        QHash<QString, FileItem> byPath;
+        for (const CardPlan &card : plan) {
+            for (int index = 0; index < card.files.size(); ++index) {
+                if (byPath.contains(card.files[index]))
+                    continue;
+                const FileItem item = file(card.files[index], QByteArray(1000 * (index + 1), 'x'));
+                byPath.insert(card.files[index], item);
+                items.append(item);
+            }
+        }
+        m_scanItems = std::make_shared<QList<FileItem>>(items);
+        auto scanned = m_scanItems;
+        makeStore([&](LibraryStore::Services &services) {
+            services.scan = [scanned](const QStringList &) { return ScanResult{*scanned, {}}; };
+            services.buildCards = [plan](const QList<FileItem> &present, const QDateTime &) {
+                QList<CleanupCard> cards;
+                for (const CardPlan &planned : plan) {
+                    CleanupCard card{planned.id, planned.title, QStringLiteral("Why these files could go."),
+                                     QStringLiteral("sparkles"), QColor(Qt::blue), {}};
+                    for (const QString &relative : planned.files) {
+                        for (const FileItem &item : present) {
+                            if (item.path().endsWith(QLatin1Char('/') + relative))
+                                card.items.append(item);
+                        }
+                    }
+                    std::sort(card.items.begin(), card.items.end(),
+                              [](const FileItem &a, const FileItem &b) { return a.size() > b.size(); });
+                    if (!card.items.isEmpty())
+                        cards.append(card);
+                }
+                return cards;
+            };
+        });
+        QSignalSpy cards(m_store.get(), &LibraryStore::cleanupCardsChanged);
+        ASSERT_TRUE(refreshAndWait());
+        ASSERT_TRUE(waitFor([&] { return cards.count() >= 1; }));
+    }
+
+    CleanupView *page() { return show(std::make_unique<CleanupView>(*m_store, *m_app), QSize(1000, 800)); }
+
+    static QStringList files(const QString &prefix, int count)
+    {
+        QStringList names;
+        for (int index = 0; index < count; ++index)
+            names.append(QStringLiteral("%1%2.bin").arg(prefix).arg(index));
+        return names;
+    }
+
+    CleanupReviewSheet *openSheet(CleanupView *view, int card)
+    {
+        QTest::mouseClick(view->cardViews().at(card), Qt::LeftButton);
+        return view->reviewSheet();
+    }
+
+    void waitForCards(qsizetype count)
+    {
+        EXPECT_TRUE(waitFor([&] { return m_store->cleanupCards().size() == count; }));
+    }
+};
+
+TEST_F(CleanupViewTest, WithoutCardsTheHeaderSaysZeroAndAllIsClean)
+{
+    library({});
+    CleanupView *view = page();
+    EXPECT_EQ(named(view, QStringLiteral("cleanupSentence"))->text(),
+              QStringLiteral("Up to %1 can be freed. Everything goes to the Trash, so nothing is lost until you empty "
+                             "it.")
+                  .arg(formatByteCount(0)));
+    EXPECT_FALSE(view->safeButton()->isVisibleTo(view));
+    auto *clean = view->findChild<EmptyStateView *>();
+    EXPECT_TRUE(clean->isVisibleTo(view));
+    EXPECT_EQ(clean->title(), QStringLiteral("All clean"));
+    EXPECT_EQ(clean->description(), QStringLiteral("No suggestions right now."));
+}
+
+TEST_F(CleanupViewTest, CardsShowTheirFilesAndOnlySafeOnesMakeTheButton)
+{
+    library({{QStringLiteral("videos"), QStringLiteral("Big videos"), files(QStringLiteral("Documents/v"), 9)},
+             {QStringLiteral("forgotten"), QStringLiteral("Forgotten downloads"), files(QStringLiteral("Downloads/f"), 2)}});
+    CleanupView *view = page();
+    EXPECT_FALSE(view->safeButton()->isVisibleTo(view));
+    ASSERT_EQ(view->cardViews().size(), 2);
+    CleanupCardView *videos = view->cardViews().first();
+    EXPECT_EQ(named(videos, QStringLiteral("cardTitle"))->text(), QStringLiteral("Big videos"));
+    EXPECT_EQ(named(videos, QStringLiteral("cardCaption"))->text(), QStringLiteral("9 items  Review →"));
+    EXPECT_EQ(videos->findChildren<QWidget *>(QStringLiteral("cardThumbnail")).size(), 5);
+    EXPECT_EQ(named(videos, QStringLiteral("cardSize"))->text(), formatByteCount(45'000));
+    EXPECT_EQ(view->cardViews().last()->findChildren<QWidget *>(QStringLiteral("cardThumbnail")).size(), 2);
+
+    // The fill: the card's colour when playful, the text colour when minimal; deeper under the pointer.
+    EXPECT_EQ(videos->fill().rgb(), QColor(Qt::blue).rgb());
+    EXPECT_NEAR(videos->fill().alphaF(), 0.08, 0.01);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(videos, &enter);
+    EXPECT_NEAR(videos->fill().alphaF(), 0.14, 0.01);
+    m_app->setLook(Look::minimal);
+    CleanupCardView *minimal = view->cardViews().first();
+    EXPECT_EQ(minimal->fill().rgb(), minimal->palette().color(QPalette::WindowText).rgb());
+    EXPECT_NEAR(minimal->fill().alphaF(), 0.04, 0.01);
+}
+
+TEST_F(CleanupViewTest, SafeSuggestionsAreConfirmedWithTheirListAndMovedOnce)
+{
+    const QString shared = QStringLiteral("Downloads/setup.zip");
+    library({{QStringLiteral("installers"), QStringLiteral("Old installers"),
+              {QStringLiteral("Downloads/old.deb"), shared}},
+             {QStringLiteral("videos"), QStringLiteral("Big videos"), {QStringLiteral("Documents/film.mp4")}},
+             {QStringLiteral("extracted"), QStringLiteral("Unzipped archives"), {shared}}});
+    CleanupView *view = page();
+    ASSERT_TRUE(view->safeButton()->isVisibleTo(view));
+    // setup.zip stands on both safe cards and counts for each.
+    EXPECT_EQ(view->safeButton()->text(), QStringLiteral("Trash Safe Suggestions (%1)").arg(formatByteCount(5000)));
+    EXPECT_EQ(view->safeButton()->toolTip(), QStringLiteral("Old installers, already-unzipped archives and empty files"));
+
+    view->safeButton()->click();
+    QMessageBox *box = view->confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Move the safe suggestions to the Trash?"));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Old installers: 2 files, %1\nUnzipped archives: 1 files, %2\n\n"
+                                                     "You can restore them from the Trash until you empty it.")
+                                          .arg(formatByteCount(3000), formatByteCount(2000)));
+    EXPECT_EQ(box->findChild<QAbstractButton *>(QStringLiteral("confirmMove"))->text(),
+              QStringLiteral("Move 3 Files to Trash"));
+    answer(box, false);
+    EXPECT_FALSE(QDir(trashFolder()).exists());
+
+    view->safeButton()->click();
+    answer(view->confirmation(), true);
+    EXPECT_TRUE(inTrash(QStringLiteral("old.deb")));
+    EXPECT_TRUE(inTrash(QStringLiteral("setup.zip")));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/film.mp4"))));
+    EXPECT_TRUE(m_store->lastError().isNull()) << m_store->lastError().toStdString();
+    waitForCards(1);
+    EXPECT_FALSE(view->safeButton()->isVisibleTo(view));
+    EXPECT_EQ(view->cardViews().size(), 1);
+}
+
+TEST_F(CleanupViewTest, ReviewSheetListsTheCardAndTrashesTheSelectedRows)
+{
+    library({{QStringLiteral("empty"), QStringLiteral("Empty files"),
+              {QStringLiteral("Documents/a.txt"), QStringLiteral("Documents/Sub/b.txt"), QStringLiteral("Downloads/c.txt")}}});
+    CleanupView *view = page();
+    CleanupReviewSheet *sheet = openSheet(view, 0);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isModal() || sheet->windowModality() != Qt::NonModal);
+    EXPECT_EQ(sheet->size(), QSize(760, 540));
+    EXPECT_EQ(named(sheet, QStringLiteral("sheetSummary"))->text(),
+              QStringLiteral("3 items · %1").arg(formatByteCount(6000)));
+    QAbstractItemModel *model = sheet->table()->model();
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers.append(model->headerData(column, Qt::Horizontal).toString());
+    EXPECT_EQ(headers, QStringList({"Name", "Folder", "Size", "Last touched"}));
+    // Largest first, as the card orders them.
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("c.txt"));
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Downloads"));
+    EXPECT_EQ(model->index(0, 2).data().toString(), formatByteCount(3000));
+    EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral("Sub"));
+
+    EXPECT_EQ(sheet->trashSelectedButton()->text(), QStringLiteral("Trash Selected (0)"));
+    EXPECT_FALSE(sheet->trashSelectedButton()->isEnabled());
+    clickRow(sheet->table(), model->index(0, 0));
+    QTest::mouseClick(sheet->table()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      sheet->table()->visualRect(model->index(2, 0)).center());
+    EXPECT_EQ(sheet->trashSelectedButton()->text(), QStringLiteral("Trash Selected (2)"));
+    QTest::mouseClick(sheet->trashSelectedButton(), Qt::LeftButton);
+    EXPECT_TRUE(inTrash(QStringLiteral("c.txt")));
+    EXPECT_TRUE(inTrash(QStringLiteral("a.txt")));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Sub/b.txt"))));
+    EXPECT_TRUE(waitFor([&] { return view->reviewSheet() == nullptr; }));
+}
+
+TEST_F(CleanupViewTest, TrashAllIsConfirmedAndAFileThatStayedIsNamed)
+{
+    library({{QStringLiteral("screenshots"), QStringLiteral("Old screenshots"),
+              {QStringLiteral("Documents/one.png"), QStringLiteral("Documents/two.png")}}});
+    CleanupView *view = page();
+    CleanupReviewSheet *sheet = openSheet(view, 0);
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->trashAllButton(), Qt::LeftButton);
+    QMessageBox *box = sheet->confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Move all 2 items to the Trash?"));
+    EXPECT_TRUE(box->informativeText().isEmpty());
+    EXPECT_EQ(box->findChild<QAbstractButton *>(QStringLiteral("confirmMove"))->text(),
+              QStringLiteral("Move %1 to Trash").arg(formatByteCount(3000)));
+    answer(box, false);
+    EXPECT_TRUE(waitFor([&] { return !sheet->confirmation(); }));
+    EXPECT_EQ(view->reviewSheet(), sheet);
+
+    // One file went away since the cards were made: the other still goes, and the alert names the missing one.
+    const QString gone = m_home.filePath(QStringLiteral("Documents/two.png"));
+    ASSERT_TRUE(QFile::remove(gone));
+    QTest::mouseClick(sheet->trashAllButton(), Qt::LeftButton);
+    answer(sheet->confirmation(), true);
+    EXPECT_TRUE(inTrash(QStringLiteral("one.png")));
+    EXPECT_TRUE(m_store->lastError().startsWith(QStringLiteral("Couldn't move 1 item to the Trash.")));
+    EXPECT_TRUE(m_store->lastError().endsWith(QStringLiteral("~/Documents/two.png")))
+        << m_store->lastError().toStdString();
+    EXPECT_TRUE(waitFor([&] { return view->reviewSheet() == nullptr; }));
+}
+
+TEST(CleanupItemsModelTest, LastTouchedAndApplicationNames)
+{
+    const QDateTime modified(QDate(2026, 1, 10), QTime(9, 0));
+    const QDateTime later(QDate(2026, 2, 10), QTime(9, 0));
+    const QDateTime earlier(QDate(2025, 12, 1), QTime(9, 0));
+    const struct {
+        std::optional<QDateTime> lastUsed, accessed, added;
+        QDateTime expected;
+    } cases[] = {
+        {later, earlier, earlier, later},
+        {std::nullopt, earlier, later, earlier},
+        {std::nullopt, std::nullopt, later, later},
+        {std::nullopt, std::nullopt, earlier, modified},
+        {std::nullopt, std::nullopt, std::nullopt, modified},
+    };
+    for (const auto &entry : cases) {
+        FileItem::Fields fields;
+        fields.path = QStringLiteral("/x/Thing.app");
+        fields.name = QStringLiteral("Thing.app");
+        fields.ext = QStringLiteral("app");
+        fields.created = earlier;
+        fields.modified = modified;
+        fields.lastUsed = entry.lastUsed;
+        fields.accessed = entry.accessed;
+        fields.added = entry.added;
+        const FileItem item(fields);
+        EXPECT_EQ(CleanupItemsModel::lastTouchedDate(item), entry.expected);
+        EXPECT_EQ(CleanupItemsModel::shownName(item), QStringLiteral("Thing"));
+    }
+}
+
+} // namespace

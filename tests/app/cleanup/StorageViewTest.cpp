@@ -1,0 +1,190 @@
+#include "app/cleanup/CleanupPagesFixture.h"
+
+#include "Vantrello/app/cleanup/SegmentedPicker.h"
+#include "Vantrello/app/cleanup/StorageView.h"
+#include "Vantrello/app/cleanup/UsageBar.h"
+#include "Vantrello/platform/Format.h"
+
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+class StorageViewTest : public CleanupPagesFixture
+{
+protected:
+    // A record of `bytes` below the home folder, added `daysAgo` days ago.
+    FileItem added(const QString &relativePath, qint64 bytes, int daysAgo)
+    {
+        FileItem::Fields fields = this->fields(relativePath, FileCategory::documents, bytes);
+        fields.added = QDateTime::currentDateTime().addDays(-daysAgo);
+        return FileItem(fields);
+    }
+
+    StorageView *page()
+    {
+        auto view = std::make_unique<StorageView>(*m_store, *m_app);
+        m_loaded = std::make_unique<QSignalSpy>(view.get(), &StorageView::loaded);
+        return show(std::move(view), QSize(900, 1200));
+    }
+
+    bool loadedAgain(int times = 1) { return waitFor([&] { return m_loaded->count() >= times; }); }
+
+    std::unique_ptr<QSignalSpy> m_loaded;
+};
+
+TEST_F(StorageViewTest, HeaderCountsAndPeriodsReloadTheGrowth)
+{
+    makeLibraryOf({added(QStringLiteral("Documents/Taxes/a.pdf"), 2'000'000, 3),
+                   added(QStringLiteral("Documents/Taxes/b.pdf"), 1'000'000, 20),
+                   added(QStringLiteral("Downloads/old.zip"), 5'000'000, 60)});
+    StorageView *view = page();
+    EXPECT_EQ(named(view, QStringLiteral("storageSummary"))->text(),
+              QStringLiteral("%1 across 3 files. See what's growing and where your space goes.")
+                  .arg(formatByteCount(8'000'000)));
+    EXPECT_TRUE(view->loading());
+    EXPECT_TRUE(view->findChild<QProgressBar *>(QStringLiteral("storageBusy"))->isVisibleTo(view));
+    ASSERT_TRUE(loadedAgain());
+    EXPECT_EQ(view->days(), 30);
+    EXPECT_EQ(named(view, QStringLiteral("growthTotal"))->text(),
+              QStringLiteral("%1 added in the last 30 days").arg(formatByteCount(3'000'000)));
+
+    auto *periods = view->findChild<SegmentedPicker *>();
+    QStringList labels;
+    for (int index = 0; periods->segment(index); ++index)
+        labels.append(periods->segment(index)->text());
+    EXPECT_EQ(labels, QStringList({"7 days", "30 days", "90 days"}));
+    const struct {
+        int segment;
+        QString expected;
+    } cases[] = {
+        {0, QStringLiteral("%1 added in the last 7 days").arg(formatByteCount(2'000'000))},
+        {2, QStringLiteral("%1 added in the last 90 days").arg(formatByteCount(8'000'000))},
+    };
+    int loads = 1;
+    for (const auto &entry : cases) {
+        QTest::mouseClick(periods->segment(entry.segment), Qt::LeftButton);
+        EXPECT_TRUE(view->loading());
+        EXPECT_TRUE(view->findChild<QProgressBar *>(QStringLiteral("storageBusy"))->isVisibleTo(view));
+        ASSERT_TRUE(loadedAgain(++loads));
+        EXPECT_EQ(named(view, QStringLiteral("growthTotal"))->text(), entry.expected);
+    }
+}
+
+TEST_F(StorageViewTest, NothingNewSaysSoForThePeriod)
+{
+    makeLibraryOf({added(QStringLiteral("Documents/a.pdf"), 1000, 200)});
+    StorageView *view = page();
+    ASSERT_TRUE(loadedAgain());
+    EXPECT_EQ(view->growthChart(), nullptr);
+    EXPECT_EQ(named(view, QStringLiteral("nothingNew"))->text(), QStringLiteral("Nothing new in the last 30 days."));
+}
+
+TEST_F(StorageViewTest, TwentyGrowingFoldersShowEightBarsAndTheWholeTotal)
+{
+    QList<FileItem> items;
+    qint64 total = 0;
+    for (int index = 0; index < 20; ++index) {
+        const qint64 bytes = 1'000'000 * (index + 1);
+        items.append(added(QStringLiteral("Documents/Folder %1/f.bin").arg(index), bytes, 1));
+        total += bytes;
+    }
+    makeLibraryOf(items);
+    StorageView *view = page();
+    ASSERT_TRUE(loadedAgain());
+    QChartView *chart = view->growthChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->height(), 34 * 8 + 10);
+    auto *bars = qobject_cast<QHorizontalBarSeries *>(chart->chart()->series().first());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->barSets().first()->count(), 8);
+    // The biggest stands on top (the last category).
+    EXPECT_DOUBLE_EQ(bars->barSets().first()->at(7), 20.0);
+    EXPECT_EQ(named(view, QStringLiteral("growthTotal"))->text(),
+              QStringLiteral("%1 added in the last 30 days").arg(formatByteCount(total)));
+
+    // Biggest folders: twelve rows, short names, shares of the first.
+    const QList<QWidget *> rows = view->findChildren<QWidget *>(QStringLiteral("biggestFolder"));
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_EQ(named(rows.first(), QStringLiteral("folderName"))->text(), QStringLiteral("Documents/Folder 19"));
+    EXPECT_EQ(named(rows.first(), QStringLiteral("folderAmount"))->text(),
+              QStringLiteral("%1 · 1 files").arg(formatByteCount(20'000'000)));
+    EXPECT_DOUBLE_EQ(rows.first()->findChild<UsageBar *>()->fraction(), 1.0);
+    EXPECT_DOUBLE_EQ(rows.last()->findChild<UsageBar *>()->fraction(), 9.0 / 20.0);
+    EXPECT_EQ(rows.first()->findChild<QAbstractButton *>(QStringLiteral("revealFolder"))->toolTip(),
+              QStringLiteral("Show in Finder"));
+}
+
+TEST_F(StorageViewTest, OneDayOfHistoryAsksToComeBackSeveralDaysDrawLines)
+{
+    const QList<FileItem> items = {added(QStringLiteral("Documents/a.bin"), 3'000'000'000, 1),
+                                   added(QStringLiteral("Downloads/b.bin"), 1'000'000'000, 1)};
+    makeLibraryOf(items);
+    const QDateTime today = QDateTime::currentDateTime();
+    recordSample(items, m_roots, today.addSecs(-60));
+    {
+        StorageView *view = page();
+        ASSERT_TRUE(loadedAgain());
+        EXPECT_TRUE(named(view, QStringLiteral("fewDays"))->isVisibleTo(view));
+        EXPECT_EQ(named(view, QStringLiteral("fewDays"))->text(),
+                  QStringLiteral("Vantrello records your folder sizes once a day. Come back in a few days to see how "
+                                 "they change."));
+        EXPECT_EQ(view->historyChart(), nullptr);
+    }
+    recordSample(items, m_roots, today.addDays(-2));
+    recordSample(items, m_roots, today.addDays(-5));
+    StorageView *view = page();
+    ASSERT_TRUE(loadedAgain());
+    EXPECT_FALSE(named(view, QStringLiteral("fewDays"))->isVisibleTo(view));
+    QChartView *chart = view->historyChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->height(), 220);
+    QStringList names;
+    for (QAbstractSeries *series : chart->chart()->series()) {
+        auto *line = qobject_cast<QLineSeries *>(series);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->count(), 3);
+        names.append(line->name());
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Documents", "Downloads"}));
+}
+
+TEST(StorageLoadTest, ShortFolderPathsAndTheCutoff)
+{
+    const QString home = QDir::homePath();
+    EXPECT_EQ(shortFolderPath(home), QStringLiteral("~"));
+    EXPECT_EQ(shortFolderPath(home + QStringLiteral("/Documents/Taxes")), QStringLiteral("Documents/Taxes"));
+    EXPECT_EQ(shortFolderPath(QStringLiteral("/Applications")), QStringLiteral("/Applications"));
+
+    const QDateTime now(QDate(2026, 6, 30), QTime(12, 0));
+    FileItem::Fields atCutoff;
+    atCutoff.path = home + QStringLiteral("/Documents/a.txt");
+    atCutoff.name = QStringLiteral("a.txt");
+    atCutoff.size = 10;
+    atCutoff.added = now.addDays(-30);
+    atCutoff.created = now.addDays(-400);
+    FileItem::Fields byCreation = atCutoff;
+    byCreation.path = home + QStringLiteral("/Documents/b.txt");
+    byCreation.added.reset();
+    byCreation.created = now.addDays(-2);
+    FileItem::Fields old = byCreation;
+    old.path = home + QStringLiteral("/Documents/c.txt");
+    old.created = now.addDays(-31);
+    const StorageFigures figures =
+        loadStorageFigures({FileItem(atCutoff), FileItem(byCreation), FileItem(old)},
+                           {home + QStringLiteral("/Documents")}, 30, now, home + QStringLiteral("/none.json"));
+    ASSERT_EQ(figures.growth.size(), 1);
+    EXPECT_EQ(figures.growth.first().count, 2);
+    EXPECT_EQ(figures.biggest.first().count, 3);
+    EXPECT_TRUE(figures.history.isEmpty());
+}
+
+} // namespace
