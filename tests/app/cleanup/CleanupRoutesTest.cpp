@@ -45,7 +45,7 @@ TEST_F(CleanupRoutesTest, TheHomeTeaserAndTheLinkReachTheCleanUpPage)
     // search for the page.
     m_app->setSidebar(SidebarItem::of(Kind::storage));
     m_app->setQuery(QStringLiteral("pdfs"));
-    handleDeepLink(QStringLiteral("vantrello://cleanup"), *m_app, *m_store);
+    handleDeepLink(QStringLiteral("vantrello://cleanup"), programDeepLinkTargets(*m_app, *m_store));
     EXPECT_NE(qobject_cast<CleanupView *>(detail->currentPage()), nullptr);
 }
 
