@@ -12,7 +12,6 @@
 #include "Vantrello/app/search/AskView.h"
 #include "Vantrello/app/search/SearchResultsView.h"
 #include "Vantrello/app/shell/AppState.h"
-#include "Vantrello/app/shell/PlaceholderPage.h"
 #include "Vantrello/app/shell/PreviewWindow.h"
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/fileops/FileNames.h"
@@ -157,7 +156,6 @@ QWidget *DetailRouter::makePage(const DetailRoute &route)
         return new FileBrowser(m_store, m_app, route.title, subtitle, items,
                                screenshots ? screenshotsRenameAction(items) : std::nullopt, this);
     }
-    default:
-        return new PlaceholderPage(route.title, route.subtitle, this);
     }
+    return nullptr;
 }

@@ -8,7 +8,6 @@
 #include "Vantrello/app/shell/MainToolbar.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/app/shell/PageHeader.h"
-#include "Vantrello/app/shell/PlaceholderPage.h"
 #include "Vantrello/app/shell/SidebarModel.h"
 #include "Vantrello/app/shell/SidebarView.h"
 #include "app/WindowFixture.h"
@@ -56,9 +55,8 @@ protected:
         return *m_window;
     }
 
-    // What the detail area shows: the placeholder's title and subtitle.
     // What the detail area shows, as the user reads it: the heading of a
-    // file page or of a placeholder, or the page's kind.
+    // file page, or the page's kind.
     QString shownPage() const
     {
         QWidget *current = m_window->router()->currentPage();
@@ -70,10 +68,7 @@ protected:
             return browser->header()->title();
         if (auto *search = qobject_cast<SearchResultsView *>(current))
             return search->header()->title() + QStringLiteral(" | ") + search->query();
-        auto *page = qobject_cast<PlaceholderPage *>(current);
-        if (!page)
-            return QStringLiteral("(another page)");
-        return page->subtitle().isEmpty() ? page->title() : page->title() + QStringLiteral(" | ") + page->subtitle();
+        return QStringLiteral("(another page)");
     }
 
     void clickSidebar(const SidebarItem &item)
