@@ -12,6 +12,7 @@
 // the main thread is busy with the bench itself; that time is not counted.
 //
 //   bench_stalls [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>]
+#include "EventLoopMeter.h"
 #include "SyntheticHome.h"
 
 #include "Vantrello/library/FolderWatcher.h"
@@ -34,51 +35,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A 5 ms timer on the main thread; the largest interval between two of its
-// ticks is the longest stall of the event loop.
-class StallMeter : public QObject
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_clock.start();
-        m_timer.start();
-    }
-    void reset()
-    {
-        m_clock.restart();
-        m_longest = 0;
-    }
-    qint64 longest() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
-
-// Runs the event loop until `done` holds (checked after every event batch);
-// returns the time taken, the check included.
-qint64 runUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return clock.elapsed();
-}
-
-void settle(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-}
 
 // More entries than the kernel's queue holds (16,384 events by default),
 // made while the event loop does not run, so the queue overflows.

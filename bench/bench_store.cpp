@@ -7,6 +7,7 @@
 // Trash and a tag change (a snapshot rebuilt without a scan).
 //
 //   bench_store [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>]
+#include "EventLoopMeter.h"
 #include "SyntheticHome.h"
 
 #include "Vantrello/cleanup/StorageHistory.h"
@@ -24,56 +25,6 @@
 
 #include <cstdio>
 #include <functional>
-
-namespace {
-
-// A 5 ms timer on the main thread; the largest interval between two of its
-// ticks is the longest stall of the event loop.
-class StallMeter : public QObject
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    void reset()
-    {
-        m_clock.restart();
-        m_longest = 0;
-    }
-    qint64 longest() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
-
-// Runs the event loop until `done` holds (checked after every event batch).
-qint64 runUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return clock.elapsed();
-}
-
-void settle(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -71,12 +72,7 @@ CleanupView::CleanupView(LibraryStore &store, AppState &app, QWidget *parent)
     , m_app(app)
 {
     setObjectName(QStringLiteral("cleanupView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
+    QScrollArea *scroll = pageScrollArea(this);
     auto *content = new QWidget;
     scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);

@@ -6,6 +6,7 @@
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -73,12 +74,7 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
     , m_app(app)
 {
     setObjectName(QStringLiteral("storageView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
+    QScrollArea *scroll = pageScrollArea(this);
     auto *canvas = new QWidget;
     auto *canvasRow = new QHBoxLayout(canvas);
     canvasRow->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "Vantrello/app/fileops/RuleRow.h"
 #include "Vantrello/app/fileops/SortPreviewModel.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -49,12 +50,7 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     , m_sorter(sorter)
 {
     setObjectName(QStringLiteral("autoSortView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
+    QScrollArea *scroll = pageScrollArea(this);
     auto *page = new QWidget(scroll);
     auto *pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(28, 28, 28, 28);

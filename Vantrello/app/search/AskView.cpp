@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/search/SourceRow.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/AskModel.h"
@@ -81,12 +82,7 @@ AskView::AskView(AskModel &model, const QStringList &examples, LibraryStore &sto
     , m_app(app)
 {
     setObjectName(QStringLiteral("askPage"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
+    QScrollArea *scroll = pageScrollArea(this);
 
     auto *content = new QWidget(scroll);
     auto *contentLayout = new QHBoxLayout(content);

@@ -1,0 +1,15 @@
+#include "Vantrello/app/shell/PageScroll.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QScrollArea *pageScrollArea(QWidget *page)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    return scroll;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+// A 5 ms timer on the main thread; the largest interval between two of its
+// ticks is the longest stall of the event loop.
+class StallMeter : public QObject
+{
+public:
+    StallMeter();
+    void reset();
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until `done` holds (checked after every event batch);
+// returns the time taken, the check included.
+qint64 runUntil(const std::function<bool()> &done);
+
+// Runs the event loop for `milliseconds`.
+void settle(int milliseconds);
