@@ -3,6 +3,7 @@
 #include "Vantrello/app/cleanup/CleanupCardView.h"
 #include "Vantrello/app/cleanup/CleanupItemsModel.h"
 #include "Vantrello/app/cleanup/TrashReport.h"
+#include "Vantrello/app/cleanup/TrashConfirmation.h"
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
@@ -141,26 +142,12 @@ void CleanupReviewSheet::confirmAll()
 {
     if (m_confirmation)
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning,
-                                QStringLiteral("Move all %1 items to the Trash?").arg(m_card.items.size()),
-                                QStringLiteral("Move all %1 items to the Trash?").arg(m_card.items.size()),
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("trashAllConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    QPushButton *move = box->addButton(
-        QStringLiteral("Move %1 to Trash").arg(formatByteCount(CleanupCardView::cardSize(m_card))),
-        QMessageBox::DestructiveRole);
-    move->setObjectName(QStringLiteral("confirmMove"));
-    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
-    box->setEscapeButton(cancel);
-    box->setDefaultButton(move);
-    connect(box, &QMessageBox::finished, this, [this, box, move] {
-        if (box->clickedButton() == move)
-            trashAll();
-    });
-    m_confirmation = box;
-    box->open();
+    const QString question = QStringLiteral("Move all %1 items to the Trash?").arg(m_card.items.size());
+    m_confirmation = openTrashConfirmation(
+        this,
+        {QStringLiteral("trashAllConfirmation"), question, {},
+         QStringLiteral("Move %1 to Trash").arg(formatByteCount(CleanupCardView::cardSize(m_card)))},
+        [this] { trashAll(); });
 }
 
 void CleanupReviewSheet::trashAll()

@@ -3,6 +3,7 @@
 #include "Vantrello/app/cleanup/CleanupCardView.h"
 #include "Vantrello/app/cleanup/CleanupReviewSheet.h"
 #include "Vantrello/app/cleanup/TrashReport.h"
+#include "Vantrello/app/cleanup/TrashConfirmation.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/Labels.h"
@@ -179,25 +180,12 @@ void CleanupView::confirmSafe()
     const QList<CleanupCard> safe = safeSuggestionCards(m_store.cleanupCards());
     if (safe.isEmpty())
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Move the safe suggestions to the Trash?"),
-                                QStringLiteral("Move the safe suggestions to the Trash?"), QMessageBox::NoButton,
-                                this);
-    box->setObjectName(QStringLiteral("safeConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setInformativeText(safeSuggestionsMessage(safe));
-    QPushButton *move = box->addButton(QStringLiteral("Move %1 Files to Trash").arg(itemCount(safe)),
-                                       QMessageBox::DestructiveRole);
-    move->setObjectName(QStringLiteral("confirmMove"));
-    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
-    box->setEscapeButton(cancel);
-    box->setDefaultButton(move);
-    connect(box, &QMessageBox::finished, this, [this, box, move] {
-        if (box->clickedButton() == move)
-            trashSafeSuggestions();
-    });
-    m_confirmation = box;
-    box->open();
+    m_confirmation = openTrashConfirmation(this,
+                                           {QStringLiteral("safeConfirmation"),
+                                            QStringLiteral("Move the safe suggestions to the Trash?"),
+                                            safeSuggestionsMessage(safe),
+                                            QStringLiteral("Move %1 Files to Trash").arg(itemCount(safe))},
+                                           [this] { trashSafeSuggestions(); });
 }
 
 void CleanupView::trashSafeSuggestions()

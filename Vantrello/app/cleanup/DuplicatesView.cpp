@@ -5,6 +5,7 @@
 #include "Vantrello/app/cleanup/LazyRowList.h"
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
 #include "Vantrello/app/cleanup/TrashReport.h"
+#include "Vantrello/app/cleanup/TrashConfirmation.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
@@ -286,12 +287,6 @@ void DuplicatesView::confirmMove()
     const bool folders = folderMode();
     const qsizetype count = folders ? m_model.markedFolders().size() : m_model.marked().size();
     const QString noun = folders ? QStringLiteral("folders") : QStringLiteral("files");
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Move %1 %2 to the Trash?").arg(count).arg(noun),
-                                QStringLiteral("Move %1 %2 to the Trash?").arg(count).arg(noun), QMessageBox::NoButton,
-                                this);
-    box->setObjectName(QStringLiteral("duplicatesConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
     QString message = QStringLiteral("You can restore them from the Trash until you empty it.");
     // The user's own marks can take every copy of something; say so plainly
     // and make going back the easy choice.
@@ -302,18 +297,11 @@ void DuplicatesView::confirmMove()
                       .arg(lost == 1 ? QStringLiteral("group") : QStringLiteral("groups"))
             + message;
     }
-    box->setInformativeText(message);
-    QPushButton *move = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
-    move->setObjectName(QStringLiteral("confirmMove"));
-    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(lost > 0 ? cancel : move);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, move] {
-        if (box->clickedButton() == move)
-            trashMarked();
-    });
-    m_confirmation = box;
-    box->open();
+    m_confirmation = openTrashConfirmation(this,
+                                           {QStringLiteral("duplicatesConfirmation"),
+                                            QStringLiteral("Move %1 %2 to the Trash?").arg(count).arg(noun), message,
+                                            QStringLiteral("Move to Trash"), lost > 0},
+                                           [this] { trashMarked(); });
 }
 
 void DuplicatesView::trashMarked()
