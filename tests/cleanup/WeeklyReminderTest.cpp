@@ -2,6 +2,7 @@
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Notifications.h"
 
+#include "support/PrivateBus.h"
 #include "support/TempHome.h"
 
 #include <QDBusConnection>
@@ -261,35 +262,9 @@ public Q_SLOTS:
     void closed(uint, uint) { ++count; }
 };
 
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
-            return;
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-        if (!m_daemon.waitForReadyRead(10'000))
-            return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus("test-server");
-        QDBusConnection::disconnectFromBus("test-client");
-        m_daemon.terminate();
-        m_daemon.waitForFinished();
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
-
 TEST_F(WeeklyReminderTest, OverTheNotificationService)
 {
-    PrivateBus bus;
+    PrivateBus bus{{QStringLiteral("test-server"), QStringLiteral("test-client")}};
     if (bus.address().isEmpty())
         GTEST_SKIP() << "no dbus-daemon";
     QDBusConnection serverBus = QDBusConnection::connectToBus(bus.address(), "test-server");

@@ -3,6 +3,7 @@
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
 #include "app/WindowFixture.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCall>
@@ -11,33 +12,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-// A session bus of the test's own.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
-            return;
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-        if (!m_daemon.waitForReadyRead(10'000))
-            return;
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus("intents-server");
-        QDBusConnection::disconnectFromBus("intents-client");
-        m_daemon.terminate();
-        m_daemon.waitForFinished();
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 class IntentsBusTest : public WindowFixture
 {
@@ -97,7 +71,7 @@ protected:
     }
     static QString url(const FileItem &item) { return QUrl::fromLocalFile(item.path()).toString(QUrl::FullyEncoded); }
 
-    PrivateBus m_bus;
+    PrivateBus m_bus{{QStringLiteral("intents-server"), QStringLiteral("intents-client")}};
     QList<FileItem> m_items;
     QHash<QString, QString> m_texts;
     std::unique_ptr<AskModel> m_model;
