@@ -7,6 +7,7 @@
 //
 // Usage: bench_ask [records] [texts] [runs per question]
 
+#include "LatencyTable.h"
 #include "SearchCorpus.h"
 #include "Vantrello/search/PassageRetrieval.h"
 
@@ -18,12 +19,6 @@
 #include <vector>
 
 namespace {
-
-double percentile(std::vector<double> samples, double fraction)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, size_t(fraction * double(samples.size())))];
-}
 
 const QStringList &questions()
 {
@@ -64,25 +59,8 @@ int main(int argc, char **argv)
     ask(questions().first());
     out << "first question (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms\n\n";
 
-    std::vector<double> all;
-    out << qSetFieldWidth(48) << Qt::left << "question" << qSetFieldWidth(10) << Qt::right << "passages" << "p50 ms"
-        << "p95 ms" << qSetFieldWidth(0) << "\n";
-    for (const QString &question : questions()) {
-        std::vector<double> samples;
-        qsizetype found = 0;
-        for (int run = 0; run < runs + 2; ++run) {
-            timer.restart();
-            found = ask(question);
-            const double ms = timer.nsecsElapsed() / 1e6;
-            if (run >= 2) // the first two runs warm caches
-                samples.push_back(ms);
-        }
-        all.insert(all.end(), samples.begin(), samples.end());
-        out << qSetFieldWidth(48) << Qt::left << question << qSetFieldWidth(10) << Qt::right << found
-            << QString::number(percentile(samples, 0.5), 'f', 2) << QString::number(percentile(samples, 0.95), 'f', 2)
-            << qSetFieldWidth(0) << "\n";
-    }
-    out << "\nall questions: p50 " << QString::number(percentile(all, 0.5), 'f', 2) << " ms, p95 "
-        << QString::number(percentile(all, 0.95), 'f', 2) << " ms (" << all.size() << " questions)\n";
+    printLatencyTable(out, questions(), runs, ask,
+                      {QStringLiteral("question"), 48, QStringLiteral("passages"), QStringLiteral("questions"),
+                       QStringLiteral("questions")});
     return 0;
 }

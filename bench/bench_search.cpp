@@ -5,6 +5,7 @@
 //
 // Usage: bench_search [records] [texts] [runs per query] [only queries containing this]
 
+#include "LatencyTable.h"
 #include "SearchCorpus.h"
 #include "Vantrello/search/SearchFilter.h"
 
@@ -14,16 +15,6 @@
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-double percentile(std::vector<double> samples, double fraction)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, size_t(fraction * double(samples.size())))];
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -54,28 +45,13 @@ int main(int argc, char **argv)
     out << "first text search (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms, " << coldHits
         << " found\n\n";
 
-    const QStringList &queries = searchQueryMix();
-    std::vector<double> all;
-    out << qSetFieldWidth(40) << Qt::left << "query" << qSetFieldWidth(10) << Qt::right << "found" << "p50 ms"
-        << "p95 ms" << qSetFieldWidth(0) << "\n";
-    for (const QString &query : queries) {
-        if (!query.contains(only))
-            continue;
-        std::vector<double> samples;
-        qsizetype found = 0;
-        for (int run = 0; run < runs + 2; ++run) {
-            timer.restart();
-            found = search(query);
-            const double ms = timer.nsecsElapsed() / 1e6;
-            if (run >= 2) // the first two runs warm caches
-                samples.push_back(ms);
-        }
-        all.insert(all.end(), samples.begin(), samples.end());
-        out << qSetFieldWidth(40) << Qt::left << query << qSetFieldWidth(10) << Qt::right << found
-            << QString::number(percentile(samples, 0.5), 'f', 2) << QString::number(percentile(samples, 0.95), 'f', 2)
-            << qSetFieldWidth(0) << "\n";
+    QStringList queries;
+    for (const QString &query : searchQueryMix()) {
+        if (query.contains(only))
+            queries.append(query);
     }
-    out << "\nall queries: p50 " << QString::number(percentile(all, 0.5), 'f', 2) << " ms, p95 "
-        << QString::number(percentile(all, 0.95), 'f', 2) << " ms (" << all.size() << " searches)\n";
+    printLatencyTable(out, queries, runs, search,
+                      {QStringLiteral("query"), 40, QStringLiteral("found"), QStringLiteral("queries"),
+                       QStringLiteral("searches")});
     return 0;
 }
