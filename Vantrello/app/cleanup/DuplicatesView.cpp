@@ -8,6 +8,7 @@
 #include "Vantrello/app/cleanup/TrashConfirmation.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/PageHeader.h"
+#include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -94,9 +95,7 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
             [this, progressBox] { progressBox->setVisible(m_model.running()); });
     progressBox->setVisible(m_model.running());
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = dividerLine(this);
     page->addWidget(divider);
 
     m_content = new QStackedWidget(this);

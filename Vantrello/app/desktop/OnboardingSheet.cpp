@@ -1,4 +1,5 @@
 #include "Vantrello/app/desktop/OnboardingSheet.h"
+#include "Vantrello/app/shell/Labels.h"
 
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Defaults.h"
@@ -92,9 +93,7 @@ OnboardingSheet::OnboardingSheet(LibraryStore &store, Defaults &defaults, Settin
     m_pages->addWidget(welcomePage());
     m_pages->addWidget(foldersPage());
     m_pages->addWidget(extrasPage());
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = dividerLine(nullptr);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -210,9 +209,7 @@ QWidget *OnboardingSheet::extrasPage()
     m_modelStatus->setTextFormat(Qt::PlainText);
     column->addWidget(featureRow(QStringLiteral("apple.intelligence"), QStringLiteral("Apple Intelligence"),
                                  m_modelStatus));
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = dividerLine(nullptr);
     column->addWidget(divider);
     m_loginSwitch = new QCheckBox(QStringLiteral("Open Vantrello when I log in"));
     m_loginSwitch->setChecked(m_launchAtLogin);

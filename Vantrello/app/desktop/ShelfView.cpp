@@ -32,15 +32,6 @@ bool carriesFiles(const QMimeData *data)
     return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
 }
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 // A recent download: its thumbnail, opened by a double click, dragged out
 // as the file.
 class DownloadTile : public ThumbnailView
@@ -179,7 +170,7 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     header->addWidget(m_clear);
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(dividerLine(this, true));
 
     m_dropArea = new ShelfDropArea(this);
     auto *dropLayout = new QVBoxLayout(m_dropArea);
@@ -233,7 +224,7 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     auto *downloads = new QVBoxLayout(m_downloads);
     downloads->setContentsMargins(0, 0, 0, 0);
     downloads->setSpacing(0);
-    downloads->addWidget(divider(m_downloads));
+    downloads->addWidget(dividerLine(m_downloads, true));
     auto *section = new QVBoxLayout;
     section->setContentsMargins(12, 12, 12, 12);
     section->setSpacing(6);

@@ -4,6 +4,7 @@
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/platform/UserFolders.h"
@@ -96,9 +97,7 @@ TrayPopup::TrayPopup(LibraryStore &store, AppState &app, Actions actions, QWidge
     m_hint->setFont(small);
     column->addWidget(m_hint);
 
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = dividerLine(nullptr);
     column->addWidget(divider);
 
     auto *footer = new QHBoxLayout;

@@ -54,14 +54,6 @@ QString modeDescription(RenameSheet::Mode mode, bool modelAvailable)
     return {};
 }
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 QLabel *captionLabel(QWidget *parent, const QString &objectName)
 {
     QLabel *label = plainLabel(QString(), parent, objectName);
@@ -100,7 +92,7 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
-    layout->addWidget(divider(this));
+    layout->addWidget(dividerLine(this));
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("renameRows"));
@@ -128,7 +120,7 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     list->setContentsMargins(12, 4, 12, 4);
     list->addWidget(m_view);
     layout->addLayout(list, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(dividerLine(this));
     layout->addWidget(makeFooter());
 
     connect(m_model, &RenameRowsModel::rowsEdited, this, &RenameSheet::updateControls);

@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/shell/PageHeader.h"
+#include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QFrame>
@@ -59,9 +60,7 @@ FileBrowser::FileBrowser(LibraryStore &store, AppState &app, const QString &titl
         connect(button, &QPushButton::clicked, this, [run = action->run] { run(); });
     }
     m_header = new PageHeader(title, subtitle, items.size(), totalSize(items), button, this);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = dividerLine(this);
     m_collection = new FileCollectionView(store, app, this);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_collection);

@@ -5,6 +5,7 @@
 #include "Vantrello/app/library/FolderNames.h"
 #include "Vantrello/app/library/ProblemBanner.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
+#include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/FinderOrder.h"
@@ -135,9 +136,7 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_folderRow->setWidgetResizable(true);
     page->addWidget(m_folderRow);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = dividerLine(this);
     page->addWidget(divider);
 
     m_fileArea = new QStackedWidget(this);

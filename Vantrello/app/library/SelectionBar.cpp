@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -22,9 +23,7 @@ SelectionBar::SelectionBar(LibraryStore &store, AppState &app, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = dividerLine(this);
     outer->addWidget(divider);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(16, 8, 16, 8);

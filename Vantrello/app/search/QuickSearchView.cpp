@@ -40,15 +40,6 @@ constexpr int kListPadding = 8;
 constexpr int kRowSpacing = 2;
 constexpr int kRowStride = QuickSearchRow::rowHeight + kRowSpacing;
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 // A key of a hint: the key's text on a faint rounded rectangle.
 class KeyCap : public QLabel
 {
@@ -109,9 +100,9 @@ QuickSearchView::QuickSearchView(LibraryStore &store, AppState &app, std::functi
     layout->setSpacing(0);
     layout->addWidget(makeFieldRow());
     layout->addWidget(makeChipsArea());
-    layout->addWidget(divider(this));
+    layout->addWidget(dividerLine(this, true));
     layout->addWidget(makeList(), 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(dividerLine(this, true));
     layout->addWidget(makeFooter());
 
     connect(m_field, &QLineEdit::textChanged, this, &QuickSearchView::queryChanged);

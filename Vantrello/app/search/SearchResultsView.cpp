@@ -124,9 +124,7 @@ SearchResultsView::SearchResultsView(LibraryStore &store, AppState &app, const Q
     }
     m_header = new PageHeader(m_title.value_or(QStringLiteral("Search")), std::nullopt, 0, 0, m_saveButton, this);
 
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto *divider = dividerLine(this);
 
     // FileCollectionView lays its grid out with spacing 10, row spacing 14
     // and padding 16: what this page asks for.

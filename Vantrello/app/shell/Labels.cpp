@@ -3,6 +3,7 @@
 #include "Vantrello/platform/Symbols.h"
 
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QTextBoundaryFinder>
 
@@ -58,4 +59,17 @@ QString cutForDisplay(const QString &text, int limit)
     if (cut < 0 || cut >= text.size())
         return text;
     return text.left(cut) + QChar(0x2026);
+}
+
+QFrame *dividerLine(QWidget *parent, bool plain)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    if (plain) {
+        line->setFrameShadow(QFrame::Plain);
+        line->setForegroundRole(QPalette::Mid);
+    } else {
+        line->setFrameShadow(QFrame::Sunken);
+    }
+    return line;
 }

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 
+class QFrame;
 class QLabel;
 class QWidget;
 
@@ -29,3 +30,6 @@ QWidget *symbolHeading(const QString &symbol, const QString &text, int iconSize,
 // when it was longer: for texts of any length (a pasted page) shown on one
 // line, where laying out all of it would cost time and show nothing more.
 QString cutForDisplay(const QString &text, int limit);
+
+// A horizontal divider line: sunken, or a plain line in the mid colour.
+QFrame *dividerLine(QWidget *parent, bool plain = false);
