@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
-    const QString home = args.size() > 2 ? args[2] : QString("/tmp/vantrello-bench-%1").arg(fileCount);
+    const QString home = syntheticHomePath(args, fileCount);
 
     const QStringList roots = ensureSyntheticHome(home, fileCount);
 

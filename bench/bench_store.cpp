@@ -31,13 +31,12 @@ int main(int argc, char **argv)
     // The Trash and the settings go to a temporary data folder, never the
     // user's.
     QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path() + "/share"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(data.path() + "/config"));
+    useDataFoldersIn(data.path());
 
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
-    const QString home = args.size() > 2 ? args[2] : QString("/tmp/vantrello-bench-%1").arg(fileCount);
+    const QString home = syntheticHomePath(args, fileCount);
 
     const QStringList roots = ensureSyntheticHome(home, fileCount);
     // Two files of this run only: one goes to the Trash, one gets a tag and

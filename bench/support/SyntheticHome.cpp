@@ -149,3 +149,14 @@ QStringList ensureSyntheticHome(const QString &home, int fileCount)
     }
     return syntheticHomeRoots(home);
 }
+
+QString syntheticHomePath(const QStringList &args, int fileCount)
+{
+    return args.size() > 2 ? args[2] : QStringLiteral("/tmp/vantrello-bench-%1").arg(fileCount);
+}
+
+void useDataFoldersIn(const QString &folder)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder + "/share"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + "/config"));
+}

@@ -17,3 +17,12 @@ QStringList syntheticHomeRoots(const QString &home);
 // The generated home at `home`, made once and kept between runs (a marker
 // file tells a finished one); returns its roots.
 QStringList ensureSyntheticHome(const QString &home, int fileCount);
+
+// The home a benchmark uses: the folder given as its second argument, else
+// the kept one for `fileCount` files under /tmp.
+QString syntheticHomePath(const QStringList &args, int fileCount);
+
+// Points the settings and data folders (XDG_CONFIG_HOME, XDG_DATA_HOME) into
+// `folder`, so a benchmark never writes the user's. Call before the
+// application object exists.
+void useDataFoldersIn(const QString &folder);
