@@ -1,6 +1,7 @@
 #include "Vantrello/app/cleanup/DuplicateGroupRow.h"
 
 #include "Vantrello/app/cleanup/KeepBadge.h"
+#include "Vantrello/app/cleanup/MarkBoxes.h"
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/AppState.h"
@@ -160,11 +161,7 @@ QWidget *DuplicateGroupRow::makeTile(const FileItem &item)
 
 void DuplicateGroupRow::showMarks()
 {
-    const QSet<QString> &marked = m_model.marked();
-    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it) {
-        const QSignalBlocker quiet(it.value());
-        it.value()->setChecked(marked.contains(it.key()));
-    }
+    showMarkBoxes(m_boxes, m_model.marked());
 }
 
 QCheckBox *DuplicateGroupRow::markBox(const QString &path) const

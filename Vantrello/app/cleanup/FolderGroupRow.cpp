@@ -1,6 +1,7 @@
 #include "Vantrello/app/cleanup/FolderGroupRow.h"
 
 #include "Vantrello/app/cleanup/KeepBadge.h"
+#include "Vantrello/app/cleanup/MarkBoxes.h"
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
@@ -121,11 +122,7 @@ QWidget *FolderGroupRow::makeLine(const FolderInfo &folder)
 
 void FolderGroupRow::showMarks()
 {
-    const QSet<QString> &marked = m_model.markedFolders();
-    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it) {
-        const QSignalBlocker quiet(it.value());
-        it.value()->setChecked(marked.contains(it.key()));
-    }
+    showMarkBoxes(m_boxes, m_model.markedFolders());
 }
 
 QCheckBox *FolderGroupRow::markBox(const QString &path) const
