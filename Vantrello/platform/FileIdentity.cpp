@@ -11,7 +11,7 @@ namespace {
 std::optional<FileIdentity> statxIdentity(int dirFd, const char *name, int flags)
 {
     struct statx sx;
-    const unsigned mask = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME;
+    const unsigned mask = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
     if (statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0)
         return std::nullopt;
     FileIdentity identity;
@@ -33,6 +33,7 @@ std::optional<FileIdentity> statxIdentity(int dirFd, const char *name, int flags
     identity.inode = sx.stx_ino;
     identity.length = qint64(sx.stx_size);
     identity.modifiedNs = qint64(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
+    identity.changedNs = qint64(sx.stx_ctime.tv_sec) * 1000000000 + sx.stx_ctime.tv_nsec;
     return identity;
 }
 

@@ -8,8 +8,10 @@
 // Which file a path names and the state of its contents at one moment, from
 // one statx call that does not follow a symbolic link at the path itself.
 // Two records with equal device and inode are the same file (hard links, a
-// folder reached through two roots); a change of length or modification time
-// means the contents may differ from what was read.
+// folder reached through two roots); a change of length, modification time
+// or change time means the contents may differ from what was read. The change
+// time catches a rewrite whose length and modification time were put back
+// (`cp -p`, `touch -r`), which no program can set by hand.
 struct FileIdentity
 {
     enum class Type : quint8 { regular, directory, symlink, other };
@@ -19,13 +21,15 @@ struct FileIdentity
     quint64 inode = 0;
     qint64 length = 0;     // st_size
     qint64 modifiedNs = 0; // modification time in nanoseconds since the epoch
+    qint64 changedNs = 0;  // status change time (ctime) in nanoseconds since the epoch
 
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
     bool sameFile(const FileIdentity &other) const { return device == other.device && inode == other.inode; }
-    // The same file, of the same type, length and modification time.
+    // The same file, of the same type, length, modification and change time.
     bool unchanged(const FileIdentity &other) const
     {
-        return sameFile(other) && type == other.type && length == other.length && modifiedNs == other.modifiedNs;
+        return sameFile(other) && type == other.type && length == other.length && modifiedNs == other.modifiedNs
+            && changedNs == other.changedNs;
     }
 };
 
