@@ -8,12 +8,14 @@ bool isUnreserved(char c)
            || c == '_' || c == '~';
 }
 
-// QUrl lower-cases a host and rejects some characters in it; an action that
-// would come out different from what was asked must not reach the router as
-// another action.
+// QUrl lower-cases a host, rejects some characters in it and reads a host
+// that starts with a digit as an IP address ("99" becomes "0.0.0.99"); an
+// action that would come out different from what was asked must not reach
+// the router as another action. Every action is a word that starts with a
+// letter.
 bool isActionWord(const QString &action)
 {
-    if (action.isEmpty())
+    if (action.isEmpty() || !(action.front() >= u'a' && action.front() <= u'z'))
         return false;
     for (const QChar c : action) {
         const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-';
@@ -63,7 +65,7 @@ QUrl deepLink(const QString &action, const QList<QByteArray> &paths, const std::
     if (!items.isEmpty())
         text += '?' + items;
     const QUrl url = QUrl::fromEncoded(text, QUrl::StrictMode);
-    return url.isValid() ? url : fallbackDeepLink();
+    return url.isValid() && url.host() == action ? url : fallbackDeepLink();
 }
 
 QUrl deepLink(const QString &action, const QStringList &paths, const std::optional<QString> &query)

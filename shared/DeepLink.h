@@ -20,7 +20,8 @@
 // a value never change the link's shape, and a query parser that reads "+"
 // as a plus sign gets each value back unchanged.
 //
-// The action must be a lower-case word (letters, digits, "-"); any other
+// The action must be a lower-case word (letters, digits, "-") that starts
+// with a letter; any other
 // action cannot stand as the host unchanged, and the link is then the
 // fallback "vantrello://open", which the application takes like any host it
 // does not know (it brings its main window forward).

@@ -1,6 +1,7 @@
 #include "Vantrello/fileops/QuickActions.h"
 
 #include "Vantrello/fileops/FreeName.h"
+#include "Vantrello/platform/BoundedImage.h"
 #include "Vantrello/platform/ContentTypes.h"
 #include "Vantrello/platform/ExclusiveOutput.h"
 #include "Vantrello/platform/HeifReader.h"
@@ -11,7 +12,7 @@
 
 #include <QBuffer>
 #include <QHash>
-#include <QImageReader>
+#include <QFile>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
@@ -66,18 +67,17 @@ std::optional<LoadedImage> loadImage(const QString &path, bool upright, int long
             image = image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return LoadedImage{image, "heif", true};
     }
-    ::close(fd);
-    QImageReader reader(path);
-    reader.setAutoTransform(upright);
-    const QSize size = reader.size();
-    const QByteArray format = reader.format().toLower(); // not known any more once read
-    // Scaled while decoding, so a large photo is never decoded whole.
-    if (longestSide > 0 && size.isValid() && qMax(size.width(), size.height()) > longestSide)
-        reader.setScaledSize(size.scaled(longestSide, longestSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull())
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return std::nullopt;
-    return LoadedImage{image, format, upright};
+    }
+    // Scaled while decoding where the format allows, so a large photo is
+    // never decoded whole.
+    DecodedImage decoded = readBoundedImage(file, longestSide, upright);
+    if (decoded.image.isNull())
+        return std::nullopt;
+    return LoadedImage{decoded.image, decoded.format, upright};
 }
 
 // Writes the image to a new file at the free name nearest `wished`.

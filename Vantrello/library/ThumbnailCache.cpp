@@ -1,5 +1,6 @@
 #include "Vantrello/library/ThumbnailCache.h"
 
+#include "Vantrello/platform/BoundedImage.h"
 #include "Vantrello/platform/ContentTypes.h"
 #include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/MimeIcon.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPdfDocument>
 
@@ -25,32 +25,12 @@ constexpr qreal kScale = 2.0;
 // Pictures of PDFs are rendered on white, as the page would be printed.
 const QColor kPaper = Qt::white;
 
-QSize fitted(const QSize &size, int box)
-{
-    if (size.width() <= box && size.height() <= box)
-        return size;
-    return size.scaled(box, box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
 // An image made to fit the box, never enlarged.
 QImage fittedImage(const QImage &image, int box)
 {
     if (image.isNull() || (image.width() <= box && image.height() <= box))
         return image;
     return image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-QImage imageThumbnail(QFile &file, int box)
-{
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    // The box is square, so fitting before or after a quarter turn gives the
-    // same scale; the decoder then does the scaling.
-    if (size.isValid())
-        reader.setScaledSize(fitted(size, box));
-    // Some decoders cannot scale and hand back the full image.
-    return fittedImage(reader.read(), box);
 }
 
 QImage pdfThumbnail(QFile &file, int box)
@@ -107,7 +87,7 @@ QImage contentThumbnail(const QString &path, int box)
         ::close(fd);
         return {};
     }
-    return type->conformsTo(TypeFamily::pdf) ? pdfThumbnail(file, box) : imageThumbnail(file, box);
+    return type->conformsTo(TypeFamily::pdf) ? pdfThumbnail(file, box) : readBoundedImage(file, box).image;
 }
 
 QImage makeThumbnail(const QString &path, int box)

@@ -1,5 +1,7 @@
 #include "Vantrello/platform/HeifReader.h"
 
+#include "Vantrello/platform/BoundedImage.h"
+
 #include <libheif/heif.h>
 
 #include <cerrno>
@@ -116,11 +118,11 @@ std::optional<QSize> heifPixelSize(int fd)
     const auto image = openPrimaryImage(fd);
     if (!image)
         return std::nullopt;
-    const int width = heif_image_handle_get_ispe_width(image->handle.get());
-    const int height = heif_image_handle_get_ispe_height(image->handle.get());
-    if (width <= 0 || height <= 0)
+    const QSize size(heif_image_handle_get_ispe_width(image->handle.get()),
+                     heif_image_handle_get_ispe_height(image->handle.get()));
+    if (!decodableSize(size))
         return std::nullopt;
-    return QSize(width, height);
+    return size;
 }
 
 QImage decodeHeif(int fd)
@@ -128,6 +130,11 @@ QImage decodeHeif(int fd)
     const auto primary = openPrimaryImage(fd);
     if (!primary)
         return {};
+    // The stored size bounds what the decoder allocates for the pixels.
+    if (!decodableSize(QSize(heif_image_handle_get_ispe_width(primary->handle.get()),
+                             heif_image_handle_get_ispe_height(primary->handle.get()))))
+        return {};
+    const DecodeSlot slot;
     heif_image *decoded = nullptr;
     // Default decoding options apply the file's rotation and mirroring.
     if (heif_decode_image(primary->handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)

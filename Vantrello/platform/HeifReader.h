@@ -17,9 +17,11 @@
 bool looksLikeHeif(const QByteArray &head);
 
 // Pixel size of the primary image as stored (before any rotation the file
-// asks for); absent when the file cannot be read as HEIF.
+// asks for); absent when the file cannot be read as HEIF or is too large to
+// be decoded (decodableSize).
 std::optional<QSize> heifPixelSize(int fd);
 
 // The primary image decoded and turned upright by the file's rotation and
-// mirroring; a null image when it cannot be decoded.
+// mirroring; a null image when it cannot be decoded or is too large to be.
+// Holds a DecodeSlot while it decodes.
 QImage decodeHeif(int fd);

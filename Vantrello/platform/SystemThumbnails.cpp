@@ -1,5 +1,8 @@
 #include "Vantrello/platform/SystemThumbnails.h"
 
+#include "Vantrello/platform/BoundedImage.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
@@ -72,7 +75,10 @@ QImage readValidThumbnail(const QString &thumbnailPath, const QByteArray &uri, q
     const qint64 recorded = texts.value("Thumb::MTime").toLongLong(&ok);
     if (!ok || recorded != mtime)
         return {};
-    return QImage::fromData(png, "png");
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    return readBoundedImage(buffer, 0).image;
 }
 
 } // namespace

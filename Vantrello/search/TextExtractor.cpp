@@ -1,12 +1,12 @@
 #include "Vantrello/search/TextExtractor.h"
 
+#include "Vantrello/platform/BoundedImage.h"
 #include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/TextRecognizer.h"
 #include "Vantrello/search/TextCut.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QStringDecoder>
@@ -133,34 +133,12 @@ QImage scaledToFit(const QImage &image, int maxPixelSize)
     return image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QSize fittedSize(const QSize &size, int maxPixelSize)
-{
-    const int longer = std::max(size.width(), size.height());
-    if (longer <= maxPixelSize)
-        return size;
-    const double scale = double(maxPixelSize) / longer;
-    return QSize(std::max(1, int(std::lround(size.width() * scale))),
-                 std::max(1, int(std::lround(size.height() * scale))));
-}
-
-// Generous enough for large PNG screenshots, which Qt decodes whole before
-// scaling; JPEG photos are scaled while they are decoded.
-constexpr int kImageAllocationLimitMB = 512;
-
 std::optional<QImage> readScaledImage(QFile &device, int maxPixelSize)
 {
-    QImageReader reader(&device);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(kImageAllocationLimitMB);
-    const QSize stored = reader.size();
-    // The scaled size is given in stored orientation; the longer side is the
-    // same either way.
-    if (stored.isValid())
-        reader.setScaledSize(fittedSize(stored, maxPixelSize));
-    QImage image = reader.read();
+    QImage image = readBoundedImage(device, maxPixelSize).image;
     if (image.isNull())
         return std::nullopt;
-    return scaledToFit(image, maxPixelSize);
+    return image;
 }
 
 std::unique_ptr<QPdfDocument> openPdf(const QuietRegularFile &file, QFile &device)
@@ -306,11 +284,10 @@ std::optional<QSizeF> imageProperties(const QString &path)
         const auto size = heifPixelSize(file.fd());
         return size ? std::optional<QSizeF>(QSizeF(*size)) : std::nullopt;
     }
-    QImageReader reader(&device);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
+    const std::optional<QSize> size = boundedImageSize(device);
+    if (!size)
         return std::nullopt;
-    return QSizeF(size);
+    return QSizeF(*size);
 }
 
 } // namespace TextExtractor

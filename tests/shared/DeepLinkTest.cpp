@@ -47,6 +47,11 @@ TEST(DeepLink, BuildsOneFixedForm)
         {"action with a colon", "host:80", {}, std::nullopt, "vantrello://open"},
         {"action with a query mark", "reveal?path=/etc", {}, std::nullopt, "vantrello://open"},
         {"non-ASCII action", QStringLiteral(u"révéler"), {}, std::nullopt, "vantrello://open"},
+        // A host of digits would be read as an IP address and come out changed.
+        {"numeric action", "99", {}, std::nullopt, "vantrello://open"},
+        {"hexadecimal action", "0x10", {}, std::nullopt, "vantrello://open"},
+        {"dotted numeric action", "127.1", {}, std::nullopt, "vantrello://open"},
+        {"action that starts with a hyphen", "-reveal", {}, std::nullopt, "vantrello://open"},
     };
     for (const LinkCase &c : cases) {
         const QUrl url = deepLink(c.action, c.paths, c.query);

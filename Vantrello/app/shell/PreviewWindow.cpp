@@ -1,6 +1,7 @@
 #include "Vantrello/app/shell/PreviewWindow.h"
 
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/platform/BoundedImage.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/MimeIcon.h"
 
@@ -16,6 +17,9 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -105,9 +109,10 @@ void PreviewWindow::showFile(const QString &path)
     setWindowTitle(info.fileName());
     m_pdf->close();
     if (m_kind == Kind::image) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
+        QFile file(path);
+        const QImage image = file.open(QIODevice::ReadOnly)
+            ? readBoundedImage(file, std::max(width(), height()) * int(std::ceil(devicePixelRatioF()))).image
+            : QImage();
         if (!image.isNull()) {
             m_image->setPixmap(QPixmap::fromImage(image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
             m_stack->setCurrentWidget(m_image);

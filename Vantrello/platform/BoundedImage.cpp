@@ -1,0 +1,198 @@
+#include "Vantrello/platform/BoundedImage.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QSemaphore>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+// What one decode may allocate for its image, in megabytes (the reader's
+// own check, made before it allocates): the largest decodable image.
+constexpr int kAllocationLimitMB = int(kMaxImagePixels * 4 / (1024 * 1024));
+
+// A PNG file larger than this is not read whole to be cleaned of its text.
+constexpr qint64 kMaxPngFileBytes = 256 * 1024 * 1024;
+
+// Deflate cannot unpack more than about 1,032 bytes from one byte; pixel
+// data that would need more cannot fill the image it claims.
+constexpr qint64 kDeflateMaxRatio = 1032;
+
+// Chunks that take part in drawing the pixels. Everything else (text,
+// colour profiles, time stamps, private chunks) is left out: some of it is
+// compressed, and the PNG reader unpacks it whole, however large it claims
+// to be, before it draws anything.
+constexpr std::array<const char *, 12> kDrawingChunks = {"IHDR", "PLTE", "IDAT", "IEND", "tRNS", "gAMA",
+                                                         "cHRM", "sRGB", "sBIT", "bKGD", "pHYs", "eXIf"};
+
+QSemaphore &decodePlaces()
+{
+    static QSemaphore places(DecodeSlot::kConcurrentDecodes);
+    return places;
+}
+
+quint32 bigEndian32(const char *bytes)
+{
+    const auto *u = reinterpret_cast<const uchar *>(bytes);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
+}
+
+struct PngHeader
+{
+    QSize size;
+    int bitDepth = 0;
+    int colourType = 0;
+};
+
+// The header of PNG data, which must come first; absent when the data does
+// not start like a PNG.
+std::optional<PngHeader> pngHeader(const QByteArray &head)
+{
+    // Signature, IHDR's length and type, then its 13 bytes.
+    if (head.size() < 8 + 8 + 13 || !head.startsWith(kPngSignature))
+        return std::nullopt;
+    const char *ihdr = head.constData() + 8;
+    if (bigEndian32(ihdr) != 13 || QByteArray(ihdr + 4, 4) != "IHDR")
+        return std::nullopt;
+    const quint32 width = bigEndian32(ihdr + 8);
+    const quint32 height = bigEndian32(ihdr + 12);
+    if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
+        return std::nullopt;
+    return PngHeader{QSize(int(width), int(height)), uchar(ihdr[16]), uchar(ihdr[17])};
+}
+
+// Bytes of filtered pixel data the image needs, before compression.
+qint64 rawPngBytes(const PngHeader &header)
+{
+    int channels = 0;
+    switch (header.colourType) {
+    case 0: channels = 1; break; // grey
+    case 2: channels = 3; break; // RGB
+    case 3: channels = 1; break; // palette
+    case 4: channels = 2; break; // grey and alpha
+    case 6: channels = 4; break; // RGBA
+    default: return -1;
+    }
+    const qint64 bitsPerPixel = qint64(channels) * header.bitDepth;
+    const qint64 rowBytes = (qint64(header.size.width()) * bitsPerPixel + 7) / 8;
+    return qint64(header.size.height()) * (rowBytes + 1);
+}
+
+QImage fitted(QImage image, int longestSide)
+{
+    if (image.isNull() || longestSide <= 0 || std::max(image.width(), image.height()) <= longestSide)
+        return image;
+    return image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QSize fittedSize(const QSize &size, int longestSide)
+{
+    if (longestSide <= 0 || std::max(size.width(), size.height()) <= longestSide)
+        return size;
+    return size.scaled(longestSide, longestSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+DecodedImage decode(QIODevice &device, const QByteArray &format, int longestSide, bool upright)
+{
+    QImageReader reader(&device, format);
+    reader.setAutoTransform(upright);
+    reader.setAllocationLimit(kAllocationLimitMB);
+    const QSize stored = reader.size();
+    if (!decodableSize(stored))
+        return {};
+    // Decoders that can scale do it while decoding; the box is square, so
+    // the stored orientation gives the same scale as the upright one.
+    reader.setScaledSize(fittedSize(stored, longestSide));
+    DecodedImage decoded;
+    decoded.format = reader.format().toLower(); // not known any more once read
+    decoded.image = fitted(reader.read(), longestSide);
+    return decoded;
+}
+
+} // namespace
+
+bool decodableSize(const QSize &size)
+{
+    return size.isValid() && !size.isEmpty() && qint64(size.width()) * size.height() <= kMaxImagePixels;
+}
+
+DecodeSlot::DecodeSlot()
+{
+    decodePlaces().acquire();
+}
+
+DecodeSlot::~DecodeSlot()
+{
+    decodePlaces().release();
+}
+
+std::optional<QByteArray> drawablePng(const QByteArray &png)
+{
+    const std::optional<PngHeader> header = pngHeader(png);
+    if (!header || !decodableSize(header->size))
+        return std::nullopt;
+    QByteArray kept = kPngSignature;
+    qint64 compressed = 0;
+    qsizetype offset = kPngSignature.size();
+    // Each chunk: length, type, data, CRC. A length beyond what follows ends
+    // the data there, as a truncated file would.
+    while (offset + 12 <= png.size()) {
+        const quint32 length = bigEndian32(png.constData() + offset);
+        if (length > quint32(png.size() - offset - 12))
+            break;
+        const QByteArray type = png.mid(offset + 4, 4);
+        const qsizetype chunkBytes = 12 + qsizetype(length);
+        if (std::any_of(kDrawingChunks.begin(), kDrawingChunks.end(), [&](const char *name) { return type == name; }))
+            kept.append(png.constData() + offset, chunkBytes);
+        if (type == "IDAT")
+            compressed += length;
+        offset += chunkBytes;
+        if (type == "IEND")
+            break;
+    }
+    const qint64 raw = rawPngBytes(*header);
+    if (raw < 0 || raw > compressed * kDeflateMaxRatio)
+        return std::nullopt;
+    return kept;
+}
+
+std::optional<QSize> boundedImageSize(QIODevice &device)
+{
+    const QByteArray head = device.peek(64);
+    if (head.startsWith(kPngSignature)) {
+        const std::optional<PngHeader> header = pngHeader(head);
+        if (!header || !decodableSize(header->size))
+            return std::nullopt;
+        return header->size;
+    }
+    const qint64 position = device.pos();
+    QImageReader reader(&device);
+    const QSize size = reader.size();
+    if (!device.isSequential())
+        device.seek(position);
+    if (!decodableSize(size))
+        return std::nullopt;
+    return size;
+}
+
+DecodedImage readBoundedImage(QIODevice &device, int longestSide, bool upright)
+{
+    // The place is held from the first byte read: a PNG is read whole.
+    const DecodeSlot slot;
+    if (!device.peek(kPngSignature.size()).startsWith(kPngSignature))
+        return decode(device, QByteArray(), longestSide, upright);
+    if (!device.isSequential() && device.size() - device.pos() > kMaxPngFileBytes)
+        return {};
+    const std::optional<QByteArray> png = drawablePng(device.read(kMaxPngFileBytes));
+    if (!png)
+        return {};
+    QBuffer buffer;
+    buffer.setData(*png);
+    buffer.open(QIODevice::ReadOnly);
+    return decode(buffer, "png", longestSide, upright);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <optional>
+
+class QIODevice;
+
+// Images are decoded from whatever lands in the user's folders, so no file
+// may make a decode take more memory than a large photo needs, nor keep a
+// decoder busy for long. Every decode of an image the program did not make
+// goes through here (HEIF photos through HeifReader, which applies the same
+// limits). Thread-safe.
+
+// The most pixels an image may have to be decoded at all: 16,384 × 8,192,
+// whose decoded form alone takes 512 MB.
+constexpr qint64 kMaxImagePixels = qint64(16384) * 8192;
+
+// Whether an image of this stored size may be decoded.
+bool decodableSize(const QSize &size);
+
+// Holds one of the few places for a decode while it lives: at most
+// `kConcurrentDecodes` images are decoded at once across the program, so a
+// folder of large images costs a bounded amount of memory however many
+// workers read it. Later decodes wait for a place.
+class DecodeSlot
+{
+public:
+    static constexpr int kConcurrentDecodes = 2;
+    DecodeSlot();
+    ~DecodeSlot();
+    DecodeSlot(const DecodeSlot &) = delete;
+    DecodeSlot &operator=(const DecodeSlot &) = delete;
+};
+
+// The pixel size stored in the image's header, read without decoding the
+// rest (a PNG's IHDR is read directly: the PNG reader would unpack every
+// compressed text chunk before it gives the size). Absent when the data is
+// not an image the program reads or the size may not be decoded. The
+// device's position is left where it was.
+std::optional<QSize> boundedImageSize(QIODevice &device);
+
+struct DecodedImage
+{
+    QImage image;      // null when nothing could be decoded
+    QByteArray format; // the reader's format name ("png", "jpeg", …)
+};
+
+// The image decoded (turned upright by its orientation when `upright`) and
+// made to fit `longestSide` pixels, never enlarged; 0 keeps its size. PNG
+// data loses its compressed ancillary chunks (zTXt, iTXt, iCCP and the other
+// chunks that draw nothing) before decoding, and a chunk longer than what
+// follows it ends the data. An image whose size may not be decoded, or whose
+// pixel data could not fill it, gives a null image.
+DecodedImage readBoundedImage(QIODevice &device, int longestSide, bool upright = true);
+
+// PNG data with only the chunks that make up its pixels; absent when it is
+// not a PNG, its header is broken, its size may not be decoded, or its
+// compressed pixel data is too short to fill it (more than deflate's
+// greatest ratio would have to come out of it).
+std::optional<QByteArray> drawablePng(const QByteArray &png);

@@ -1,0 +1,161 @@
+#include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/SystemThumbnails.h"
+#include "support/CraftedPng.h"
+#include "support/TempHome.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace CraftedPng;
+
+// What a decode gave: the image's size (invalid when none) and the decoding
+// process's peak memory in KB.
+struct Probe
+{
+    QSize size;
+    long peakKB = 0;
+};
+
+Probe probe(const char *mode, const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral(VANTRELLO_TOOL_IMAGE_PROBE), {QString::fromLatin1(mode), path});
+    EXPECT_TRUE(process.waitForFinished(120000)) << mode;
+    const QList<QByteArray> words = process.readAllStandardOutput().trimmed().split(' ');
+    EXPECT_EQ(words.size(), 2) << mode;
+    if (words.size() != 2)
+        return {};
+    const QList<QByteArray> size = words[0].split('x');
+    return {QSize(size.value(0).toInt(), size.value(1).toInt()), words[1].toLong()};
+}
+
+QImage decoded(const QByteArray &bytes, int longestSide = 0)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readBoundedImage(buffer, longestSide).image;
+}
+
+// Far below the gigabytes the hostile files used to cost, far above what a
+// process decoding a tiny image needs.
+constexpr long kPeakLimitKB = 150 * 1024;
+
+TEST(BoundedImageTest, HostileFilesCostLittleMemory)
+{
+    TempHome home;
+    struct Case
+    {
+        const char *name;
+        QByteArray png;
+        QSize decodedSize; // a null image's size, 0 × 0, when nothing decodes
+    };
+    const QList<Case> cases = {
+        {"zTXt that claims 2 GB", oneByOneWith(claimedTextChunk()), QSize(0, 0)},
+        {"zTXt that unpacks to 100 MB", oneByOneWith(textBombChunk(100'000'000)), QSize(1, 1)},
+        // 2^30 pixels claimed, pixel data of a few bytes.
+        {"IHDR far larger than its pixel data", start(QSize(32768, 32768)) + pixels(QSize(1, 1), 0), QSize(0, 0)},
+    };
+    ASSERT_EQ(oneByOneWith(claimedTextChunk()).size(), 84);
+    for (const Case &c : cases) {
+        const QString path = home.createFile(QStringLiteral("Downloads/%1.png").arg(QString::fromLatin1(c.name)), c.png);
+        const Probe image = probe("decode", path);
+        EXPECT_EQ(image.size, c.decodedSize) << c.name;
+        EXPECT_LT(image.peakKB, kPeakLimitKB) << c.name;
+        const Probe size = probe("size", path);
+        EXPECT_LT(size.peakKB, kPeakLimitKB) << c.name;
+    }
+}
+
+TEST(BoundedImageTest, ACachedThumbnailWithABombInItCostsLittleMemory)
+{
+    TempHome home;
+    const QString file = home.createFile(QStringLiteral("Downloads/report.pdf"), "%PDF-1.4");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/thumbnails/normal");
+    const QByteArray marks = chunk("tEXt", "Thumb::URI\0"_qba + QUrl::fromLocalFile(file).toEncoded())
+        + chunk("tEXt", "Thumb::MTime\0"_qba + QByteArray::number(QFileInfo(file).lastModified().toSecsSinceEpoch()));
+    struct Case
+    {
+        const char *name;
+        QByteArray bomb;
+        QSize decodedSize;
+    };
+    const QList<Case> cases = {
+        {"claimed", claimedTextChunk(), QSize(0, 0)},
+        {"unpacked", textBombChunk(100'000'000), QSize(1, 1)},
+    };
+    for (const Case &c : cases) {
+        home.createFile(folder.mid(home.path().size() + 1) + QLatin1Char('/') + systemThumbnailName(file),
+                        oneByOneWith(marks + c.bomb));
+        const Probe thumbnail = probe("system", file);
+        EXPECT_EQ(thumbnail.size, c.decodedSize) << c.name;
+        EXPECT_LT(thumbnail.peakKB, kPeakLimitKB) << c.name;
+    }
+}
+
+TEST(BoundedImageTest, OrdinaryImagesDecodeAsBefore)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.setText(QStringLiteral("Description"), QString(5000, QLatin1Char('x'))); // written as compressed text
+    for (const char *format : {"png", "jpeg"}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImageWriter(&buffer, format).write(image)) << format;
+        const QImage full = decoded(buffer.data());
+        EXPECT_EQ(full.size(), QSize(300, 200)) << format;
+        // JPEG is lossy: the colour comes back within a few steps.
+        const QColor centre = full.pixelColor(150, 100);
+        const QColor expected(Qt::darkCyan);
+        EXPECT_LE(std::abs(centre.red() - expected.red()) + std::abs(centre.green() - expected.green())
+                      + std::abs(centre.blue() - expected.blue()),
+                  6)
+            << format;
+        EXPECT_EQ(decoded(buffer.data(), 60).size(), QSize(60, 40)) << format;
+
+        QBuffer probeBuffer;
+        probeBuffer.setData(buffer.data());
+        probeBuffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(boundedImageSize(probeBuffer), QSize(300, 200)) << format;
+        EXPECT_EQ(probeBuffer.pos(), 0) << format;
+    }
+}
+
+TEST(BoundedImageTest, OnlyTheDrawingChunksOfAPngAreKept)
+{
+    const QSize two(2, 2);
+    const QByteArray png = start(two) + chunk("tEXt", "Title\0x"_qba) + chunk("zTXt", "k\0\0"_qba + QByteArray(8, 'z'))
+        + chunk("iCCP", "p\0\0"_qba) + chunk("prIv", "secret") + pixels(two, 9) + "trailing bytes";
+    const std::optional<QByteArray> kept = drawablePng(png);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, start(two) + pixels(two, 9));
+
+    struct Refused
+    {
+        const char *name;
+        QByteArray png;
+    };
+    const QList<Refused> refused = {
+        {"not a PNG", "GIF89a........................"},
+        {"no header chunk", QByteArray("\x89PNG\r\n\x1a\n", 8) + pixels(two, 0)},
+        {"zero width", start(QSize(0, 2)) + pixels(two, 0)},
+        {"more pixels than any decode may hold", start(QSize(65535, 65535)) + pixels(two, 0)},
+        {"pixel data cut off by a chunk that claims too much",
+         start(two) + chunk("tEXt", "a\0b"_qba, 1000) + pixels(two, 0)},
+    };
+    for (const Refused &r : refused)
+        EXPECT_FALSE(drawablePng(r.png)) << r.name;
+}
+
+} // namespace
