@@ -18,6 +18,7 @@ constexpr int kAllocationLimitMB = int(kMaxImagePixels * 4 / (1024 * 1024));
 
 // A PNG file larger than this is not read whole to be cleaned of its text.
 constexpr qint64 kMaxPngFileBytes = 256 * 1024 * 1024;
+constexpr qint64 kReadPieceBytes = 1024 * 1024;
 
 // Deflate cannot unpack more than about 1,032 bytes from one byte; pixel
 // data that would need more cannot fill the image it claims.
@@ -186,9 +187,18 @@ DecodedImage readBoundedImage(QIODevice &device, int longestSide, bool upright)
     const DecodeSlot slot;
     if (!device.peek(kPngSignature.size()).startsWith(kPngSignature))
         return decode(device, QByteArray(), longestSide, upright);
-    if (!device.isSequential() && device.size() - device.pos() > kMaxPngFileBytes)
+    // Read in pieces: asking the device for the whole limit at once would
+    // allocate all of it for a file of a few bytes.
+    QByteArray bytes;
+    while (bytes.size() <= kMaxPngFileBytes) {
+        const QByteArray piece = device.read(kReadPieceBytes);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (bytes.size() > kMaxPngFileBytes)
         return {};
-    const std::optional<QByteArray> png = drawablePng(device.read(kMaxPngFileBytes));
+    const std::optional<QByteArray> png = drawablePng(bytes);
     if (!png)
         return {};
     QBuffer buffer;
