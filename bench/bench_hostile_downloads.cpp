@@ -171,10 +171,12 @@ int main(int argc, char **argv)
         std::printf("FIFO writer left alone: %s\n", writerLeftAlone(fifo, writer) ? "yes" : "NO");
     }
 
-    // The application's own settings: both folders.
+    // The application's own settings: both folders, and past the onboarding
+    // sheet (which keeps the program from quitting while it is up).
     {
         Defaults childDefaults(home + QStringLiteral("/.local/config/Vantrello/defaults.json"));
         childDefaults.setValue(QStringLiteral("roots"), QJsonArray{downloads, scans});
+        childDefaults.setValue(QStringLiteral("onboarded"), true);
     }
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -96,17 +96,19 @@ int main(int argc, char **argv)
     clock.start();
     index.update(items);
     runUntil([&] { return !index.isRunning(); });
+    const qint64 buildGap = meter.longest();
+    // The last write (the bench waits for it; the program would not).
     index.writeCache(QDeadlineTimer(60'000));
     const qint64 buildMs = clock.elapsed();
+    settle(200);
     const qint64 built = bytesWritten() - writtenBefore;
     const qint64 finalSize = QFileInfo(cachePath).size();
-    std::printf("\nbuilding the cache: %lld ms, %d writes, longest main-thread gap %lld ms\n", (long long)buildMs,
-                writes, (long long)meter.longest());
+    std::printf("\nbuilding the cache: %lld ms, %d writes, longest main-thread gap while reading %lld ms\n",
+                (long long)buildMs, writes, (long long)buildGap);
     std::printf("  bytes written %.1f MB, final file %.1f MB: %.2fx (goal < 3x)\n", built / 1e6, finalSize / 1e6,
                 double(built) / double(finalSize));
 
     // Every file moved, in one go.
-    settle(200);
     writes = 0;
     const qint64 rssBefore = residentKb();
     const qint64 movedBefore = bytesWritten();
@@ -125,6 +127,11 @@ int main(int argc, char **argv)
                 (long long)meter.longest());
     std::printf("  bytes written %.1f MB; resident memory %+lld KB\n", (bytesWritten() - movedBefore) / 1e6,
                 (long long)(residentKb() - rssBefore));
+    // What the machine's load alone costs the event loop, for comparison.
+    meter.reset();
+    settle(5000);
+    std::printf("longest main-thread gap while idle for 5 s (the machine's own noise): %lld ms\n",
+                (long long)meter.longest());
     std::printf("load average after: %.1f\n", loadAverage());
     return 0;
 }

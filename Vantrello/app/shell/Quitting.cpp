@@ -11,7 +11,7 @@ namespace {
 
 // Quitting ends the process within this time of the event loop stopping,
 // whatever is still being read or decoded.
-constexpr int kQuitMilliseconds = 1500;
+constexpr int kQuitMilliseconds = 1000;
 
 } // namespace
 

@@ -13,6 +13,6 @@ class LibraryStore;
 bool finishBackgroundWork(LibraryStore &store, QDeadlineTimer deadline);
 
 // Ends the run whose event loop returned `code`: finishBackgroundWork with
-// 1.5 s to spare, then returns `code` for main() to return, or ends the
+// one second to spare, then returns `code` for main() to return, or ends the
 // process at once with it when work is still running.
 int endRun(LibraryStore &store, int code);
