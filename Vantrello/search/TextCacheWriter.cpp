@@ -128,7 +128,8 @@ struct TextCacheWriter::State
 {
     QMutex mutex;
     QWaitCondition idle;
-    std::deque<std::function<TextCacheWriter::Outcome(FileState &)>> queue;
+    // Each operation tells its outcome; a deletion has none to tell.
+    std::deque<std::function<std::optional<TextCacheWriter::Outcome>(FileState &)>> queue;
     bool draining = false;
     TextCacheWriter::Report report;
     FileState file;
@@ -140,18 +141,18 @@ struct TextCacheWriter::State
             auto operation = std::move(state->queue.front());
             state->queue.pop_front();
             lock.unlock();
-            const Outcome outcome = operation(state->file);
+            const std::optional<Outcome> outcome = operation(state->file);
             lock.relock();
             // Under the lock: the writer's owner clears the report under it
             // before it goes away.
-            if (state->report)
-                state->report(outcome);
+            if (outcome && state->report)
+                state->report(*outcome);
         }
         state->draining = false;
         state->idle.wakeAll();
     }
 
-    void submit(const std::shared_ptr<State> &self, std::function<Outcome(FileState &)> operation)
+    void submit(const std::shared_ptr<State> &self, std::function<std::optional<Outcome>(FileState &)> operation)
     {
         const QMutexLocker lock(&mutex);
         queue.push_back(std::move(operation));
@@ -204,9 +205,9 @@ TextCacheWriter::Loaded TextCacheWriter::load()
 
 void TextCacheWriter::append(QList<TextCacheRecord> records)
 {
-    m_state->submit(m_state, [path = m_filePath, records = std::move(records)](FileState &file) -> Outcome {
+    m_state->submit(m_state, [path = m_filePath, records = std::move(records)](FileState &file) -> std::optional<Outcome> {
         if (file.broken)
-            return {false, true};
+            return Outcome{false, true};
         QByteArray bytes = file.exists ? QByteArray() : textCacheJournalHeader();
         QList<qint64> lineBytes;
         lineBytes.reserve(records.size());
@@ -234,7 +235,7 @@ void TextCacheWriter::append(QList<TextCacheRecord> records)
         }
         if (fd < 0) {
             file.broken = true;
-            return {false, true};
+            return Outcome{false, true};
         }
         if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0) {
             // Cut back what went in, so that no half line stays.
@@ -242,19 +243,19 @@ void TextCacheWriter::append(QList<TextCacheRecord> records)
                 ::unlink(encodedPath.constData());
             ::close(fd);
             file.broken = true;
-            return {false, true};
+            return Outcome{false, true};
         }
         file.takeIdentity(fd);
         ::close(fd);
         for (qsizetype i = 0; i < records.size(); ++i)
             file.ledger.record(records.at(i), lineBytes.at(i));
-        return {true, file.dead()};
+        return Outcome{true, file.dead()};
     });
 }
 
 void TextCacheWriter::rewrite(TextCache cache)
 {
-    m_state->submit(m_state, [path = m_filePath, cache = std::move(cache)](FileState &file) -> Outcome {
+    m_state->submit(m_state, [path = m_filePath, cache = std::move(cache)](FileState &file) -> std::optional<Outcome> {
         QByteArray bytes = textCacheJournalHeader();
         QHash<QString, qint64> lineBytes;
         lineBytes.reserve(cache.size());
@@ -267,7 +268,7 @@ void TextCacheWriter::rewrite(TextCache cache)
         // with the next change.
         if (!writeFileAtomically(path, bytes)) {
             file.broken = true;
-            return {false, false};
+            return Outcome{false, false};
         }
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         const bool known = fd >= 0 && file.takeIdentity(fd) && file.size == bytes.size();
@@ -275,16 +276,16 @@ void TextCacheWriter::rewrite(TextCache cache)
             ::close(fd);
         file.ledger.reset(std::move(lineBytes));
         file.broken = !known;
-        return {true, false};
+        return Outcome{true, false};
     });
 }
 
 void TextCacheWriter::remove()
 {
-    m_state->submit(m_state, [path = m_filePath](FileState &file) -> Outcome {
+    m_state->submit(m_state, [path = m_filePath](FileState &file) -> std::optional<Outcome> {
         QFile::remove(path);
         file = FileState();
-        return {};
+        return std::nullopt;
     });
 }
 

@@ -35,8 +35,10 @@ public:
         // The file now holds what was asked. When not, what was asked is
         // lost unless the whole cache is written.
         bool written = false;
-        // Write the whole cache next time: at once when nothing was written,
-        // else with the next change (the file is mostly dead).
+        // Written: the file is mostly dead, write it whole with the next
+        // change. Not written: the file refused an append, write the whole
+        // cache at once (else it waits for the next change, as after a full
+        // disk).
         bool rewriteWanted = false;
     };
     // Called on the writer's thread after each append or rewrite.

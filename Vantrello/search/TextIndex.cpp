@@ -7,6 +7,7 @@
 #include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextReadingJob.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -17,7 +18,10 @@ const QString kEnabledKey = QStringLiteral("ocrEnabled");
 
 // The smart collections are rebuilt every this many entries taken in, and
 // at the end of a run.
-constexpr int kSaveEvery = 100;
+constexpr int kRebuildEvery = 100;
+
+// Changes that always wait as a list, however small the cache.
+constexpr qsizetype kFewChanges = 100;
 
 // A burst of changes (a sort moving thousands of files, a run's batches)
 // becomes one write once it has been quiet this long...
@@ -75,23 +79,7 @@ TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *
     connect(&m_latestTimer, &QTimer::timeout, this, &TextIndex::write);
     // Told on the writer's thread; acted on here.
     m_writer.setReport([this](const TextCacheWriter::Outcome &outcome) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, outcome] {
-                // A file mostly dead is written whole with the next change
-                // (one write per operation); changes that did not land are
-                // written at once.
-                if (outcome.rewriteWanted) {
-                    m_rewriteWanted = true;
-                    if (!outcome.written) {
-                        m_changed = true;
-                        writeSoon();
-                    }
-                }
-                if (outcome.written)
-                    Q_EMIT cacheWritten();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, outcome] { takeOutcome(outcome); }, Qt::QueuedConnection);
     });
     load();
     warmSearchCache();
@@ -238,7 +226,7 @@ void TextIndex::apply(const QList<std::pair<QString, TextCacheEntry>> &batch, qu
     if (final) {
         setRunning(false);
         warmSearchCache();
-    } else if (m_unsaved < kSaveEvery)
+    } else if (m_unsaved < kRebuildEvery)
         return;
     m_unsaved = 0;
     Q_EMIT batchApplied();
@@ -261,7 +249,7 @@ void TextIndex::record(TextCacheRecord record)
         // More changes waiting than entries: writing the cache whole is no
         // dearer, and what waits stays within the index's own size however
         // many files are moved back and forth.
-        if (m_unwritten.size() >= qMax<qsizetype>(m_cache.size(), kSaveEvery)) {
+        if (m_unwritten.size() >= qMax<qsizetype>(m_cache.size(), kFewChanges)) {
             m_unwritten.clear();
             m_rewriteWanted = true;
         } else {
@@ -294,10 +282,32 @@ void TextIndex::write()
     }
 }
 
+void TextIndex::takeOutcome(const TextCacheWriter::Outcome &outcome)
+{
+    // A file mostly dead is written whole with the next change (one write
+    // per operation).
+    if (outcome.written) {
+        m_rewriteWanted |= outcome.rewriteWanted;
+        Q_EMIT cacheWritten();
+        return;
+    }
+    // What did not land only the whole cache can bring.
+    m_changed = true;
+    m_rewriteWanted = true;
+    if (outcome.rewriteWanted)
+        writeSoon();
+}
+
 bool TextIndex::writeCache(QDeadlineTimer deadline)
 {
-    write();
-    return m_writer.waitUntilIdle(deadline);
+    do {
+        write();
+        if (!m_writer.waitUntilIdle(deadline))
+            return false;
+        // The writer's reports, now: one may ask for the whole cache.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    } while (m_changed && !deadline.hasExpired());
+    return !m_changed;
 }
 
 bool TextIndex::shutDown(QDeadlineTimer deadline)

@@ -161,6 +161,7 @@ private:
     void record(TextCacheRecord record);
     void writeSoon();
     void write();
+    void takeOutcome(const TextCacheWriter::Outcome &outcome);
     void tellMovesSoon();
     TextReader reader() const;
     void stopJob();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -406,6 +407,38 @@ TEST_F(TextIndexTest, ReadsEveryFormAndWritesItWholeWithTheNextChange)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !read.isEmpty(); }, 10'000));
         const std::optional<TextCache> saved = savedCache(*index);
         EXPECT_EQ(saved, index->cache());
+        EXPECT_FALSE(cacheFile()->needsRewrite);
+    }
+}
+
+TEST_F(TextIndexTest, AFileChangedBehindItsBackIsWrittenWholeNotAppendedTo)
+{
+    const FileItem notes = addText(QStringLiteral("notes.txt"), "alpha");
+    const QString elsewhere = m_home.filePath(QStringLiteral("elsewhere.txt"));
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"deleted", [this] { QFile::remove(m_cachePath); }},
+        {"replaced", [this] { m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), "{}"); }},
+        {"grown", [this] {
+             QFile file(m_cachePath);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("{\"move\":\"/a\",\"to\":\"/b\"}\n");
+         }},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        QFile::remove(m_cachePath);
+        const auto index = makeIndex();
+        index->update(m_library);
+        ASSERT_TRUE(finishRun(*index));
+        ASSERT_TRUE(savedCache(*index));
+        testCase.change();
+        index->move(notes.path(), elsewhere);
+        index->move(elsewhere, notes.path());
+        EXPECT_EQ(savedCache(*index), index->cache());
         EXPECT_FALSE(cacheFile()->needsRewrite);
     }
 }
