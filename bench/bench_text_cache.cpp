@@ -105,8 +105,10 @@ int main(int argc, char **argv)
     const qint64 finalSize = QFileInfo(cachePath).size();
     std::printf("\nbuilding the cache: %lld ms, %d writes, longest main-thread gap while reading %lld ms\n",
                 (long long)buildMs, writes, (long long)buildGap);
-    std::printf("  bytes written %.1f MB, final file %.1f MB: %.2fx (goal < 3x)\n", built / 1e6, finalSize / 1e6,
-                double(built) / double(finalSize));
+    std::printf("  bytes written %.1f MB, final file %.1f MB: %.2fx (goal < 3x); the same cache as one object: "
+                "%.1f MB\n",
+                built / 1e6, finalSize / 1e6, double(built) / double(finalSize),
+                encodeTextCache(index.cache()).size() / 1e6);
 
     // Every file moved, in one go.
     writes = 0;
