@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Application.h"
+#include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/app/shell/SingleInstance.h"
 #include "Vantrello/platform/MimeIcon.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -31,5 +32,6 @@ int main(int argc, char **argv)
     // Links that launched the program are handled once the window exists.
     if (!arguments.isEmpty())
         application.handleArguments(arguments);
-    return QApplication::exec();
+    // Quitting never waits for reading or decoding still under way.
+    return endRun(LibraryStore::shared(), QApplication::exec());
 }

@@ -3,23 +3,123 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-int openQuietly(const QString &path, FinalLink link)
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
+bool sameInode(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+QByteArray procPath(int fd)
+{
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+}
+
+// The real path of the file behind a path-only descriptor: what /proc says,
+// else the resolved path when it still names the same inode.
+std::optional<QString> realPathOf(int probe, const QByteArray &path, const struct stat &probed)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(procPath(probe).constData(), buffer, sizeof buffer);
+    if (length > 0 && length < ssize_t(sizeof buffer))
+        return QFile::decodeName(QByteArray(buffer, length));
+    struct stat resolvedStat;
+    if (!::realpath(path.constData(), buffer) || ::stat(buffer, &resolvedStat) != 0
+        || !sameInode(resolvedStat, probed))
+        return std::nullopt;
+    return QFile::decodeName(buffer);
+}
+
+// Opens for reading, without the access time where the system lets us.
+int openForReading(const char *path, int flags)
+{
+    int fd = ::open(path, flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(path, flags);
+    return fd;
+}
+
+} // namespace
+
+QuietFile::QuietFile(const QString &path, FinalLink link, const ReadScope &scope)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link == FinalLink::refuse ? O_NOFOLLOW : 0);
-    int fd = ::open(encoded.constData(), flags | O_NOATIME);
-    if (fd < 0 && errno == EPERM)
-        fd = ::open(encoded.constData(), flags);
-    if (fd >= 0) {
-        // Non-blocking only so that opening a FIFO cannot hang; reads of
-        // regular files are not affected, but clear it for the caller.
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const int nofollow = link == FinalLink::refuse ? O_NOFOLLOW : 0;
+    // A path-only descriptor opens nothing: a FIFO stays closed, a device
+    // untouched; with O_NOFOLLOW a link at the path is the link itself.
+    const int probe = ::open(encoded.constData(), O_PATH | O_CLOEXEC | nofollow);
+    if (probe < 0) {
+        m_error = errno;
+        return;
     }
+    struct stat probed;
+    if (::fstat(probe, &probed) != 0 || !S_ISREG(probed.st_mode)) {
+        ::close(probe);
+        m_error = EINVAL;
+        return;
+    }
+    if (scope.isLimited()) {
+        const std::optional<QString> real = realPathOf(probe, encoded, probed);
+        if (!real || !scope.admits(*real)) {
+            ::close(probe);
+            m_error = EACCES;
+            return;
+        }
+    }
+    // The checked inode itself, whatever the path names by now. Without
+    // /proc the path is opened again and must still name that inode.
+    int fd = openForReading(procPath(probe).constData(), kReadFlags);
+    if (fd < 0 && errno == ENOENT)
+        fd = openForReading(encoded.constData(), kReadFlags | nofollow);
+    m_error = errno;
+    ::close(probe);
+    if (fd < 0)
+        return;
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !sameInode(opened, probed)) {
+        ::close(fd);
+        m_error = EINVAL;
+        return;
+    }
+    m_fd = fd;
+    m_error = 0;
+    m_length = qint64(opened.st_size);
+}
+
+QuietFile::~QuietFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool QuietFile::openDevice(QFile &file) const
+{
+    return m_fd >= 0 && file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+}
+
+int QuietFile::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
     return fd;
+}
+
+int openQuietly(const QString &path, FinalLink link)
+{
+    QuietFile file(path, link);
+    if (!file.isOpen()) {
+        errno = file.error();
+        return -1;
+    }
+    return file.release();
 }
 
 qint64 readFully(int fd, char *buffer, qint64 size)
@@ -40,18 +140,12 @@ qint64 readFully(int fd, char *buffer, qint64 size)
 
 std::optional<QByteArray> readFileQuietly(const QString &path, qint64 maxBytes)
 {
-    const int fd = openQuietly(path);
-    if (fd < 0)
+    const QuietFile file(path);
+    if (!file.isOpen())
         return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    const qint64 wanted = qMin<qint64>(maxBytes, st.st_size);
+    const qint64 wanted = qMin<qint64>(maxBytes, file.length());
     QByteArray bytes(wanted, Qt::Uninitialized);
-    const qint64 done = readFully(fd, bytes.data(), wanted);
-    ::close(fd);
+    const qint64 done = readFully(file.fd(), bytes.data(), wanted);
     if (done < 0)
         return std::nullopt;
     bytes.truncate(done);

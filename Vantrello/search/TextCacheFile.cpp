@@ -11,6 +11,9 @@ namespace {
 const QString kModified = QStringLiteral("modified");
 const QString kText = QStringLiteral("text");
 const QString kLabels = QStringLiteral("labels");
+const QString kPath = QStringLiteral("path");
+const QString kMove = QStringLiteral("move");
+const QString kTo = QStringLiteral("to");
 
 std::optional<QStringList> decodeLabels(const QJsonArray &array)
 {
@@ -24,17 +27,146 @@ std::optional<QStringList> decodeLabels(const QJsonArray &array)
     return labels;
 }
 
+QJsonObject entryObject(const TextCacheEntry &entry)
+{
+    QJsonObject object{{kModified, referenceSeconds(entry.modified)}, {kText, entry.text}};
+    if (entry.labels)
+        object.insert(kLabels, QJsonArray::fromStringList(*entry.labels));
+    return object;
+}
+
+// The entry members of `object`; members of other names are ignored.
+std::optional<TextCacheEntry> decodeEntry(const QJsonObject &object)
+{
+    const QJsonValue modified = object.value(kModified);
+    const QJsonValue text = object.value(kText);
+    if (!modified.isDouble() || !text.isString())
+        return std::nullopt;
+    const QDateTime date = dateFromReferenceSeconds(modified.toDouble());
+    if (!date.isValid())
+        return std::nullopt;
+    TextCacheEntry entry{date, text.toString(), std::nullopt};
+    const QJsonValue labels = object.value(kLabels);
+    if (labels.isArray()) {
+        entry.labels = decodeLabels(labels.toArray());
+        if (!entry.labels)
+            return std::nullopt;
+    } else if (!labels.isUndefined() && !labels.isNull()) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+std::optional<TextCacheRecord> decodeRecord(QByteArrayView line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (const QJsonValue path = object.value(kPath); path.isString()) {
+        std::optional<TextCacheEntry> entry = decodeEntry(object);
+        if (!entry)
+            return std::nullopt;
+        return TextCacheRecord::stored(path.toString(), std::move(*entry));
+    }
+    const QJsonValue from = object.value(kMove);
+    const QJsonValue to = object.value(kTo);
+    if (!from.isString() || !to.isString())
+        return std::nullopt;
+    return TextCacheRecord::moved(from.toString(), to.toString());
+}
+
+DecodedTextCache decodeJournal(const QByteArray &bytes, qsizetype start)
+{
+    DecodedTextCache decoded;
+    qsizetype position = start;
+    while (position < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', position);
+        if (end < 0) {
+            // A line without its end: the append a crash cut short.
+            decoded.needsRewrite = true;
+            break;
+        }
+        const std::optional<TextCacheRecord> record = decodeRecord(QByteArrayView(bytes).sliced(position, end - position));
+        const qint64 lineBytes = end + 1 - position;
+        position = end + 1;
+        if (!record) {
+            decoded.needsRewrite = true;
+            continue;
+        }
+        if (record->entry) {
+            decoded.lineBytes.insert(record->path, lineBytes);
+        } else if (decoded.cache.contains(record->path)) {
+            decoded.lineBytes.insert(record->movedTo, decoded.lineBytes.take(record->path));
+        }
+        applyTextCacheRecord(decoded.cache, *record);
+    }
+    return decoded;
+}
+
 } // namespace
+
+void applyTextCacheRecord(TextCache &cache, const TextCacheRecord &record)
+{
+    if (record.entry) {
+        cache.insert(record.path, *record.entry);
+        return;
+    }
+    const auto found = cache.find(record.path);
+    if (found == cache.end())
+        return;
+    TextCacheEntry entry = std::move(*found);
+    cache.erase(found);
+    cache.insert(record.movedTo, std::move(entry));
+}
+
+QByteArray textCacheJournalHeader()
+{
+    return QByteArrayLiteral("{\"vantrelloTextCache\":2}\n");
+}
+
+QByteArray encodeTextCacheRecord(const TextCacheRecord &record)
+{
+    QJsonObject object;
+    if (record.entry) {
+        object = entryObject(*record.entry);
+        object.insert(kPath, record.path);
+    } else {
+        object = QJsonObject{{kMove, record.path}, {kTo, record.movedTo}};
+    }
+    // Compact JSON escapes line breaks inside strings: one record, one line.
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray encodeTextCacheJournal(const TextCache &cache)
+{
+    QByteArray bytes = textCacheJournalHeader();
+    for (auto it = cache.cbegin(); it != cache.cend(); ++it)
+        bytes += encodeTextCacheRecord(TextCacheRecord::stored(it.key(), *it));
+    return bytes;
+}
+
+std::optional<DecodedTextCache> decodeTextCacheFile(const QByteArray &bytes)
+{
+    const QByteArray header = textCacheJournalHeader();
+    if (bytes.startsWith(header))
+        return decodeJournal(bytes, header.size());
+    // Nothing, or a header cut short: a file whose creation a crash
+    // interrupted.
+    if (header.startsWith(bytes))
+        return DecodedTextCache{{}, {}, true};
+    std::optional<TextCache> single = decodeTextCache(bytes);
+    if (!single)
+        return std::nullopt;
+    return DecodedTextCache{std::move(*single), {}, true};
+}
 
 QByteArray encodeTextCache(const TextCache &cache)
 {
     QJsonObject root;
-    for (auto it = cache.cbegin(); it != cache.cend(); ++it) {
-        QJsonObject entry{{kModified, referenceSeconds(it->modified)}, {kText, it->text}};
-        if (it->labels)
-            entry.insert(kLabels, QJsonArray::fromStringList(*it->labels));
-        root.insert(it.key(), entry);
-    }
+    for (auto it = cache.cbegin(); it != cache.cend(); ++it)
+        root.insert(it.key(), entryObject(*it));
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -50,24 +182,10 @@ std::optional<TextCache> decodeTextCache(const QByteArray &bytes)
     for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
         if (!it->isObject())
             return std::nullopt;
-        const QJsonObject entry = it->toObject();
-        const QJsonValue modified = entry.value(kModified);
-        const QJsonValue text = entry.value(kText);
-        if (!modified.isDouble() || !text.isString())
+        std::optional<TextCacheEntry> entry = decodeEntry(it->toObject());
+        if (!entry)
             return std::nullopt;
-        const QDateTime date = dateFromReferenceSeconds(modified.toDouble());
-        if (!date.isValid())
-            return std::nullopt;
-        TextCacheEntry decoded{date, text.toString(), std::nullopt};
-        const QJsonValue labels = entry.value(kLabels);
-        if (labels.isArray()) {
-            decoded.labels = decodeLabels(labels.toArray());
-            if (!decoded.labels)
-                return std::nullopt;
-        } else if (!labels.isUndefined() && !labels.isNull()) {
-            return std::nullopt;
-        }
-        cache.insert(it.key(), std::move(decoded));
+        cache.insert(it.key(), std::move(*entry));
     }
     return cache;
 }

@@ -2,36 +2,82 @@
 
 #include "Vantrello/search/TextCacheFile.h"
 
+#include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
-// Writes the text cache file in the background (background priority), whole
-// and atomically, mode 0600 in a 0700 folder.
+// Keeps the text cache file ("text-cache.json", see TextCacheFile.h) on
+// disk: appends records to it, writes it whole when asked (atomically), and
+// deletes it. Files are created 0600 in a 0700 folder.
 //
-// Requests are put in order: each takes a number when it is made, and a
-// request that starts after a newer one has landed is skipped, so an older
-// copy of the cache can never replace a newer one (or bring back a deleted
-// file), however the background tasks are scheduled. A failed write is
-// ignored and leaves the previous file.
+// Operations run one at a time, in the order they were asked for, on a
+// background thread of the writer's own (so writing never waits behind
+// reading on the shared pool, and never competes with it for more than one
+// thread). An append goes only onto the file exactly as the writer left it
+// (same inode and length); an append that cannot be made so, or fails half
+// way (the file is then cut back), is not made, and the outcome asks for the
+// whole cache to be written instead. The writer also asks for that, with the
+// next write, once the dead part of the file (lines replaced or moved since,
+// and the move lines themselves) exceeds its live part, so that the file
+// holds little more than twice what is live and everything written stays
+// within a small multiple of the cache's size.
 //
-// Make requests from one thread (the index's); the writer may be destroyed
-// while requests are still running.
+// Make requests from one thread (the index's). The writer may be destroyed
+// with requests outstanding: they still run, but report to no one.
 class TextCacheWriter
 {
 public:
+    struct Outcome
+    {
+        // The file now holds what was asked. When not, what was asked is
+        // lost unless the whole cache is written.
+        bool written = false;
+        // Written: the file is mostly dead, write it whole with the next
+        // change. Not written: the file refused an append, write the whole
+        // cache at once (else it waits for the next change, as after a full
+        // disk).
+        bool rewriteWanted = false;
+    };
+    // Called on the writer's thread after each append or rewrite.
+    using Report = std::function<void(const Outcome &outcome)>;
+
     explicit TextCacheWriter(QString filePath);
+    ~TextCacheWriter();
+    TextCacheWriter(const TextCacheWriter &) = delete;
+    TextCacheWriter &operator=(const TextCacheWriter &) = delete;
 
     const QString &filePath() const { return m_filePath; }
 
-    // Encodes and writes `cache` (a copy the caller no longer changes).
-    void save(TextCache cache);
-    // Deletes the file; a missing file is fine.
+    struct Loaded
+    {
+        TextCache cache;
+        bool rewriteWanted = false; // the file is in an earlier form, or was torn
+    };
+    // Reads the file, on the calling thread, before any other request; its
+    // folder is created when missing. A file that cannot be decoded is set
+    // aside ("<path>.corrupt", kept for whoever wants to recover it) and the
+    // cache starts empty; a torn last line is left out.
+    Loaded load();
+
+    void setReport(Report report);
+
+    void append(QList<TextCacheRecord> records);
+    // Replaces the file with the journal of `cache` (a copy the caller no
+    // longer changes).
+    void rewrite(TextCache cache);
+    // Deletes the file; a missing file is fine. The next append starts a new
+    // one.
     void remove();
+
+    // Blocks until every request made so far has run, or until `deadline`;
+    // true when none is left.
+    bool waitUntilIdle(QDeadlineTimer deadline);
 
 private:
     struct State;
-    void submit(std::function<void(const QString &path)> operation);
 
     const QString m_filePath;
     const std::shared_ptr<State> m_state;

@@ -12,11 +12,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace TextExtractor {
 namespace {
@@ -30,39 +27,6 @@ constexpr int kReadingPixelSize = 2400;
 constexpr int kPdfTextPages = 60;
 constexpr int kPdfRecognizedPages = 3;
 constexpr qreal kPdfRenderSize = 1800;
-
-// A user's file opened for reading without moving its access time; only
-// regular files (never FIFOs or devices).
-class QuietRegularFile
-{
-public:
-    explicit QuietRegularFile(const QString &path)
-        : m_fd(openQuietly(path))
-    {
-        struct stat st;
-        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~QuietRegularFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    QuietRegularFile(const QuietRegularFile &) = delete;
-    QuietRegularFile &operator=(const QuietRegularFile &) = delete;
-
-    int fd() const { return m_fd; }
-    // A QFile over the descriptor, for Qt readers; the descriptor stays ours.
-    bool openDevice(QFile &file) const
-    {
-        return m_fd >= 0 && file.open(m_fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
-    }
-
-private:
-    int m_fd = -1;
-};
 
 // Bytes at the end of `bytes` that start a UTF-8 sequence which the next
 // chunk completes (0 to 3).
@@ -80,27 +44,33 @@ qsizetype incompleteTail(const QByteArray &bytes)
 }
 
 // The first textLimit characters of a file that is valid UTF-8 as a whole;
-// empty when it cannot be read or is not valid UTF-8. Read in chunks, so that
-// a large file costs little memory and a binary file is given up at its first
-// invalid bytes.
-QString utf8FileText(const QString &path)
+// empty when it cannot be read, is not valid UTF-8, holds `limit` bytes or
+// more (also when it grew since it was opened) or reading is cancelled. Read
+// in chunks, so that a large file costs little memory and a binary file is
+// given up at its first invalid bytes.
+QString utf8FileText(const QuietFile &file, qint64 limit, const CancellationToken &cancelled)
 {
-    const QuietRegularFile file(path);
-    if (file.fd() < 0)
-        return {};
     constexpr qint64 kChunk = 1 << 20;
     QByteArray pending;
     QString text;
     bool full = false;
     bool first = true;
+    qint64 total = 0;
     while (true) {
+        if (cancelled.isCancelled())
+            return {};
+        // One byte past the limit tells a file that is too long.
+        const qint64 wanted = std::min(kChunk, limit - total + 1);
         const qsizetype carried = pending.size();
-        pending.resize(carried + kChunk);
-        const qint64 n = readFully(file.fd(), pending.data() + carried, kChunk);
+        pending.resize(carried + wanted);
+        const qint64 n = readFully(file.fd(), pending.data() + carried, wanted);
         if (n < 0)
             return {};
+        total += n;
+        if (total >= limit)
+            return {};
         pending.truncate(carried + n);
-        const bool atEnd = n < kChunk;
+        const bool atEnd = n < wanted;
         const qsizetype tail = atEnd ? 0 : incompleteTail(pending);
         // Each chunk is decoded on its own (a split sequence is carried over
         // whole); only the file's first bytes may be a byte-order mark.
@@ -141,7 +111,7 @@ std::optional<QImage> readScaledImage(QFile &device, int maxPixelSize)
     return image;
 }
 
-std::unique_ptr<QPdfDocument> openPdf(const QuietRegularFile &file, QFile &device)
+std::unique_ptr<QPdfDocument> openPdf(const QuietFile &file, QFile &device)
 {
     if (!file.openDevice(device))
         return nullptr;
@@ -161,6 +131,81 @@ QImage renderPage(QPdfDocument &document, int page)
     const QSize pixels(std::max(1, int(std::lround(points.width() * scale))),
                        std::max(1, int(std::lround(points.height() * scale))));
     return document.render(page, pixels);
+}
+
+bool isPdf(const FileItem &item)
+{
+    return item.category() == FileCategory::documents && item.ext() == QLatin1String("pdf");
+}
+
+// The most bytes a file of this kind is read from: canExtract's limits,
+// applied to the file's apparent length; files read as UTF-8 that are
+// neither code nor a text document (a one-off read of any file) get the text
+// documents' limit.
+qint64 byteLimit(const FileItem &item)
+{
+    if (isPdf(item))
+        return kPdfLimit;
+    switch (item.category()) {
+    case FileCategory::images:
+        return kImageLimit;
+    case FileCategory::code:
+        return kCodeLimit;
+    default:
+        return kTextDocumentLimit;
+    }
+}
+
+std::optional<QString> pdfText(const QuietFile &file, const CancellationToken &cancelled)
+{
+    QFile device;
+    const auto document = openPdf(file, device);
+    if (!document)
+        return std::nullopt;
+
+    const int pages = document->pageCount();
+    QString text;
+    qsizetype characters = 0;
+    for (int page = 0; page < std::min(pages, kPdfTextPages); ++page) {
+        if (cancelled.isCancelled())
+            return std::nullopt;
+        const QString layer = document->getAllText(page).text();
+        if (!layer.isEmpty()) {
+            text += layer + QLatin1Char('\n');
+            characters += characterCount(layer) + 1;
+        }
+        if (characters > textLimit)
+            break;
+    }
+
+    if (text.trimmed().isEmpty()) {
+        for (int page = 0; page < std::min(pages, kPdfRecognizedPages); ++page) {
+            if (cancelled.isCancelled())
+                return std::nullopt;
+            const QImage rendered = renderPage(*document, page);
+            if (rendered.isNull())
+                continue;
+            if (const auto recognized = recognizeText(rendered, true))
+                text += *recognized + QLatin1Char('\n');
+        }
+    }
+    return firstCharacters(text, textLimit);
+}
+
+std::optional<QImage> downscaledImage(const QuietFile &file, int maxPixelSize)
+{
+    if (maxPixelSize <= 0)
+        return std::nullopt;
+    QFile device;
+    if (!file.openDevice(device))
+        return std::nullopt;
+    if (looksLikeHeif(device.peek(32))) {
+        const QImage image = decodeHeif(file.fd());
+        if (image.isNull())
+            return std::nullopt;
+        return scaledToFit(image, maxPixelSize);
+    }
+    return readScaledImage(device, maxPixelSize);
 }
 
 } // namespace
@@ -186,7 +231,7 @@ bool canExtract(const FileItem &item)
     case FileCategory::code:
         return item.size() < kCodeLimit;
     case FileCategory::documents:
-        if (item.ext() == QLatin1String("pdf"))
+        if (isPdf(item))
             return item.size() < kPdfLimit;
         return textExtensions().contains(item.ext()) && item.size() < kTextDocumentLimit;
     case FileCategory::images:
@@ -196,14 +241,20 @@ bool canExtract(const FileItem &item)
     }
 }
 
-Result extract(const FileItem &item, bool accurate)
+Result extract(const FileItem &item, bool accurate, const ReadScope &scope, const CancellationToken &cancelled)
 {
-    if (item.category() == FileCategory::documents && item.ext() == QLatin1String("pdf"))
-        return {pdfText(item.path()).value_or(QString()), {}};
+    // Never through a link: its target may lie anywhere.
+    const QuietFile file(item.path(), FinalLink::refuse, scope);
+    // The record's size is what the file occupies on disk; a sparse file may
+    // claim far more, and that is what reading it would cost.
+    if (!file.isOpen() || file.length() >= byteLimit(item) || cancelled.isCancelled())
+        return {};
+    if (isPdf(item))
+        return {pdfText(file, cancelled).value_or(QString()), {}};
     if (item.category() != FileCategory::images)
-        return {utf8FileText(item.path()), {}};
-    const std::optional<QImage> image = downscaledImage(item.path(), kReadingPixelSize);
-    if (!image)
+        return {utf8FileText(file, byteLimit(item), cancelled), {}};
+    const std::optional<QImage> image = downscaledImage(file, kReadingPixelSize);
+    if (!image || cancelled.isCancelled())
         return {};
     return analyze(*image, accurate);
 }
@@ -226,57 +277,17 @@ std::optional<QString> recognizeText(const QImage &image, bool accurate)
 
 std::optional<QString> pdfText(const QString &path)
 {
-    const QuietRegularFile file(path);
-    QFile device;
-    const auto document = openPdf(file, device);
-    if (!document)
-        return std::nullopt;
-
-    const int pages = document->pageCount();
-    QString text;
-    qsizetype characters = 0;
-    for (int page = 0; page < std::min(pages, kPdfTextPages); ++page) {
-        const QString layer = document->getAllText(page).text();
-        if (!layer.isEmpty()) {
-            text += layer + QLatin1Char('\n');
-            characters += characterCount(layer) + 1;
-        }
-        if (characters > textLimit)
-            break;
-    }
-
-    if (text.trimmed().isEmpty()) {
-        for (int page = 0; page < std::min(pages, kPdfRecognizedPages); ++page) {
-            const QImage rendered = renderPage(*document, page);
-            if (rendered.isNull())
-                continue;
-            if (const auto recognized = recognizeText(rendered, true))
-                text += *recognized + QLatin1Char('\n');
-        }
-    }
-    return firstCharacters(text, textLimit);
+    return pdfText(QuietFile(path), CancellationToken());
 }
 
 std::optional<QImage> downscaledImage(const QString &path, int maxPixelSize)
 {
-    if (maxPixelSize <= 0)
-        return std::nullopt;
-    const QuietRegularFile file(path);
-    QFile device;
-    if (!file.openDevice(device))
-        return std::nullopt;
-    if (looksLikeHeif(device.peek(32))) {
-        const QImage image = decodeHeif(file.fd());
-        if (image.isNull())
-            return std::nullopt;
-        return scaledToFit(image, maxPixelSize);
-    }
-    return readScaledImage(device, maxPixelSize);
+    return downscaledImage(QuietFile(path), maxPixelSize);
 }
 
 std::optional<QSizeF> imageProperties(const QString &path)
 {
-    const QuietRegularFile file(path);
+    const QuietFile file(path);
     QFile device;
     if (!file.openDevice(device))
         return std::nullopt;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/platform/Debouncer.h"
+#include "Vantrello/platform/ReadScope.h"
 
 #include <QImage>
 #include <QSet>
@@ -49,8 +51,15 @@ bool canExtract(const FileItem &item);
 // Reads the file by its kind: a PDF document through pdfText, an image
 // through recognition of its downscaled image (2,400 pixels at most), any
 // other file as UTF-8 (empty unless the whole file is valid UTF-8). Does not
-// apply canExtract.
-Result extract(const FileItem &item, bool accurate);
+// apply canExtract, but reads only what it would allow by the file's apparent
+// length: a file whose length reaches its kind's limit (2,000,000 bytes for
+// anything read as UTF-8 that is not code) reads as empty, however little of
+// it is on disk, and no more than that limit is ever read. Only a regular
+// file is read, never through a symbolic link at its path, and only when
+// `scope` admits its real path. Once `cancelled` is set, reading stops at
+// the next chunk or page and the result is empty.
+Result extract(const FileItem &item, bool accurate, const ReadScope &scope = ReadScope(),
+               const CancellationToken &cancelled = CancellationToken());
 
 // Recognised text and labels of an image.
 Result analyze(const QImage &image, bool accurate);

@@ -7,9 +7,7 @@
 #include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextReadingJob.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -18,19 +16,19 @@ namespace {
 
 const QString kEnabledKey = QStringLiteral("ocrEnabled");
 
-// Saves are spaced by this many entries taken in; the end of a run saves too.
-constexpr int kSaveEvery = 100;
+// The smart collections are rebuilt every this many entries taken in, and
+// at the end of a run.
+constexpr int kRebuildEvery = 100;
 
-// The cache's folder, created with any missing parents (ours 0700); a
-// failure is left for the next write to meet.
-void ensureFolder(const QString &filePath)
-{
-    const QString folder = QFileInfo(filePath).absolutePath();
-    if (QFileInfo(folder).isDir())
-        return;
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
+// Changes that always wait as a list, however small the cache.
+constexpr qsizetype kFewChanges = 100;
+
+// A burst of changes (a sort moving thousands of files, a run's batches)
+// becomes one write once it has been quiet this long...
+constexpr std::chrono::milliseconds kQuietBeforeWrite{1000};
+// ...and a long one is written at least this often, which bounds what a
+// crash loses.
+constexpr std::chrono::milliseconds kLatestWrite{5000};
 
 bool isStale(const FileItem &item, const TextCache &cache)
 {
@@ -74,6 +72,15 @@ TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *
     , m_enabled(defaults.boolValue(kEnabledKey, true))
     , m_maxParallelReads(qMax(1, QThread::idealThreadCount()))
 {
+    m_quietTimer.setSingleShot(true);
+    m_latestTimer.setSingleShot(true);
+    setWriteDelays(kQuietBeforeWrite, kLatestWrite);
+    connect(&m_quietTimer, &QTimer::timeout, this, &TextIndex::write);
+    connect(&m_latestTimer, &QTimer::timeout, this, &TextIndex::write);
+    // Told on the writer's thread; acted on here.
+    m_writer.setReport([this](const TextCacheWriter::Outcome &outcome) {
+        QMetaObject::invokeMethod(this, [this, outcome] { takeOutcome(outcome); }, Qt::QueuedConnection);
+    });
     load();
     warmSearchCache();
 }
@@ -85,27 +92,16 @@ TextIndex::TextIndex(QObject *parent)
 
 TextIndex::~TextIndex()
 {
+    m_writer.setReport({});
     stopJob();
 }
 
 void TextIndex::load()
 {
-    const QString path = m_writer.filePath();
-    ensureFolder(path);
-    QFile file(path);
-    if (!file.exists())
-        return;
-    std::optional<TextCache> decoded;
-    if (file.open(QIODevice::ReadOnly))
-        decoded = decodeTextCache(file.readAll());
-    if (!decoded) {
-        // Kept for whoever wants to recover it, rather than replaced by the
-        // first save of a run that starts from nothing.
-        file.close();
-        keepAside(path);
-        return;
-    }
-    m_cache = std::move(*decoded);
+    TextCacheWriter::Loaded loaded = m_writer.load();
+    // An earlier form or a torn end is written whole with the first change.
+    m_rewriteWanted = loaded.rewriteWanted;
+    m_cache = std::move(loaded.cache);
     for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
         if (!it->text.isEmpty())
             m_texts.insert(it.key(), it->text);
@@ -133,6 +129,29 @@ double TextIndex::progress() const
 void TextIndex::setLibraryItemsSource(std::function<QList<FileItem>()> source)
 {
     m_itemsSource = std::move(source);
+}
+
+void TextIndex::setLibraryRootsSource(std::function<QStringList()> source)
+{
+    m_rootsSource = std::move(source);
+}
+
+void TextIndex::setReader(TextReader reader)
+{
+    m_reader = std::move(reader);
+}
+
+TextReader TextIndex::reader() const
+{
+    if (m_reader)
+        return m_reader;
+    return extractingReader(m_rootsSource ? ReadScope(m_rootsSource()) : ReadScope());
+}
+
+void TextIndex::setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest)
+{
+    m_quietTimer.setInterval(quiet);
+    m_latestTimer.setInterval(latest);
 }
 
 void TextIndex::setMaxParallelReads(int count)
@@ -168,7 +187,7 @@ void TextIndex::update(const QList<FileItem> &items)
     }
     setRunning(true);
     m_job = new TextReadingJob(
-        std::move(work), m_maxParallelReads,
+        std::move(work), m_maxParallelReads, reader(),
         [this, generation](const TextReadingJob::Batch &batch, bool final) { apply(batch, generation, final); },
         this);
 }
@@ -207,10 +226,9 @@ void TextIndex::apply(const QList<std::pair<QString, TextCacheEntry>> &batch, qu
     if (final) {
         setRunning(false);
         warmSearchCache();
-    } else if (m_unsaved < kSaveEvery)
+    } else if (m_unsaved < kRebuildEvery)
         return;
     m_unsaved = 0;
-    save();
     Q_EMIT batchApplied();
 }
 
@@ -221,12 +239,82 @@ void TextIndex::store(const QString &path, const TextCacheEntry &entry)
         m_texts.insert(path, entry.text);
     if (entry.labels && !entry.labels->isEmpty())
         m_labels.insert(path, *entry.labels);
+    record(TextCacheRecord::stored(path, entry));
 }
 
-void TextIndex::save()
+void TextIndex::record(TextCacheRecord record)
 {
-    ensureFolder(m_writer.filePath());
-    m_writer.save(m_cache);
+    m_changed = true;
+    if (!m_rewriteWanted) {
+        // More changes waiting than entries: writing the cache whole is no
+        // dearer, and what waits stays within the index's own size however
+        // many files are moved back and forth.
+        if (m_unwritten.size() >= qMax<qsizetype>(m_cache.size(), kFewChanges)) {
+            m_unwritten.clear();
+            m_rewriteWanted = true;
+        } else {
+            m_unwritten.append(std::move(record));
+        }
+    }
+    writeSoon();
+}
+
+void TextIndex::writeSoon()
+{
+    m_quietTimer.start();
+    if (!m_latestTimer.isActive())
+        m_latestTimer.start();
+}
+
+void TextIndex::write()
+{
+    m_quietTimer.stop();
+    m_latestTimer.stop();
+    if (!m_changed)
+        return;
+    m_changed = false;
+    if (m_rewriteWanted) {
+        m_rewriteWanted = false;
+        m_unwritten.clear();
+        m_writer.rewrite(m_cache);
+    } else {
+        m_writer.append(std::exchange(m_unwritten, {}));
+    }
+}
+
+void TextIndex::takeOutcome(const TextCacheWriter::Outcome &outcome)
+{
+    // A file mostly dead is written whole with the next change (one write
+    // per operation).
+    if (outcome.written) {
+        m_rewriteWanted |= outcome.rewriteWanted;
+        Q_EMIT cacheWritten();
+        return;
+    }
+    // What did not land only the whole cache can bring.
+    m_changed = true;
+    m_rewriteWanted = true;
+    if (outcome.rewriteWanted)
+        writeSoon();
+}
+
+bool TextIndex::writeCache(QDeadlineTimer deadline)
+{
+    do {
+        write();
+        if (!m_writer.waitUntilIdle(deadline))
+            return false;
+        // The writer's reports, now: one may ask for the whole cache.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    } while (m_changed && !deadline.hasExpired());
+    return !m_changed;
+}
+
+bool TextIndex::shutDown(QDeadlineTimer deadline)
+{
+    stopJob();
+    setRunning(false);
+    return writeCache(deadline);
 }
 
 void TextIndex::text(const FileItem &item, QObject *context, std::function<void(const QString &)> done)
@@ -237,7 +325,7 @@ void TextIndex::text(const FileItem &item, QObject *context, std::function<void(
         return;
     }
     runInBackground(
-        TaskPriority::UserInitiated, this, [item] { return readCacheEntry(item, true); },
+        TaskPriority::UserInitiated, this, [item, reader = reader()] { return reader(item, true, CancellationToken()); },
         [this, path = item.path(), context = QPointer<QObject>(context), done = std::move(done)](
             TextCacheEntry entry) {
             store(path, entry);
@@ -252,25 +340,55 @@ void TextIndex::text(const FileItem &item, QObject *context, std::function<void(
 
 void TextIndex::move(const QString &fromPath, const QString &toPath)
 {
-    if (const auto entry = m_cache.constFind(fromPath); entry != m_cache.constEnd()) {
-        const TextCacheEntry moved = *entry;
-        m_cache.erase(entry);
-        m_cache.insert(toPath, moved);
-    }
-    if (const auto text = m_texts.constFind(fromPath); text != m_texts.constEnd()) {
-        const QString moved = *text;
+    if (moveEntry(fromPath, toPath))
+        record(TextCacheRecord::moved(fromPath, toPath));
+    tellMovesSoon();
+}
+
+void TextIndex::move(const QList<std::pair<QString, QString>> &moves)
+{
+    for (const auto &[from, to] : moves)
+        move(from, to);
+}
+
+bool TextIndex::moveEntry(const QString &fromPath, const QString &toPath)
+{
+    if (fromPath == toPath)
+        return false;
+    if (const auto text = m_texts.find(fromPath); text != m_texts.end()) {
+        QString moved = std::move(*text);
         m_texts.erase(text);
-        m_texts.insert(toPath, moved);
+        m_texts.insert(toPath, std::move(moved));
     }
-    if (const auto labels = m_labels.constFind(fromPath); labels != m_labels.constEnd()) {
-        const QStringList moved = *labels;
+    if (const auto labels = m_labels.find(fromPath); labels != m_labels.end()) {
+        QStringList moved = std::move(*labels);
         m_labels.erase(labels);
-        m_labels.insert(toPath, moved);
+        m_labels.insert(toPath, std::move(moved));
     }
-    Q_EMIT textsChanged();
-    Q_EMIT labelsChanged();
-    m_unsaved = 0;
-    save();
+    const auto entry = m_cache.find(fromPath);
+    if (entry == m_cache.end())
+        return false;
+    TextCacheEntry moved = std::move(*entry);
+    m_cache.erase(entry);
+    m_cache.insert(toPath, std::move(moved));
+    return true;
+}
+
+void TextIndex::tellMovesSoon()
+{
+    // A sort calls move() for every file it moves: observers (searches, the
+    // inspector) are told once when the sort gives the event loop back.
+    if (m_movesToTell)
+        return;
+    m_movesToTell = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_movesToTell = false;
+            Q_EMIT textsChanged();
+            Q_EMIT labelsChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void TextIndex::clearCache()
@@ -284,7 +402,11 @@ void TextIndex::clearCache()
         Q_EMIT textsChanged();
     if (hadLabels)
         Q_EMIT labelsChanged();
-    ensureFolder(m_writer.filePath());
+    m_quietTimer.stop();
+    m_latestTimer.stop();
+    m_unwritten.clear();
+    m_changed = false;
+    m_rewriteWanted = false;
     m_writer.remove();
     update(libraryItems());
 }

@@ -3,18 +3,21 @@
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/search/TextCacheFile.h"
 #include "Vantrello/search/TextCacheWriter.h"
+#include "Vantrello/search/TextReadingJob.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 class Defaults;
-class TextReadingJob;
 
 // The text read from the library's files on this machine, and the labels of
 // images, kept so that search, smart collections, answers, name suggestions
@@ -24,9 +27,19 @@ class TextReadingJob;
 // index reads, in one background job, the files that TextExtractor can read
 // and whose stored result is missing or stale (screenshots first, then newest
 // first) and takes the results in on the main thread in batches of 10.
-// Everything read is kept in "text-cache.json" (saved every 100 new entries
-// and at the end of a run), so after a restart only new and changed files are
-// read.
+// Everything read is kept in "text-cache.json", so after a restart only new
+// and changed files are read.
+//
+// The cache file is written off the main thread, one write at a time, and
+// only with what changed: entries taken in, one-off reads and moves are
+// appended to it (TextCacheWriter) once changes have been quiet for a moment,
+// and at the latest a few seconds after the first of them, so a crash loses
+// at most those seconds of reading and a burst of moves costs one write. It
+// is written whole only when its dead part outgrows its live part, when it
+// is in an earlier form or was torn, or when an append could not be made.
+//
+// Only files inside the library's roots are read (setLibraryRootsSource),
+// never through a symbolic link at their path.
 //
 // The index does not call the library store: the store connects
 // batchApplied() to its rebuild of the smart collections, and tells the index
@@ -35,15 +48,16 @@ class TextReadingJob;
 //
 // Main thread only; every signal is emitted there. Not meant to be destroyed
 // while the program runs, but destroying it is safe: a running job stops and
-// nothing more is saved.
+// nothing more is written (quitting calls shutDown first).
 class TextIndex : public QObject
 {
     Q_OBJECT
 
 public:
     // Reads "ocrEnabled" (absent or not a boolean = on) from `defaults` and
-    // loads the cache file at once. A cache file that cannot be read or
-    // decoded is set aside (DataFiles keepAside) and the index starts empty.
+    // loads the cache file at once (either form; a torn last line is left
+    // out). A cache file that cannot be read or decoded is set aside
+    // (DataFiles keepAside) and the index starts empty.
     TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *parent = nullptr);
     // Defaults::shared() and dataFolderPath() + "/text-cache.json".
     explicit TextIndex(QObject *parent = nullptr);
@@ -62,15 +76,20 @@ public:
     void update(const QList<FileItem> &items);
 
     // The file's text: from texts() at once (done is called before this
-    // returns), else read now in the background (accurate, no kind or size
-    // test, also while reading is off); the entry is then kept (saved with the
-    // next save) and `done` is called on the main thread, unless `context` has
+    // returns), else read now in the background (accurate, no kind test,
+    // also while reading is off, within the byte limits and the roots that
+    // every read keeps to); the entry is then kept (written with the next
+    // write) and `done` is called on the main thread, unless `context` has
     // gone away meanwhile.
     void text(const FileItem &item, QObject *context, std::function<void(const QString &)> done);
 
     // A file the program moved or renamed: its entry, text and labels follow
-    // it (where present), then the cache is saved.
+    // it (where present). Constant time; the cache file gets the move with
+    // the next write, and observers of texts() and labels() are told once
+    // per turn of the event loop however many moves it made.
     void move(const QString &fromPath, const QString &toPath);
+    // The same for many files, in order.
+    void move(const QList<std::pair<QString, QString>> &moves);
 
     // Forgets everything read, deletes the cache file and starts a run over
     // the library's current files.
@@ -99,6 +118,27 @@ public:
 
     QString cacheFilePath() const { return m_writer.filePath(); }
 
+    // Writes what changed now and waits until the cache file holds it, or
+    // until `deadline`; true when it does.
+    bool writeCache(QDeadlineTimer deadline);
+    // For quitting: stops the run under way without waiting for the files
+    // being read, then writeCache(deadline). Reading starts again only with
+    // the next update().
+    bool shutDown(QDeadlineTimer deadline);
+
+    // How long changes must be quiet before they are written, and how long
+    // after the first unwritten change they are written at the latest.
+    // Defaults 1 s and 5 s.
+    void setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest);
+
+    // Where the roots come from inside which files are read (the store's
+    // roots, resolved at the start of every run and one-off read). Until
+    // set, files are read wherever they are (an index used on its own).
+    void setLibraryRootsSource(std::function<QStringList()> source);
+    // How a file is read; by default with TextExtractor inside the roots.
+    // For benchmarks and tests that stand in for the files.
+    void setReader(TextReader reader);
+
 Q_SIGNALS:
     void textsChanged();
     void labelsChanged();
@@ -106,16 +146,24 @@ Q_SIGNALS:
     void isRunningChanged();
     void processedChanged();
     void totalChanged();
-    // After a run's batch was taken in and saved (every 100 entries and at
-    // the end of a run): texts() and labels() are worth classifying again.
+    // After a run's batches were taken in (every 100 entries and at the end
+    // of a run): texts() and labels() are worth classifying again.
     void batchApplied();
+    // The cache file was written (appended to or replaced).
+    void cacheWritten();
 
 private:
     void load();
     void warmSearchCache();
     void apply(const QList<std::pair<QString, TextCacheEntry>> &batch, quint64 generation, bool final);
     void store(const QString &path, const TextCacheEntry &entry);
-    void save();
+    bool moveEntry(const QString &fromPath, const QString &toPath);
+    void record(TextCacheRecord record);
+    void writeSoon();
+    void write();
+    void takeOutcome(const TextCacheWriter::Outcome &outcome);
+    void tellMovesSoon();
+    TextReader reader() const;
     void stopJob();
     QList<FileItem> libraryItems() const;
     void setRunning(bool running);
@@ -124,6 +172,12 @@ private:
 
     Defaults &m_defaults;
     TextCacheWriter m_writer;
+    QList<TextCacheRecord> m_unwritten; // changes since the last write, in order
+    bool m_changed = false;             // the file lacks changes
+    bool m_rewriteWanted = false;       // the next write replaces the file
+    QTimer m_quietTimer;
+    QTimer m_latestTimer;
+    bool m_movesToTell = false;
     QHash<QString, QString> m_texts;
     QHash<QString, QStringList> m_labels;
     TextCache m_cache;
@@ -133,8 +187,10 @@ private:
     bool m_enabled = true;
     QPointer<TextReadingJob> m_job;
     quint64 m_generation = 0;
-    int m_unsaved = 0;
+    int m_unsaved = 0; // entries taken in since the last batchApplied
     int m_maxParallelReads;
     std::function<QList<FileItem>()> m_itemsSource;
+    std::function<QStringList()> m_rootsSource;
+    TextReader m_reader;
     QList<FileItem> m_lastItems;
 };

@@ -12,19 +12,29 @@ constexpr int kLookAheadPerRead = 4;
 
 } // namespace
 
-TextCacheEntry readCacheEntry(const FileItem &item, bool accurate)
+TextCacheEntry readCacheEntry(const FileItem &item, bool accurate, const ReadScope &scope,
+                              const CancellationToken &cancelled)
 {
-    TextExtractor::Result result = TextExtractor::extract(item, accurate);
+    TextExtractor::Result result = TextExtractor::extract(item, accurate, scope, cancelled);
     TextCacheEntry entry{item.modified(), std::move(result.text), std::nullopt};
     if (item.category() == FileCategory::images)
         entry.labels = std::move(result.labels);
     return entry;
 }
 
-TextReadingJob::TextReadingJob(QList<FileItem> work, int parallelReads, HandOver handOver, QObject *parent)
+TextReader extractingReader(const ReadScope &scope)
+{
+    return [scope](const FileItem &item, bool accurate, const CancellationToken &cancelled) {
+        return readCacheEntry(item, accurate, scope, cancelled);
+    };
+}
+
+TextReadingJob::TextReadingJob(QList<FileItem> work, int parallelReads, TextReader reader, HandOver handOver,
+                               QObject *parent)
     : QObject(parent)
     , m_work(std::move(work))
     , m_parallelReads(qMax(1, parallelReads))
+    , m_reader(std::move(reader))
     , m_handOver(std::move(handOver))
     , m_results(m_work.size())
 {
@@ -38,7 +48,7 @@ TextReadingJob::~TextReadingJob()
 
 void TextReadingJob::cancel()
 {
-    m_cancelled->store(true);
+    m_cancelled.cancel();
 }
 
 void TextReadingJob::startReads()
@@ -49,11 +59,11 @@ void TextReadingJob::startReads()
         ++m_inFlight;
         runInBackground(
             TaskPriority::Utility, this,
-            [item = m_work.at(index), cancelled = m_cancelled]() -> std::optional<TextCacheEntry> {
+            [item = m_work.at(index), reader = m_reader, cancelled = m_cancelled]() -> std::optional<TextCacheEntry> {
                 // A read queued before the job was cancelled is skipped.
-                if (cancelled->load())
+                if (cancelled.isCancelled())
                     return std::nullopt;
-                return readCacheEntry(item, item.isScreenshot());
+                return reader(item, item.isScreenshot(), cancelled);
             },
             [this, index](std::optional<TextCacheEntry> entry) {
                 // A read that is over before its continuation is attached

@@ -1,20 +1,30 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/platform/Debouncer.h"
+#include "Vantrello/platform/ReadScope.h"
 #include "Vantrello/search/TextCacheFile.h"
 
 #include <QList>
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
 
-// The entry for one file read now: its listed modification date (not read
-// again from disk), the text, and the labels for an image (absent for any
-// other file). Blocking; any thread.
-TextCacheEntry readCacheEntry(const FileItem &item, bool accurate);
+// How the text index reads one file: the entry for it read now, stopping
+// early (with whatever it has, normally nothing) once `cancelled` is set.
+// Blocking; called on any thread.
+using TextReader = std::function<TextCacheEntry(const FileItem &item, bool accurate, const CancellationToken &cancelled)>;
+
+// The entry for one file read now with TextExtractor within `scope`: its
+// listed modification date (not read again from disk), the text, and the
+// labels for an image (absent for any other file). Blocking; any thread.
+TextCacheEntry readCacheEntry(const FileItem &item, bool accurate, const ReadScope &scope = ReadScope(),
+                              const CancellationToken &cancelled = CancellationToken());
+
+// readCacheEntry within `scope`, as a reader.
+TextReader extractingReader(const ReadScope &scope);
 
 // One reading run of the text index over a work list. Files are read in the
 // background at utility priority, several at once (up to `parallelReads`;
@@ -25,8 +35,8 @@ TextCacheEntry readCacheEntry(const FileItem &item, bool accurate);
 //
 // Cancelling (or destroying the job) stops it before its next file: nothing
 // more is handed over, and entries read since the last hand-over are
-// dropped; reads already under way finish in the background and are thrown
-// away.
+// dropped; reads already under way are told to stop (at the reader's next
+// chunk or page) and are thrown away.
 //
 // Lives on the main thread; `handOver` runs there, synchronously from the
 // job's event handling.
@@ -38,12 +48,13 @@ public:
     using Batch = QList<std::pair<QString, TextCacheEntry>>;
     using HandOver = std::function<void(const Batch &batch, bool final)>;
 
-    // Starts reading `work` (not empty) at once.
-    TextReadingJob(QList<FileItem> work, int parallelReads, HandOver handOver, QObject *parent = nullptr);
+    // Starts reading `work` (not empty) with `reader` at once.
+    TextReadingJob(QList<FileItem> work, int parallelReads, TextReader reader, HandOver handOver,
+                   QObject *parent = nullptr);
     ~TextReadingJob() override;
 
     void cancel();
-    bool isCancelled() const { return m_cancelled->load(); }
+    bool isCancelled() const { return m_cancelled.isCancelled(); }
 
     static constexpr qsizetype batchSize = 10;
 
@@ -53,9 +64,10 @@ private:
 
     const QList<FileItem> m_work;
     const int m_parallelReads;
+    const TextReader m_reader;
     const HandOver m_handOver;
-    // Shared with reads still queued, which skip their file once it is set.
-    const std::shared_ptr<std::atomic_bool> m_cancelled = std::make_shared<std::atomic_bool>(false);
+    // Shared with the reads queued and under way.
+    const CancellationToken m_cancelled;
 
     QList<std::optional<TextCacheEntry>> m_results; // by work index, until taken in
     qsizetype m_started = 0;  // reads started

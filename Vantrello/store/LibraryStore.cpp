@@ -75,6 +75,7 @@ LibraryStore::LibraryStore(Services services, QObject *parent)
     m_dupes = new DuplicateModel(this);
     connect(m_textIndex, &TextIndex::batchApplied, this, &LibraryStore::refreshCollections);
     m_textIndex->setLibraryItemsSource([this] { return m_snapshot.items(); });
+    m_textIndex->setLibraryRootsSource([this] { return m_roots; });
 
     // A value that is not a list of strings, or an empty list, means the
     // user chose nothing yet; the defaults are not written back until the

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,11 +104,77 @@ TEST_F(TextExtractorFiles, JudgesTheWholeOfLargeFiles)
 {
     // Past the first megabyte: multi-byte characters across read boundaries
     // stay valid, a bad byte far in the file still makes it unreadable.
-    const QByteArray valid = QByteArray("\xe2\x82\xac").repeated(700'000);
+    const QByteArray valid = QByteArray("\xe2\x82\xac").repeated(600'000);
     const TextExtractor::Result read1 = read(QStringLiteral("big.txt"), valid);
     EXPECT_EQ(read1.text, QString(20'000, QChar(0x20ac)));
     EXPECT_TRUE(read(QStringLiteral("bad.txt"), valid + "\xff").text.isEmpty());
     EXPECT_TRUE(read(QStringLiteral("cut.txt"), valid + "\xe2\x82").text.isEmpty());
+}
+
+TEST_F(TextExtractorFiles, ReadsByTheApparentLengthWithinTheKindsLimit)
+{
+    // Sparse files: next to nothing on disk (the record's size is 0), any
+    // length to a reader.
+    const struct
+    {
+        const char *name;
+        FileCategory category;
+        qint64 length;
+        bool read;
+    } cases[] = {
+        {"notes.txt", FileCategory::documents, 1'999'999, true},
+        {"notes.txt", FileCategory::documents, 2'000'000, false},
+        {"notes.txt", FileCategory::documents, 300'000'000'000, false},
+        {"main.cpp", FileCategory::code, 999'999, true},
+        {"main.cpp", FileCategory::code, 1'000'000, false},
+        {"film.mp4", FileCategory::videos, 1'999'999, true},
+        {"film.mp4", FileCategory::videos, 2'000'000, false},
+    };
+    for (const auto &c : cases) {
+        const QString path = m_home.createFile(QString::fromUtf8(c.name), "head ");
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), c.length), 0);
+        const TextExtractor::Result result = TextExtractor::extract(textTestItem(path, c.category, 0), false);
+        EXPECT_EQ(result.text.startsWith(QStringLiteral("head ")), c.read) << c.name << " " << c.length;
+    }
+}
+
+TEST_F(TextExtractorFiles, StopsWhenCancelled)
+{
+    const FileItem item = textTestItem(m_home.createFile(QStringLiteral("notes.txt"), "words"), FileCategory::documents);
+    CancellationToken cancelled;
+    cancelled.cancel();
+    EXPECT_TRUE(TextExtractor::extract(item, true, ReadScope(), cancelled).text.isEmpty());
+    EXPECT_EQ(TextExtractor::extract(item, true, ReadScope(), CancellationToken()).text, QStringLiteral("words"));
+}
+
+TEST_F(TextExtractorFiles, ReadsOnlyFilesInsideTheScopeAndNeverThroughALink)
+{
+    const QString root = m_home.mkdir(QStringLiteral("Downloads"));
+    const QString outside = m_home.createFile(QStringLiteral("Private/passwd"), "root:x:0:0");
+    const QString own = m_home.createFile(QStringLiteral("Downloads/own.txt"), "own words");
+    auto link = [this](const QString &target, const QString &name) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(m_home.filePath(name)).constData())
+            == 0;
+    };
+    ASSERT_TRUE(link(outside, QStringLiteral("Downloads/passwd.txt")));
+    ASSERT_TRUE(link(own, QStringLiteral("Downloads/alias.txt")));
+    ASSERT_TRUE(link(m_home.filePath(QStringLiteral("Private")), QStringLiteral("Downloads/private")));
+    const ReadScope scope({root});
+    const struct
+    {
+        const char *path;
+        const char *text;
+    } cases[] = {
+        {"Downloads/own.txt", "own words"},
+        {"Downloads/passwd.txt", ""},
+        {"Downloads/alias.txt", ""},
+        {"Downloads/private/passwd", ""},
+        {"Private/passwd", ""},
+    };
+    for (const auto &c : cases) {
+        const FileItem item = textTestItem(m_home.filePath(QString::fromUtf8(c.path)), FileCategory::code, 10);
+        EXPECT_EQ(TextExtractor::extract(item, true, scope).text, QString::fromUtf8(c.text)) << c.path;
+    }
 }
 
 TEST_F(TextExtractorFiles, GivesNothingForFilesThatCannotBeRead)

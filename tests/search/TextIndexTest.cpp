@@ -1,68 +1,23 @@
-#include "TextFixtures.h"
+#include "TextIndexFixture.h"
 
 #include "Vantrello/platform/DateCoding.h"
-#include "Vantrello/platform/Defaults.h"
-#include "Vantrello/search/TextCacheFile.h"
-#include "Vantrello/search/TextIndex.h"
-#include "support/TempHome.h"
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <atomic>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
 
-const QDateTime kBase = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
-
-class TextIndexTest : public ::testing::Test
+class TextIndexTest : public TextIndexFixture
 {
-protected:
-    TextIndexTest()
-        : m_defaults(m_home.filePath(QStringLiteral(".config/Vantrello/defaults.json")))
-        , m_cachePath(m_home.filePath(QStringLiteral(".local/share/Vantrello/text-cache.json")))
-    {
-    }
-
-    std::unique_ptr<TextIndex> makeIndex()
-    {
-        auto index = std::make_unique<TextIndex>(m_defaults, m_cachePath);
-        index->setLibraryItemsSource([this] { return m_library; });
-        return index;
-    }
-
-    // A text file of the library with its record.
-    FileItem addText(const QString &name, const QByteArray &bytes, const QDateTime &modified = kBase,
-                     FileCategory category = FileCategory::documents)
-    {
-        const FileItem item = textTestItem(m_home.createFile(name, bytes), category, -1, modified);
-        m_library.append(item);
-        return item;
-    }
-
-    static bool finishRun(TextIndex &index)
-    {
-        return QTest::qWaitFor([&] { return !index.isRunning(); }, 30'000);
-    }
-
-    // The cache file once every save and deletion asked for has landed.
-    std::optional<TextCache> savedCache() const
-    {
-        QThreadPool::globalInstance()->waitForDone();
-        QFile file(m_cachePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return decodeTextCache(file.readAll());
-    }
-
-    TempHome m_home;
-    Defaults m_defaults;
-    QString m_cachePath;
-    QList<FileItem> m_library;
 };
 
 TEST_F(TextIndexTest, StartsIdleWithFullProgress)
@@ -100,7 +55,7 @@ TEST_F(TextIndexTest, ReadsTheLibraryAndSavesWhatItRead)
     EXPECT_EQ(index->progress(), 1.0);
     EXPECT_EQ(applied.count(), 1);
 
-    EXPECT_EQ(savedCache(), index->cache());
+    EXPECT_EQ(savedCache(*index), index->cache());
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(m_cachePath).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -114,7 +69,7 @@ TEST_F(TextIndexTest, SurvivesARestartAndRereadsOnlyChangedFiles)
         const auto first = makeIndex();
         first->update(m_library);
         ASSERT_TRUE(finishRun(*first));
-        ASSERT_TRUE(savedCache());
+        ASSERT_TRUE(savedCache(*first));
     }
 
     auto index = makeIndex();
@@ -135,7 +90,7 @@ TEST_F(TextIndexTest, SurvivesARestartAndRereadsOnlyChangedFiles)
     EXPECT_EQ(index->texts().value(code.path()), QStringLiteral("int x;"));
     EXPECT_EQ(index->cache().value(code.path()).text, QString());
 
-    ASSERT_TRUE(savedCache());
+    ASSERT_TRUE(savedCache(*index));
     index = makeIndex();
     EXPECT_FALSE(index->texts().contains(code.path()));
     EXPECT_EQ(index->cache().value(notes.path()).modified, kBase.addDays(-3));
@@ -187,7 +142,7 @@ TEST_F(TextIndexTest, SavesEveryHundredEntriesAndAtTheEnd)
     index->update(m_library);
     ASSERT_TRUE(finishRun(*index));
     EXPECT_EQ(savedAt, (QList<int>{100, 200, 250}));
-    EXPECT_EQ(savedCache()->size(), 250);
+    EXPECT_EQ(savedCache(*index)->size(), 250);
 }
 
 TEST_F(TextIndexTest, StaleImagesAreThoseWithoutLabels)
@@ -221,21 +176,24 @@ TEST_F(TextIndexTest, MovesCarryEntriesToTheNewPath)
     const QString moved = m_home.filePath(QStringLiteral("Documents/notes.txt"));
     QSignalSpy textsChanged(index.get(), &TextIndex::textsChanged);
     index->move(notes.path(), moved);
-    EXPECT_EQ(textsChanged.count(), 1);
     EXPECT_EQ(index->texts(), (QHash<QString, QString>{{moved, QStringLiteral("alpha")}}));
-    EXPECT_EQ(savedCache()->keys(), QList<QString>{moved});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textsChanged.count() == 1; }, 10'000));
+    EXPECT_EQ(savedCache(*index)->keys(), QList<QString>{moved});
 
     // Same date under the new path: not read again.
     m_home.createFile(QStringLiteral("Documents/notes.txt"), "alpha", kBase);
     index->update({textTestItem(moved, FileCategory::documents, -1, kBase)});
     EXPECT_EQ(index->total(), 0);
 
-    // Nothing under the old path: the new path keeps its entry, and the cache
-    // is still saved.
-    QFile::remove(m_cachePath);
+    // Nothing under the old path: the new path keeps its entry, observers are
+    // still told, and there is nothing to write.
+    QSignalSpy written(index.get(), &TextIndex::cacheWritten);
     index->move(m_home.filePath(QStringLiteral("gone.txt")), moved);
     EXPECT_EQ(index->texts().value(moved), QStringLiteral("alpha"));
-    EXPECT_EQ(savedCache()->size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textsChanged.count() == 2; }, 10'000));
+    EXPECT_EQ(savedCache(*index)->size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written.count(), 0);
 }
 
 TEST_F(TextIndexTest, ClearingForgetsAndReadsTheLibraryAgain)
@@ -244,7 +202,7 @@ TEST_F(TextIndexTest, ClearingForgetsAndReadsTheLibraryAgain)
     const auto index = makeIndex();
     index->update(m_library);
     ASSERT_TRUE(finishRun(*index));
-    ASSERT_TRUE(savedCache());
+    ASSERT_TRUE(savedCache(*index));
 
     QSignalSpy textsChanged(index.get(), &TextIndex::textsChanged);
     index->clearCache();
@@ -254,13 +212,13 @@ TEST_F(TextIndexTest, ClearingForgetsAndReadsTheLibraryAgain)
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
     EXPECT_EQ(index->texts().value(notes.path()), QStringLiteral("alpha"));
-    EXPECT_EQ(savedCache()->size(), 1);
+    EXPECT_EQ(savedCache(*index)->size(), 1);
 
     // A save asked for just before clearing never brings the file back.
     m_library.clear();
     index->move(notes.path(), m_home.filePath(QStringLiteral("renamed.txt")));
     index->clearCache();
-    EXPECT_FALSE(savedCache());
+    EXPECT_FALSE(savedCache(*index));
     EXPECT_FALSE(QFile::exists(m_cachePath));
 }
 
@@ -312,7 +270,7 @@ TEST_F(TextIndexTest, ANewUpdateReplacesTheRunUnderWay)
     EXPECT_EQ(index->texts().value(late.path()), QStringLiteral("late"));
 }
 
-TEST_F(TextIndexTest, OneOffReadsKeepTheirEntryWithoutSaving)
+TEST_F(TextIndexTest, OneOffReadsKeepTheirEntry)
 {
     const FileItem notes = addText(QStringLiteral("notes.txt"), "alpha");
     const FileItem video = addText(QStringLiteral("film.mp4"), QByteArray("\x00\x00\x00\x18\xff\xfe", 6), kBase,
@@ -329,7 +287,7 @@ TEST_F(TextIndexTest, OneOffReadsKeepTheirEntryWithoutSaving)
         EXPECT_TRUE(index->cache().contains(item.path()));
     }
     EXPECT_EQ(index->texts().size(), 1);
-    EXPECT_FALSE(savedCache());
+    EXPECT_EQ(savedCache(*index), index->cache());
 
     // A known text comes back at once.
     QString known;
@@ -350,7 +308,177 @@ TEST_F(TextIndexTest, KeepsAnUnreadableCacheFileAside)
 
     index->update(m_library);
     ASSERT_TRUE(finishRun(*index));
-    EXPECT_EQ(savedCache()->keys(), QList<QString>{notes.path()});
+    EXPECT_EQ(savedCache(*index)->keys(), QList<QString>{notes.path()});
+}
+
+TEST_F(TextIndexTest, AThousandMovesAreOneAppend)
+{
+    QList<FileItem> downloads;
+    for (int i = 0; i < 1000; ++i)
+        downloads.append(addText(QStringLiteral("Downloads/%1.txt").arg(i), "text " + QByteArray::number(i)));
+    auto index = makeIndex();
+    index->update(m_library);
+    ASSERT_TRUE(finishRun(*index));
+    ASSERT_TRUE(savedCache(*index));
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(m_cachePath).constData(), &before), 0);
+
+    QSignalSpy written(index.get(), &TextIndex::cacheWritten);
+    QSignalSpy textsChanged(index.get(), &TextIndex::textsChanged);
+    for (const FileItem &item : std::as_const(downloads))
+        index->move(item.path(), m_home.filePath(QStringLiteral("Documents/") + item.name()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.count() >= 1; }, 30'000));
+    ASSERT_TRUE(index->writeCache(QDeadlineTimer(30'000)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written.count(), 1);
+    EXPECT_EQ(textsChanged.count(), 1);
+
+    // Appended to, not replaced.
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(m_cachePath).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_GT(after.st_size, before.st_size);
+
+    const TextCache expected = index->cache();
+    index = makeIndex();
+    EXPECT_EQ(index->cache(), expected);
+    EXPECT_EQ(index->texts().value(m_home.filePath(QStringLiteral("Documents/7.txt"))), QStringLiteral("text 7"));
+    EXPECT_FALSE(index->texts().contains(downloads.first().path()));
+}
+
+TEST_F(TextIndexTest, TheFileStaysWithinTwiceItsLivePart)
+{
+    const FileItem notes = addText(QStringLiteral("notes.txt"), "alpha");
+    auto index = makeIndex();
+    index->update(m_library);
+    ASSERT_TRUE(finishRun(*index));
+    const QString away = m_home.filePath(QStringLiteral("Documents/a rather long folder name/notes.txt"));
+    qint64 largest = 0;
+    for (int round = 0; round < 200; ++round) {
+        index->move(round % 2 ? away : notes.path(), round % 2 ? notes.path() : away);
+        ASSERT_TRUE(index->writeCache(QDeadlineTimer(30'000)));
+        QCoreApplication::processEvents(); // the writer's reports
+        largest = qMax(largest, QFileInfo(m_cachePath).size());
+    }
+    const std::optional<DecodedTextCache> file = cacheFile();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->cache, index->cache());
+    const qint64 live = file->lineBytes.value(notes.path());
+    ASSERT_GT(live, 0);
+    // Dead beyond the live part is written away with the next change: at
+    // most one operation's lines more.
+    const qint64 oneMove = encodeTextCacheRecord(TextCacheRecord::moved(notes.path(), away)).size();
+    EXPECT_LE(largest, textCacheJournalHeader().size() + 2 * live + oneMove);
+}
+
+TEST_F(TextIndexTest, ReadsEveryFormAndWritesItWholeWithTheNextChange)
+{
+    const QString a = m_home.filePath(QStringLiteral("a.txt"));
+    const QString b = m_home.filePath(QStringLiteral("b.txt"));
+    const QString c = m_home.filePath(QStringLiteral("c.txt"));
+    const TextCacheEntry entry{kBase, QStringLiteral("words"), std::nullopt};
+    const QByteArray journal = encodeTextCacheJournal({{a, entry}, {b, entry}});
+    const QByteArray lineC = encodeTextCacheRecord(TextCacheRecord::stored(c, entry));
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QStringList paths;
+    } cases[] = {
+        {"the single object of earlier versions", encodeTextCache({{a, entry}, {b, entry}}), {a, b}},
+        {"a last line torn by a crash", journal + lineC.left(lineC.size() / 2), {a, b}},
+        {"a damaged line among good ones", journal + "{\"path\": 3}\n" + lineC, {a, b, c}},
+        {"a header cut short", textCacheJournalHeader().left(5), {}},
+        {"a move recorded after the entries", journal + encodeTextCacheRecord(TextCacheRecord::moved(b, c)), {a, c}},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), testCase.bytes);
+        auto index = makeIndex();
+        QStringList paths = index->cache().keys();
+        paths.sort();
+        EXPECT_EQ(paths, testCase.paths);
+        EXPECT_FALSE(QFile::exists(m_cachePath + QStringLiteral(".corrupt")));
+
+        const FileItem late = addText(QStringLiteral("late.txt"), "late");
+        QString read;
+        QObject context;
+        index->text(late, &context, [&](const QString &text) { read = text; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !read.isEmpty(); }, 10'000));
+        const std::optional<TextCache> saved = savedCache(*index);
+        EXPECT_EQ(saved, index->cache());
+        EXPECT_FALSE(cacheFile()->needsRewrite);
+    }
+}
+
+TEST_F(TextIndexTest, AFileChangedBehindItsBackIsWrittenWholeNotAppendedTo)
+{
+    const FileItem notes = addText(QStringLiteral("notes.txt"), "alpha");
+    const QString elsewhere = m_home.filePath(QStringLiteral("elsewhere.txt"));
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"deleted", [this] { QFile::remove(m_cachePath); }},
+        {"replaced", [this] { m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), "{}"); }},
+        {"grown", [this] {
+             QFile file(m_cachePath);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("{\"move\":\"/a\",\"to\":\"/b\"}\n");
+         }},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        QFile::remove(m_cachePath);
+        const auto index = makeIndex();
+        index->update(m_library);
+        ASSERT_TRUE(finishRun(*index));
+        ASSERT_TRUE(savedCache(*index));
+        testCase.change();
+        index->move(notes.path(), elsewhere);
+        index->move(elsewhere, notes.path());
+        EXPECT_EQ(savedCache(*index), index->cache());
+        EXPECT_FALSE(cacheFile()->needsRewrite);
+    }
+}
+
+TEST_F(TextIndexTest, ShuttingDownNeverWaitsForAFileBeingRead)
+{
+    for (int i = 0; i < 10; ++i)
+        addText(QStringLiteral("quick/%1.txt").arg(i), "quick", kBase.addDays(1));
+    const FileItem slow = addText(QStringLiteral("slow.txt"), "slow");
+    auto index = makeIndex();
+    index->setMaxParallelReads(1);
+    std::atomic_bool entered = false;
+    QSemaphore release;
+    // Never leaves a reader hanging, whatever fails.
+    const auto letGo = qScopeGuard([&] { release.release(); });
+    std::atomic_bool sawCancel = false;
+    std::atomic_bool left = false;
+    index->setReader([&](const FileItem &item, bool accurate, const CancellationToken &cancelled) {
+        if (item.path() == slow.path()) {
+            entered = true;
+            // Held here until the test lets go: a file that takes for ever.
+            release.acquire();
+            sawCancel = cancelled.isCancelled();
+            left = true;
+        }
+        return readCacheEntry(item, accurate, ReadScope(), cancelled);
+    });
+    index->update(m_library);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered && index->processed() == 10; }, 30'000));
+
+    EXPECT_TRUE(index->shutDown(QDeadlineTimer(30'000)));
+    EXPECT_FALSE(index->isRunning());
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left.load(); }, 30'000));
+    EXPECT_TRUE(sawCancel);
+
+    // What was taken in before is on disk.
+    index = makeIndex();
+    EXPECT_EQ(index->cache().size(), 10);
+    EXPECT_FALSE(index->cache().contains(slow.path()));
 }
 
 TEST(TextCacheFile, DecodesOnlyTheExpectedForm)

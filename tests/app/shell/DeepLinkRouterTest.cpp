@@ -220,11 +220,11 @@ TEST_F(DeepLinkRouterTest, ShelfAddsCleanPathsAndShowsThePanelWithoutTheMainWind
 
 TEST_F(DeepLinkRouterTest, CopyTextJoinsReadableRegularFilesInLinkOrder)
 {
-    const QString a = m_home.createFile(QStringLiteral("Elsewhere/a.txt"), "Alpha");
-    const QString empty = m_home.createFile(QStringLiteral("Elsewhere/empty.txt"), "");
-    const QString spaces = m_home.createFile(QStringLiteral("Elsewhere/spaces.txt"), "   ");
-    const QString shot = m_home.createFile(QStringLiteral("Elsewhere/Screenshot 1.txt"), "Shot text");
-    const QString pdf = m_home.filePath(QStringLiteral("Elsewhere/letter.pdf"));
+    const QString a = m_home.createFile(QStringLiteral("Documents/Copied/a.txt"), "Alpha");
+    const QString empty = m_home.createFile(QStringLiteral("Documents/Copied/empty.txt"), "");
+    const QString spaces = m_home.createFile(QStringLiteral("Documents/Copied/spaces.txt"), "   ");
+    const QString shot = m_home.createFile(QStringLiteral("Documents/Copied/Screenshot 1.txt"), "Shot text");
+    const QString pdf = m_home.filePath(QStringLiteral("Documents/Copied/letter.pdf"));
     {
         QPdfWriter writer(pdf);
         QPainter painter(&writer);
@@ -233,9 +233,9 @@ TEST_F(DeepLinkRouterTest, CopyTextJoinsReadableRegularFilesInLinkOrder)
         painter.setFont(font);
         painter.drawText(QPointF(200, 800), QStringLiteral("Invoice"));
     }
-    const QString fifo = m_home.filePath(QStringLiteral("Elsewhere/pipe.txt"));
+    const QString fifo = m_home.filePath(QStringLiteral("Documents/Copied/pipe.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QString link = m_home.filePath(QStringLiteral("Elsewhere/link.txt"));
+    const QString link = m_home.filePath(QStringLiteral("Documents/Copied/link.txt"));
     ASSERT_TRUE(QFile::link(a, link));
 
     EXPECT_EQ(copied({a, empty, m_notes}), QStringLiteral("Alpha\n\nnotes"));
@@ -244,11 +244,12 @@ TEST_F(DeepLinkRouterTest, CopyTextJoinsReadableRegularFilesInLinkOrder)
     EXPECT_EQ(copied({shot}), QStringLiteral("Shot text"));
     EXPECT_TRUE(copied({pdf}).contains(QStringLiteral("Invoice")));
     // Beyond the extractor's size limit for text: skipped, never read.
-    const QString huge = m_home.createFile(QStringLiteral("Elsewhere/huge.txt"), QByteArray(2'000'001, 'x'));
+    const QString huge = m_home.createFile(QStringLiteral("Documents/Copied/huge.txt"), QByteArray(2'000'001, 'x'));
     EXPECT_EQ(copied({huge, a}), QStringLiteral("Alpha"));
-    // Missing, FIFO, device, folder, symbolic link, relative: skipped.
+    // Missing, FIFO, device, folder, symbolic link, relative, outside the
+    // library: skipped.
     EXPECT_EQ(copied({m_home.filePath("gone.txt"), fifo, QStringLiteral("/dev/zero"), m_home.path(), link,
-                      QStringLiteral("Elsewhere/a.txt"), a}),
+                      QStringLiteral("Documents/Copied/a.txt"), m_outside, a}),
               QStringLiteral("Alpha"));
     EXPECT_EQ(copied({}), QString());
 }

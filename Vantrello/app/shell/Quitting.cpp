@@ -1,0 +1,31 @@
+#include "Vantrello/app/shell/Quitting.h"
+
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include "Vantrello/platform/ProcessExit.h"
+
+#include <QThreadPool>
+
+namespace {
+
+// Quitting ends the process within this time of the event loop stopping,
+// whatever is still being read or decoded.
+constexpr int kQuitMilliseconds = 1000;
+
+} // namespace
+
+bool finishBackgroundWork(LibraryStore &store, QDeadlineTimer deadline)
+{
+    // The cache gets most of the time: it holds the last seconds of reading.
+    const bool written = store.textIndex().shutDown(deadline);
+    const qint64 left = deadline.remainingTime();
+    return written && left > 0 && QThreadPool::globalInstance()->waitForDone(int(left));
+}
+
+int endRun(LibraryStore &store, int code)
+{
+    if (!finishBackgroundWork(store, QDeadlineTimer(kQuitMilliseconds)))
+        exitAtOnce(code);
+    return code;
+}

@@ -1,0 +1,205 @@
+// Hostile Downloads benchmark: a Downloads folder holding a sparse
+// "notes.txt" of 300 GB (nothing on disk), a FIFO that a program is writing
+// into, and 250 ordinary notes; beside it a folder of scans (the OCR
+// corpus) that keeps text reading busy. Reports
+//  - the time until every ordinary note is searchable, through a real
+//    library store (scan and text index) over Downloads (goal < 30 s), and
+//    whether the FIFO's writer was left alone;
+//  - the time from "Quit Vantrello" (its menu command, as Ctrl+Q triggers
+//    it) to the end of the process, for the application run in a child
+//    process over both folders while it reads the scans (goal < 2 s).
+//
+//   bench_hostile_downloads [copies of the scans, default 2]
+#include "EventLoopMeter.h"
+#include "OcrCorpus.h"
+#include "SyntheticHome.h"
+
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Application.h"
+#include "Vantrello/app/shell/Quitting.h"
+#include "Vantrello/platform/Defaults.h"
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNotes = 250;
+const char kQuitChild[] = "--quit-child";
+
+qint64 monotonicNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// The child: the application over the temporary home, quit through its menu
+// command once reading is under way, ended as main() ends it.
+int runQuitChild(int argc, char **argv)
+{
+    QApplication qtApp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantrello"));
+    LibraryStore &store = LibraryStore::shared();
+    Application application(store, AppState::shared());
+    application.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const TextIndex &index = store.textIndex();
+        if (!index.isRunning() || index.processed() < 10)
+            return;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            for (QAction *action : window->findChildren<QAction *>()) {
+                if (action->shortcut() != QKeySequence(Qt::CTRL | Qt::Key_Q))
+                    continue;
+                poll.stop();
+                std::printf("reading %d of %d\nquit %lld\n", index.processed(), index.total(),
+                            (long long)monotonicNs());
+                std::fflush(stdout);
+                action->trigger();
+                return;
+            }
+        }
+    });
+    poll.start(20);
+    return endRun(store, QApplication::exec());
+}
+
+void writeNotes(const QString &folder)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < kNotes; ++i) {
+        QFile file(folder + QStringLiteral("/note %1.md").arg(i));
+        file.open(QIODevice::WriteOnly);
+        file.write("Meeting notes number " + QByteArray::number(i) + ": budget, travel, invoices.\n");
+    }
+    QFile sparse(folder + QStringLiteral("/notes.txt"));
+    sparse.open(QIODevice::WriteOnly);
+    sparse.write("notes ");
+    sparse.resize(300'000'000'000);
+}
+
+// Whether the FIFO's writer still waits for its first reader: read what it
+// writes.
+bool writerLeftAlone(const QString &fifo, QProcess &writer)
+{
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QByteArray got;
+    pollfd entry{fd, POLLIN, 0};
+    if (fd >= 0 && ::poll(&entry, 1, 10'000) > 0) {
+        char buffer[16];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            got = QByteArray(buffer, n);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return got == "hello" && writer.waitForFinished(10'000) && writer.exitCode() == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], kQuitChild) == 0)
+        return runQuitChild(argc, argv);
+
+    QTemporaryDir folder;
+    const QString home = folder.path() + QStringLiteral("/home");
+    qputenv("HOME", QFile::encodeName(home));
+    useDataFoldersIn(home + QStringLiteral("/.local"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int copies = argc > 1 ? std::max(1, atoi(argv[1])) : 2;
+
+    const QString downloads = home + QStringLiteral("/Downloads");
+    const QString scans = home + QStringLiteral("/Scans");
+    writeNotes(downloads);
+    const QString fifo = downloads + QStringLiteral("/stream.txt");
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    QProcess writer;
+    writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf hello > \"$0\""), fifo});
+    const qsizetype scanCount = writeOcrCorpus(scans, copies).size();
+    std::printf("home %s: %d notes, a 300 GB sparse notes.txt and a FIFO in Downloads; %lld scans; load average "
+                "%.1f\n",
+                qPrintable(home), kNotes, qlonglong(scanCount), loadAverage());
+
+    {
+        Defaults defaults(folder.path() + QStringLiteral("/reading-defaults.json"));
+        defaults.setValue(QStringLiteral("roots"), QJsonArray{downloads});
+        LibraryStore::Services services;
+        services.defaults = &defaults;
+        services.textCachePath = folder.path() + QStringLiteral("/reading/text-cache.json");
+        LibraryStore store(std::move(services));
+        const auto notesRead = [&] {
+            int read = 0;
+            for (const QString &text : store.textIndex().texts())
+                read += text.startsWith(QLatin1String("Meeting notes")) ? 1 : 0;
+            return read;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        store.refresh();
+        runUntil([&] { return notesRead() == kNotes || clock.elapsed() > 60'000; });
+        std::printf("\nevery other text searchable: %d of %d notes after %lld ms (goal < 30000 ms)\n", notesRead(),
+                    kNotes, (long long)clock.elapsed());
+        std::printf("FIFO writer left alone: %s\n", writerLeftAlone(fifo, writer) ? "yes" : "NO");
+    }
+
+    // The application's own settings: both folders, and past the onboarding
+    // sheet (which keeps the program from quitting while it is up).
+    {
+        Defaults childDefaults(home + QStringLiteral("/.local/config/Vantrello/defaults.json"));
+        childDefaults.setValue(QStringLiteral("roots"), QJsonArray{downloads, scans});
+        childDefaults.setValue(QStringLiteral("onboarded"), true);
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kQuitChild)});
+    qint64 quitAt = 0;
+    QByteArray output;
+    while (child.state() != QProcess::NotRunning && quitAt == 0) {
+        child.waitForReadyRead(100);
+        output += child.readAllStandardOutput();
+        for (const QByteArray &line : output.split('\n')) {
+            if (line.startsWith("quit "))
+                quitAt = line.mid(5).toLongLong();
+        }
+    }
+    child.waitForFinished(60'000);
+    const qint64 endedAt = monotonicNs();
+    output += child.readAllStandardOutput();
+    std::printf("\n%s", output.left(output.indexOf("quit ")).constData());
+    if (quitAt == 0)
+        std::printf("the child never quit (exit code %d)\n", child.exitCode());
+    else
+        std::printf("quit to end of process: %lld ms (goal < 2000 ms), exit code %d\n",
+                    (long long)((endedAt - quitAt) / 1'000'000), child.exitCode());
+    std::printf("load average after: %.1f\n", loadAverage());
+    return 0;
+}

@@ -1,0 +1,139 @@
+// Text cache benchmark, over the texts of the search benchmarks' corpus
+// (20,000 texts, handed to the text index as its reader would read them; no
+// files are read):
+//  - building the cache: bytes the process wrote (its write() calls, from
+//    /proc/self/io) against the cache file's final size (goal < 3x), the
+//    writes made and the longest main-thread stall;
+//  - moving every file through TextIndex::move in one go, as a sort does:
+//    the time of the calls, the cache writes that follow (goal: one), the
+//    longest main-thread stall after the calls (goal < 50 ms), bytes written
+//    and memory.
+//
+//   bench_text_cache [texts, default 20000]
+#include "EventLoopMeter.h"
+#include "SearchCorpus.h"
+
+#include "Vantrello/platform/Defaults.h"
+#include "Vantrello/search/TextIndex.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A line of /proc/self/io or /proc/self/status, as a number.
+qint64 procValue(const char *file, const QByteArray &key)
+{
+    QFile proc(QString::fromLatin1(file));
+    if (!proc.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : proc.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+qint64 bytesWritten()
+{
+    return procValue("/proc/self/io", "wchar");
+}
+
+qint64 residentKb()
+{
+    return procValue("/proc/self/status", "VmRSS");
+}
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int textCount = argc > 1 ? std::max(1, atoi(argv[1])) : 20'000;
+    QTemporaryDir folder;
+
+    const SearchCorpus corpus = generateSearchCorpus(200'000, textCount);
+    // Every text as a text document of the library, so that the index reads
+    // them all.
+    QList<FileItem> items;
+    for (auto it = corpus.texts.cbegin(); it != corpus.texts.cend(); ++it) {
+        FileItem::Fields fields;
+        fields.path = it.key();
+        fields.name = QFileInfo(it.key()).fileName();
+        fields.ext = QStringLiteral("txt");
+        fields.category = FileCategory::documents;
+        fields.size = it->size();
+        fields.modified = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+        fields.created = fields.modified;
+        items.append(FileItem(std::move(fields)));
+    }
+    std::printf("corpus: %lld texts, load average %.1f\n", qlonglong(items.size()), loadAverage());
+
+    Defaults defaults(folder.path() + QStringLiteral("/defaults.json"));
+    const QString cachePath = folder.path() + QStringLiteral("/text-cache.json");
+    TextIndex index(defaults, cachePath);
+    index.setReader([&corpus](const FileItem &item, bool, const CancellationToken &) {
+        return TextCacheEntry{item.modified(), corpus.texts.value(item.path()), std::nullopt};
+    });
+    int writes = 0;
+    QObject::connect(&index, &TextIndex::cacheWritten, [&] { ++writes; });
+
+    StallMeter meter;
+    const qint64 writtenBefore = bytesWritten();
+    QElapsedTimer clock;
+    clock.start();
+    index.update(items);
+    runUntil([&] { return !index.isRunning(); });
+    const qint64 buildGap = meter.longest();
+    // The last write (the bench waits for it; the program would not).
+    index.writeCache(QDeadlineTimer(60'000));
+    const qint64 buildMs = clock.elapsed();
+    settle(200);
+    const qint64 built = bytesWritten() - writtenBefore;
+    const qint64 finalSize = QFileInfo(cachePath).size();
+    std::printf("\nbuilding the cache: %lld ms, %d writes, longest main-thread gap while reading %lld ms\n",
+                (long long)buildMs, writes, (long long)buildGap);
+    std::printf("  bytes written %.1f MB, final file %.1f MB: %.2fx (goal < 3x); the same cache as one object: "
+                "%.1f MB\n",
+                built / 1e6, finalSize / 1e6, double(built) / double(finalSize),
+                encodeTextCache(index.cache()).size() / 1e6);
+
+    // Every file moved, in one go.
+    writes = 0;
+    const qint64 rssBefore = residentKb();
+    const qint64 movedBefore = bytesWritten();
+    clock.restart();
+    for (const FileItem &item : std::as_const(items))
+        index.move(item.path(), item.path() + QStringLiteral(".sorted"));
+    const qint64 callsMs = clock.elapsed();
+    meter.reset();
+    runUntil([&] { return writes >= 1; });
+    const qint64 firstWriteMs = clock.elapsed();
+    // Long enough for any further write the moves would bring.
+    settle(7000);
+    std::printf("\n%lld moves: calls %lld ms, first write after %lld ms, %d writes (goal 1), longest main-thread gap "
+                "after the calls %lld ms (goal < 50)\n",
+                qlonglong(items.size()), (long long)callsMs, (long long)firstWriteMs, writes,
+                (long long)meter.longest());
+    std::printf("  bytes written %.1f MB; resident memory %+lld KB\n", (bytesWritten() - movedBefore) / 1e6,
+                (long long)(residentKb() - rssBefore));
+    // What the machine's load alone costs the event loop, for comparison.
+    meter.reset();
+    settle(5000);
+    std::printf("longest main-thread gap while idle for 5 s (the machine's own noise): %lld ms\n",
+                (long long)meter.longest());
+    std::printf("load average after: %.1f\n", loadAverage());
+    return 0;
+}

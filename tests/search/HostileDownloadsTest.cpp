@@ -1,0 +1,66 @@
+#include "TextIndexFixture.h"
+#include "support/FifoWriter.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class HostileDownloadsTest : public TextIndexFixture
+{
+};
+
+// What lands in Downloads from anywhere: a sparse "notes" file claiming
+// 300 GB, a FIFO a program is writing into, and a link to a private file
+// outside the library. None is read, none holds the run up, and the texts
+// next to them are read as usual.
+TEST_F(HostileDownloadsTest, NothingIsReadThatShouldNotBeAndTheRestIsRead)
+{
+    const QString downloads = m_home.mkdir(QStringLiteral("Downloads"));
+    const QString sparse = m_home.createFile(QStringLiteral("Downloads/notes.txt"), "notes ");
+    ASSERT_EQ(::truncate(QFile::encodeName(sparse).constData(), 300'000'000'000), 0);
+    m_library.append(textTestItem(sparse, FileCategory::documents, 0));
+
+    FifoWriter fifo(m_home.filePath(QStringLiteral("Downloads/stream.txt")));
+    ASSERT_TRUE(fifo.isValid());
+    m_library.append(textTestItem(fifo.path(), FileCategory::documents, 0));
+
+    const QString secret = m_home.createFile(QStringLiteral(".ssh/notes.txt"), "private words");
+    const QString link = m_home.filePath(QStringLiteral("Downloads/passwd.txt"));
+    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()), 0);
+    m_library.append(textTestItem(link, FileCategory::documents, 13));
+    const QString folderLink = m_home.filePath(QStringLiteral("Downloads/keys"));
+    ASSERT_EQ(::symlink(QFile::encodeName(m_home.filePath(QStringLiteral(".ssh"))).constData(),
+                        QFile::encodeName(folderLink).constData()),
+              0);
+    m_library.append(textTestItem(folderLink + QStringLiteral("/notes.txt"), FileCategory::documents, 13));
+
+    QList<FileItem> ordinary;
+    for (int i = 0; i < 30; ++i)
+        ordinary.append(addText(QStringLiteral("Downloads/note %1.md").arg(i), "ordinary " + QByteArray::number(i)));
+
+    const auto index = makeIndex();
+    index->setLibraryRootsSource([downloads] { return QStringList{downloads}; });
+    index->update(m_library);
+    ASSERT_TRUE(finishRun(*index));
+
+    QHash<QString, QString> expected;
+    for (qsizetype i = 0; i < ordinary.size(); ++i)
+        expected.insert(ordinary.at(i).path(), QStringLiteral("ordinary %1").arg(i));
+    EXPECT_EQ(index->texts(), expected);
+    EXPECT_EQ(index->cache().size(), m_library.size());
+    EXPECT_TRUE(fifo.wasNeverOpened()) << "the FIFO's writer was woken, or killed when it was closed";
+
+    // Asked for one file's text (copy text, a link's "copytext"): the same.
+    QObject context;
+    for (const QString &path : {link, fifo.path(), sparse}) {
+        std::optional<QString> text;
+        index->text(textTestItem(path, FileCategory::documents, 0), &context, [&](const QString &read) { text = read; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text.has_value(); }, 30'000)) << qPrintable(path);
+        EXPECT_EQ(*text, QString()) << qPrintable(path);
+    }
+}
+
+} // namespace
