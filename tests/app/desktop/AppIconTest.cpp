@@ -20,7 +20,7 @@ namespace {
 
 QString sourceFile(const QString &relative)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../../") + relative);
+    return QStringLiteral(VANTRELLO_SOURCE_DIR "/") + relative;
 }
 
 TEST(AppIcon, DrawsAtEverySizeWithoutAnInstalledTheme)
