@@ -1,3 +1,4 @@
+#include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Application.h"
 #include "Vantrello/app/shell/Quitting.h"
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrello"));
     QApplication::setDesktopFileName(QStringLiteral("vantrello"));
+    // Every window, dialog and alert shows it in its title bar.
+    QApplication::setWindowIcon(appIcon());
 
     const QStringList arguments = QApplication::arguments().mid(1);
     SingleInstance instance(SingleInstance::defaultSocketPath());

@@ -57,7 +57,7 @@ qint64 weeklyReminderHour(const Defaults &defaults)
 QString weeklyReminderBody(qint64 reclaimableBytes)
 {
     if (reclaimableBytes <= kTidyLimitBytes)
-        return QStringLiteral("Your Mac is looking tidy. Click to see this week's suggestions.");
+        return QStringLiteral("Your computer is looking tidy. Click to see this week's suggestions.");
     return QStringLiteral("Vantrello found ") + formatByteCount(reclaimableBytes)
         + QStringLiteral(" you could free \u2014 old installers, screenshots and more. Click to review.");
 }

@@ -40,6 +40,21 @@ QString runningSystemVersion()
     return QStringLiteral("%1.%2.%3").arg(pieces[0]).arg(pieces[1]).arg(pieces[2]);
 }
 
+// The running system's name without its version ("Debian GNU/Linux" of
+// "Debian GNU/Linux 12 (bookworm)"), for texts that name the system.
+QString runningSystemName()
+{
+    QString name = QSysInfo::prettyProductName();
+    const QString version = QSysInfo::productVersion();
+    const qsizetype at = version.isEmpty() ? -1 : name.indexOf(version);
+    if (at > 0)
+        name.truncate(at);
+    else if (const qsizetype bracket = name.indexOf(QLatin1Char('(')); bracket > 0)
+        name.truncate(bracket);
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("the system") : name;
+}
+
 std::optional<QString> optionalString(const QJsonObject &object, const QString &key, bool &valid)
 {
     const QJsonValue value = object.value(key);
@@ -153,14 +168,16 @@ std::optional<UpdateRelease> UpdateRelease::decode(const QByteArray &json)
     return release;
 }
 
-QString updateAlertText(const UpdateRelease &release, const QString &current, bool systemSupported)
+QString updateAlertText(const UpdateRelease &release, const QString &current, const QString &systemName,
+                        bool systemSupported)
 {
     QString text = QStringLiteral("You have version %1.").arg(current);
     if (release.notes && !release.notes->isEmpty())
         text += QStringLiteral("\n\nWhat’s new:\n") + *release.notes;
     if (!systemSupported)
-        text += QStringLiteral("\n\nThis update needs macOS %1 or later.").arg(release.minimumSystemVersion.value_or(QString()));
-    text += QStringLiteral("\n\nDownload the new version, then drag it into Applications to replace this one. "
+        text += QStringLiteral("\n\nThis update needs %1 %2 or later.")
+                    .arg(systemName, release.minimumSystemVersion.value_or(QString()));
+    text += QStringLiteral("\n\nDownload the new version and install it in place of this one. "
                            "Your settings stay as they are.");
     return text;
 }
@@ -185,6 +202,8 @@ UpdateChecker::UpdateChecker(Defaults &defaults, Environment environment, QObjec
 {
     if (m_environment.systemVersion.isEmpty())
         m_environment.systemVersion = runningSystemVersion();
+    if (m_environment.systemName.isEmpty())
+        m_environment.systemName = runningSystemName();
     if (!m_environment.openLink)
         m_environment.openLink = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 }
@@ -318,7 +337,7 @@ void UpdateChecker::showUpdateAlert(const UpdateRelease &release)
 {
     const UpdateAlert alert{UpdateAlert::Style::informational,
                             QStringLiteral("Vantrello %1 is available").arg(release.version),
-                            updateAlertText(release, m_environment.version, isSystemSupported(release)),
+                            updateAlertText(release, m_environment.version, m_environment.systemName, isSystemSupported(release)),
                             {QStringLiteral("Download Update"), QStringLiteral("Later"),
                              QStringLiteral("Skip This Version")}};
     switch (present(alert)) {

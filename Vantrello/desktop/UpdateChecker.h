@@ -72,8 +72,10 @@ struct UpdateAlert
 };
 
 // The informative text of the update alert for `release`, the running
-// version `current` and whether the running system is new enough.
-QString updateAlertText(const UpdateRelease &release, const QString &current, bool systemSupported);
+// version `current`, the running system's name (as the paragraph on a too
+// old system names it) and whether the running system is new enough.
+QString updateAlertText(const UpdateRelease &release, const QString &current, const QString &systemName,
+                        bool systemSupported);
 
 // Checks the version feed for a newer release and tells the user in modal
 // alerts. Main thread only.
@@ -102,8 +104,10 @@ public:
         std::function<QUrl()> feed = &feedURL;
         QString version = currentVersion();
         qint64 build = currentBuild();
-        // The running system's version, major.minor.patch.
+        // The running system's version, major.minor.patch, and its name
+        // ("Debian GNU/Linux"); empty: the running system's.
         QString systemVersion;
+        QString systemName;
         std::function<QDateTime()> now = &QDateTime::currentDateTimeUtc;
         std::chrono::milliseconds timeout{15'000};
         // Shows an alert modally; without one every alert counts as closed

@@ -146,7 +146,7 @@ std::optional<SortRule> SortRule::fromJson(const QJsonObject &object)
 const QList<SortRule> &SortRule::templates()
 {
     static const QList<SortRule> list = {
-        makeTemplate("Installers", "archives", "dmg, pkg", "", "", "~/Downloads/Installers"),
+        makeTemplate("Installers", "", "dmg, pkg, deb, rpm, AppImage, flatpakref", "", "", "~/Downloads/Installers"),
         makeTemplate("Gmail attachments", "", "", "gmail", "", "~/Documents/Mail Attachments"),
         makeTemplate("PDFs", "", "pdf", "", "", "~/Documents/PDFs"),
         makeTemplate("Screenshots & images", "images", "", "", "", "~/Pictures/From Downloads"),

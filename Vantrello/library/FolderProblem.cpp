@@ -7,12 +7,12 @@ QString FolderProblem::message() const
     switch (kind) {
     case Kind::cloudOnly:
         return formatGroupedInteger(count)
-               + QStringLiteral(" files here are stored in iCloud and haven't been downloaded to this Mac, "
-                                "so Vantrello skips them. In Finder, right-click the folder and choose "
-                                "Download Now, or turn off Optimise Mac Storage in iCloud settings.");
+               + QStringLiteral(" files here are kept only online and haven't been downloaded to this computer, "
+                                "so Vantrello skips them. Download them with the program that syncs this folder, "
+                                "then rescan.");
     case Kind::noPermission:
-        return QStringLiteral("macOS hasn't given Vantrello permission to read this folder. Turn it on in "
-                              "System Settings › Privacy & Security › Files & Folders › Vantrello, then rescan.");
+        return QStringLiteral("Your account doesn't have permission to read this folder. Change its permissions in "
+                              "the file manager's Properties, then rescan.");
     case Kind::missing:
         return QStringLiteral("This folder no longer exists. Remove it in Settings › Folders.");
     }

@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/FileCategory.h"
 #include "Vantrello/library/PackageSize.h"
+#include "Vantrello/library/ScreenshotName.h"
 #include "Vantrello/library/SourceNames.h"
 #include "Vantrello/platform/ContentTypes.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
@@ -102,12 +103,6 @@ bool decodesFaithfully(const QByteArray &bytes, const QString &decoded)
 {
     const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
     return ascii || QFile::encodeName(decoded) == bytes;
-}
-
-bool hasScreenshotName(const QString &name)
-{
-    return name.startsWith(QLatin1String("Screenshot ")) || name.startsWith(QLatin1String("Screen Shot "))
-           || name.startsWith(QLatin1String("CleanShot "));
 }
 
 std::optional<QDateTime> appLastUsedDate(const QString &path, const FileStat &stat)

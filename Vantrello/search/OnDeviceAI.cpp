@@ -19,10 +19,10 @@ namespace OnDeviceAI {
 namespace {
 
 const QString notEligible =
-    QStringLiteral("This Mac doesn't support Apple Intelligence, so Vantrello shows the matching passages instead.");
-const QString notReady = QStringLiteral("Apple Intelligence is still downloading. Try again in a little while.");
-const QString notNow = QStringLiteral("Apple Intelligence isn't available right now.");
-const QString notAvailable = QStringLiteral("Apple Intelligence isn't available.");
+    QStringLiteral("No local model is set up, so Vantrello shows the matching passages instead.\n") + setupLine();
+const QString notReady = QStringLiteral("The local model is still downloading. Try again in a little while.");
+const QString notNow = QStringLiteral("The local model isn't available right now.");
+const QString notAvailable = QStringLiteral("The local model isn't available.");
 
 // Replies are short texts; anything longer is not a reply of a model server.
 constexpr qint64 maxReplyBytes = 1024 * 1024;
@@ -172,6 +172,12 @@ Response answer(const QString &base, const QString &instructions, const QString 
 }
 
 } // namespace
+
+QString setupLine()
+{
+    return QStringLiteral("To have answers written, start Vantrello with VantrelloModelURL set to a model server on "
+                          "this computer, such as http://127.0.0.1:8080/v1.");
+}
 
 std::optional<QString> availabilityMessage()
 {

@@ -35,18 +35,23 @@ struct Response
 // when the model can be used (or its state is not known yet). Answers at once
 // from the last known state and, when that is older than a few seconds,
 // checks the server again in the background. Any thread.
-//   VantrelloModelURL not set: "This Mac doesn't support Apple Intelligence, …"
+//   VantrelloModelURL not set: "No local model is set up, …" and, on a
+//   line of its own, setupLine()
 //   no answer, refused, not on this machine, or an unexpected reply:
-//   "Apple Intelligence isn't available right now."
+//   "The local model isn't available right now."
 //   the server says its model is still loading (HTTP 503):
-//   "Apple Intelligence is still downloading. Try again in a little while."
+//   "The local model is still downloading. Try again in a little while."
 std::optional<QString> availabilityMessage();
+
+// One line telling how to give Vantrello a model: the views that do without
+// one show it.
+QString setupLine();
 
 // Asks the model once: `instructions` as the system message, `prompt` as the
 // one user message; nothing is kept between calls. Runs off the main thread
 // and calls `done` on the thread of `context` (not when `context` is gone).
 // An unusable model gives Kind::unavailable with the availability sentence
-// (or "Apple Intelligence isn't available." when there is none).
+// (or "The local model isn't available." when there is none).
 void respond(const QString &instructions, const QString &prompt, QObject *context,
              std::function<void(const Response &)> done);
 

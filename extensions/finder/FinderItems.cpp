@@ -33,6 +33,12 @@ QList<FinderEntry> finderMenu(FinderMenuKind kind)
     return {};
 }
 
+QString finderItemName(FinderMenuKind kind, const FinderEntry &entry)
+{
+    static const char *const menus[] = {"selected", "background", "sidebar", "toolbar"};
+    return QStringLiteral("VantrelloFinder::%1::%2").arg(QLatin1String(menus[int(kind)]), entry.id);
+}
+
 std::optional<FinderEntry> finderEntry(const QString &id)
 {
     for (const FinderEntry &entry : allEntries()) {

@@ -37,6 +37,12 @@ struct FinderEntry
 // toolbar (no menu at all).
 QList<FinderEntry> finderMenu(FinderMenuKind kind);
 
+// The name a file manager knows the entry of that menu by
+// ("VantrelloFinder::selected::show"): distinct for every menu and entry,
+// because Nautilus keeps one action per name, and the background's entry
+// would otherwise answer for the selected files' one of the same id.
+QString finderItemName(FinderMenuKind kind, const FinderEntry &entry);
+
 // The entry with that id, from the full list; absent for an unknown id.
 std::optional<FinderEntry> finderEntry(const QString &id);
 

@@ -61,7 +61,7 @@ GList *menuItems(FinderMenuKind kind, GList *files, NautilusFileInfo *folder)
 {
     GList *items = nullptr;
     for (const FinderEntry &entry : finderMenu(kind)) {
-        const QByteArray name = "VantrelloFinder::" + entry.id.toUtf8();
+        const QByteArray name = finderItemName(kind, entry).toUtf8();
         NautilusMenuItem *item = nautilus_menu_item_new(name.constData(), entry.title.toUtf8().constData(), nullptr,
                                                         entry.iconName.toUtf8().constData());
         g_object_set_data_full(G_OBJECT(item), kEntryKey, g_strdup(entry.id.toUtf8().constData()), g_free);

@@ -25,6 +25,7 @@ QByteArray serviceMenu(const QString &helper)
         actions += entry.id + u';';
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Service\n"
+                                  "Name=Vantrello\n"
                                   "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
                                   "MimeType=all/all;\n"
                                   "X-KDE-Protocols=file\n"

@@ -22,10 +22,10 @@
 
 namespace {
 
-// The project's top folder, from this file's own path (tests/app/…).
+// The project's top folder.
 QString projectRoot()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
+    return QStringLiteral(VANTRELLO_SOURCE_DIR);
 }
 
 // The text with comments blanked out; string and character literals stay.

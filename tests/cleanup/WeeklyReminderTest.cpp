@@ -70,8 +70,8 @@ TEST(WeeklyReminderSchedule, NextFireDate)
 
 TEST(WeeklyReminderSchedule, BodyByTotal)
 {
-    EXPECT_EQ(weeklyReminderBody(0), "Your Mac is looking tidy. Click to see this week's suggestions.");
-    EXPECT_EQ(weeklyReminderBody(50'000'000), "Your Mac is looking tidy. Click to see this week's suggestions.");
+    EXPECT_EQ(weeklyReminderBody(0), "Your computer is looking tidy. Click to see this week's suggestions.");
+    EXPECT_EQ(weeklyReminderBody(50'000'000), "Your computer is looking tidy. Click to see this week's suggestions.");
     EXPECT_EQ(weeklyReminderBody(50'000'001),
               QStringLiteral("Vantrello found 50 MB you could free \u2014 old installers, screenshots and more. "
                              "Click to review."));

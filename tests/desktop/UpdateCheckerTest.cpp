@@ -1,4 +1,5 @@
 #include "Vantrello/desktop/UpdateChecker.h"
+
 #include "Vantrello/platform/Defaults.h"
 #include "support/FakeModelServer.h"
 #include "support/TempHome.h"
@@ -97,14 +98,14 @@ TEST(UpdateFeed, AlertText)
 {
     UpdateRelease release{QStringLiteral("1.4"), 53, QStringLiteral("https://x"), QStringLiteral("Faster."),
                           QStringLiteral("99.0")};
-    EXPECT_EQ(updateAlertText(release, QStringLiteral("1.3"), false),
-              QStringLiteral("You have version 1.3.\n\nWhat’s new:\nFaster.\n\nThis update needs macOS 99.0 or "
-                             "later.\n\nDownload the new version, then drag it into Applications to replace this "
-                             "one. Your settings stay as they are."));
+    EXPECT_EQ(updateAlertText(release, QStringLiteral("1.3"), QStringLiteral("Debian GNU/Linux"), false),
+              QStringLiteral("You have version 1.3.\n\nWhat’s new:\nFaster.\n\nThis update needs Debian GNU/Linux "
+                             "99.0 or later.\n\nDownload the new version and install it in place of this one. "
+                             "Your settings stay as they are."));
     release.notes = QString();
-    EXPECT_EQ(updateAlertText(release, QStringLiteral("1.3"), true),
-              QStringLiteral("You have version 1.3.\n\nDownload the new version, then drag it into Applications "
-                             "to replace this one. Your settings stay as they are."));
+    EXPECT_EQ(updateAlertText(release, QStringLiteral("1.3"), QStringLiteral("Debian GNU/Linux"), true),
+              QStringLiteral("You have version 1.3.\n\nDownload the new version and install it in place of this "
+                             "one. Your settings stay as they are."));
 }
 
 // A checker against a feed served on this machine; the alerts it shows are
@@ -124,7 +125,8 @@ protected:
         environment.feed = [this] { return m_feed; };
         environment.version = QStringLiteral("1.4");
         environment.build = 52;
-        environment.systemVersion = QStringLiteral("14.5.0");
+        environment.systemVersion = QStringLiteral("12.0.0");
+        environment.systemName = QStringLiteral("Debian GNU/Linux");
         environment.now = [this] { return m_now; };
         environment.timeout = timeout;
         environment.presentAlert = [this](const UpdateAlert &alert) {
@@ -347,12 +349,25 @@ TEST_F(UpdateCheckerTest, MinimumSystemVersionParagraph)
     serve(200, R"({"version":"1.5","url":"https://x","minimumSystemVersion":"99.0"})");
     checkAndWait(true);
     ASSERT_EQ(m_alerts.size(), 1);
-    EXPECT_TRUE(m_alerts[0].informative.contains(QStringLiteral("\n\nThis update needs macOS 99.0 or later.")));
-    m_alerts.clear();
-    serve(200, R"({"version":"1.5","url":"https://x","minimumSystemVersion":"10.15"})");
-    checkAndWait(true);
-    ASSERT_EQ(m_alerts.size(), 1);
-    EXPECT_FALSE(m_alerts[0].informative.contains(QStringLiteral("This update needs")));
+    EXPECT_TRUE(m_alerts[0].informative.contains(QStringLiteral("\n\nThis update needs Debian GNU/Linux 99.0 or later.")));
+    // This system's own version against the minimum: 12.0.0 is new enough
+    // for 11.4 and for 12, and too old for 12.1.
+    const struct
+    {
+        const char *minimum;
+        bool needs;
+    } cases[] = {{"11.4", false}, {"12", false}, {"12.0.0", false}, {"12.1", true}, {"13", true}};
+    for (const auto &c : cases) {
+        m_alerts.clear();
+        serve(200, QByteArray(R"({"version":"1.5","url":"https://x","minimumSystemVersion":")") + c.minimum + "\"}");
+        checkAndWait(true);
+        ASSERT_EQ(m_alerts.size(), 1) << c.minimum;
+        EXPECT_EQ(m_alerts[0].informative.contains(QStringLiteral("This update needs Debian GNU/Linux %1 or later.")
+                                                        .arg(QLatin1String(c.minimum))),
+                  c.needs)
+            << c.minimum;
+        EXPECT_EQ(m_alerts[0].informative.contains(QStringLiteral("This update needs")), c.needs) << c.minimum;
+    }
 }
 
 TEST_F(UpdateCheckerTest, DueRule)

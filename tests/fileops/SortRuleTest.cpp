@@ -27,7 +27,7 @@ TEST(SortRuleTest, TemplatesInOrderWithTheirSummaries)
 {
     const QList<SortRule> &templates = SortRule::templates();
     const QStringList expected = {
-        "Archives \u00B7 .dmg .pkg", "Any file \u00B7 from gmail", "Any file \u00B7 .pdf", "Images", "Videos",
+        "Any file \u00B7 .appimage .deb .dmg .flatpakref .pkg .rpm", "Any file \u00B7 from gmail", "Any file \u00B7 .pdf", "Images", "Videos",
         "Music", "Any file \u00B7 .csv .numbers .xls .xlsx", "Any file \u00B7 named \u201Cinvoice\u201D",
     };
     const QStringList names = {"Installers", "Gmail attachments", "PDFs", "Screenshots & images",

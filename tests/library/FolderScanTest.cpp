@@ -1,4 +1,5 @@
 #include "Vantrello/library/FolderScan.h"
+
 #include "Vantrello/library/PackageSize.h"
 #include "support/TempHome.h"
 
@@ -214,7 +215,7 @@ TEST_F(FolderScanTest, CountsCloudOnlyFilesAsAProblemOnlyWhenTheyOutnumberTheSca
     ScanResult result = scanRoots({home.filePath("Documents")}, isCloudOnly);
     EXPECT_EQ(result.items.size(), 3);
     ASSERT_EQ(result.problems.value(home.filePath("Documents")), FolderProblem::cloudOnly(10));
-    EXPECT_TRUE(result.problems.value(home.filePath("Documents")).message().startsWith("10 files here are stored"));
+    EXPECT_TRUE(result.problems.value(home.filePath("Documents")).message().startsWith("10 files here are kept only online"));
 
     for (int i = 3; i < 50; ++i)
         home.createFile(QString("Documents/local%1.txt").arg(i), "x");

@@ -82,8 +82,9 @@ TEST_F(AskModelTest, WithoutTheModelTheMatchingFilesComeWithTheReason)
     AskModel model([this] { return m_library; });
     askAndWait(model, QStringLiteral("When does my passport expire?"));
     EXPECT_EQ(model.answer(), std::nullopt);
-    EXPECT_EQ(model.note(), QStringLiteral("This Mac doesn't support Apple Intelligence, so Vantrello shows the "
-                                           "matching passages instead."));
+    EXPECT_EQ(model.note(), QStringLiteral("No local model is set up, so Vantrello shows the matching "
+                                           "passages instead.\n")
+                                + OnDeviceAI::setupLine());
     ASSERT_EQ(model.passages().size(), 3);
     EXPECT_EQ(model.passages()[0].item.name(), QStringLiteral("passport.pdf"));
 }

@@ -12,9 +12,11 @@
 namespace {
 
 const QString notEligible =
-    QStringLiteral("This Mac doesn't support Apple Intelligence, so Vantrello shows the matching passages instead.");
-const QString notReady = QStringLiteral("Apple Intelligence is still downloading. Try again in a little while.");
-const QString notNow = QStringLiteral("Apple Intelligence isn't available right now.");
+    QStringLiteral("No local model is set up, so Vantrello shows the matching passages instead.\nTo have answers "
+                   "written, start Vantrello with VantrelloModelURL set to a model server on this computer, such as "
+                   "http://127.0.0.1:8080/v1.");
+const QString notReady = QStringLiteral("The local model is still downloading. Try again in a little while.");
+const QString notNow = QStringLiteral("The local model isn't available right now.");
 
 using Kind = OnDeviceAI::Response::Kind;
 

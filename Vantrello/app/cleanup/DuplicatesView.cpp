@@ -48,7 +48,7 @@ QString DuplicatesView::modeExplanation(bool folderMode)
                               "export — so you can keep one.");
     }
     return QStringLiteral("Exact copies are matched by SHA-256 fingerprint. Look-alike photos (bursts, edits, HEIC + "
-                          "JPEG pairs) are matched on-device with Apple's Vision framework.");
+                          "JPEG pairs) are matched on this computer by comparing what the pictures show.");
 }
 
 DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *parent)

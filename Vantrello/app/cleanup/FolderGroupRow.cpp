@@ -114,7 +114,7 @@ QWidget *FolderGroupRow::makeLine(const FolderInfo &folder)
     reveal->setObjectName(QStringLiteral("revealFolder"));
     reveal->setAutoRaise(true);
     reveal->setIcon(symbolIcon(QStringLiteral("magnifyingglass.circle")));
-    reveal->setToolTip(QStringLiteral("Show in Finder"));
+    reveal->setToolTip(QStringLiteral("Show in Files"));
     connect(reveal, &QToolButton::clicked, this, [path] { FileActionsMenu::showInFinder({path}); });
     row->addWidget(reveal);
     return line;

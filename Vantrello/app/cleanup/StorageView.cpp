@@ -410,7 +410,7 @@ void StorageView::showBiggest()
         reveal->setObjectName(QStringLiteral("revealFolder"));
         reveal->setAutoRaise(true);
         reveal->setIcon(symbolIcon(QStringLiteral("magnifyingglass.circle")));
-        reveal->setToolTip(QStringLiteral("Show in Finder"));
+        reveal->setToolTip(QStringLiteral("Show in Files"));
         const QString path = usage.path;
         connect(reveal, &QToolButton::clicked, this, [path] { FileActionsMenu::showInFinder({path}); });
         line->addWidget(reveal);

@@ -1,6 +1,8 @@
 #include "Vantrello/app/desktop/OnboardingSheet.h"
-#include "Vantrello/app/shell/Labels.h"
 
+#include "Vantrello/app/shell/AppIcon.h"
+#include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Format.h"
@@ -100,6 +102,9 @@ OnboardingSheet::OnboardingSheet(LibraryStore &store, Defaults &defaults, Settin
     column->addWidget(m_pages, 1);
     column->addWidget(divider);
     column->addWidget(bottomBar());
+    // Made the default once it is in the sheet, so that the sheet gives it
+    // back its default role whenever the focus leaves another button.
+    m_primary->setDefault(true);
     setFixedSize(620, 520);
     showStep();
 }
@@ -121,7 +126,7 @@ QString OnboardingSheet::modelStatus(const std::optional<QString> &availabilityM
     if (!availabilityMessage)
         return QStringLiteral("Turned on — Ask Vantrello and smart renaming will write answers and names for you.");
     if (availabilityMessage->isEmpty())
-        return QStringLiteral("Not available on this Mac.");
+        return QStringLiteral("Not available on this computer.");
     return *availabilityMessage;
 }
 
@@ -132,8 +137,7 @@ QWidget *OnboardingSheet::welcomePage()
     auto *header = new QHBoxLayout;
     header->setSpacing(16);
     auto *icon = new QLabel;
-    const QIcon appIcon = QApplication::windowIcon();
-    icon->setPixmap((appIcon.isNull() ? symbolIcon(QStringLiteral("square.stack.3d.up")) : appIcon).pixmap(72, 72));
+    icon->setPixmap(appIcon().pixmap(72, 72));
     icon->setFixedSize(72, 72);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
@@ -159,7 +163,7 @@ QWidget *OnboardingSheet::welcomePage()
     lock->setPixmap(symbolIcon(QStringLiteral("lock.shield")).pixmap(16, 16));
     privacy->addWidget(lock);
     privacy->addWidget(
-        textLabel(QStringLiteral("Everything happens on this Mac. No account, no uploads."), 0.95, false, true), 1);
+        textLabel(QStringLiteral("Everything happens on this computer. No account, no uploads."), 0.95, false, true), 1);
     column->addLayout(privacy);
     column->addStretch();
     return widget;
@@ -170,9 +174,9 @@ QWidget *OnboardingSheet::foldersPage()
     QVBoxLayout *column = nullptr;
     QWidget *widget = page(column, 14);
     column->addWidget(textLabel(QStringLiteral("Choose what Vantrello shows"), 1.6, true));
-    column->addWidget(textLabel(QStringLiteral("Vantrello reads these folders to build your shelves. macOS will ask "
-                                               "for permission the first time Vantrello opens Desktop, Documents "
-                                               "and Downloads."),
+    column->addWidget(textLabel(QStringLiteral("Vantrello reads these folders to build your shelves, with your "
+                                               "own permissions: a folder your account can't read is shown with a "
+                                               "note instead."),
                                 1.0, false, true));
     m_folders = new QListWidget;
     m_folders->setAlternatingRowColors(false);
@@ -188,6 +192,9 @@ QWidget *OnboardingSheet::foldersPage()
     });
     column->addWidget(m_folders, 1);
     auto *add = new QPushButton(QStringLiteral("Add Another Folder…"));
+    // Return belongs to Continue, also while this button has the focus: a
+    // folder chooser opening on Return would take the user off the step.
+    add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, &OnboardingSheet::addAnotherFolder);
     column->addWidget(add, 0, Qt::AlignLeft);
     return widget;
@@ -199,15 +206,16 @@ QWidget *OnboardingSheet::extrasPage()
     QWidget *widget = page(column, 18);
     column->addWidget(textLabel(QStringLiteral("A few handy extras"), 1.6, true));
     column->addWidget(featureRow(QStringLiteral("command"), QStringLiteral("Quick Search from anywhere"),
-                                 QStringLiteral("Press ⇧⌘Space in any app to find a file and drag it straight where "
-                                                "you need it.")));
+                                 QStringLiteral("Press %1 in any app to find a file and drag it straight where "
+                                                "you need it.")
+                                     .arg(keyText(quickSearchKey))));
     column->addWidget(featureRow(QStringLiteral("menubar.arrow.up.rectangle"),
-                                 QStringLiteral("Latest downloads in the menu bar"),
-                                 QStringLiteral("Click the Vantrello icon at the top of your screen to grab your "
+                                 QStringLiteral("Latest downloads in the tray"),
+                                 QStringLiteral("Click the Vantrello icon in your panel's system tray to grab your "
                                                 "newest downloads.")));
     m_modelStatus = new QLabel;
     m_modelStatus->setTextFormat(Qt::PlainText);
-    column->addWidget(featureRow(QStringLiteral("apple.intelligence"), QStringLiteral("Apple Intelligence"),
+    column->addWidget(featureRow(QStringLiteral("apple.intelligence"), QStringLiteral("The local model"),
                                  m_modelStatus));
     auto *divider = dividerLine(nullptr);
     column->addWidget(divider);
@@ -238,9 +246,10 @@ QWidget *OnboardingSheet::bottomBar()
     }
     row->addStretch();
     m_back = new QPushButton(QStringLiteral("Back"));
+    m_back->setAutoDefault(false);
+    addButtonShortcuts(m_back, backKeys());
     connect(m_back, &QPushButton::clicked, this, [this] { setStep(m_step - 1); });
     m_primary = new QPushButton;
-    m_primary->setDefault(true);
     m_primary->setAutoDefault(true);
     connect(m_primary, &QPushButton::clicked, this, [this] {
         if (m_step > 1)

@@ -1,6 +1,7 @@
 #include "Vantrello/app/desktop/SettingsGeneralTab.h"
 
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -84,7 +85,7 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
         m_readText->setChecked(m_store.textIndex().enabled());
     });
     form->addRow(m_readText);
-    form->addRow(caption(QStringLiteral("Uses Apple's Vision framework. Nothing leaves your Mac.")));
+    form->addRow(caption(QStringLiteral("Uses on-device text recognition (tesseract). Nothing leaves this computer.")));
 
     m_launchAtLogin = new QCheckBox(QStringLiteral("Open at login"));
     m_launchAtLogin->setChecked(m_hooks.loginItemEnabled());
@@ -106,8 +107,8 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
     connect(m_shelfEdgeDrag, &QCheckBox::toggled, this, [this](bool on) { m_defaults.setValue(kShelfEdgeDrag, on); });
     form->addRow(m_shelfEdgeDrag);
 
-    form->addRow(QStringLiteral("Quick Search"), new QLabel(QStringLiteral("⇧⌘Space from any app")));
-    form->addRow(QStringLiteral("Shelf"), new QLabel(QStringLiteral("⌃⌘S in Vantrello, or the menu bar icon")));
+    form->addRow(QStringLiteral("Quick Search"), new QLabel(QStringLiteral("%1 from any app").arg(keyText(quickSearchKey))));
+    form->addRow(QStringLiteral("Shelf"), new QLabel(QStringLiteral("%1 in Vantrello, or the tray icon").arg(keyText(shelfKey))));
 
     auto *rescan = new QPushButton(QStringLiteral("Rescan Now"));
     connect(rescan, &QPushButton::clicked, this, [this] {
@@ -189,7 +190,7 @@ QWidget *SettingsGeneralTab::reminderPickers()
     row->addStretch();
     column->addLayout(row);
     m_blockedWarning = caption(
-        QStringLiteral("Notifications are off for Vantrello. Turn them on in System Settings › Notifications."));
+        QStringLiteral("Notifications are off for Vantrello. Turn them on in your desktop's notification settings."));
     QPalette palette = m_blockedWarning->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
     m_blockedWarning->setPalette(palette);

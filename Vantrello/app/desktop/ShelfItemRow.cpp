@@ -167,7 +167,7 @@ void ShelfItemRow::contextMenuEvent(QContextMenuEvent *event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QString path = m_path;
     menu->addAction(QStringLiteral("Open"), menu, [path] { openWithDesktop(path); });
-    menu->addAction(QStringLiteral("Show in Finder"), menu, [path] { showItemsInFileManager({path}); });
+    menu->addAction(QStringLiteral("Show in Files"), menu, [path] { showItemsInFileManager({path}); });
     const std::function<void()> remove = m_onRemove;
     // Queued: removing deletes this row, which owns the menu.
     menu->addAction(QStringLiteral("Remove from Shelf"), menu, [remove] {

@@ -1,27 +1,37 @@
 #include "Vantrello/app/desktop/TrayIcon.h"
 
 #include "Vantrello/app/desktop/TrayPopup.h"
-#include "Vantrello/platform/Symbols.h"
+#include "Vantrello/app/shell/AppIcon.h"
+#include "Vantrello/desktop/TrayWatch.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QSystemTrayIcon>
 
 TrayIcon *TrayIcon::install(LibraryStore &store, AppState &app, QObject *parent)
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return nullptr;
-    return new TrayIcon(store, app, parent);
+    return new TrayIcon(store, app, new TrayWatch(QDBusConnection::sessionBus()), parent);
 }
 
-TrayIcon::TrayIcon(LibraryStore &store, AppState &app, QObject *parent)
+TrayIcon::TrayIcon(LibraryStore &store, AppState &app, TrayWatch *watch, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_app(app)
-    , m_icon(new QSystemTrayIcon(this))
 {
-    const QIcon icon = QApplication::windowIcon();
-    m_icon->setIcon(icon.isNull() ? symbolIcon(QStringLiteral("tray.full")) : icon);
+    watch->setParent(this);
+    // Qt's own tray support decides once, when it is first asked, whether
+    // to speak to a StatusNotifier host: the icon is made only once there
+    // is a tray to show it in.
+    if (watch->trayPresent())
+        showIcon();
+    else
+        connect(watch, &TrayWatch::trayAppeared, this, &TrayIcon::showIcon);
+}
+
+void TrayIcon::showIcon()
+{
+    if (m_icon)
+        return;
+    m_icon = new QSystemTrayIcon(appIcon(), this);
     m_icon->setToolTip(QStringLiteral("Vantrello"));
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)

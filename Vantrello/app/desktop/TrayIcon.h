@@ -7,22 +7,31 @@ class AppState;
 class LibraryStore;
 class QSystemTrayIcon;
 class TrayPopup;
+class TrayWatch;
 
-// The menu-bar extra: the program's icon in the desktop's system tray; a
-// click on it shows the popup of latest downloads below (or above) it.
-// Where the desktop has no tray nothing is made and nothing fails: the main
-// window stays reachable by launching the program again. Main thread only.
+// The program's icon in the desktop's system tray; a click on it shows the
+// popup of latest downloads below (or above) it. The icon appears as soon
+// as `watch` knows of a tray, at once or once a tray starts after the
+// program (at login the program may start before the panel); until then
+// nothing shows and the main window stays reachable by launching the
+// program again. Main thread only.
 class TrayIcon : public QObject
 {
     Q_OBJECT
 
 public:
-    // The tray icon when the desktop has a tray, else nullptr. `store` and
-    // `app` must outlive it.
+    // The tray icon over a watch of the session bus and the X11 display.
+    // `store` and `app` must outlive it.
     static TrayIcon *install(LibraryStore &store, AppState &app, QObject *parent);
 
+    // Takes ownership of `watch`.
+    TrayIcon(LibraryStore &store, AppState &app, TrayWatch *watch, QObject *parent);
+
+    // The icon in the tray; null while there is no tray.
+    QSystemTrayIcon *trayIcon() const { return m_icon; }
+
 private:
-    TrayIcon(LibraryStore &store, AppState &app, QObject *parent);
+    void showIcon();
     void showPopup();
 
     LibraryStore &m_store;

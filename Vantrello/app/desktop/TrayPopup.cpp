@@ -3,8 +3,9 @@
 #include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
-#include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/platform/UserFolders.h"
@@ -75,9 +76,9 @@ TrayPopup::TrayPopup(LibraryStore &store, AppState &app, Actions actions, QWidge
     title->setFont(bold);
     header->addWidget(title);
     header->addStretch();
-    QToolButton *shelf = headerButton(QStringLiteral("tray.full"), QStringLiteral("Show the Shelf (⌃⌘S)"));
+    QToolButton *shelf = headerButton(QStringLiteral("tray.full"), QStringLiteral("Show the Shelf (%1)").arg(keyText(shelfKey)));
     connect(shelf, &QToolButton::clicked, this, [this] { m_actions.toggleShelf(); });
-    QToolButton *search = headerButton(QStringLiteral("magnifyingglass"), QStringLiteral("Quick Search (⇧⌘Space)"));
+    QToolButton *search = headerButton(QStringLiteral("magnifyingglass"), QStringLiteral("Quick Search (%1)").arg(keyText(quickSearchKey)));
     connect(search, &QToolButton::clicked, this, [this] { m_actions.showQuickSearch(); });
     header->addWidget(shelf);
     header->addWidget(search);

@@ -65,7 +65,7 @@ TrayPopupRow::TrayPopupRow(const FileItem &item, Actions actions, QWidget *paren
     m_reveal = new QToolButton;
     m_reveal->setAutoRaise(true);
     m_reveal->setIcon(symbolIcon(QStringLiteral("magnifyingglass.circle")));
-    m_reveal->setToolTip(QStringLiteral("Show in Finder"));
+    m_reveal->setToolTip(QStringLiteral("Show in Files"));
     m_reveal->hide();
     connect(m_reveal, &QToolButton::clicked, this, [this] { m_actions.reveal(m_item.path()); });
 

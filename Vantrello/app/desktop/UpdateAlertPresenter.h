@@ -1,9 +1,17 @@
 #pragma once
 
+#include <QMessageBox>
+
+#include <memory>
+
 struct UpdateAlert;
 
-// Shows one of the update checker's alerts as a modal message box with the
-// application's icon (a warning icon for warnings), the program brought
-// forward first; returns the index of the button that closed it (the first
-// is the default). Main thread only.
+// One of the update checker's alerts as a message box: the program's icon
+// (a warning icon for warnings) in it and in its title bar, its texts as
+// plain text, its buttons in order with the first as the default, and wide
+// enough for the title bar to show the program's name beside its buttons.
+std::unique_ptr<QMessageBox> updateAlertBox(const UpdateAlert &alert);
+
+// Shows the alert modally, the program brought forward first; returns the
+// index of the button that closed it. Main thread only.
 int presentUpdateAlert(const UpdateAlert &alert);

@@ -52,7 +52,7 @@ FileActionsMenu::FileActionsMenu(const QStringList &paths, LibraryStore &store, 
         for (const QString &path : presentFiles())
             openWithDesktop(path);
     });
-    addAction(QStringLiteral("Show in Finder"), this, [this] {
+    addAction(QStringLiteral("Show in Files"), this, [this] {
         if (const QStringList files = presentFiles(); !files.isEmpty())
             showInFinder(files);
     });
@@ -67,8 +67,6 @@ FileActionsMenu::FileActionsMenu(const QStringList &paths, LibraryStore &store, 
     addAction(counted(QStringLiteral("Add to Shelf"), QStringLiteral("Add "), QStringLiteral(" to Shelf"), n), this,
               [this] { addToShelf(presentFiles()); });
     addShareMenu();
-    // The platform has no AirDrop: the entry is shown, and never enabled.
-    addAction(QStringLiteral("AirDrop\u2026"))->setEnabled(false);
     addQuickActionsMenu();
     addTagsMenu();
     addAction(counted(QStringLiteral("Rename\u2026"), QStringLiteral("Rename "), QStringLiteral(" Files\u2026"), n),

@@ -7,6 +7,7 @@
 #include "Vantrello/fileops/Renamer.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Symbols.h"
+#include "Vantrello/search/OnDeviceAI.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -43,9 +44,9 @@ QString modeDescription(RenameSheet::Mode mode, bool modelAvailable)
 {
     switch (mode) {
     case RenameSheet::Mode::contents:
-        return modelAvailable ? QStringLiteral("Names written on-device by Apple Intelligence from what's inside "
-                                               "each file.")
-                              : QStringLiteral("Names taken from the text inside each file.");
+        return modelAvailable ? QStringLiteral("Names written on this computer by the local model from what's "
+                                               "inside each file.")
+                              : QStringLiteral("Names taken from the text inside each file.\n") + OnDeviceAI::setupLine();
     case RenameSheet::Mode::pattern:
         return QStringLiteral("Give the files one name with a running number, oldest first.");
     case RenameSheet::Mode::replace:

@@ -593,8 +593,45 @@ void FileCollectionView::endMarquee()
     m_marqueeOverlay->hide();
 }
 
+bool FileCollectionView::moveByKey(QKeyEvent *event)
+{
+    TileGrid *grid = asGrid(m_grid);
+    const GridGeometry geometry = grid->geometry();
+    const QSet<QString> &selection = m_app.selection();
+    // The tile the keyboard is on: the one it last moved to while that is
+    // still selected, else the anchor of the last click, else any selected.
+    std::optional<int> from;
+    for (const std::optional<QString> &path : {m_keyCursor, m_app.selectionAnchor}) {
+        if (!from && path && selection.contains(*path))
+            from = m_model->position(*path);
+    }
+    if (!from && !selection.isEmpty())
+        from = m_model->position(*selection.cbegin());
+    const int pageRows = int(grid->viewport()->height() / geometry.rowPitch());
+    const std::optional<qsizetype> to = geometry.keyTarget(from.value_or(-1), event->key(), pageRows);
+    if (!to)
+        return false;
+    const QString path = m_model->record(int(*to)).path();
+    const std::optional<int> anchor =
+        m_app.selectionAnchor ? m_model->position(*m_app.selectionAnchor) : std::optional<int>();
+    if (event->modifiers().testFlag(Qt::ShiftModifier) && anchor) {
+        QSet<QString> range;
+        for (int i = std::min<int>(*anchor, int(*to)); i <= std::max<int>(*anchor, int(*to)); ++i)
+            range.insert(m_model->record(i).path());
+        m_app.setSelection(range);
+    } else {
+        m_app.setSelection({path});
+        m_app.selectionAnchor = path;
+    }
+    m_keyCursor = path;
+    grid->scrollTo(m_model->index(int(*to), 0), QAbstractItemView::EnsureVisible);
+    return true;
+}
+
 bool FileCollectionView::handleKey(QKeyEvent *event)
 {
+    if (moveByKey(event))
+        return true;
     const QSet<QString> &selection = m_app.selection();
     if (selection.isEmpty())
         return false;

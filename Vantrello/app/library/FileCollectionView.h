@@ -28,7 +28,9 @@ class SelectionBar;
 // the table shows four times as many rows and no button. Their context menu
 // is TileContextMenu, which outlives the view. The selection lives in AppState: the grid applies its own rules
 // (click, Ctrl-click, Shift-click from the anchor, marquee on empty space,
-// Escape, Space for the preview, Return to open), the table the platform's
+// arrow keys, Home, End, Page Up and Page Down as in the table, with Shift
+// extending from the anchor, Escape, Space for the preview, Return to open),
+// the table the platform's
 // and mirrors them into AppState. Each re-sort (on coming on screen, and when
 // the sort key, the count or the first or last file changes) starts the
 // paging over and publishes every sorted path to AppState::visibleURLs,
@@ -106,6 +108,9 @@ private:
     void updateGridGeometry();
     void selectionChanged();
     void syncTableSelection();
+    // The grid's arrow keys, Home, End, Page Up and Page Down: select the
+    // tile they move to, or with Shift the tiles from the anchor to it.
+    bool moveByKey(QKeyEvent *event);
     void tableSelectionChanged();
 
     LibraryStore &m_store;
@@ -126,4 +131,5 @@ private:
     SelectionBar *m_bar = nullptr;
     Opener m_opener;
     bool m_syncingTable = false;
+    std::optional<QString> m_keyCursor; // the tile the keys last moved to
 };

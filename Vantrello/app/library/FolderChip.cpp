@@ -137,11 +137,11 @@ QPointer<QMenu> FolderChip::showMenu(const QPoint &globalPos)
         if (page && open)
             open(path);
     });
-    menu->addAction(QStringLiteral("Open in Finder"), menu, [path] {
+    menu->addAction(QStringLiteral("Open in Files"), menu, [path] {
         if (stillAFolder(path))
             openWithDesktop(path);
     });
-    menu->addAction(QStringLiteral("Show in Finder"), menu, [path] {
+    menu->addAction(QStringLiteral("Show in Files"), menu, [path] {
         if (stillAFolder(path))
             showItemsInFileManager({path});
     });

@@ -1,5 +1,7 @@
 #include "Vantrello/app/library/GridGeometry.h"
 
+#include <qnamespace.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -92,4 +94,51 @@ std::pair<qsizetype, qsizetype> GridGeometry::rangeIn(double top, double bottom)
     if (!rows)
         return {0, 0};
     return {rows->first * m_columns, std::min(m_count, (rows->second + 1) * m_columns)};
+}
+
+std::optional<qsizetype> GridGeometry::keyTarget(qsizetype from, int key, int pageRows) const
+{
+    const qsizetype last = m_count - 1;
+    const qsizetype columns = m_columns;
+    const qsizetype page = std::max(1, pageRows) * columns;
+    const qsizetype lastRowStart = last / columns * columns;
+    const bool fresh = from < 0 || from > last;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (m_count == 0)
+        return std::nullopt;
+    if (key == Qt::Key_End)
+        return last;
+    if (fresh || key == Qt::Key_Home)
+        return 0;
+    switch (key) {
+    case Qt::Key_Left:
+        return std::max<qsizetype>(0, from - 1);
+    case Qt::Key_Right:
+        return std::min(last, from + 1);
+    case Qt::Key_Up:
+        return from >= columns ? from - columns : from;
+    case Qt::Key_Down:
+        if (from + columns <= last)
+            return from + columns;
+        return from < lastRowStart ? last : from;
+    case Qt::Key_PageUp:
+        return from >= page ? from - page : from % columns;
+    case Qt::Key_PageDown:
+        if (from + page <= last)
+            return from + page;
+        return std::max(from, std::min(last, lastRowStart + from % columns));
+    }
+    return std::nullopt;
 }

@@ -44,6 +44,14 @@ public:
     QList<qsizetype> tilesIn(const QRectF &rect) const;
     // The tiles of the rows that a band of the contents spans (for drawing).
     std::pair<qsizetype, qsizetype> rangeIn(double top, double bottom) const;
+    // The tile the keyboard moves to from tile `from` (-1 or out of range:
+    // none yet, and any moving key starts at the first tile; End at the
+    // last) on an arrow key, Home, End, Page Up or Page Down, `pageRows` rows
+    // a page. Up and Down keep the column, and stay put in the first and
+    // last row, except that Down onto a shorter last row lands on its last
+    // tile; Left and Right go on across rows. Nothing for other keys or
+    // without tiles.
+    std::optional<qsizetype> keyTarget(qsizetype from, int key, int pageRows) const;
 
 private:
     std::optional<std::pair<qsizetype, qsizetype>> rowsIn(double top, double bottom) const;

@@ -1,6 +1,5 @@
 #include "Vantrello/app/library/HomeView.h"
 
-
 #include "Vantrello/app/library/CleanupTeaser.h"
 #include "Vantrello/app/library/FileTile.h"
 #include "Vantrello/app/library/HomeChart.h"
@@ -393,7 +392,7 @@ void HomeView::updateHeader()
     const LibrarySnapshot &snapshot = m_store.snapshot();
     m_greeting->setText(greeting(QTime::currentTime().hour()));
     m_summary->setText(snapshot.items().isEmpty() && m_store.isScanning()
-                           ? QStringLiteral("Taking stock of your Mac… this only takes a moment.")
+                           ? QStringLiteral("Taking stock of your computer… this only takes a moment.")
                            : formatGroupedInteger(snapshot.items().size()) + QStringLiteral(" files across ")
                                + QString::number(m_store.roots().size()) + QStringLiteral(" folders · ")
                                + formatByteCount(snapshot.totalSize()));

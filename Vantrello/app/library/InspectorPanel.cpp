@@ -1,7 +1,6 @@
 #include "Vantrello/app/library/InspectorPanel.h"
 
 #include "Vantrello/app/fileops/FileActionsMenu.h"
-
 #include "Vantrello/app/library/FlowTags.h"
 #include "Vantrello/app/library/InspectorLoader.h"
 #include "Vantrello/app/library/MultiSelectionSummary.h"
@@ -217,7 +216,7 @@ QWidget *InspectorPanel::buildOne(const FileItem &item)
     auto *actions = new QHBoxLayout;
     auto *open = new QPushButton(QStringLiteral("Open"), content);
     connect(open, &QPushButton::clicked, this, [path = item.path()] { openWithDesktop(path); });
-    auto *reveal = new QPushButton(QStringLiteral("Show in Finder"), content);
+    auto *reveal = new QPushButton(QStringLiteral("Show in Files"), content);
     connect(reveal, &QPushButton::clicked, this, [path = item.path()] { showItemsInFileManager({path}); });
     auto *look = new QToolButton(content);
     look->setObjectName(QStringLiteral("quickLookButton"));

@@ -6,6 +6,7 @@
 #include "Vantrello/app/library/ProblemBanner.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/FinderOrder.h"
@@ -96,8 +97,8 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setAutoRaise(true);
     m_back->setIcon(symbolIcon(QStringLiteral("chevron.left")));
-    m_back->setToolTip(QStringLiteral("Back (⌘[)"));
-    m_back->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+    m_back->setToolTip(QStringLiteral("Back (%1)").arg(keyText(backKeys().constFirst())));
+    addButtonShortcuts(m_back, backKeys());
     connect(m_back, &QToolButton::clicked, this, &LocationView::goBack);
     header->addWidget(m_back);
     auto *titles = new QVBoxLayout;
@@ -115,7 +116,7 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_deep = new QCheckBox(QStringLiteral("Include subfolders"), this);
     connect(m_deep, &QCheckBox::toggled, this, &LocationView::setIncludeSubfolders);
     header->addWidget(m_deep);
-    auto *open = new QPushButton(symbolIcon(QStringLiteral("folder")), QStringLiteral("Open in Finder"), this);
+    auto *open = new QPushButton(symbolIcon(QStringLiteral("folder")), QStringLiteral("Open in Files"), this);
     connect(open, &QPushButton::clicked, this, [this] {
         if (!m_path.isEmpty())
             openWithDesktop(m_path);

@@ -60,7 +60,7 @@ MultiSelectionSummary::MultiSelectionSummary(const QList<FileItem> &items, int a
         Q_EMIT textCopied();
         copy->setText(QStringLiteral("Copied!"));
     });
-    auto *reveal = new QPushButton(QStringLiteral("Show in Finder"), this);
+    auto *reveal = new QPushButton(QStringLiteral("Show in Files"), this);
     connect(reveal, &QPushButton::clicked, this, [paths] { showItemsInFileManager(paths); });
     auto *trash = new QPushButton(QStringLiteral("Move to Trash"), this);
     trash->setObjectName(QStringLiteral("trashButton"));

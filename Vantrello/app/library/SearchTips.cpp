@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/Shortcuts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,7 +20,8 @@ SearchTips::SearchTips(AppState &app, QWidget *parent)
     column->setSpacing(10);
     column->addWidget(symbolHeading(QStringLiteral("text.bubble"), QStringLiteral("Search the way you talk"), 18, 1.2, this));
     QLabel *text = plainLabel(QStringLiteral("Searches look at names, tags and the text inside images and PDFs. "
-                                             "Press ⇧⌘Space from any app."),
+                                             "Press %1 from any app.")
+                                  .arg(keyText(quickSearchKey)),
                               this);
     text->setWordWrap(true);
     text->setForegroundRole(QPalette::PlaceholderText);

@@ -57,7 +57,7 @@ SelectionBar::SelectionBar(LibraryStore &store, AppState &app, QWidget *parent)
     });
     button(QStringLiteral("Copy Text"), [this] { m_store.copyText(paths()); });
     button(QStringLiteral("Copy Files"), [this] { m_store.copyFiles(paths()); });
-    button(QStringLiteral("Show in Finder"), [this] { FileActionsMenu::showInFinder(paths()); });
+    button(QStringLiteral("Show in Files"), [this] { FileActionsMenu::showInFinder(paths()); });
     button(QStringLiteral("Move to Trash"), [this] { m_store.moveToTrash(paths()); })
         ->setObjectName(QStringLiteral("destructive"));
     auto *deselect = new QToolButton(this);

@@ -133,7 +133,7 @@ QWidget *AskView::makeHeader()
     layout->addWidget(symbolHeading(QStringLiteral("sparkles"), QStringLiteral("Ask Vantrello"), 28, titleScale, header));
     QLabel *subtitle = plainLabel(
         QStringLiteral("Ask a question about your files. Vantrello looks through the text it has read in your "
-                       "documents, PDFs and screenshots, and answers on this Mac — nothing is uploaded."),
+                       "documents, PDFs and screenshots, and answers on this computer — nothing is uploaded."),
         header, QStringLiteral("askSubtitle"));
     subtitle->setWordWrap(true);
     subtitle->setForegroundRole(QPalette::PlaceholderText);

@@ -8,6 +8,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/app/shell/SearchField.h"
+#include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/QueryText.h"
@@ -61,13 +62,14 @@ protected:
     }
 };
 
-QWidget *keyHint(const QString &key, const QString &action, QWidget *parent)
+// A key cap with the key as this desktop writes it, and what the key does.
+QWidget *keyHint(QKeyCombination key, const QString &action, QWidget *parent)
 {
     auto *hint = new QWidget(parent);
     auto *layout = new QHBoxLayout(hint);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *cap = new KeyCap(key, hint);
+    auto *cap = new KeyCap(keyText(key), hint);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(hint->font().pointSizeF());
     cap->setFont(mono);
@@ -201,11 +203,11 @@ QWidget *QuickSearchView::makeFooter()
     auto *layout = new QHBoxLayout(footer);
     layout->setContentsMargins(16, 9, 16, 9);
     layout->setSpacing(14);
-    layout->addWidget(keyHint(QStringLiteral("↩"), QStringLiteral("Open"), footer));
-    layout->addWidget(keyHint(QStringLiteral("⌘↩"), QStringLiteral("Show in Finder"), footer));
-    layout->addWidget(keyHint(QStringLiteral("⌥↩"), QStringLiteral("Open in Vantrello"), footer));
+    layout->addWidget(keyHint(Qt::Key_Return, QStringLiteral("Open"), footer));
+    layout->addWidget(keyHint(Qt::CTRL | Qt::Key_Return, QStringLiteral("Show in Files"), footer));
+    layout->addWidget(keyHint(Qt::ALT | Qt::Key_Return, QStringLiteral("Open in Vantrello"), footer));
     layout->addStretch(1);
-    layout->addWidget(keyHint(QStringLiteral("esc"), QStringLiteral("Close"), footer));
+    layout->addWidget(keyHint(Qt::Key_Escape, QStringLiteral("Close"), footer));
     return footer;
 }
 

@@ -9,6 +9,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/DeepLinkRouter.h"
 #include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/app/shell/VantrelloCommands.h"
 #include "Vantrello/cleanup/WeeklyReminder.h"
 #include "Vantrello/desktop/HotKey.h"
@@ -74,7 +75,7 @@ void Application::start()
     m_store.startWatching();
     QTimer::singleShot(0, &m_store, [this] { m_store.refresh(); });
     ShelfController::shared().watchEdgeDrags(Defaults::shared());
-    m_hotKey = std::make_unique<HotKey>(Qt::CTRL | Qt::SHIFT | Qt::Key_Space, [this] {
+    m_hotKey = std::make_unique<HotKey>(quickSearchKey, [this] {
         QMetaObject::invokeMethod(this, &Application::toggleQuickSearchPanel, Qt::QueuedConnection);
     });
     UpdateChecker::shared().setAlertPresenter(&presentUpdateAlert);

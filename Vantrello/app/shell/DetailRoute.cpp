@@ -52,7 +52,7 @@ DetailRoute detailRoute(const QString &query, const std::optional<SidebarItem> &
     case Kind::collection:
         return route(Page::fileBrowser, collectionTitle(item.collection), collectionSubtitle(item.collection));
     case Kind::tag:
-        return route(Page::fileBrowser, item.text, QStringLiteral("Tagged in Finder"));
+        return route(Page::fileBrowser, item.text, QStringLiteral("Tagged in Files"));
     case Kind::location:
         return route(Page::location, folderDisplayName(item.text), abbreviateHome(item.text), item.text);
     case Kind::saved:

@@ -1,6 +1,8 @@
 #include "Vantrello/app/shell/MainToolbar.h"
 
+#include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QActionGroup>
@@ -41,7 +43,7 @@ MainToolbar::MainToolbar(AppState &app, QWidget *parent)
     setIconSize(QSize(18, 18));
 
     auto *logo = new QLabel(this);
-    logo->setPixmap(QApplication::windowIcon().pixmap(28, 28));
+    logo->setPixmap(appIcon().pixmap(28, 28));
     logo->setFixedSize(28, 28);
     logo->setAlignment(Qt::AlignCenter);
     logo->setToolTip(QStringLiteral("Vantrello"));
@@ -58,7 +60,7 @@ MainToolbar::MainToolbar(AppState &app, QWidget *parent)
     m_list = addAction(symbolIcon(QStringLiteral("list.bullet")), QStringLiteral("List"));
     for (QAction *action : {m_grid, m_list}) {
         action->setCheckable(true);
-        action->setToolTip(QStringLiteral("Grid or list (⌘1 / ⌘2)"));
+        action->setToolTip(QStringLiteral("Grid or list (%1 / %2)").arg(keyText(gridKey), keyText(listKey)));
         viewGroup->addAction(action);
     }
     connect(m_grid, &QAction::triggered, this, [this] { m_app.setViewMode(ViewMode::grid); });
@@ -83,14 +85,14 @@ MainToolbar::MainToolbar(AppState &app, QWidget *parent)
     addWidget(m_sortButton);
 
     m_look = addAction(QStringLiteral("Look"));
-    m_look->setToolTip(QStringLiteral("Switch between Playful and Minimal (⌃⌘T)"));
+    m_look->setToolTip(QStringLiteral("Switch between Playful and Minimal (%1)").arg(keyText(lookKey)));
     connect(m_look, &QAction::triggered, this, [this] {
         // The setter stores the new look under "look".
         m_app.setLook(m_app.look() == Look::playful ? Look::minimal : Look::playful);
     });
 
     m_inspector = addAction(symbolIcon(QStringLiteral("info.circle")), QStringLiteral("Inspector"));
-    m_inspector->setToolTip(QStringLiteral("Inspector (⌘I)"));
+    m_inspector->setToolTip(QStringLiteral("Inspector (%1)").arg(keyText(inspectorKey)));
     connect(m_inspector, &QAction::triggered, this, [this] { m_app.setShowInspector(!m_app.showInspector()); });
 
     connect(&app, &AppState::viewModeChanged, this, &MainToolbar::updateViewMode);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -51,6 +52,10 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({235, 1240 - 235 - 310, 310});
     setCentralWidget(m_splitter);
+
+    // Ctrl+F: the search field, from anywhere in the window.
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, &MainWindow::focusSearchField);
 
     // Every keystroke is a new query at once.
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_app.setQuery(text); });

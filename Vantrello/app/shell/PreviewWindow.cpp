@@ -33,6 +33,7 @@ PreviewWindow::PreviewWindow(AppState &app, QWidget *parent)
     , m_app(app)
 {
     setObjectName(QStringLiteral("previewWindow"));
+    setFocusPolicy(Qt::StrongFocus);
     resize(720, 540);
     m_stack = new QStackedWidget(this);
 
@@ -99,6 +100,9 @@ void PreviewWindow::follow()
         showFile(*path);
     show();
     raise();
+    // The keyboard comes along, so Space and Escape close the preview at once.
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void PreviewWindow::showFile(const QString &path)

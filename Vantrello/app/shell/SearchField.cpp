@@ -41,6 +41,13 @@ void SearchField::pasteWithinLimit()
 
 void SearchField::keyPressEvent(QKeyEvent *event)
 {
+    // Escape empties a field that holds text; an empty field leaves the key
+    // to the window around it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !text().isEmpty()) {
+        clear();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
         pasteWithinLimit();
         event->accept();

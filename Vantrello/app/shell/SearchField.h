@@ -12,6 +12,8 @@
 // out without optional shaping (ligatures, kerning), which roughly halves
 // the layout of a long line redone at each keystroke.
 //
+// Escape clears a field that holds text.
+//
 // Main thread only.
 class SearchField : public QLineEdit
 {

@@ -27,7 +27,7 @@ QString problemBadge(const FolderProblem &problem)
     case FolderProblem::Kind::cloudOnly:
         break;
     }
-    return QStringLiteral("In iCloud");
+    return QStringLiteral("Online only");
 }
 
 } // namespace

@@ -73,7 +73,7 @@ QMenu *SidebarView::contextMenu(const QModelIndex &index, QWidget *parent)
     if (item->kind == SidebarItem::Kind::location) {
         auto *menu = new QMenu(parent);
         const QString key = item->text;
-        menu->addAction(QStringLiteral("Open in Finder"),
+        menu->addAction(QStringLiteral("Open in Files"),
                         [key] { QDesktopServices::openUrl(QUrl::fromLocalFile(key)); });
         menu->addAction(QStringLiteral("Remove from Vantrello"), this, [this, key] { removeRoot(key); });
         return menu;

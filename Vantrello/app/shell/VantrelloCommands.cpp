@@ -5,6 +5,7 @@
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/SearchField.h"
+#include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/desktop/UpdateChecker.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -141,11 +142,11 @@ void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store
     addItem(appMenu, QStringLiteral("Quit Vantrello"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &QApplication::quit);
 
     QMenu *file = bar->addMenu(QStringLiteral("File"));
-    addItem(file, QStringLiteral("Quick Search (⇧⌘Space)"), {}, [quickSearch] {
+    addItem(file, QStringLiteral("Quick Search (%1)").arg(keyText(quickSearchKey)), {}, [quickSearch] {
         if (quickSearch)
             quickSearch->toggle();
     });
-    addItem(file, QStringLiteral("Show Shelf"), {QKeySequence(Qt::META | Qt::CTRL | Qt::Key_S)}, [shelf] {
+    addItem(file, QStringLiteral("Show Shelf"), {QKeySequence(shelfKey)}, [shelf] {
         if (shelf)
             shelf->toggle();
     });
@@ -180,22 +181,25 @@ void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store
         app.setSelection(QSet<QString>(app.visibleURLs.cbegin(), app.visibleURLs.cend()));
     });
     edit->addSeparator();
-    addItem(edit, QStringLiteral("Move to Trash"), {QKeySequence(Qt::CTRL | Qt::Key_Backspace)}, [&app, &store] {
+    // Delete too, as file managers here have it; text fields keep both keys
+    // for their own editing.
+    const QList<QKeySequence> trashKeys = {QKeySequence(Qt::CTRL | Qt::Key_Backspace), QKeySequence(Qt::Key_Delete)};
+    addItem(edit, QStringLiteral("Move to Trash"), trashKeys, [&app, &store] {
         if (sendToEditedText(TextAction::deleteToLineStart) || app.selection().isEmpty())
             return;
         store.moveToTrash(selectedPaths(app));
     });
 
     QMenu *view = bar->addMenu(QStringLiteral("View"));
-    addItem(view, QStringLiteral("Show as Grid"), {QKeySequence(Qt::CTRL | Qt::Key_1)},
+    addItem(view, QStringLiteral("Show as Grid"), {QKeySequence(gridKey)},
             [&app] { app.setViewMode(ViewMode::grid); });
-    addItem(view, QStringLiteral("Show as List"), {QKeySequence(Qt::CTRL | Qt::Key_2)},
+    addItem(view, QStringLiteral("Show as List"), {QKeySequence(listKey)},
             [&app] { app.setViewMode(ViewMode::list); });
-    QAction *inspector = addItem(view, inspectorTitle(app.showInspector()), {QKeySequence(Qt::CTRL | Qt::Key_I)},
+    QAction *inspector = addItem(view, inspectorTitle(app.showInspector()), {QKeySequence(inspectorKey)},
                                  [&app] { app.setShowInspector(!app.showInspector()); });
     QObject::connect(&app, &AppState::showInspectorChanged, inspector,
                      [inspector, &app] { inspector->setText(inspectorTitle(app.showInspector())); });
-    addItem(view, QStringLiteral("Switch Look (Playful / Minimal)"), {QKeySequence(Qt::META | Qt::CTRL | Qt::Key_T)},
+    addItem(view, QStringLiteral("Switch Look (Playful / Minimal)"), {QKeySequence(lookKey)},
             [&app] { app.setLook(app.look() == Look::playful ? Look::minimal : Look::playful); });
     // "+" needs Shift on most keyboards; Ctrl+= is the same key without it.
     addItem(view, QStringLiteral("Bigger Thumbnails"),

@@ -119,7 +119,7 @@ TEST_F(StorageViewTest, TwentyGrowingFoldersShowEightBarsAndTheWholeTotal)
     EXPECT_DOUBLE_EQ(rows.first()->findChild<UsageBar *>()->fraction(), 1.0);
     EXPECT_DOUBLE_EQ(rows.last()->findChild<UsageBar *>()->fraction(), 9.0 / 20.0);
     EXPECT_EQ(rows.first()->findChild<QAbstractButton *>(QStringLiteral("revealFolder"))->toolTip(),
-              QStringLiteral("Show in Finder"));
+              QStringLiteral("Show in Files"));
 }
 
 TEST_F(StorageViewTest, OneDayOfHistoryAsksToComeBackSeveralDaysDrawLines)

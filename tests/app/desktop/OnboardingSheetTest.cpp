@@ -1,6 +1,9 @@
 #include "Vantrello/app/desktop/OnboardingSheet.h"
+
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Format.h"
+#include "Vantrello/search/OnDeviceAI.h"
+#include "app/PaletteScreenshots.h"
 #include "store/StoreFixture.h"
 
 #include <QCheckBox>
@@ -20,7 +23,10 @@ protected:
         StoreFixture::SetUp();
         m_home.mkdir(QStringLiteral("Desktop"));
         m_home.mkdir(QStringLiteral("Pictures"));
-        m_hooks.chooseFolders = [this](QWidget *) { return m_picked; };
+        m_hooks.chooseFolders = [this](QWidget *) {
+            ++m_chooserOpened;
+            return m_picked;
+        };
         m_hooks.askNotifications = [](QObject *context, std::function<void(bool)> answer) {
             QTimer::singleShot(0, context, [answer] { answer(true); });
         };
@@ -36,6 +42,9 @@ protected:
     void TearDown() override
     {
         m_sheet.reset();
+        // Finishing applies the reminder choice on a later turn, with this
+        // test's settings: it runs before they go.
+        QCoreApplication::sendPostedEvents();
         StoreFixture::TearDown();
     }
 
@@ -66,6 +75,7 @@ protected:
     bool m_loginItem = false;
     QList<bool> m_loginChanges;
     int m_scheduled = 0;
+    int m_chooserOpened = 0;
     int m_finished = 0;
 };
 
@@ -131,6 +141,60 @@ TEST_F(OnboardingSheetTest, CustomRootsComeFirstTickedThenDefaultsUnticked)
     EXPECT_FALSE(m_sheet->isVisible());
 }
 
+// The keys of the steps: Return is Continue wherever the focus is on the
+// folders step (never the folder chooser, also when "Add Another Folder…"
+// has the focus), and the Back button's keys go back a step.
+TEST_F(OnboardingSheetTest, KeysOnTheSteps)
+{
+    m_defaults->setValue(QStringLiteral("roots"), QJsonArray::fromStringList({m_roots[0]}));
+    makeStore();
+    sheet();
+    QApplication::setActiveWindow(m_sheet.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_sheet.get()));
+    QPushButton *add = nullptr;
+    for (QPushButton *button : m_sheet->findChildren<QPushButton *>())
+        add = button->text() == QStringLiteral("Add Another Folder…") ? button : add;
+    ASSERT_TRUE(add);
+
+    struct Step
+    {
+        int from;
+        QWidget *focus; // null: the sheet's own focus
+        QKeyCombination key;
+        int to;
+    };
+    const Step steps[] = {
+        {0, nullptr, QKeyCombination(Qt::Key_Return), 1},
+        {1, add, QKeyCombination(Qt::Key_Return), 2},
+        {1, add, QKeyCombination(Qt::Key_Enter), 2},
+        {1, m_sheet->folderList(), QKeyCombination(Qt::Key_Return), 2},
+        {1, m_sheet->backButton(), QKeyCombination(Qt::Key_Return), 2},
+        {2, nullptr, Qt::ALT | Qt::Key_Left, 1},
+        {1, m_sheet->folderList(), QKeyCombination(Qt::Key_Backspace), 0},
+        {0, nullptr, Qt::ALT | Qt::Key_Left, 0}, // no Back on the first step
+    };
+    for (const Step &step : steps) {
+        const std::string name = QKeySequence(step.key).toString().toStdString();
+        while (m_sheet->step() < step.from)
+            primary();
+        ASSERT_TRUE(m_sheet->primaryButton()->isEnabled());
+        while (m_sheet->step() > step.from)
+            QTest::mouseClick(m_sheet->backButton(), Qt::LeftButton);
+        if (step.focus)
+            step.focus->setFocus();
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : m_sheet.get();
+        QTest::keyClick(target, step.key.key(), step.key.keyboardModifiers());
+        EXPECT_EQ(m_sheet->step(), step.to) << step.from << " " << name;
+        EXPECT_EQ(m_chooserOpened, 0) << step.from << " " << name;
+    }
+    // Space on the focused button still opens the chooser.
+    primary();
+    ASSERT_EQ(m_sheet->step(), 1);
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Space);
+    EXPECT_EQ(m_chooserOpened, 1);
+}
+
 TEST_F(OnboardingSheetTest, FinishingUnchangedTouchesNothing)
 {
     makeStore();
@@ -175,7 +239,7 @@ TEST_F(OnboardingSheetTest, FinishingWithChangedExtras)
 TEST_F(OnboardingSheetTest, CannotBeDismissedAndShowsTheModelStatus)
 {
     makeStore();
-    m_model = QStringLiteral("Apple Intelligence isn't available right now.");
+    m_model = QStringLiteral("The local model isn't available right now.");
     sheet();
     QTest::keyClick(m_sheet.get(), Qt::Key_Escape);
     EXPECT_TRUE(m_sheet->isVisible());
@@ -186,7 +250,22 @@ TEST_F(OnboardingSheetTest, CannotBeDismissedAndShowsTheModelStatus)
 
     EXPECT_EQ(OnboardingSheet::modelStatus(std::nullopt),
               QStringLiteral("Turned on — Ask Vantrello and smart renaming will write answers and names for you."));
-    EXPECT_EQ(OnboardingSheet::modelStatus(QString()), QStringLiteral("Not available on this Mac."));
+    EXPECT_EQ(OnboardingSheet::modelStatus(QString()), QStringLiteral("Not available on this computer."));
+}
+
+TEST_F(OnboardingSheetTest, ScreenshotsOfTheStepsWithoutAModel)
+{
+    qunsetenv("VantrelloModelURL");
+    makeStore();
+    m_model = OnDeviceAI::availabilityMessage();
+    ASSERT_TRUE(m_model);
+    sheet();
+    for (int step = 0; step <= 2; ++step) {
+        while (m_sheet->step() < step)
+            primary();
+        grabInLightAndDark(QStringLiteral("onboarding-%1").arg(step),
+                           [this] { return static_cast<QWidget *>(m_sheet.get()); });
+    }
 }
 
 } // namespace

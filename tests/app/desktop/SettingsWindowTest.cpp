@@ -1,10 +1,12 @@
 #include "Vantrello/app/desktop/SettingsFoldersTab.h"
+
 #include "Vantrello/app/desktop/SettingsWindow.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/desktop/UpdateChecker.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Autostart.h"
 #include "Vantrello/search/TextIndex.h"
+#include "app/PaletteScreenshots.h"
 #include "store/StoreFixture.h"
 #include "support/FakeModelServer.h"
 
@@ -112,8 +114,8 @@ TEST_F(SettingsWindowTest, FreshSettingsShowTheirDefaults)
     EXPECT_FALSE(toggle(QStringLiteral("Weekly clean-up reminder"))->isChecked());
     EXPECT_FALSE(visible(find<QLabel>(QStringLiteral("Every"))));
     EXPECT_TRUE(toggle(QStringLiteral("Show the Shelf when I drag files to the right edge of the screen"))->isChecked());
-    EXPECT_TRUE(find<QLabel>(QStringLiteral("⇧⌘Space from any app")));
-    EXPECT_TRUE(find<QLabel>(QStringLiteral("⌃⌘S in Vantrello, or the menu bar icon")));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("Ctrl+Shift+Space from any app")));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("Meta+Ctrl+S in Vantrello, or the tray icon")));
 
     showTab(2);
     EXPECT_TRUE(find<QLabel>(QStringLiteral("2.1 (40)")));
@@ -156,7 +158,7 @@ TEST_F(SettingsWindowTest, ControlsWriteTheirSettings)
 TEST_F(SettingsWindowTest, ReminderPickersAndTheNotificationWarning)
 {
     const QString warning =
-        QStringLiteral("Notifications are off for Vantrello. Turn them on in System Settings › Notifications.");
+        QStringLiteral("Notifications are off for Vantrello. Turn them on in your desktop's notification settings.");
     QCheckBox *reminder = toggle(QStringLiteral("Weekly clean-up reminder"));
     reminder->click();
     EXPECT_TRUE(m_defaults->boolValue(QStringLiteral("reminderEnabled"), false));
@@ -316,6 +318,12 @@ TEST_F(SettingsWindowTest, UpdatesTabFollowsTheChecker)
     EXPECT_TRUE(lastCheckedShown);
     EXPECT_TRUE(visible(find<QLabel>(QStringLiteral("Version 2.2 is available"))));
     EXPECT_TRUE(visible(button(QStringLiteral("Download"))));
+}
+
+TEST_F(SettingsWindowTest, ScreenshotOfTheGeneralTabInLightAndDark)
+{
+    showTab(0);
+    grabInLightAndDark(QStringLiteral("settings-general"), [this] { return static_cast<QWidget *>(m_window.get()); });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Vantrello/app/desktop/ShelfController.h"
+
 #include "Vantrello/app/desktop/ShelfItemRow.h"
 #include "Vantrello/app/desktop/ShelfView.h"
 #include "Vantrello/desktop/ShelfStore.h"
@@ -177,7 +178,7 @@ TEST_F(ShelfTest, RowsShowRemoveOnHoverAndOfferTheirMenu)
     QStringList titles;
     for (QAction *action : menu->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList{"Open", "Show in Finder", "Remove from Shelf"}));
+    EXPECT_EQ(titles, (QStringList{"Open", "Show in Files", "Remove from Shelf"}));
     menu->actions().last()->trigger();
     menu->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_shelf->urls().isEmpty(); }));

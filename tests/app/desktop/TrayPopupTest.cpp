@@ -1,5 +1,5 @@
-#include "Vantrello/app/desktop/TrayIcon.h"
 #include "Vantrello/app/desktop/TrayPopup.h"
+
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "store/StoreFixture.h"
@@ -7,7 +7,6 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 #include <QToolButton>
 
 namespace {
@@ -169,7 +168,7 @@ TEST_F(TrayPopupTest, RowsRevealOnHoverAndOpenOnClick)
     QApplication::sendEvent(row, &enter);
     EXPECT_TRUE(row->hovering());
     EXPECT_TRUE(row->revealButton()->isVisible());
-    EXPECT_EQ(row->revealButton()->toolTip(), QStringLiteral("Show in Finder"));
+    EXPECT_EQ(row->revealButton()->toolTip(), QStringLiteral("Show in Files"));
     QTest::mouseClick(row->revealButton(), Qt::LeftButton);
     EXPECT_EQ(m_log, QStringList{QStringLiteral("reveal ") + path});
 
@@ -188,9 +187,9 @@ TEST_F(TrayPopupTest, HeaderAndFooterButtons)
     QToolButton *shelf = nullptr;
     QToolButton *search = nullptr;
     for (QToolButton *button : m_popup->findChildren<QToolButton *>()) {
-        if (button->toolTip() == QStringLiteral("Show the Shelf (⌃⌘S)"))
+        if (button->toolTip() == QStringLiteral("Show the Shelf (Meta+Ctrl+S)"))
             shelf = button;
-        if (button->toolTip() == QStringLiteral("Quick Search (⇧⌘Space)"))
+        if (button->toolTip() == QStringLiteral("Quick Search (Ctrl+Shift+Space)"))
             search = button;
     }
     ASSERT_TRUE(shelf && search);
@@ -203,15 +202,6 @@ TEST_F(TrayPopupTest, HeaderAndFooterButtons)
         QTest::mouseClick(button, Qt::LeftButton);
     }
     EXPECT_EQ(m_log, (QStringList{"shelf", "quick search", "main window", "downloads", "quit"}));
-}
-
-TEST_F(TrayPopupTest, WithoutATrayNothingIsMade)
-{
-    makeStore();
-    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // offscreen has none
-    QObject owner;
-    EXPECT_EQ(TrayIcon::install(*m_store, *m_app, &owner), nullptr);
-    EXPECT_TRUE(owner.children().isEmpty());
 }
 
 TEST_F(TrayPopupTest, ShowingInstallsTheOpenMainWindowActionOnlyWhenAbsent)

@@ -6,6 +6,7 @@
 #include "Vantrello/app/library/InspectorPanel.h"
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/platform/EmailShare.h"
+#include "app/PaletteScreenshots.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -101,17 +102,17 @@ TEST_F(FileActionsMenuTest, TitlesCountTheFiles)
     };
     const QList<Case> cases{
         {{},
-         {"Open", "Show in Finder", "Quick Look", "Get Info", separator, "Add to Shelf", "Share", "[AirDrop…]",
+         {"Open", "Show in Files", "Quick Look", "Get Info", separator, "Add to Shelf", "Share",
           "Quick Actions", "Tags", "Rename…", separator, "Copy Text", "Copy File", "Copy Path", separator,
           "Move to Trash"},
          {"Compress"}},
         {{"Documents/a.pdf"},
-         {"Open", "Show in Finder", "Quick Look", "Get Info", separator, "Add to Shelf", "Share", "[AirDrop…]",
+         {"Open", "Show in Files", "Quick Look", "Get Info", separator, "Add to Shelf", "Share",
           "Quick Actions", "Tags", "Rename…", separator, "Copy Text", "Copy File", "Copy Path", separator,
           "Move to Trash"},
          {"Make PDF", "Compress"}},
         {{"Documents/a.pdf", "Documents/b.txt", "Documents/c.png"},
-         {"Open", "Show in Finder", "Quick Look", "Get Info", separator, "Add 3 to Shelf", "Share", "[AirDrop…]",
+         {"Open", "Show in Files", "Quick Look", "Get Info", separator, "Add 3 to Shelf", "Share",
           "Quick Actions", "Tags", "Rename 3 Files…", separator, "Copy Text from 3 Files", "Copy 3 Files",
           "Copy Path", separator, "Move to Trash"},
          {"Convert to JPEG", "Convert to PNG", "Resize", "Combine into One PDF", "Compress 3 Items"}},
@@ -267,7 +268,6 @@ TEST_F(FileActionsMenuTest, ShareOffersMailWhenTheDesktopHasIt)
     EXPECT_EQ(QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{"--attach", m_home.filePath("Documents/a b.txt"), "--attach",
                            m_home.filePath("Documents/-x;$(id).txt")}));
-    EXPECT_TRUE(entries(&menuFor({})).contains(QStringLiteral("[AirDrop…]")));
 }
 
 TEST_F(FileActionsMenuTest, CombineRunsInNameOrderAndSelectsTheResult)
@@ -355,6 +355,16 @@ TEST_F(FileActionsMenuTest, TheInspectorsPreviewOffersTheMenuForItsFile)
     inspector.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_menu.isNull()) << "the menu outlives the inspector that opened it";
+}
+
+TEST_F(FileActionsMenuTest, ScreenshotOfTheMenuInLightAndDark)
+{
+    makeLibrary({{"Documents/a.pdf", FileCategory::documents}});
+    FileActionsMenu &menu = menuFor({"Documents/a.pdf"});
+    grabInLightAndDark(QStringLiteral("file-menu"), [&menu] {
+        menu.popup(QPoint(40, 40));
+        return static_cast<QWidget *>(&menu);
+    });
 }
 
 } // namespace

@@ -167,8 +167,8 @@ TEST_F(RenameSheetTest, SuggestionsFromTheModelFillTheRowsOneByOne)
                                               : QStringLiteral("March electricity bill");
                                       },
                                       true});
-    EXPECT_EQ(view.descriptionLabel()->text(), QStringLiteral("Names written on-device by Apple Intelligence from "
-                                                              "what's inside each file."));
+    EXPECT_EQ(view.descriptionLabel()->text(), QStringLiteral("Names written on this computer by the local model "
+                                                              "from what's inside each file."));
     ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
     EXPECT_EQ(newNames(), (QStringList{QStringLiteral("March electricity bill"), QStringLiteral("Lisbon flight booking")}));
     EXPECT_EQ(included(), (QList<bool>{true, true}));
@@ -183,7 +183,10 @@ TEST_F(RenameSheetTest, WithoutAModelNamesComeFromTheText)
         {QStringLiteral("Documents/empty.txt"), ""},
     });
     RenameSheet &view = sheet(items, {{}, false});
-    EXPECT_EQ(view.descriptionLabel()->text(), QStringLiteral("Names taken from the text inside each file."));
+    EXPECT_EQ(view.descriptionLabel()->text(), QStringLiteral("Names taken from the text inside each file.\nTo have "
+                                                              "answers written, start Vantrello with VantrelloModelURL "
+                                                              "set to a model server on this computer, such as "
+                                                              "http://127.0.0.1:8080/v1."));
     ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
     EXPECT_EQ(newNames(), (QStringList{QStringLiteral("Quarterly report for Acme"), QString()}));
     // No suggestion: the row stays empty and off, the placeholder is plain.

@@ -212,6 +212,77 @@ TEST_F(CollectionView, KeysActOnTheSelection)
     EXPECT_TRUE(m_app->selection().isEmpty());
 }
 
+// The grid's moving keys, step by step over two full rows and a shorter
+// third: each step's key and the selection after it.
+TEST_F(CollectionView, GridKeysMoveAndExtendTheSelectionAsTheTableDoes)
+{
+    FileCollectionView &probe = makeView(records(1));
+    const int c = probe.columnCount();
+    ASSERT_GE(c, 3);
+    const int n = 2 * c + 2; // the last row holds two tiles
+    makeView(records(n)).resize(800, 900); // a page is more rows than there are
+    QApplication::processEvents();
+    auto range = [](int from, int to) {
+        QList<int> rows;
+        for (int i = from; i <= to; ++i)
+            rows.append(i);
+        return rows;
+    };
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QList<int> selected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, {}, {0}},                        // from nothing: the first tile
+        {Qt::Key_Right, {}, {1}},
+        {Qt::Key_Down, {}, {1 + c}},
+        {Qt::Key_Right, Qt::ShiftModifier, {1 + c, 2 + c}},
+        {Qt::Key_Up, Qt::ShiftModifier, range(2, 1 + c)}, // from the anchor back over the row end
+        {Qt::Key_Left, {}, {1}},
+        {Qt::Key_Right, {}, {2}},
+        {Qt::Key_Down, {}, {2 + c}},
+        {Qt::Key_Down, {}, {n - 1}},                    // the shorter last row: its last tile
+        {Qt::Key_Down, {}, {n - 1}},
+        {Qt::Key_Right, {}, {n - 1}},
+        {Qt::Key_Home, {}, {0}},
+        {Qt::Key_Up, {}, {0}},
+        {Qt::Key_Left, {}, {0}},
+        {Qt::Key_End, Qt::ShiftModifier, range(0, n - 1)},
+        {Qt::Key_End, {}, {n - 1}},
+        {Qt::Key_PageUp, {}, {1}},                      // the same column, as far up as it goes
+        {Qt::Key_PageUp, {}, {1}},
+        {Qt::Key_Left, {}, {0}},
+        {Qt::Key_Right, {}, {1}},
+        {Qt::Key_Right, {}, {2}},
+        {Qt::Key_Right, {}, {3}},
+    };
+    for (const Step &step : steps) {
+        m_view->gridView()->setFocus();
+        QTest::keyClick(m_view->gridView(), step.key, step.modifiers);
+        QSet<QString> expected;
+        for (int row : step.selected)
+            expected.insert(pathAt(row));
+        EXPECT_EQ(m_app->selection(), expected) << QKeySequence(step.key | step.modifiers).toString().toStdString();
+    }
+    // Page Down keeps the column and moves down by whole rows; the tile it
+    // lands on is scrolled into view.
+    QTest::keyClick(m_view->gridView(), Qt::Key_Home);
+    QTest::keyClick(m_view->gridView(), Qt::Key_Right);
+    QTest::keyClick(m_view->gridView(), Qt::Key_PageDown);
+    ASSERT_EQ(m_app->selection().size(), 1);
+    int landed = -1;
+    for (int i = 0; i < n; ++i) {
+        if (m_app->selection().contains(pathAt(i)))
+            landed = i;
+    }
+    EXPECT_EQ(landed % c, 1);
+    EXPECT_GT(landed, 1);
+    QAbstractItemView *grid = m_view->gridView();
+    EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(grid->model()->index(landed, 0))));
+}
+
 TEST_F(CollectionView, TableKeysAndSelectionFollowTheState)
 {
     FileCollectionView &view = makeView(records(5), ViewMode::list);
@@ -311,6 +382,36 @@ TEST(GridGeometry, TilesSitWhereTheArithmeticPutsThem)
         EXPECT_GE(GridGeometry::drawnSize(size), 90);
         EXPECT_LE(GridGeometry::drawnSize(size), 260);
     }
+}
+
+TEST(GridGeometry, KeysMoveByTilesRowsAndPages)
+{
+    // Four columns of 140-point tiles; 10 tiles: rows 0–3, 4–7 and 8–9.
+    const GridGeometry grid(4 * 172 + 32, 140, 10);
+    ASSERT_EQ(grid.columns(), 4);
+    const struct
+    {
+        qsizetype from;
+        Qt::Key key;
+        int pageRows;
+        std::optional<qsizetype> to;
+    } cases[] = {
+        {-1, Qt::Key_Right, 1, 0},  {-1, Qt::Key_End, 1, 9},     {12, Qt::Key_Up, 1, 0},
+        {0, Qt::Key_Left, 1, 0},    {3, Qt::Key_Right, 1, 4},    {4, Qt::Key_Left, 1, 3},
+        {9, Qt::Key_Right, 1, 9},   {1, Qt::Key_Up, 1, 1},       {5, Qt::Key_Up, 1, 1},
+        {1, Qt::Key_Down, 1, 5},    {5, Qt::Key_Down, 1, 9},     {7, Qt::Key_Down, 1, 9},
+        {4, Qt::Key_Down, 1, 8},    {8, Qt::Key_Down, 1, 8},     {9, Qt::Key_Down, 1, 9},
+        {6, Qt::Key_Home, 1, 0},    {2, Qt::Key_End, 1, 9},      {2, Qt::Key_PageDown, 1, 6},
+        {2, Qt::Key_PageDown, 2, 9}, {3, Qt::Key_PageDown, 5, 9}, {1, Qt::Key_PageDown, 5, 9},
+        {9, Qt::Key_PageDown, 1, 9}, {9, Qt::Key_PageUp, 1, 5},   {9, Qt::Key_PageUp, 2, 1},
+        {7, Qt::Key_PageUp, 9, 3},  {2, Qt::Key_PageUp, 0, 2},   {6, Qt::Key_PageDown, 0, 9},
+        {3, Qt::Key_A, 1, std::nullopt}, {3, Qt::Key_Return, 1, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(grid.keyTarget(c.from, c.key, c.pageRows), c.to)
+            << c.from << " " << QKeySequence(c.key).toString().toStdString() << " " << c.pageRows;
+    }
+    EXPECT_EQ(GridGeometry(800, 140, 0).keyTarget(-1, Qt::Key_Down, 1), std::nullopt);
 }
 
 TEST_F(CollectionView, GridDrawsEveryColumnItComputesAtEveryWidth)

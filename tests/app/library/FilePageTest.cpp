@@ -86,14 +86,14 @@ TEST_F(FilePage, RouterShowsFilePagesThatFollowTheLibrary)
     page = qobject_cast<FileBrowser *>(m_router->currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->header()->title(), QStringLiteral("<b>x</b>"));
-    EXPECT_EQ(page->header()->info(), QStringLiteral("Tagged in Finder · 1 files · 4 KB"));
+    EXPECT_EQ(page->header()->info(), QStringLiteral("Tagged in Files · 1 files · 4 KB"));
     EXPECT_EQ(m_app->visibleURLs, QStringList{m_home.filePath(QStringLiteral("Documents/a.pdf"))});
 
     // The file leaves the library: the page follows.
     m_scanItems->removeFirst();
     ASSERT_TRUE(refreshAndWait());
     EXPECT_TRUE(page->showsEmptyState());
-    EXPECT_EQ(page->header()->info(), QStringLiteral("Tagged in Finder · 0 files · Zero KB"));
+    EXPECT_EQ(page->header()->info(), QStringLiteral("Tagged in Files · 0 files · Zero KB"));
     EXPECT_TRUE(m_app->visibleURLs.isEmpty());
 
     m_app->setSidebar(SidebarItem::ofCategory(FileCategory::music));

@@ -181,7 +181,7 @@ TEST_F(HomeViewTest, FirstScanTextTeaserAndExamples)
     m_store->refresh();
     if (m_store->isScanning()) {
         EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("summary"))->text(),
-                  QStringLiteral("Taking stock of your Mac… this only takes a moment."));
+                  QStringLiteral("Taking stock of your computer… this only takes a moment."));
     }
     EXPECT_TRUE(waitFor([&] { return !m_store->isScanning(); }));
 }

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -163,6 +164,38 @@ TEST_F(LocationViewTest, WalksDownByCardAndBackUpByCrumbAndBack)
     EXPECT_EQ(browser->path(), m_roots[0]);
     browser->goBack(); // never above the root
     EXPECT_EQ(browser->path(), m_roots[0]);
+}
+
+// The Back button's keys go up one folder wherever the focus is in the
+// page, except in a text field, which keeps Backspace for itself.
+TEST_F(LocationViewTest, BackKeysGoUpAFolder)
+{
+    LocationView *browser = browse();
+    QApplication::setActiveWindow(browser);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser));
+    const QString sub = m_roots[0] + QStringLiteral("/Other/x");
+    const QKeyCombination keys[] = {Qt::ALT | Qt::Key_Left, QKeyCombination(Qt::Key_Backspace),
+                                    Qt::CTRL | Qt::Key_BracketLeft};
+    for (const QKeyCombination key : keys) {
+        const std::string name = QKeySequence(key).toString().toStdString();
+        ASSERT_TRUE(moveTo(browser, [&] { browser->setPath(sub); }));
+        // The file list when it shows, else the page itself.
+        QWidget *grid = browser->findChild<FileCollectionView *>()->currentView();
+        QWidget *target = grid->isVisible() ? grid : static_cast<QWidget *>(browser);
+        target->setFocus();
+        ASSERT_TRUE(moveTo(browser, [&] { QTest::keyClick(target, key.key(), key.keyboardModifiers()); })) << name;
+        EXPECT_EQ(browser->path(), m_roots[0] + QStringLiteral("/Other")) << name;
+    }
+    EXPECT_EQ(browser->findChild<QToolButton *>(QStringLiteral("backButton"))->toolTip(),
+              QStringLiteral("Back (Alt+Left)"));
+
+    // A text field on the page keeps Backspace.
+    auto *field = new QLineEdit(QStringLiteral("abc"), browser);
+    field->show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+    EXPECT_EQ(browser->path(), m_roots[0] + QStringLiteral("/Other"));
 }
 
 TEST_F(LocationViewTest, AFolderWithNothingBelowItIsEmpty)

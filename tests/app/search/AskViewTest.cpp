@@ -4,6 +4,7 @@
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/OnDeviceAI.h"
 #include "Vantrello/store/ProgramServices.h"
+#include "app/PaletteScreenshots.h"
 #include "app/ViewsFixture.h"
 #include "support/FakeModelServer.h"
 
@@ -16,7 +17,9 @@
 namespace {
 
 const QString notEligible =
-    QStringLiteral("This Mac doesn't support Apple Intelligence, so Vantrello shows the matching passages instead.");
+    QStringLiteral("No local model is set up, so Vantrello shows the matching passages instead.\nTo have answers "
+                   "written, start Vantrello with VantrelloModelURL set to a model server on this computer, such as "
+                   "http://127.0.0.1:8080/v1.");
 
 class AskViewTest : public ViewsFixture
 {
@@ -124,6 +127,7 @@ TEST_F(AskViewTest, WithoutTheModelItListsTheMatchingFilesAndWhy)
               QStringLiteral("Total due: 84.20 EUR Meter reading 1234"));
     EXPECT_EQ(rows[0]->findChild<QLabel *>(QStringLiteral("sourceSnippet"))->textFormat(), Qt::PlainText);
     grab(page, QStringLiteral("ask-matching-files"));
+    grabInLightAndDark(QStringLiteral("ask-no-model"), [page] { return page; });
 
     // One click selects the file and shows the inspector.
     QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(200, 20));

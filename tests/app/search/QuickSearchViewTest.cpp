@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include "app/PaletteScreenshots.h"
 #include "support/ItemNames.h"
 
 namespace {
@@ -480,6 +481,15 @@ TEST_F(QuickSearch, DragCarriesTheFileWhenItIsThere)
     EXPECT_TRUE(data->hasFormat(QStringLiteral("text/uri-list")));
     data.reset(QuickSearchRow::dragData(FileItem(gone)));
     EXPECT_TRUE(data->formats().isEmpty());
+}
+
+TEST_F(QuickSearch, ScreenshotOfThePanelInLightAndDark)
+{
+    QList<FileItem> items = reports(4);
+    items.append(file(QStringLiteral("Downloads/Screenshot_20261216_115402.png"), 2, FileCategory::images));
+    makeLibraryOf(items);
+    QuickSearchView *view = makeView();
+    grabInLightAndDark(QStringLiteral("quick-search"), [view] { return view; });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Vantrello/app/library/FileBrowser.h"
+
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/library/NeverOpenedView.h"
 #include "Vantrello/app/library/SelectionBar.h"
@@ -33,7 +34,7 @@ TEST(DetailRoute, SearchTextWinsOverTheDestination)
         {"", std::nullopt, {Page::home, "Home", {}, {}}},
         {"", SidebarItem::of(Kind::home), {Page::home, "Home", {}, {}}},
         {"", SidebarItem::ofSaved(saved), {Page::searchResults, "Invoices", "invoices", "invoices"}},
-        {"", SidebarItem::ofTag("<i>Red</i>"), {Page::fileBrowser, "<i>Red</i>", "Tagged in Finder", {}}},
+        {"", SidebarItem::ofTag("<i>Red</i>"), {Page::fileBrowser, "<i>Red</i>", "Tagged in Files", {}}},
         {"", SidebarItem::ofCategory(FileCategory::other), {Page::fileBrowser, "Other", {}, {}}},
         {"", SidebarItem::ofCollection(SmartCollection::tickets),
          {Page::fileBrowser, "Tickets & Bookings", "Boarding passes, train and event tickets, bookings", {}}},

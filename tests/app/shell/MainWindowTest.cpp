@@ -136,6 +136,55 @@ TEST_F(MainWindowTest, TypingSearchesAndChoosingADestinationClearsSearchAndSelec
     EXPECT_EQ(window.searchField()->text(), QStringLiteral("photos"));
 }
 
+// Ctrl+F goes to the search field from anywhere in the window; Escape there
+// empties it, and an empty field leaves Escape alone.
+TEST_F(MainWindowTest, CtrlFFindsTheSearchFieldAndEscapeClearsIt)
+{
+    MainWindow &window = makeWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.sidebar()->view()->setFocus();
+    ASSERT_FALSE(window.searchField()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(window.searchField()->hasFocus());
+
+    QTest::keyClicks(window.searchField(), QStringLiteral("pdfs"));
+    EXPECT_EQ(m_app->query(), QStringLiteral("pdfs"));
+    QTest::keyClick(window.searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(window.searchField()->text().isEmpty());
+    EXPECT_TRUE(m_app->query().isEmpty());
+    EXPECT_EQ(shownPage(), QStringLiteral("Home"));
+    EXPECT_TRUE(window.searchField()->hasFocus());
+
+    // Ctrl+F again selects what the field holds, to type over it.
+    QTest::keyClicks(window.searchField(), QStringLiteral("old"));
+    window.sidebar()->view()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(window.searchField(), QStringLiteral("new"));
+    EXPECT_EQ(window.searchField()->text(), QStringLiteral("new"));
+}
+
+// The preview takes the keyboard when it opens, so the next Escape or Space
+// closes it without a click into it first.
+TEST_F(MainWindowTest, ThePreviewTakesTheKeyboardAndEscapeOrSpaceClosesIt)
+{
+    MainWindow &window = makeWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *preview = window.findChild<QWidget *>(QStringLiteral("previewWindow"));
+    ASSERT_TRUE(preview);
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Space}) {
+        window.sidebar()->view()->setFocus();
+        m_app->setQuickLookURL(m_home.filePath(QStringLiteral("Documents/a.pdf")));
+        ASSERT_TRUE(preview->isVisible());
+        QTRY_VERIFY(preview->isActiveWindow());
+        QTRY_VERIFY(preview->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == preview);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_FALSE(m_app->quickLookURL().has_value()) << QKeySequence(key).toString().toStdString();
+        EXPECT_FALSE(preview->isVisible());
+    }
+}
+
 TEST_F(MainWindowTest, APastedPageSearchesAsFarAsTheFieldHoldsIt)
 {
     MainWindow &window = makeWindow();

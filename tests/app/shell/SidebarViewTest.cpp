@@ -1,4 +1,5 @@
 #include "Vantrello/app/library/FolderNames.h"
+
 #include "Vantrello/app/shell/SidebarModel.h"
 #include "Vantrello/app/shell/SidebarView.h"
 #include "Vantrello/app/shell/StatusFooter.h"
@@ -215,7 +216,7 @@ TEST_F(SidebarViewTest, RemovingARootRemovesEveryEntryOfIt)
     QStringList titles;
     for (QAction *action : menu->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, QStringList({"Open in Finder", "Remove from Vantrello"}));
+    EXPECT_EQ(titles, QStringList({"Open in Files", "Remove from Vantrello"}));
     menu->actions().at(1)->trigger();
     EXPECT_EQ(m_store->roots(), QStringList{m_roots.at(1)});
     EXPECT_EQ(m_defaults->stringListValue(QStringLiteral("roots")), QStringList{m_roots.at(1)});

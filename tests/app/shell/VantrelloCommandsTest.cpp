@@ -1,4 +1,5 @@
 #include "Vantrello/app/desktop/ShelfController.h"
+
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Application.h"
@@ -16,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QSplitter>
 
 namespace {
@@ -110,7 +112,7 @@ TEST_F(VantrelloCommandsTest, MenusHoldEveryCommandInOrder)
     }
     EXPECT_EQ(menus, (QStringList{
                          "Vantrello: Settings…|Check for Updates…|-|Quit Vantrello",
-                         "File: Quick Search (⇧⌘Space)|Show Shelf|Rescan Library|-|Find Duplicates…|Clean Up…",
+                         "File: Quick Search (Ctrl+Shift+Space)|Show Shelf|Rescan Library|-|Find Duplicates…|Clean Up…",
                          "Edit: Cut|Copy|Paste|Select All|-|Move to Trash",
                          "View: Show as Grid|Show as List|Show Inspector|Switch Look (Playful / Minimal)|"
                          "Bigger Thumbnails|Smaller Thumbnails|-",
@@ -298,6 +300,36 @@ TEST_F(VantrelloCommandsTest, MoveToTrashDeletesToLineStartWhileEditingElseTrash
     EXPECT_TRUE(waitFor([&] { return !m_store->item(m_invoice); }));
 }
 
+// Delete is the menu entry's second key: on the files it chooses "Move to
+// Trash" itself (whatever that entry asks before trashing); in a text field
+// or text view it deletes a character as always.
+TEST_F(VantrelloCommandsTest, DeleteChoosesMoveToTrashOutsideText)
+{
+    QAction *trash = item(QStringLiteral("Move to Trash"));
+    ASSERT_TRUE(trash);
+    EXPECT_TRUE(trash->shortcuts().contains(QKeySequence(Qt::Key_Delete)));
+    QSignalSpy chosen(trash, &QAction::triggered);
+    m_app->setSelection({m_invoice});
+
+    focusField();
+    QTest::keyClicks(m_field, QStringLiteral("hello"));
+    m_field->setCursorPosition(0);
+    press(QKeyCombination(Qt::Key_Delete));
+    EXPECT_EQ(m_field->text(), QStringLiteral("ello"));
+    m_notes->setFocus();
+    QTest::keyClicks(m_notes, QStringLiteral("notes"));
+    m_notes->moveCursor(QTextCursor::Start);
+    press(QKeyCombination(Qt::Key_Delete));
+    EXPECT_EQ(m_notes->toPlainText(), QStringLiteral("otes"));
+    EXPECT_TRUE(chosen.isEmpty());
+
+    focusFiles();
+    press(QKeyCombination(Qt::Key_Delete));
+    EXPECT_EQ(chosen.size(), 1);
+    EXPECT_TRUE(waitFor([&] { return !QFile::exists(m_invoice); }));
+    EXPECT_TRUE(QFile::exists(m_photo));
+}
+
 TEST_F(VantrelloCommandsTest, RescanFindsNewFiles)
 {
     const QString added = m_home.createFile(QStringLiteral("Documents/added.txt"), "new");
@@ -309,7 +341,7 @@ TEST_F(VantrelloCommandsTest, RescanFindsNewFiles)
 
 TEST_F(VantrelloCommandsTest, PanelItemsToggleTheirPanels)
 {
-    QAction *quickSearch = item(QStringLiteral("Quick Search (⇧⌘Space)"));
+    QAction *quickSearch = item(QStringLiteral("Quick Search (Ctrl+Shift+Space)"));
     ASSERT_TRUE(quickSearch);
     EXPECT_FALSE(m_quickSearch->panel());
     quickSearch->trigger();

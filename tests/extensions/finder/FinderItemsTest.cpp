@@ -1,7 +1,15 @@
 #include "FinderItems.h"
 #include "ServiceMenu.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -108,6 +116,50 @@ TEST(ServiceMenu, OffersTheSelectedItemsEntriesThroughTheHelper)
         EXPECT_GE(at, from) << action.toStdString();
         from = at + 1;
     }
+}
+
+// desktop-file-validate finds nothing to fault but what KDE's service menus
+// define themselves: the Service type with MimeType and Actions, and all/all.
+TEST(ServiceMenu, PassesTheDesktopEntryValidator)
+{
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    ASSERT_FALSE(validator.isEmpty()) << "desktop-file-utils is not installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile entry(folder.filePath(QStringLiteral("vantrello.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(serviceMenu(QStringLiteral("/opt/my apps/vantrello-finder-open")));
+    entry.close();
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(validator, {entry.fileName()});
+    ASSERT_TRUE(run.waitForFinished(30'000));
+    const QStringList kdeKeys = {
+        QStringLiteral("value \"all/all;\" for key \"MimeType\""),
+        QStringLiteral("key \"MimeType\" is present in group \"Desktop Entry\", but the type is \"Service\""),
+        QStringLiteral("key \"Actions\" is present in group \"Desktop Entry\", but the type is \"Service\""),
+    };
+    for (const QString &line : QString::fromUtf8(run.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const bool kde = std::any_of(kdeKeys.cbegin(), kdeKeys.cend(),
+                                     [&line](const QString &key) { return line.contains(key); });
+        EXPECT_TRUE(kde) << qPrintable(line);
+    }
+}
+
+// The items a file manager is given have a name per menu and entry.
+TEST(FinderItems, ItemNamesAreDistinctAcrossMenus)
+{
+    QSet<QString> names;
+    int items = 0;
+    for (const FinderMenuKind kind : {FinderMenuKind::selectedItems, FinderMenuKind::container}) {
+        for (const FinderEntry &entry : finderMenu(kind)) {
+            names.insert(finderItemName(kind, entry));
+            ++items;
+        }
+    }
+    EXPECT_EQ(names.size(), items);
+    EXPECT_EQ(finderItemName(FinderMenuKind::container, finderMenu(FinderMenuKind::container)[0]),
+              QStringLiteral("VantrelloFinder::background::show"));
 }
 
 TEST(ServiceMenu, QuotesTheHelperPath)

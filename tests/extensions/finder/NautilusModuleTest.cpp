@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <QUrl>
 
@@ -238,6 +239,28 @@ TEST_F(NautilusModuleTest, AFoldersBackgroundOffersShowForThatFolder)
     ASSERT_EQ(labels(items), QStringList{"Show in Vantrello"});
     nautilus_menu_item_activate(items[0].item);
     EXPECT_EQ(links(1), QList<QByteArray>{"vantrello://reveal?path=/home/me/Some%20Folder"});
+}
+
+// Nautilus keeps one action per item name: the selected files' entries and
+// the background's must not share one, or the last made answers for both.
+TEST_F(NautilusModuleTest, SelectedFilesAndTheBackgroundHaveTheirOwnItemNames)
+{
+    const QList<Item> files = fileItems({localFile("/home/me/a.pdf")});
+    const QList<Item> background = backgroundItems(localFile("/home/me/Some Folder"));
+    QSet<QString> names;
+    for (const QList<Item> &items : {files, background}) {
+        for (const Item &item : items) {
+            char *name = nullptr;
+            g_object_get(item.item, "name", &name, nullptr);
+            EXPECT_FALSE(names.contains(QString::fromUtf8(name))) << name;
+            names.insert(QString::fromUtf8(name));
+            g_free(name);
+        }
+    }
+    EXPECT_EQ(names.size(), files.size() + background.size());
+    ASSERT_EQ(labels(files).value(0), QStringLiteral("Show in Vantrello"));
+    nautilus_menu_item_activate(files[0].item);
+    EXPECT_EQ(links(1), QList<QByteArray>{"vantrello://reveal?path=/home/me/a.pdf"});
 }
 
 TEST_F(NautilusModuleTest, ItemsThatAreNotLocalFilesAreLeftOut)

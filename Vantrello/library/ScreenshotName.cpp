@@ -1,0 +1,14 @@
+#include "Vantrello/library/ScreenshotName.h"
+
+#include <QRegularExpression>
+
+bool hasScreenshotName(const QString &name)
+{
+    if (name.startsWith(QLatin1String("Screenshot ")) || name.startsWith(QLatin1String("Screen Shot "))
+        || name.startsWith(QLatin1String("CleanShot ")))
+        return true;
+    // Spectacle's date and time without separators, the XFCE tool's with.
+    static const QRegularExpression stamped(
+        QStringLiteral("^Screenshot_(?:\\d{8}_\\d{6}|\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})"));
+    return stamped.match(name).hasMatch();
+}
