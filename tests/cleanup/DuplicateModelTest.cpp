@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -360,7 +361,7 @@ TEST_F(DuplicateSearchTest, ExactSearchFindsCopiesAndKeepsFolderResults)
     EXPECT_EQ(progress.last(), 1.0);
 }
 
-TEST_F(DuplicateSearchTest, FolderSearchEmptiesBothListsAndReportsNoProgress)
+TEST_F(DuplicateSearchTest, FolderSearchEmptiesBothListsAndReportsItsReading)
 {
     DuplicateModel model;
     const QList<FileItem> items = copies();
@@ -375,7 +376,11 @@ TEST_F(DuplicateSearchTest, FolderSearchEmptiesBothListsAndReportsNoProgress)
     EXPECT_TRUE(model.groups().isEmpty());
     EXPECT_TRUE(model.folderGroups().isEmpty());
     waitForResult(model);
-    EXPECT_EQ(progress, (QList<double>{0.0, 1.0}));
+    // From 0 at the start, through the reading of the candidates, to 1.
+    ASSERT_GE(progress.size(), 3);
+    EXPECT_EQ(progress.first(), 0.0);
+    EXPECT_EQ(progress.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(progress.cbegin(), progress.cend()));
     EXPECT_EQ(model.folderGroups().size(), 1);
     EXPECT_TRUE(model.groups().isEmpty());
 }
