@@ -272,8 +272,8 @@ int main(int argc, char **argv)
     std::printf("duplicate folders: %.3f s, %.1f MB read, %lld groups\n", folderSeconds, double(folderBytes) / 1e6,
                 qlonglong(folderGroups.size()));
     // The worst case for the folder finder: every folder looks like a copy,
-    // because a second root links to the tree. Each is the same folder, so
-    // the right answer is no group.
+    // because a second root links to the tree. A folder and its second
+    // sighting are one folder, so the right answer is the groups above.
     const QString mirror = tree + QStringLiteral("-mirror");
     QFile::remove(mirror);
     QFile::link(tree, mirror);
