@@ -1,22 +1,38 @@
 // Duplicate finder benchmark: the exact-copy finder against `jdupes -r` on
 // the same generated tree (made once and kept between runs), with a check
-// that both find the same groups; the duplicate-folder finder on the same
-// tree; then the look-alike finder's throughput on generated photos.
+// that both find the same groups, on the cores this process may use (pin it
+// with `taskset -c 0,1` for two); the duplicate-folder finder on the same
+// tree, with the bytes each mode reads; the look-alike finder's throughput
+// on generated photos; then the duplicates page (offscreen) running each
+// kind of scan over the tree, with the longest time its main thread went
+// without serving its event loop, also while the photos' text is being read.
 //
 //   bench_dupes [file count, default 200000] [photo count, default 2000]
 #include "DupesTree.h"
+#include "EventLoopMeter.h"
+#include "SyntheticHome.h"
 
+#include "Vantrello/app/cleanup/DuplicatesView.h"
+#include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/cleanup/DuplicateFolderFinder.h"
+#include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/cleanup/ExactCopyFinder.h"
 #include "Vantrello/cleanup/LookAlikeFinder.h"
 #include "Vantrello/library/FolderScan.h"
+#include "Vantrello/platform/Defaults.h"
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +101,82 @@ GroupSet parseJdupes(const QByteArray &output)
     return set;
 }
 
+// Bytes this process has read through read calls so far (/proc/self/io).
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// The bytes read and the seconds taken by one run of `work`.
+std::pair<qint64, double> measured(const std::function<void()> &work)
+{
+    const qint64 before = bytesReadSoFar();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    return {bytesReadSoFar() - before, seconds};
+}
+
+// The duplicates page as the program shows it, over a library of `items`
+// below `roots`; each scan is started with the page's own Scan button.
+void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QString &photos, const QTemporaryDir &data)
+{
+    Defaults defaults(data.filePath(QStringLiteral("defaults.json")));
+    defaults.setValue(QStringLiteral("roots"), QJsonArray::fromStringList(roots + QStringList{photos}));
+    defaults.setValue(QStringLiteral("ocrEnabled"), false);
+    LibraryStore::Services services;
+    services.defaults = &defaults;
+    services.textCachePath = data.filePath(QStringLiteral("text-cache.json"));
+    const QList<FileItem> photoItems = scanRoots({photos}).items;
+    services.scan = [items, photoItems](const QStringList &) { return ScanResult{items + photoItems, {}}; };
+    services.buildCards = [](const QList<FileItem> &, const QDateTime &) { return QList<CleanupCard>(); };
+    LibraryStore store(std::move(services));
+    AppState app(defaults);
+    store.refresh();
+    runUntil([&] { return !store.snapshot().items().isEmpty() && !store.isScanning(); });
+
+    DuplicatesView page(store, app);
+    page.resize(1100, 800);
+    page.show();
+    settle(500);
+    DuplicateModel &model = store.dupes();
+    auto *scan = page.findChild<QPushButton *>(QStringLiteral("scanButton"));
+    StallMeter meter;
+    qint64 worst = 0;
+    const auto run = [&](const char *label, DuplicateModel::Mode mode) {
+        model.setMode(mode);
+        settle(300);
+        meter.reset();
+        scan->click();
+        const qint64 elapsed = runUntil([&] { return !model.running(); });
+        settle(500); // the page shows the result
+        const qsizetype groups = mode == DuplicateModel::Mode::folders ? model.folderGroups().size()
+                                                                       : model.groups().size();
+        std::printf("page, %-36s %7lld ms, %6lld groups, longest main-thread gap %4lld ms\n", label,
+                    (long long)elapsed, (long long)groups, (long long)meter.longest());
+        worst = std::max(worst, meter.longest());
+    };
+    run("exact copies", DuplicateModel::Mode::exact);
+    run("look-alike photos", DuplicateModel::Mode::similar);
+    run("duplicate folders", DuplicateModel::Mode::folders);
+    // Text reading starts over the library (the photos are read by text
+    // recognition) and keeps the pool busy while the scans run.
+    store.textIndex().setEnabled(true);
+    settle(200);
+    run("exact copies, text being read", DuplicateModel::Mode::exact);
+    run("duplicate folders, text being read", DuplicateModel::Mode::folders);
+    store.textIndex().setEnabled(false);
+    std::printf("longest main-thread gap during any scan: %lld ms (goal: under 50)\n", (long long)worst);
+}
+
 bool ensure(const QString &folder, const std::function<bool()> &generate)
 {
     const QString done = folder + QStringLiteral(".done");
@@ -103,12 +195,22 @@ bool ensure(const QString &folder, const std::function<bool()> &generate)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings and data go to a temporary folder, never the user's.
+    QTemporaryDir data;
+    useDataFoldersIn(data.path());
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
     const int photoCount = args.size() > 2 ? args[2].toInt() : 2'000;
 
-    const QString tree = QStringLiteral("/tmp/vantrello-bench-dupes-%1").arg(fileCount);
+    const int cores = QThread::idealThreadCount(); // the cores this process may run on
+    const double goal = cores <= 2 ? 0.4 : 0.25;
+    std::printf("cores: %d\n", cores);
+
+    const QString tree = QStringLiteral("/tmp/vantrello-bench-dupes-v2-%1").arg(fileCount);
     if (!ensure(tree, [&] { return generateDupesTree(tree, fileCount); })) {
         std::fprintf(stderr, "cannot generate %s\n", qPrintable(tree));
         return 1;
@@ -132,11 +234,11 @@ int main(int argc, char **argv)
     runOurs();
     runJdupes();
     const double jdupesCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
-    const double jdupesSeconds = bestSeconds(3, runJdupes);
-    const double jdupesCpu = (cpuSeconds(RUSAGE_CHILDREN) - jdupesCpuBefore) / 3;
+    const double jdupesSeconds = bestSeconds(5, runJdupes);
+    const double jdupesCpu = (cpuSeconds(RUSAGE_CHILDREN) - jdupesCpuBefore) / 5;
     const double oursCpuBefore = cpuSeconds(RUSAGE_SELF);
-    const double oursSeconds = bestSeconds(3, runOurs);
-    const double oursCpu = (cpuSeconds(RUSAGE_SELF) - oursCpuBefore) / 3;
+    const double oursSeconds = bestSeconds(5, runOurs);
+    const double oursCpu = (cpuSeconds(RUSAGE_SELF) - oursCpuBefore) / 5;
 
     // Where the finder's time goes, from the moments of its progress reports:
     // the first comes after the length check and 25 first-pass files, the
@@ -157,25 +259,30 @@ int main(int argc, char **argv)
     const bool same = expected == found;
     std::printf("exact copies: %lld groups (jdupes %lld) - %s\n", qlonglong(found.size()),
                 qlonglong(expected.size()), same ? "same groups" : "GROUPS DIFFER");
-    std::printf("findExactCopies %.3f s, jdupes -r %.3f s: %.2f of jdupes's time (goal: at most 0.5)\n",
-                oursSeconds, jdupesSeconds, oursSeconds / jdupesSeconds);
+    std::printf("findExactCopies %.3f s, jdupes -r %.3f s: %.2f of jdupes's time on %d cores (goal: at most %.2f)\n",
+                oursSeconds, jdupesSeconds, oursSeconds / jdupesSeconds, cores, goal);
     std::printf("CPU time per run: findExactCopies %.2f s, jdupes %.2f s\n", oursCpu, jdupesCpu);
     std::printf("with the scan: %.3f s, %.2f of jdupes's time\n", oursSeconds + scanSeconds,
                 (oursSeconds + scanSeconds) / jdupesSeconds);
 
+    const auto [exactBytes, exactSeconds] = measured(runOurs);
     QList<FolderGroup> folderGroups;
-    const double folderSeconds = bestSeconds(3, [&] { folderGroups = findDuplicateFolders(items, {tree}); });
-    std::printf("duplicate folders: %lld groups in %.3f s\n", qlonglong(folderGroups.size()), folderSeconds);
+    const auto [folderBytes, folderSeconds] = measured([&] { folderGroups = findDuplicateFolders(items, {tree}); });
+    std::printf("exact copies:      %.3f s, %.1f MB read\n", exactSeconds, double(exactBytes) / 1e6);
+    std::printf("duplicate folders: %.3f s, %.1f MB read, %lld groups\n", folderSeconds, double(folderBytes) / 1e6,
+                qlonglong(folderGroups.size()));
     // The worst case for the folder finder: every folder looks like a copy,
-    // because a second root links to the tree. Each is the same folder, so
-    // the right answer is no group.
+    // because a second root links to the tree. A folder and its second
+    // sighting are one folder, so the right answer is the groups above.
     const QString mirror = tree + QStringLiteral("-mirror");
     QFile::remove(mirror);
     QFile::link(tree, mirror);
     const QList<FileItem> twice = scanRoots({tree, mirror}).items;
-    const double twiceSeconds = bestSeconds(3, [&] { folderGroups = findDuplicateFolders(twice, {tree, mirror}); });
-    std::printf("duplicate folders, the tree seen twice through a linked root (%lld records): %lld groups in %.3f s\n",
-                qlonglong(twice.size()), qlonglong(folderGroups.size()), twiceSeconds);
+    const auto [twiceBytes, twiceSeconds] =
+        measured([&] { folderGroups = findDuplicateFolders(twice, {tree, mirror}); });
+    std::printf("duplicate folders, the tree seen twice through a linked root (%lld records): %lld groups in %.3f s, "
+                "%.1f MB read\n",
+                qlonglong(twice.size()), qlonglong(folderGroups.size()), twiceSeconds, double(twiceBytes) / 1e6);
 
     const QString photos = QStringLiteral("/tmp/vantrello-bench-dupes-photos-%1").arg(photoCount);
     if (!ensure(photos, [&] { return generateBenchPhotos(photos, photoCount); })) {
@@ -188,5 +295,7 @@ int main(int argc, char **argv)
     std::printf("look-alike photos: %lld photos in %.2f s = %.0f images/s; %lld groups\n",
                 qlonglong(photoItems.size()), lookSeconds, double(photoItems.size()) / lookSeconds,
                 qlonglong(alike.size()));
+
+    pageGaps(items, {tree}, photos, data);
     return same ? 0 : 2;
 }

@@ -1,10 +1,15 @@
 #include "Vantrello/cleanup/DuplicateFolderFinder.h"
 
 #include "Vantrello/cleanup/DistinctFiles.h"
+#include "Vantrello/cleanup/ExactCopyFinder.h"
 #include "Vantrello/cleanup/KeeperChoice.h"
+#include "Vantrello/platform/FolderTree.h"
+#include "Vantrello/platform/ParallelSlices.h"
+#include "Vantrello/platform/Sha256.h"
 #include "Vantrello/platform/UserFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -100,10 +105,142 @@ QList<QList<qsizetype>> sameListings(QList<FolderContents> &contents, const std:
     return sets;
 }
 
+
+// One candidate folder as it is on disk.
+struct FolderOnDisk
+{
+    std::optional<FolderTree> tree; // absent when it could not be listed completely
+    QByteArray fingerprint;         // empty when some entry cannot be compared
+    QSet<std::pair<quint64, quint64>> files; // device and inode of the folder and of everything below
+};
+
+QString pathBelow(const QString &folder, const QByteArray &relative)
+{
+    return folder + QLatin1Char('/') + QFile::decodeName(relative);
+}
+
+// Lists each folder completely and reads the regular files below them by the
+// exact-copy finder's passes (each file once, and only where another file of
+// the same length is below some candidate folder); then each folder gets a
+// digest of its whole tree: every entry's relative path, type and contents
+// (the content class of a file, the text of a link).
+std::vector<FolderOnDisk> foldersOnDisk(const std::vector<QString> &folders, const ProgressReport &progress)
+{
+    std::vector<FolderOnDisk> disk(folders.size());
+    forEachSlice(folders.size(), 1, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            disk[i].tree = listFolderTree(folders[i]);
+    });
+    // The listing is a small share of the work next to the reading.
+    constexpr double listingShare = 0.05;
+    if (progress)
+        progress(listingShare);
+
+    std::vector<ContentCandidate> files;
+    QHash<std::pair<quint64, quint64>, qsizetype> fileOfInode;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if (!disk[i].tree)
+            continue;
+        for (const TreeEntry &entry : disk[i].tree->entries) {
+            if (entry.identity.type != FileIdentity::Type::regular)
+                continue;
+            const std::pair inode(entry.identity.device, entry.identity.inode);
+            if (!fileOfInode.contains(inode)) {
+                fileOfInode.insert(inode, qsizetype(files.size()));
+                files.push_back({pathBelow(folders[i], entry.path), entry.identity, 0});
+            }
+        }
+    }
+    const std::vector<qsizetype> classes = contentClasses(files, [&progress](double fraction) {
+        if (progress)
+            progress(listingShare + (1 - listingShare) * fraction);
+    });
+
+    for (FolderOnDisk &folder : disk) {
+        if (!folder.tree)
+            continue;
+        folder.files.insert({folder.tree->folder.device, folder.tree->folder.inode});
+        Sha256 digest;
+        bool comparable = true;
+        for (const TreeEntry &entry : folder.tree->entries) {
+            const FileIdentity &identity = entry.identity;
+            folder.files.insert({identity.device, identity.inode});
+            // Paths and link texts hold no NUL byte, so the fields cannot run
+            // into one another.
+            QByteArray line = entry.path + '\0';
+            switch (identity.type) {
+            case FileIdentity::Type::regular: {
+                const qsizetype content = classes[size_t(fileOfInode.value({identity.device, identity.inode}))];
+                comparable = comparable && content >= 0;
+                line += 'f' + QByteArray::number(content);
+                break;
+            }
+            case FileIdentity::Type::symlink:
+                line += 'l' + entry.linkTarget;
+                break;
+            case FileIdentity::Type::directory:
+                line += 'd';
+                break;
+            case FileIdentity::Type::other:
+                // A device, socket or pipe has no contents to compare.
+                comparable = false;
+                break;
+            }
+            digest.add(line + '\0');
+        }
+        if (comparable)
+            folder.fingerprint = digest.finish();
+    }
+    return disk;
+}
+
+// Splits each candidate set into the sets of folders that are copies of one
+// another on disk: the same fingerprint, and no file shared (a hard link, or
+// one folder reached by two paths, is no copy). Sets of two or more, each
+// and their members in the candidates' order.
+QList<QList<qsizetype>> sameOnDisk(const QList<QList<qsizetype>> &candidates,
+                                   const QHash<qsizetype, size_t> &diskOf, const std::vector<FolderOnDisk> &disk)
+{
+    QList<QList<qsizetype>> confirmed;
+    for (const QList<qsizetype> &set : candidates) {
+        QList<QList<qsizetype>> alike;
+        std::map<QByteArray, qsizetype> alikeOf;
+        for (qsizetype f : set) {
+            const QByteArray &fingerprint = disk[diskOf.value(f)].fingerprint;
+            if (fingerprint.isEmpty())
+                continue;
+            const auto [it, inserted] = alikeOf.try_emplace(fingerprint, alike.size());
+            if (inserted)
+                alike.append(QList<qsizetype>());
+            alike[it->second].append(f);
+        }
+        for (QList<qsizetype> rest : std::as_const(alike)) {
+            while (rest.size() >= 2) {
+                QList<qsizetype> group;
+                QList<qsizetype> sharing;
+                QSet<std::pair<quint64, quint64>> taken;
+                for (qsizetype f : std::as_const(rest)) {
+                    const auto &files = disk[diskOf.value(f)].files;
+                    if (taken.intersects(files)) {
+                        sharing.append(f);
+                        continue;
+                    }
+                    taken.unite(files);
+                    group.append(f);
+                }
+                if (group.size() >= 2)
+                    confirmed.append(group);
+                rest = sharing;
+            }
+        }
+    }
+    return confirmed;
+}
+
 } // namespace
 
 QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStringList &roots,
-                                        const QString &home)
+                                        const QString &home, const ProgressReport &progress)
 {
     QSet<QString> stops;
     for (const QString &root : roots)
@@ -143,8 +280,11 @@ QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStr
     std::vector<qsizetype> allFolders(size_t(folderPaths.size()));
     std::iota(allFolders.begin(), allFolders.end(), qsizetype(0));
     const QList<QList<qsizetype>> likely = sameListings(contents, allFolders);
-    if (likely.isEmpty())
+    if (likely.isEmpty()) {
+        if (progress)
+            progress(1.0);
         return {};
+    }
 
     // Only the folders that look like copies are looked at again, as
     // distinct files: a link is no copy, and a folder reached twice
@@ -177,7 +317,22 @@ QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStr
                 content.modified = item.modified();
         }
     }
-    const QList<QList<qsizetype>> candidates = sameListings(contents, candidateFolders);
+    const QList<QList<qsizetype>> listed = sameListings(contents, candidateFolders);
+
+    // What the library records is not all a folder holds (hidden entries,
+    // skipped folders, packages), and equal sizes are not equal contents:
+    // a candidate becomes a group only for the folders whose trees on disk
+    // agree entry by entry.
+    QHash<qsizetype, size_t> diskOf;
+    std::vector<QString> diskFolders;
+    for (const QList<qsizetype> &set : listed) {
+        for (qsizetype f : set) {
+            diskOf.insert(f, diskFolders.size());
+            diskFolders.push_back(folderPaths.at(f));
+        }
+    }
+    const std::vector<FolderOnDisk> disk = foldersOnDisk(diskFolders, progress);
+    const QList<QList<qsizetype>> candidates = sameOnDisk(listed, diskOf, disk);
 
     QSet<qsizetype> duplicates;
     for (const QList<qsizetype> &group : candidates) {
@@ -207,18 +362,25 @@ QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStr
             const FolderContents &content = contents.at(f);
             const QString &folder = folderPaths.at(f);
             result.folders.append({folder, content.entries.size(), content.total, content.modified});
+            // Everything the folder held when it was compared, itself first.
+            const FolderTree &tree = *disk[diskOf.value(f)].tree;
             QList<FoundFile> &files = result.found[folder];
-            for (qsizetype i : content.items)
-                files.append({items.at(i).path(), distinct.identities[size_t(i)]});
+            files.reserve(qsizetype(tree.entries.size()) + 1);
+            files.append({folder, tree.folder});
+            for (const TreeEntry &entry : tree.entries)
+                files.append({pathBelow(folder, entry.path), entry.identity});
         }
         result.keep = suggestedFolderKeeper(result.folders);
         groups.append(std::move(result));
     }
     sortByReclaimableBytes(groups);
+    if (progress)
+        progress(1.0);
     return groups;
 }
 
-QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStringList &roots)
+QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStringList &roots,
+                                        const ProgressReport &progress)
 {
-    return findDuplicateFolders(items, roots, homePath());
+    return findDuplicateFolders(items, roots, homePath(), progress);
 }

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <utility>
+
 DuplicateModel::DuplicateModel(QObject *parent) : QObject(parent) {}
 
 void DuplicateModel::setMode(Mode mode)
@@ -136,13 +138,74 @@ ProgressReport DuplicateModel::progressReporter()
     };
 }
 
+namespace {
+
+// Every member of the groups but each group's keeper.
+template <typename Group, typename PathsOf>
+QSet<QString> nonKeepers(const QList<Group> &groups, PathsOf pathsOf)
+{
+    QSet<QString> marks;
+    for (const Group &group : groups) {
+        for (const QString &path : pathsOf(group)) {
+            if (path != group.keep)
+                marks.insert(path);
+        }
+    }
+    return marks;
+}
+
+QStringList memberPaths(const DuplicateGroup &group)
+{
+    QStringList paths;
+    for (const FileItem &item : group.items)
+        paths.append(item.path());
+    return paths;
+}
+
+QStringList memberPaths(const FolderGroup &group)
+{
+    QStringList paths;
+    for (const FolderInfo &folder : group.folders)
+        paths.append(folder.path);
+    return paths;
+}
+
+// Groups handed to a list per event-loop turn: few enough that the page's
+// work for one slice stays far below a frame.
+constexpr qsizetype sliceSize = 1000;
+
+// Releases a finished list off the main thread: freeing tens of thousands of
+// groups is work the window should not wait for.
+template <typename List>
+void releaseInBackground(List list)
+{
+    if (list.isEmpty())
+        return;
+    runInBackground(TaskPriority::Background, QCoreApplication::instance(), [list = std::move(list)]() mutable {
+        list = List();
+    }, [] {});
+}
+
+} // namespace
+
+// A search's result on its way to the model, prepared off the main thread.
+struct DuplicateModel::Delivery
+{
+    DuplicateSearch::Result result;
+    QSet<QString> marks; // every member but the keepers
+    qsizetype delivered = 0;
+};
+
 void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots)
 {
     if (m_running)
         return;
     setRunning(true);
     setProgress(0);
-    setGroups({});
+    // The old list leaves after the observers have let go of it.
+    QList<DuplicateGroup> oldGroups = std::exchange(m_groups, {});
+    Q_EMIT groupsChanged();
+    releaseInBackground(std::move(oldGroups));
 
     DuplicateSearch search;
     search.items = items;
@@ -157,29 +220,71 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
     case Mode::folders:
         search.kind = DuplicateSearch::Kind::folders;
         search.roots = roots;
-        setFolderGroups({});
+        {
+            QList<FolderGroup> oldFolders = std::exchange(m_folderGroups, {});
+            Q_EMIT folderGroupsChanged();
+            releaseInBackground(std::move(oldFolders));
+        }
         break;
     }
     // The result goes to the list of the kind that searched, whatever the
     // mode is by the time it arrives.
     runInBackground(
         TaskPriority::UserInitiated, this,
-        [search = std::move(search), report = progressReporter()] { return search.run(report); },
-        [this](DuplicateSearch::Result result) {
-            // A search that ended before its continuation was attached would
-            // be applied inside scan() itself; a queued call keeps the result
-            // after the return of scan() in every case, and after the
-            // progress reports already queued.
-            QMetaObject::invokeMethod(
-                this,
-                [this, result = std::move(result)]() mutable {
-                    if (auto *files = std::get_if<QList<DuplicateGroup>>(&result))
-                        applyFileResult(std::move(*files));
-                    else
-                        applyFolderResult(std::get<QList<FolderGroup>>(std::move(result)));
-                },
-                Qt::QueuedConnection);
+        [search = std::move(search), report = progressReporter()] {
+            auto delivery = std::make_shared<Delivery>();
+            delivery->result = search.run(report);
+            if (auto *files = std::get_if<QList<DuplicateGroup>>(&delivery->result)) {
+                sortByReclaimableBytes(*files);
+                delivery->marks = nonKeepers(*files, [](const DuplicateGroup &g) { return memberPaths(g); });
+            } else {
+                delivery->marks = nonKeepers(std::get<QList<FolderGroup>>(delivery->result),
+                                             [](const FolderGroup &g) { return memberPaths(g); });
+            }
+            return delivery;
+        },
+        [this](std::shared_ptr<Delivery> delivery) {
+            // A queued call keeps the result after the return of scan() in
+            // every case, and after the progress reports already queued.
+            QMetaObject::invokeMethod(this, [this, delivery] { deliverSlice(delivery); }, Qt::QueuedConnection);
         });
+}
+
+void DuplicateModel::deliverSlice(std::shared_ptr<Delivery> delivery)
+{
+    const auto append = [&](auto &list, const auto &result) {
+        const qsizetype end = qMin(result.size(), delivery->delivered + sliceSize);
+        list.reserve(result.size());
+        for (qsizetype i = delivery->delivered; i < end; ++i)
+            list.append(result.at(i));
+        delivery->delivered = end;
+        return end < result.size();
+    };
+    bool more = false;
+    if (const auto *files = std::get_if<QList<DuplicateGroup>>(&delivery->result)) {
+        more = append(m_groups, *files);
+        Q_EMIT groupsChanged();
+    } else {
+        more = append(m_folderGroups, std::get<QList<FolderGroup>>(delivery->result));
+        Q_EMIT folderGroupsChanged();
+    }
+    if (more) {
+        QMetaObject::invokeMethod(this, [this, delivery] { deliverSlice(delivery); }, Qt::QueuedConnection);
+        return;
+    }
+    if (std::holds_alternative<QList<DuplicateGroup>>(delivery->result))
+        setMarked(delivery->marks);
+    else
+        setMarkedFolders(delivery->marks);
+    keepKeepersOutsideMarks();
+    finishSearch();
+}
+
+void DuplicateModel::finishSearch()
+{
+    setRunning(false);
+    setProgress(1);
+    setLastRun(QDateTime::currentDateTimeUtc());
 }
 
 void DuplicateModel::applyFileResult(QList<DuplicateGroup> groups)
@@ -187,18 +292,14 @@ void DuplicateModel::applyFileResult(QList<DuplicateGroup> groups)
     sortByReclaimableBytes(groups);
     setGroups(groups);
     suggestFileMarks();
-    setRunning(false);
-    setProgress(1);
-    setLastRun(QDateTime::currentDateTimeUtc());
+    finishSearch();
 }
 
 void DuplicateModel::applyFolderResult(QList<FolderGroup> groups)
 {
     setFolderGroups(groups);
     suggestFolderMarks();
-    setRunning(false);
-    setProgress(1);
-    setLastRun(QDateTime::currentDateTimeUtc());
+    finishSearch();
 }
 
 void DuplicateModel::selectSuggested()
@@ -211,27 +312,13 @@ void DuplicateModel::selectSuggested()
 
 void DuplicateModel::suggestFileMarks()
 {
-    QSet<QString> marked;
-    for (const DuplicateGroup &group : std::as_const(m_groups)) {
-        for (const FileItem &item : group.items) {
-            if (item.path() != group.keep)
-                marked.insert(item.path());
-        }
-    }
-    setMarked(marked);
+    setMarked(nonKeepers(m_groups, [](const DuplicateGroup &g) { return memberPaths(g); }));
     keepKeepersOutsideMarks();
 }
 
 void DuplicateModel::suggestFolderMarks()
 {
-    QSet<QString> marked;
-    for (const FolderGroup &group : std::as_const(m_folderGroups)) {
-        for (const FolderInfo &folder : group.folders) {
-            if (folder.path != group.keep)
-                marked.insert(folder.path);
-        }
-    }
-    setMarkedFolders(marked);
+    setMarkedFolders(nonKeepers(m_folderGroups, [](const FolderGroup &g) { return memberPaths(g); }));
     keepKeepersOutsideMarks();
 }
 
@@ -257,6 +344,8 @@ void DuplicateModel::keepKeepersOutsideMarks()
     // Nested duplicates make this necessary: the copies inside a folder that
     // has a copy of its own form groups too, each decided alone, and the
     // outer group's mark may fall on the folder that holds an inner keeper.
+    if (m_markedFolders.isEmpty())
+        return;
     QSet<QString> folders = m_markedFolders;
     const auto unmark = [&folders](const QString &path) { folders.remove(path); };
     for (const DuplicateGroup &group : std::as_const(m_groups))

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // The state and conductor of the duplicate finder: the mode the user picked,
@@ -62,7 +63,12 @@ public:
 
     // Starts a search of the current mode over `items` (for folders, below
     // `roots`) in the background at user-initiated priority; ignored while
-    // one runs. Mode and sensitivity are read now.
+    // one runs. Mode and sensitivity are read now. The search sorts its
+    // groups and works out their marks itself; its result then reaches the
+    // list of its kind in slices, one per event-loop turn (each telling
+    // observers), so that no turn of the main thread grows with the size of
+    // the result; the marks, running false, progress 1 and lastRun follow
+    // the last slice.
     void scan(const QList<FileItem> &items, const QStringList &roots);
     // A finished search's result: sorted largest first (file groups), the
     // suggested marks of its list (see selectSuggested), running false,
@@ -109,6 +115,9 @@ Q_SIGNALS:
     void lastRunChanged();
 
 private:
+    struct Delivery;
+    void deliverSlice(std::shared_ptr<Delivery> delivery);
+    void finishSearch();
     void suggestFileMarks();
     void suggestFolderMarks();
     // Drops the folder marks that hold (or are) a keeper of any group.

@@ -12,7 +12,7 @@ DuplicateSearch::Result DuplicateSearch::run(const ProgressReport &progress) con
     case Kind::similar:
         return findLookAlikes(items, threshold, progress);
     case Kind::folders:
-        return findDuplicateFolders(items, roots);
+        return findDuplicateFolders(items, roots, progress);
     }
     return QList<DuplicateGroup>();
 }

@@ -24,6 +24,6 @@ struct DuplicateSearch
     using Result = std::variant<QList<DuplicateGroup>, QList<FolderGroup>>;
 
     // Runs the finder of `kind` to its end; blocks, never fails. Not on the
-    // main thread. Progress goes to `progress` (the folder finder reports none).
+    // main thread. Progress goes to `progress`.
     Result run(const ProgressReport &progress) const;
 };

@@ -3,6 +3,7 @@
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/library/FolderScan.h"
 #include "Vantrello/platform/FileIdentity.h"
+#include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/Sha256.h"
 
@@ -36,8 +37,7 @@ bool isCandidate(const FileItem &item)
 // One file of a size bucket on its way through the passes.
 struct FileState
 {
-    qsizetype candidate = 0; // position in the candidate list (input order)
-    qsizetype bucket = 0;    // position of its size bucket, in order of first appearance
+    qsizetype bucket = 0;    // files are compared only within one bucket
     qint64 length = -1;      // real length in bytes; -1 when the file takes no part
     FileIdentity identity;   // what the file was before it was read
     bool readable = false;   // every read so far succeeded
@@ -167,22 +167,6 @@ std::vector<std::vector<qsizetype>> splitBy(const std::vector<qsizetype> &member
     return sets;
 }
 
-// Leaves every record of a file but the first (states are in library order
-// within a bucket, and one file has one recorded size) out of the passes.
-void dropRepeatedFiles(std::vector<FileState> &states)
-{
-    QSet<std::pair<quint64, quint64>> seen;
-    for (FileState &state : states) {
-        if (state.length < 0)
-            continue;
-        const std::pair key(state.identity.device, state.identity.inode);
-        if (seen.contains(key))
-            state.length = -1;
-        else
-            seen.insert(key);
-    }
-}
-
 template <typename Function>
 void runOnPool(QThreadPool &pool, std::vector<qsizetype> &indices, Function function)
 {
@@ -204,62 +188,30 @@ QHash<qint64, QList<FileItem>> groupBySize(const QList<FileItem> &items)
     return buckets;
 }
 
-QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const ProgressReport &progress)
+std::vector<qsizetype> contentClasses(const std::vector<ContentCandidate> &files, const ProgressReport &progress)
 {
-    QList<FileItem> candidates;
-    for (const FileItem &item : items) {
-        if (isCandidate(item))
-            candidates.append(item);
+    std::vector<FileState> states(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        FileState &state = states[i];
+        state.bucket = files[i].bucket;
+        state.identity = files[i].identity;
+        state.length = state.identity.type == FileIdentity::Type::regular ? state.identity.length : -1;
     }
-
-    // Size buckets in order of first appearance, so the same input gives the
-    // same groups in the same order.
-    QHash<qint64, qsizetype> bucketOfSize;
-    std::vector<std::vector<qsizetype>> buckets;
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        auto it = bucketOfSize.constFind(candidates.at(i).size());
-        if (it == bucketOfSize.cend()) {
-            it = bucketOfSize.insert(candidates.at(i).size(), qsizetype(buckets.size()));
-            buckets.emplace_back();
-        }
-        buckets[size_t(*it)].push_back(i);
-    }
-    std::vector<FileState> states;
-    for (const std::vector<qsizetype> &bucket : buckets) {
-        if (bucket.size() < 2)
-            continue;
-        for (qsizetype candidate : bucket)
-            states.push_back({candidate, qsizetype(&bucket - buckets.data()), -1, {}, false, false, {}});
-    }
-    if (states.empty()) {
-        if (progress)
-            progress(1.0);
-        return {};
-    }
+    std::vector<qsizetype> classes(files.size(), -1);
+    if (states.empty())
+        return classes;
 
     QThreadPool pool;
     // The work is mostly waiting for reads; a few more threads than cores
     // keep the disk queue full.
     pool.setMaxThreadCount(qMax(4, QThread::idealThreadCount() * 2));
-    const auto pathOf = [&](qsizetype state) { return candidates.at(states[size_t(state)].candidate).path(); };
+    const auto pathOf = [&](qsizetype state) { return files[size_t(state)].path; };
 
     // The real length is a second size key: files of different lengths cannot
-    // be identical, and a stat costs much less than a read. The stat does not
-    // follow links: a link is never a copy of its target, and a file seen
-    // twice (hard links, two roots onto one folder) is one file, whose first
-    // record in library order alone takes part.
+    // be identical, and a stat costs much less than a read.
     std::vector<qsizetype> all(states.size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = qsizetype(i);
-    runOnPool(pool, all, [&](qsizetype i) {
-        const std::optional<FileIdentity> identity = identityOf(pathOf(i));
-        if (identity && identity->type == FileIdentity::Type::regular) {
-            states[size_t(i)].identity = *identity;
-            states[size_t(i)].length = identity->length;
-        }
-    });
-    dropRepeatedFiles(states);
-
     FirstPassProgress firstPass(progress, qsizetype(states.size()));
     const auto sameLengthSets = splitBy(all, [&](qsizetype i) {
         const FileState &state = states[size_t(i)];
@@ -303,26 +255,97 @@ QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const Progre
     }
     runOnPool(pool, toFinish, [&](qsizetype i) { readWhole(states[size_t(i)], pathOf(i)); });
 
-    std::vector<std::vector<qsizetype>> sets;
-    for (const auto &set : blockSets) {
-        for (auto &finished : byKey(set))
-            sets.push_back(std::move(finished));
+    // A regular file no pass read, or read without a failure, is unlike
+    // every other it was not grouped with; a failed read leaves it out.
+    std::vector<bool> read(states.size(), false);
+    for (qsizetype i : toRead)
+        read[size_t(i)] = true;
+    for (size_t i = 0; i < states.size(); ++i) {
+        if (states[i].length >= 0 && (!read[i] || states[i].readable))
+            classes[i] = qsizetype(i);
     }
-    std::sort(sets.begin(), sets.end(), [&](const auto &a, const auto &b) {
-        const FileState &first = states[size_t(a.front())];
-        const FileState &second = states[size_t(b.front())];
-        return std::pair(first.bucket, first.candidate) < std::pair(second.bucket, second.candidate);
-    });
+    for (const auto &set : blockSets) {
+        for (const auto &finished : byKey(set)) {
+            for (qsizetype i : finished)
+                classes[size_t(i)] = finished.front();
+        }
+    }
+    return classes;
+}
 
+QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const ProgressReport &progress)
+{
+    QList<FileItem> candidates;
+    for (const FileItem &item : items) {
+        if (isCandidate(item))
+            candidates.append(item);
+    }
+
+    // Size buckets in order of first appearance, so the same input gives the
+    // same groups in the same order.
+    QHash<qint64, qsizetype> bucketOfSize;
+    std::vector<std::vector<qsizetype>> buckets;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        auto it = bucketOfSize.constFind(candidates.at(i).size());
+        if (it == bucketOfSize.cend()) {
+            it = bucketOfSize.insert(candidates.at(i).size(), qsizetype(buckets.size()));
+            buckets.emplace_back();
+        }
+        buckets[size_t(*it)].push_back(i);
+    }
+    std::vector<ContentCandidate> files;
+    std::vector<qsizetype> candidateOf;
+    for (const std::vector<qsizetype> &bucket : buckets) {
+        if (bucket.size() < 2)
+            continue;
+        for (qsizetype candidate : bucket) {
+            files.push_back({candidates.at(candidate).path(), {}, qsizetype(&bucket - buckets.data())});
+            candidateOf.push_back(candidate);
+        }
+    }
+    if (files.empty()) {
+        if (progress)
+            progress(1.0);
+        return {};
+    }
+
+    // The stat does not follow links: a link is never a copy of its target,
+    // and a file seen twice (hard links, two roots onto one folder) is one
+    // file, whose first record in library order alone takes part.
+    forEachSlice(files.size(), 256, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (const std::optional<FileIdentity> identity = identityOf(files[i].path))
+                files[i].identity = *identity;
+        }
+    });
+    QSet<std::pair<quint64, quint64>> seen;
+    for (ContentCandidate &file : files) {
+        if (file.identity.type != FileIdentity::Type::regular)
+            continue;
+        const std::pair key(file.identity.device, file.identity.inode);
+        if (seen.contains(key))
+            file.identity.type = FileIdentity::Type::other;
+        else
+            seen.insert(key);
+    }
+
+    const std::vector<qsizetype> classes = contentClasses(files, progress);
+    // Sets in order of their first member (bucket, then input order).
+    std::map<qsizetype, std::vector<qsizetype>> sets;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (classes[i] >= 0)
+            sets[classes[i]].push_back(qsizetype(i));
+    }
     QList<DuplicateGroup> groups;
-    groups.reserve(qsizetype(sets.size()));
-    for (const auto &set : sets) {
+    for (const auto &[first, set] : sets) {
+        if (set.size() < 2)
+            continue;
         DuplicateGroup group;
         group.id = QUuid::createUuid();
         group.kind = DuplicateGroup::Kind::exact;
         for (qsizetype i : set) {
-            group.items.append(candidates.at(states[size_t(i)].candidate));
-            group.found.insert(pathOf(i), states[size_t(i)].identity);
+            group.items.append(candidates.at(candidateOf[size_t(i)]));
+            group.found.insert(files[size_t(i)].path, files[size_t(i)].identity);
         }
         group.keep = suggestedKeeper(group.items);
         groups.append(std::move(group));

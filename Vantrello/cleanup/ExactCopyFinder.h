@@ -29,3 +29,22 @@ QHash<qint64, QList<FileItem>> groupBySize(const QList<FileItem> &items);
 // reports come in increasing order, from the finder's worker threads.
 // `progress` may be empty.
 QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const ProgressReport &progress);
+
+// One file to compare by content: its path, what it was when examined, and
+// a key: files are only ever compared with others of the same key.
+struct ContentCandidate
+{
+    QString path;
+    FileIdentity identity; // anything but a regular file takes no part
+    qsizetype bucket = 0;
+};
+
+// Which of `files` hold the same bytes, by the passes above: per file a
+// class number, equal for files whose whole contents have equal SHA-256
+// digests, unequal otherwise; -1 for a file that takes no part or could not
+// be read as examined. A file read by no pass (no other of its key has its
+// length, or its first and last blocks match no other's) gets a class of its
+// own. Each entry is read at most once: give each file (device and inode)
+// once. Progress as above, without the final 1.0. Blocks; not on the main
+// thread.
+std::vector<qsizetype> contentClasses(const std::vector<ContentCandidate> &files, const ProgressReport &progress);

@@ -51,6 +51,11 @@ std::optional<FileIdentity> identityOf(int fd)
     return statxIdentity(fd, "", AT_EMPTY_PATH);
 }
 
+std::optional<FileIdentity> identityAt(int dirFd, const char *name)
+{
+    return statxIdentity(dirFd, name, 0);
+}
+
 bool stillIdentical(const QString &path, const FileIdentity &recorded)
 {
     const std::optional<FileIdentity> now = identityOf(path);

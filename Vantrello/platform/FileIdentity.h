@@ -40,5 +40,8 @@ std::optional<FileIdentity> identityOf(const QString &path);
 // The identity of an open file.
 std::optional<FileIdentity> identityOf(int fd);
 
+// The identity of the entry `name` of the open folder `dirFd`.
+std::optional<FileIdentity> identityAt(int dirFd, const char *name);
+
 // Whether `path` names what `recorded` describes: the same file, unchanged.
 bool stillIdentical(const QString &path, const FileIdentity &recorded);

@@ -49,10 +49,36 @@ bool generateDupesTree(const QString &folder, int fileCount, unsigned seed)
 {
     std::mt19937_64 random(seed);
     std::vector<QString> written; // earlier files to copy or imitate
-    for (int i = 0; i < fileCount; ++i) {
+    std::vector<QString> folders; // earlier folders of 100 files
+    for (int i = 0; i < fileCount;) {
         const QString dir = QStringLiteral("%1/d%2/s%3").arg(folder).arg(i / 1000, 3, 10, QLatin1Char('0')).arg((i / 100) % 10);
         if (i % 100 == 0 && !QDir().mkpath(dir))
             return false;
+        if (i % 100 == 0 && folders.size() % 40 == 39 && i + 100 <= fileCount) {
+            // A copy of an earlier folder, with the same names: a true copy,
+            // one with a byte changed in one file, or one with a hidden file
+            // of its own.
+            const QString &source = folders[random() % folders.size()];
+            const unsigned variant = unsigned(folders.size() / 40) % 4;
+            const QStringList names = QDir(source).entryList(QDir::Files);
+            for (const QString &name : names) {
+                QFile original(source + u'/' + name);
+                original.open(QIODevice::ReadOnly);
+                QByteArray bytes = original.readAll();
+                if (variant == 2 && name == names.first())
+                    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
+                if (!writeFile(dir + u'/' + name, bytes))
+                    return false;
+                written.push_back(dir + u'/' + name);
+            }
+            if (variant == 3 && !writeFile(dir + QStringLiteral("/.env"), randomBytes(random, 77)))
+                return false;
+            folders.push_back(dir);
+            i += 100;
+            continue;
+        }
+        if (i % 100 == 0)
+            folders.push_back(dir);
         const QString path = QStringLiteral("%1/f%2.dat").arg(dir).arg(i);
         QByteArray bytes;
         const unsigned kind = random() % 100;
@@ -80,6 +106,7 @@ bool generateDupesTree(const QString &folder, int fileCount, unsigned seed)
         if (!writeFile(path, bytes))
             return false;
         written.push_back(path);
+        ++i;
     }
     return true;
 }

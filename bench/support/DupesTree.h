@@ -6,9 +6,11 @@
 // nested folders (100 per folder) with random contents of varied sizes
 // (mostly small, a few of several megabytes), among them exact copies of
 // earlier files, files of an earlier file's size with other contents, and
-// files whose first 64 KiB match an earlier file but whose ends differ. No
-// hidden files, no packages, no empty files. The same seed gives the same
-// tree. Returns false when a file cannot be written.
+// files whose first 64 KiB match an earlier file but whose ends differ; and
+// every 40th folder a copy of an earlier folder (a true copy, one with one
+// byte changed, or one with a hidden file of its own that copies nothing).
+// No packages, no empty files. The same seed gives the same tree. Returns
+// false when a file cannot be written.
 bool generateDupesTree(const QString &folder, int fileCount, unsigned seed = 1);
 
 // `count` generated photos (JPEG, 2048 × 1536: gradients, shapes and noise)

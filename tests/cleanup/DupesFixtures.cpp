@@ -2,9 +2,15 @@
 
 #include "support/ItemNames.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstring>
+#include <random>
 
 FileItem makeItem(const ItemRecipe &recipe)
 {
@@ -44,4 +50,26 @@ QList<QStringList> groupNames(const QList<DuplicateGroup> &groups, bool sortMemb
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+QByteArray contentsFor(const QString &seed, qint64 size)
+{
+    std::mt19937_64 random(qHash(seed, 7) ^ quint64(size));
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const quint64 word = random();
+        memcpy(bytes.data() + i, &word, 8);
+    }
+    for (; i < size; ++i)
+        bytes[i] = char(random());
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path())) << path.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
 }

@@ -40,6 +40,13 @@ FileItem itemForFile(const QString &path, const QDateTime &created = {});
 // group's order), the groups sorted.
 QList<QStringList> groupNames(const QList<DuplicateGroup> &groups, bool sortMembers);
 
+// Bytes that follow from `seed` and `size` alone: equal arguments give equal
+// bytes, and different seeds differ within the first few bytes.
+QByteArray contentsFor(const QString &seed, qint64 size);
+
+// Writes the file, making its folders; fails the test when it cannot.
+void writeFile(const QString &path, const QByteArray &bytes);
+
 // A date `seconds` after a fixed moment.
 QDateTime testDate(qint64 seconds);
 

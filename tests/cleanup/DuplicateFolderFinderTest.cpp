@@ -9,25 +9,34 @@
 
 namespace {
 
-// Records only: the finder reads no file, so paths need not exist.
+// The library's records of files that exist: the disk has the last word, so
+// each record names a real file. A file's contents follow from its name and
+// size, so equal names and sizes make copies wherever they lie.
 struct Library
 {
-    QString root = QStringLiteral("/lib/root");
+    TempHome home;
+    QString root = home.path() + QStringLiteral("/lib/root");
     QList<FileItem> items;
 
     void add(const QString &relative, qint64 size, std::optional<FileCategory> category = {},
              qint64 modifiedSeconds = 0)
     {
-        ItemRecipe recipe{root + u'/' + relative, size};
+        addAt(root + u'/' + relative, size, category, modifiedSeconds);
+    }
+    void addAt(const QString &path, qint64 size, std::optional<FileCategory> category = {},
+               qint64 modifiedSeconds = 0)
+    {
+        writeFile(path, contentsFor(path.mid(path.lastIndexOf(u'/') + 1), size));
+        ItemRecipe recipe{path, size};
         recipe.category = category;
         recipe.modified = testDate(modifiedSeconds);
         items.append(makeItem(recipe));
     }
     // Relative folder paths of each group, sorted, groups in result order.
-    QList<QStringList> groups(const QString &home = QStringLiteral("/lib")) const
+    QList<QStringList> groups() const
     {
         QList<QStringList> result;
-        for (const FolderGroup &group : findDuplicateFolders(items, {root}, home)) {
+        for (const FolderGroup &group : findDuplicateFolders(items, {root}, home.path() + "/lib")) {
             QStringList folders;
             for (const FolderInfo &folder : group.folders)
                 folders.append(folder.path.mid(root.size() + 1));
@@ -88,7 +97,6 @@ TEST(DuplicateFolderFinder, RootsHomeAndFileSystemRootAreNeverReported)
 {
     Library library;
     // Directly in the root: no folder.
-    library.root = QStringLiteral("/lib/root");
     library.add("x.jpg", 60000);
     library.add("y.jpg", 60000);
     EXPECT_TRUE(library.groups().isEmpty());
@@ -96,19 +104,19 @@ TEST(DuplicateFolderFinder, RootsHomeAndFileSystemRootAreNeverReported)
     // Files outside every root climb to the home folder and no further: the
     // two copies are found, home itself and "/" never.
     Library outside;
-    outside.root = QStringLiteral("/elsewhere");
-    for (const char *folder : {"/h/one", "/h/two"}) {
+    const QString home = outside.home.path() + "/h";
+    for (const char *folder : {"one", "two"}) {
         for (const char *name : {"a.bin", "b.bin"})
-            outside.items.append(makeItem({QStringLiteral("%1/%2").arg(folder, name), 70000}));
+            outside.addAt(QStringLiteral("%1/%2/%3").arg(home, folder, name), 70000);
     }
     QList<QStringList> folders;
-    for (const FolderGroup &group : findDuplicateFolders(outside.items, {outside.root}, "/h")) {
+    for (const FolderGroup &group : findDuplicateFolders(outside.items, {outside.root}, home)) {
         QStringList paths;
         for (const FolderInfo &folder : group.folders)
             paths.append(folder.path);
         folders.append(paths);
     }
-    EXPECT_EQ(folders, (QList<QStringList>{{"/h/one", "/h/two"}}));
+    EXPECT_EQ(folders, (QList<QStringList>{{home + "/one", home + "/two"}}));
     EXPECT_EQ(findDuplicateFolders(outside.items, {outside.root}, "/nowhere").size(), 1)
         << "without a home in the way the climb ends below /";
 }
@@ -160,9 +168,8 @@ TEST(DuplicateFolderFinder, ApplicationsAreIgnored)
 
 TEST(DuplicateFolderFinder, FolderInfoKeeperAndOrder)
 {
-    TempHome home;
     Library library;
-    library.root = home.path() + "/Documents";
+    library.root = library.home.path() + "/Documents";
     library.add("Small/a.bin", 60000, {}, 10);
     library.add("Small/b.bin", 60000, {}, 30);
     library.add("Small copy/a.bin", 60000, {}, 5);
@@ -172,7 +179,7 @@ TEST(DuplicateFolderFinder, FolderInfoKeeperAndOrder)
     library.add("Big/a.bin", 900000);
     library.add("Big/b.bin", 900000);
 
-    const auto groups = findDuplicateFolders(library.items, {library.root}, home.path());
+    const auto groups = findDuplicateFolders(library.items, {library.root}, library.home.path());
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].keep, library.root + "/Big");
     EXPECT_EQ(groups[0].reclaimableBytes(), 1800000);

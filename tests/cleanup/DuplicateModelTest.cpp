@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -360,7 +361,7 @@ TEST_F(DuplicateSearchTest, ExactSearchFindsCopiesAndKeepsFolderResults)
     EXPECT_EQ(progress.last(), 1.0);
 }
 
-TEST_F(DuplicateSearchTest, FolderSearchEmptiesBothListsAndReportsNoProgress)
+TEST_F(DuplicateSearchTest, FolderSearchEmptiesBothListsAndReportsItsReading)
 {
     DuplicateModel model;
     const QList<FileItem> items = copies();
@@ -375,9 +376,56 @@ TEST_F(DuplicateSearchTest, FolderSearchEmptiesBothListsAndReportsNoProgress)
     EXPECT_TRUE(model.groups().isEmpty());
     EXPECT_TRUE(model.folderGroups().isEmpty());
     waitForResult(model);
-    EXPECT_EQ(progress, (QList<double>{0.0, 1.0}));
+    // From 0 at the start, through the reading of the candidates, to 1.
+    ASSERT_GE(progress.size(), 3);
+    EXPECT_EQ(progress.first(), 0.0);
+    EXPECT_EQ(progress.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(progress.cbegin(), progress.cend()));
     EXPECT_EQ(model.folderGroups().size(), 1);
     EXPECT_TRUE(model.groups().isEmpty());
+}
+
+TEST_F(DuplicateSearchTest, ALargeResultArrivesInSlicesAndEndsAsOneResult)
+{
+    // More groups than one turn of the main thread hands over: pairs of
+    // files, each pair with contents of its own and a size that orders it.
+    QList<FileItem> items;
+    const int pairs = 2500;
+    for (int i = 0; i < pairs; ++i) {
+        const QByteArray bytes = QByteArray::number(i).repeated(1 + i % 50);
+        for (const char *folder : {"A", "B"})
+            items.append(itemForFile(home.createFile(QStringLiteral("%1/%2.txt").arg(folder).arg(i), bytes)));
+    }
+    DuplicateModel model;
+    QList<qsizetype> sizes;
+    bool marksBeforeTheEnd = false;
+    QObject::connect(&model, &DuplicateModel::groupsChanged, &model, [&] {
+        sizes.append(model.groups().size());
+        marksBeforeTheEnd = marksBeforeTheEnd || (!model.marked().isEmpty() && model.running());
+    });
+    model.scan(items, {});
+    waitForResult(model);
+
+    ASSERT_GE(sizes.size(), 3) << "the result came in one piece";
+    EXPECT_EQ(sizes.first(), 0); // the search starts with an empty list
+    EXPECT_TRUE(std::is_sorted(sizes.cbegin(), sizes.cend()));
+    EXPECT_EQ(sizes.last(), pairs);
+    EXPECT_FALSE(marksBeforeTheEnd);
+    // One result in the end: largest first, every member but the keeper marked.
+    const QList<DuplicateGroup> &groups = model.groups();
+    ASSERT_EQ(groups.size(), pairs);
+    QSet<QString> expectedMarks;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        if (g > 0)
+            EXPECT_GE(groups[g - 1].reclaimableBytes(), groups[g].reclaimableBytes());
+        for (const FileItem &item : groups[g].items) {
+            if (item.path() != groups[g].keep)
+                expectedMarks.insert(item.path());
+        }
+    }
+    EXPECT_EQ(model.marked(), expectedMarks);
+    EXPECT_EQ(model.progress(), 1);
+    EXPECT_TRUE(model.lastRun().has_value());
 }
 
 TEST_F(DuplicateSearchTest, AModelDestroyedDuringASearchReceivesNothing)

@@ -206,23 +206,49 @@ void DuplicatesView::showModel()
     showCounts();
 }
 
+namespace {
+
+// Whether `now` is `before` with groups added after its last: a search's
+// result arrives in slices, and the rows already shown stay.
+template <typename Group>
+bool extends(const QList<Group> &now, const QList<Group> &before)
+{
+    return !before.isEmpty() && now.size() > before.size() && now.first().id == before.first().id
+        && now.at(before.size() - 1).id == before.last().id;
+}
+
+} // namespace
+
 void DuplicatesView::showGroups()
 {
     if (folderMode()) {
         const QList<FolderGroup> groups = m_model.folderGroups();
+        const bool appended = extends(groups, m_shownFolderGroups);
         QList<int> heights;
-        heights.reserve(groups.size());
-        for (const FolderGroup &group : groups)
-            heights.append(FolderGroupRow::rowHeight(group));
-        m_list->setRows(heights, [this, groups](qsizetype row, QWidget *parent) -> QWidget * {
+        for (qsizetype row = appended ? m_shownFolderGroups.size() : 0; row < groups.size(); ++row)
+            heights.append(FolderGroupRow::rowHeight(groups.at(row)));
+        auto factory = [this, groups](qsizetype row, QWidget *parent) -> QWidget * {
             return new FolderGroupRow(groups[row], m_model, parent);
-        });
+        };
+        if (appended)
+            m_list->appendRows(heights, factory);
+        else
+            m_list->setRows(heights, factory);
+        m_shownFolderGroups = groups;
+        m_shownGroups.clear();
     } else {
         const QList<DuplicateGroup> groups = m_model.groups();
-        m_list->setRows(QList<int>(groups.size(), DuplicateGroupRow::rowHeight()),
-                        [this, groups](qsizetype row, QWidget *parent) -> QWidget * {
-                            return new DuplicateGroupRow(groups[row], m_model, m_store, m_app, parent);
-                        });
+        const bool appended = extends(groups, m_shownGroups);
+        const qsizetype added = groups.size() - (appended ? m_shownGroups.size() : 0);
+        auto factory = [this, groups](qsizetype row, QWidget *parent) -> QWidget * {
+            return new DuplicateGroupRow(groups[row], m_model, m_store, m_app, parent);
+        };
+        if (appended)
+            m_list->appendRows(QList<int>(added, DuplicateGroupRow::rowHeight()), factory);
+        else
+            m_list->setRows(QList<int>(added, DuplicateGroupRow::rowHeight()), factory);
+        m_shownGroups = groups;
+        m_shownFolderGroups.clear();
     }
     showCounts();
 }

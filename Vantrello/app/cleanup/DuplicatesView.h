@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Vantrello/cleanup/DuplicateGroup.h"
+
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,4 +67,7 @@ private:
     QWidget *m_runningPage = nullptr;
     EmptyStateView *m_nothingFound = nullptr;
     QPointer<QMessageBox> m_confirmation;
+    // The groups the list shows now (those of the current mode).
+    QList<DuplicateGroup> m_shownGroups;
+    QList<FolderGroup> m_shownFolderGroups;
 };

@@ -43,6 +43,19 @@ void LazyRowList::setRows(const QList<int> &heights, RowFactory factory)
     layoutVisibleRows();
 }
 
+void LazyRowList::appendRows(const QList<int> &heights, RowFactory factory)
+{
+    m_factory = std::move(factory);
+    int top = m_tops.isEmpty() ? 0 : m_tops.last() + m_heights.last();
+    for (int height : heights) {
+        m_tops.append(top);
+        m_heights.append(height);
+        top += height;
+    }
+    m_canvas->resize(viewport()->width(), top);
+    layoutVisibleRows();
+}
+
 QWidget *LazyRowList::rowWidget(qsizetype row) const
 {
     return m_made.value(row);

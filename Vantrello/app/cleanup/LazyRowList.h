@@ -21,6 +21,9 @@ public:
     // Replaces every row: `heights` gives each row's height; rows already
     // made are dropped.
     void setRows(const QList<int> &heights, RowFactory factory);
+    // Adds rows after the last one; rows already made stay. `factory` takes
+    // over for every row, old and new.
+    void appendRows(const QList<int> &heights, RowFactory factory);
     qsizetype rowCount() const { return m_heights.size(); }
     // The widget of a row when it is currently made, else null.
     QWidget *rowWidget(qsizetype row) const;

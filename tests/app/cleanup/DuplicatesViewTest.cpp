@@ -16,7 +16,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QPointer>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -347,6 +350,36 @@ TEST_F(DuplicatesViewTest, ThousandsOfGroupsMakeOnlyTheRowsInView)
     view->groupList()->scrollToRow(4999);
     EXPECT_NE(view->groupList()->rowWidget(4999), nullptr);
     EXPECT_EQ(view->groupList()->rowWidget(0), nullptr);
+}
+
+TEST_F(DuplicatesViewTest, ALargeResultFillsTheListInSlicesKeepingTheRowsShown)
+{
+    QList<FileItem> files;
+    const int pairs = 2500;
+    for (int index = 0; index < pairs; ++index) {
+        const QByteArray bytes = QByteArray::number(index).repeated(1 + index % 40);
+        files.append(file(QStringLiteral("Documents/A/%1.txt").arg(index), bytes));
+        files.append(file(QStringLiteral("Documents/B/%1.txt").arg(index), bytes));
+    }
+    makeLibraryOf(files);
+    DuplicatesView *view = page();
+    // After the page's own handler, which was connected first.
+    QList<qsizetype> rowCounts;
+    QPointer<QWidget> firstRow;
+    bool firstRowMadeAgain = false;
+    QObject::connect(&m_store->dupes(), &DuplicateModel::groupsChanged, view, [&] {
+        rowCounts.append(view->groupList()->rowCount());
+        QWidget *row = view->groupList()->rowWidget(0);
+        firstRowMadeAgain = firstRowMadeAgain || (firstRow && row != firstRow);
+        if (row)
+            firstRow = row;
+    });
+    scanAndWait(view);
+    ASSERT_GE(rowCounts.size(), 3) << "the result came in one piece";
+    EXPECT_TRUE(std::is_sorted(rowCounts.cbegin(), rowCounts.cend()));
+    EXPECT_EQ(view->groupList()->rowCount(), pairs);
+    EXPECT_FALSE(firstRowMadeAgain);
+    EXPECT_TRUE(barLine(view).startsWith(QStringLiteral("2500 files selected")));
 }
 
 } // namespace
