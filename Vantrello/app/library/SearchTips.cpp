@@ -2,6 +2,8 @@
 
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/StripScroll.h"
+#include "Vantrello/app/shell/TextTones.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,12 +24,9 @@ SearchTips::SearchTips(AppState &app, QWidget *parent)
                                              "Press ⇧⌘Space from any app."),
                               this);
     text->setWordWrap(true);
-    text->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(text, TextTone::secondary);
     column->addWidget(text);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = new StripScroll(this);
     auto *row = new QWidget;
     auto *buttons = new QHBoxLayout(row);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -41,9 +40,7 @@ SearchTips::SearchTips(AppState &app, QWidget *parent)
         buttons->addWidget(button);
     }
     buttons->addStretch();
-    scroll->setWidget(row);
-    scroll->setWidgetResizable(true);
-    scroll->setFixedHeight(row->sizeHint().height() + 4);
+    scroll->setRow(row);
     column->addWidget(scroll);
 }
 
