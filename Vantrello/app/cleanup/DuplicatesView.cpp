@@ -266,12 +266,13 @@ void DuplicatesView::showCounts()
         markedCount = m_model.marked().size();
         markedSize = m_model.markedBytes();
     }
-    m_header->setSubtitle(m_model.lastRun() ? std::optional<QString>(QString::number(groupCount)
-                                                                       + QStringLiteral(" groups"))
+    m_header->setSubtitle(m_model.lastRun() ? std::optional<QString>(
+                                                  formatCountOf(groupCount, QStringLiteral("group"), CountGrouping::plain))
                                             : QStringLiteral("Find exact copies, look-alike photos and duplicate folders"));
     m_header->setCounts(members, reclaimable);
-    const QString noun = folderMode() ? QStringLiteral("folders") : QStringLiteral("files");
-    m_selected->setText(QStringLiteral("%1 %2 selected · frees %3").arg(markedCount).arg(noun, formatByteCount(markedSize)));
+    const QString noun = folderMode() ? QStringLiteral("folder") : QStringLiteral("file");
+    m_selected->setText(QStringLiteral("%1 selected · frees %2")
+                            .arg(formatCountOf(markedCount, noun, CountGrouping::plain), formatByteCount(markedSize)));
     m_moveSelected->setEnabled(markedCount > 0);
 
     if (groupCount > 0)
