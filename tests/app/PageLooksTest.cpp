@@ -7,6 +7,7 @@
 
 #include "Vantrello/app/desktop/OnboardingSheet.h"
 #include "Vantrello/app/desktop/SettingsWindow.h"
+#include "Vantrello/app/library/FileCollectionModel.h"
 #include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/app/shell/SidebarView.h"
@@ -23,6 +24,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -167,6 +169,8 @@ protected:
             {QStringLiteral("large"), SidebarItem::of(Kind::large)},
             {QStringLiteral("never-opened"), SidebarItem::of(Kind::neverOpened)},
             {QStringLiteral("documents"), SidebarItem::ofCategory(FileCategory::documents)},
+            {QStringLiteral("documents-table"), SidebarItem::ofCategory(FileCategory::documents)},
+            {QStringLiteral("sources-table"), SidebarItem::of(Kind::sources)},
             {QStringLiteral("tag"), SidebarItem::ofTag(QStringLiteral("Receipts"))},
             {QStringLiteral("folder"), SidebarItem::ofLocation(m_roots[0])},
             {QStringLiteral("ask"), SidebarItem::of(Kind::ask)},
@@ -183,6 +187,7 @@ protected:
     {
         MainWindow &main = window();
         main.resize(size);
+        m_app->setViewMode(name.endsWith(QLatin1String("-table")) ? ViewMode::list : ViewMode::grid);
         m_app->setSidebar(item);
         QWidget *page = main.router()->currentPage();
         // Pages fill in from queued work (listings, thumbnails, counts):
@@ -263,6 +268,20 @@ TEST_F(PageLooks, EveryPageFitsTheSmallestWindowAndReadsInLightAndDarkPalettes)
                     EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << which << " scrolls sideways";
                     if (auto *scroll = qobject_cast<QScrollArea *>(area); scroll && scroll->widget()) {
                         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << which << " is cut";
+                    }
+                }
+
+                // A file table never cuts its dates: the other columns give
+                // up their room first.
+                for (QTableView *table : page->findChildren<QTableView *>(QStringLiteral("fileTable"))) {
+                    if (!table->isVisible())
+                        continue;
+                    const int column = FileCollectionModel::ModifiedColumn;
+                    EXPECT_FALSE(table->isColumnHidden(column)) << where;
+                    for (int row = 0; row < std::min(table->model()->rowCount(), 20); ++row) {
+                        const QString date = table->model()->index(row, column).data().toString();
+                        EXPECT_GE(table->columnWidth(column), table->fontMetrics().horizontalAdvance(date) + 8)
+                            << where << ": " << date.toStdString() << " is cut";
                     }
                 }
 
