@@ -8,36 +8,7 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cmath>
-
-namespace {
-
-struct NumberRange
-{
-    const char *key;
-    double lowest;
-    double highest;
-};
-
-// The numbers kept with a range that their readers rely on: the thumbnail
-// edge in points, which sizes every tile and row of the grid. (The weekly
-// reminder checks its weekday and hour itself and schedules nothing for a
-// day or hour no calendar has, as the platform's trigger would never fire.)
-constexpr NumberRange kNumberRanges[] = {
-    {"tileSize", 90, 260},
-};
-
-const NumberRange *rangeOf(const QString &key)
-{
-    for (const NumberRange &range : kNumberRanges) {
-        if (key == QLatin1String(range.key))
-            return &range;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 Defaults &Defaults::shared()
 {
@@ -91,12 +62,6 @@ qint64 Defaults::integerValue(const QString &key, qint64 fallback) const
     // An assigned infinity would otherwise convert to an arbitrary integer.
     if (!stored.isDouble() || !std::isfinite(stored.toDouble()))
         return fallback;
-    if (const NumberRange *range = rangeOf(key)) {
-        const double number = stored.toDouble();
-        if (number != std::trunc(number))
-            return fallback;
-        return qint64(std::clamp(number, range->lowest, range->highest));
-    }
     return stored.toInteger(fallback);
 }
 
@@ -105,8 +70,6 @@ double Defaults::doubleValue(const QString &key, double fallback) const
     const QJsonValue stored = m_values.value(key);
     if (!stored.isDouble() || !std::isfinite(stored.toDouble()))
         return fallback;
-    if (const NumberRange *range = rangeOf(key))
-        return std::clamp(stored.toDouble(), range->lowest, range->highest);
     return stored.toDouble();
 }
 

@@ -15,10 +15,8 @@
 //
 // Reads come from the in-memory copy, which is the source of truth for the
 // session. A stored value of the wrong type reads as the caller's fallback.
-// A stored number that is not finite reads as the fallback, and
-// "tileSize" reads clamped to the range of the thumbnail controls (90 to
-// 260), so an edited or damaged file cannot hand the grid a size it cannot
-// lay out. A
+// A stored number that is not finite reads as the fallback; any other number
+// reads as stored (readers bound what they draw with it themselves). A
 // file that cannot be read as a JSON object reads as empty and is renamed to
 // "<file>.corrupt" (or "<file>.corrupt.<n>" when that exists) before the first
 // write, so it is never overwritten.

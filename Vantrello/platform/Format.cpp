@@ -115,6 +115,12 @@ QString unitName(Unit unit, qint64 count, RelativeUnits units)
 
 } // namespace
 
+QString formatCountOf(qint64 count, const QString &noun, CountGrouping grouping)
+{
+    const QString number = grouping == CountGrouping::grouped ? formatGroupedInteger(count) : QString::number(count);
+    return number + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
 QString formatByteCount(qint64 bytes)
 {
     if (bytes == 0)
@@ -153,6 +159,16 @@ QString formatRelativeDate(const QDateTime &date, const QDateTime &relativeTo, R
     if (!date.isValid() || !relativeTo.isValid())
         return {};
     const Amount amount = largestAmount(date, relativeTo);
+    if (units == RelativeUnits::Named) {
+        if (amount.count == 0)
+            return QStringLiteral("now");
+        if (amount.count == 1 && amount.unit >= Unit::Day) {
+            const bool future = date >= relativeTo;
+            if (amount.unit == Unit::Day)
+                return future ? QStringLiteral("tomorrow") : QStringLiteral("yesterday");
+            return (future ? QStringLiteral("next ") : QStringLiteral("last ")) + unitName(amount.unit, 1, units);
+        }
+    }
     const QString quantity = englishLocale().toString(amount.count) + QLatin1Char(' ')
                              + unitName(amount.unit, amount.count, units);
     // Nothing between the dates reads as the future, "in 0 sec.".

@@ -14,10 +14,13 @@
 // written in the next one. Negative sizes read "-" followed by the same form.
 QString formatByteCount(qint64 bytes);
 
-enum class RelativeUnits { Short, Full };
+enum class RelativeUnits { Short, Full, Named };
 
 // `date` relative to `relativeTo`: "5 min. ago", "in 3 days" (short units) or
-// "5 minutes ago", "in 3 days" (full units).
+// "5 minutes ago", "in 3 days" (full units). Named is full units that say
+// the words a reader uses where there are some: "now" for less than a
+// second, "yesterday" and "tomorrow" for one day, "last week", "next week"
+// and the like for one week, month or year.
 //
 // The text names the largest unit of which at least one whole unit lies
 // between the two dates: years and months as calendar steps in the local time
@@ -32,6 +35,14 @@ QString formatRelativeDate(const QDateTime &date, const QDateTime &relativeTo,
 // locale (normally the user's, QLocale()); the C/POSIX locale is taken as
 // English, so it still reads "12,400".
 QString formatGroupedInteger(qint64 value);
+
+enum class CountGrouping { grouped, plain };
+
+// A count and what it counts: "1 file", "0 files", "12,400 files". The noun
+// is the singular given for exactly one, else the plural made by adding "s"
+// (every noun the views count takes it). Grouped as formatGroupedInteger in
+// headers and badges, plain inside longer texts.
+QString formatCountOf(qint64 count, const QString &noun, CountGrouping grouping = CountGrouping::grouped);
 
 // The path with the home folder (HOME) written as "~" wherever the home path
 // occurs as the whole text or followed by "/": with home /home/me,

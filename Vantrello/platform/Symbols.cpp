@@ -32,7 +32,9 @@ const QHash<QString, QStringList> &symbolTable()
         {QStringLiteral("doc.zipper"), {QStringLiteral("archive-extract"), QStringLiteral("application-x-archive")}},
         {QStringLiteral("archivebox"), {QStringLiteral("package-x-generic"), QStringLiteral("application-x-archive")}},
         {QStringLiteral("shippingbox"), {QStringLiteral("package-x-generic"), QStringLiteral("application-x-archive")}},
-        {QStringLiteral("app.badge"), {QStringLiteral("application-x-executable"), QStringLiteral("applications-other")}},
+        // Breeze draws application-x-executable as a window with "!", which
+        // reads as a warning: a plain window stands for an app.
+        {QStringLiteral("app.badge"), {QStringLiteral("window"), QStringLiteral("applications-other")}},
         {QStringLiteral("app.dashed"), {QStringLiteral("applications-other"), QStringLiteral("application-x-executable")}},
         {QStringLiteral("chevron.left.forwardslash.chevron.right"), {QStringLiteral("text-x-script"), QStringLiteral("applications-development")}},
         {QStringLiteral("curlybraces.square"), {QStringLiteral("text-x-script"), QStringLiteral("applications-development")}},

@@ -64,8 +64,8 @@ void CleanupWidgetView::showEntry(const VantrelloEntry &entry)
 {
     const SharedData &data = entry.data;
     m_reclaimable->setText(formatByteCount(data.reclaimable));
-    m_totals->setText(QStringLiteral("%1 files · %2")
-                          .arg(formatGroupedInteger(data.fileCount), formatByteCount(data.totalSize)));
+    m_totals->setText(QStringLiteral("%1 · %2")
+                          .arg(formatCountOf(data.fileCount, QStringLiteral("file")), formatByteCount(data.totalSize)));
 }
 
 void CleanupWidgetView::mouseReleaseEvent(QMouseEvent *event)

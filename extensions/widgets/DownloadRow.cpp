@@ -35,7 +35,7 @@ bool isThumbName(const QString &name)
 
 QString downloadCaption(const SharedData::Download &download, const QDateTime &now)
 {
-    const QString when = formatRelativeDate(download.added, now, RelativeUnits::Full);
+    const QString when = formatRelativeDate(download.added, now, RelativeUnits::Named);
     if (!download.source)
         return when;
     return *download.source + QStringLiteral(" · ") + when;

@@ -199,11 +199,11 @@ TEST_F(DefaultsTest, StoredNumbersReadWithinWhatTheirReadersCanUse)
     };
     const QList<Case> cases{
         {"tileSize", "150", 150},
-        {"tileSize", "1e12", 260},
-        {"tileSize", "1e308", 260},
-        {"tileSize", "-5", 90},
-        {"tileSize", "0", 90},
-        {"tileSize", "12.5", 90},
+        {"tileSize", "500", 500},
+        {"tileSize", "1e12", 1e12},
+        {"tileSize", "1e308", 1e308},
+        {"tileSize", "-5", -5},
+        {"tileSize", "12.5", 12.5},
         {"tileSize", "\"150\"", 140},
         {"tileSize", "null", 140},
         {"tileSize", "true", 140},

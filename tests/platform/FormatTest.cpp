@@ -120,6 +120,30 @@ TEST(FormatRelativeDate, NamesTheLargestWholeUnit)
     }
 }
 
+TEST(FormatRelativeDate, NamedWordsStandForOneDayWeekMonthOrYear)
+{
+    const QDateTime now(QDate(2026, 6, 16), QTime(12, 0));
+    const std::pair<QDateTime, const char *> cases[] = {
+        {now, "now"},
+        {now.addMSecs(-500), "now"},
+        {now.addSecs(-30), "30 seconds ago"},
+        {now.addSecs(-3600), "1 hour ago"},
+        {now.addSecs(7200), "in 2 hours"},
+        {now.addDays(-1), "yesterday"},
+        {now.addDays(1), "tomorrow"},
+        {now.addDays(-3), "3 days ago"},
+        {now.addDays(-7), "last week"},
+        {now.addDays(7), "next week"},
+        {now.addDays(-14), "2 weeks ago"},
+        {now.addMonths(-1), "last month"},
+        {now.addYears(-1), "last year"},
+        {now.addYears(2), "in 2 years"},
+    };
+    for (const auto &[date, expected] : cases)
+        EXPECT_EQ(formatRelativeDate(date, now, RelativeUnits::Named), QString::fromLatin1(expected))
+            << date.toString(Qt::ISODate).toStdString();
+}
+
 TEST(FormatRelativeDate, MonthsFollowTheCalendar)
 {
     const auto at = [](int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(12, 0)); };
@@ -163,6 +187,25 @@ TEST_F(DefaultLocale, GroupedIntegerTreatsTheCLocaleAsEnglish)
     };
     for (const auto &[value, expected] : cases)
         EXPECT_EQ(formatGroupedInteger(value), QString::fromLatin1(expected)) << value;
+}
+
+TEST_F(DefaultLocale, CountsNameOneInTheSingular)
+{
+    QLocale::setDefault(QLocale::c());
+    struct Case
+    {
+        qint64 count;
+        CountGrouping grouping;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {1, CountGrouping::grouped, "1 file"},     {0, CountGrouping::grouped, "0 files"},
+        {2, CountGrouping::plain, "2 files"},      {12400, CountGrouping::grouped, "12,400 files"},
+        {12400, CountGrouping::plain, "12400 files"}, {-1, CountGrouping::plain, "-1 files"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(formatCountOf(c.count, QStringLiteral("file"), c.grouping), QString::fromLatin1(c.expected))
+            << c.count;
 }
 
 TEST_F(DefaultLocale, GroupedIntegerFollowsTheUserLocale)

@@ -3,6 +3,7 @@
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 
@@ -54,7 +55,7 @@ CleanupCardView::CleanupCardView(const CleanupCard &card, Look look, QWidget *pa
     QLabel *detail = plainLabel(card.detail, this, QStringLiteral("cardDetail"));
     detail->setWordWrap(true);
     detail->setFont(scaledFont(detail->font(), calloutScale));
-    detail->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(detail, TextTone::secondary);
     column->addWidget(detail);
 
     auto *bottom = new QHBoxLayout;
@@ -70,10 +71,12 @@ CleanupCardView::CleanupCardView(const CleanupCard &card, Look look, QWidget *pa
     }
     bottom->addWidget(stack);
     bottom->addStretch(1);
-    QLabel *caption = plainLabel(QStringLiteral("%1 items  Review →").arg(card.items.size()), this,
+    QLabel *caption = plainLabel(formatCountOf(card.items.size(), QStringLiteral("item"), CountGrouping::plain)
+                                     + QStringLiteral("  Review →"),
+                                 this,
                                  QStringLiteral("cardCaption"));
     caption->setFont(scaledFont(caption->font(), captionScale));
-    caption->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(caption, TextTone::secondary);
     bottom->addSpacing(10);
     bottom->addWidget(caption);
     column->addLayout(bottom);

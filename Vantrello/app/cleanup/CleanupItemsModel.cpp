@@ -1,6 +1,7 @@
 #include "Vantrello/app/cleanup/CleanupItemsModel.h"
 
 #include "Vantrello/app/library/ThumbnailLoader.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/Format.h"
 
@@ -81,7 +82,7 @@ QVariant CleanupItemsModel::data(const QModelIndex &index, int role) const
         return icons.icon(QFileIconProvider::File);
     }
     if (role == Qt::ForegroundRole && (index.column() == folder || index.column() == lastTouched))
-        return QPalette().brush(QPalette::PlaceholderText);
+        return QBrush(secondaryText(QPalette()));
     if (role == Qt::TextAlignmentRole && index.column() == size)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole)

@@ -7,6 +7,7 @@
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 
@@ -32,7 +33,8 @@ CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &st
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(20, 20, 20, 20);
+    header->setContentsMargins(20, 20, 20, 16);
+    header->setSpacing(12);
     auto *symbol = new QLabel(this);
     symbol->setPixmap(symbolIcon(card.symbol, card.color).pixmap(28, 28));
     header->addWidget(symbol);
@@ -40,11 +42,10 @@ CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &st
     QLabel *title = plainLabel(card.title, this, QStringLiteral("sheetTitle"));
     scaleFont(title, 1.4, true);
     titles->addWidget(title);
-    QLabel *summary = plainLabel(QStringLiteral("%1 items · %2")
-                                     .arg(card.items.size())
-                                     .arg(formatByteCount(CleanupCardView::cardSize(card))),
+    QLabel *summary = plainLabel(formatCountOf(card.items.size(), QStringLiteral("item"), CountGrouping::plain)
+                                     + QStringLiteral(" · ") + formatByteCount(CleanupCardView::cardSize(card)),
                                  this, QStringLiteral("sheetSummary"));
-    summary->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(summary, TextTone::secondary);
     titles->addWidget(summary);
     header->addLayout(titles, 1);
     column->addLayout(header);
@@ -62,15 +63,19 @@ CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &st
     m_table->verticalHeader()->setDefaultSectionSize(30);
     m_table->horizontalHeader()->setStretchLastSection(false);
     m_table->horizontalHeader()->setMinimumSectionSize(60);
-    m_table->setColumnWidth(CleanupItemsModel::name, 320);
+    m_table->setColumnWidth(CleanupItemsModel::name, 300);
     m_table->setColumnWidth(CleanupItemsModel::size, 80);
     m_table->setColumnWidth(CleanupItemsModel::lastTouched, 110);
     m_table->horizontalHeader()->setSectionResizeMode(CleanupItemsModel::folder, QHeaderView::Stretch);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    column->addWidget(m_table, 1);
+    // The table lines up with the header and the buttons, not with the sheet's edges.
+    auto *tableBox = new QHBoxLayout;
+    tableBox->setContentsMargins(20, 0, 20, 0);
+    tableBox->addWidget(m_table);
+    column->addLayout(tableBox, 1);
 
     auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(16, 16, 16, 16);
+    footer->setContentsMargins(20, 16, 20, 16);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setAutoDefault(false);
     footer->addWidget(cancel);

@@ -8,6 +8,7 @@
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -57,12 +58,13 @@ QList<CleanupCard> CleanupView::safeSuggestionCards(const QList<CleanupCard> &ca
 
 QString CleanupView::safeSuggestionsMessage(const QList<CleanupCard> &safeCards)
 {
+    // The message box wraps its text: a size ("12 KB") keeps its unit on its line.
+    const auto unbroken = [](QString text) { return text.replace(QLatin1Char(' '), QChar(0x00A0)); };
     QStringList lines;
     for (const CleanupCard &card : safeCards) {
-        lines.append(QStringLiteral("%1: %2 files, %3")
-                         .arg(card.title)
-                         .arg(card.items.size())
-                         .arg(formatByteCount(CleanupCardView::cardSize(card))));
+        lines.append(QStringLiteral("%1: %2, %3")
+                         .arg(card.title, formatCountOf(card.items.size(), QStringLiteral("file"), CountGrouping::plain),
+                              unbroken(formatByteCount(CleanupCardView::cardSize(card)))));
     }
     return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\nYou can restore them from the Trash until you empty it.");
 }
@@ -86,7 +88,7 @@ CleanupView::CleanupView(LibraryStore &store, AppState &app, QWidget *parent)
     scaleFont(title, 2.0, true);
     header->addWidget(title);
     m_sentence = plainLabel(QString(), content, QStringLiteral("cleanupSentence"));
-    m_sentence->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_sentence, TextTone::secondary);
     m_sentence->setWordWrap(true);
     header->addWidget(m_sentence);
     header->addSpacing(6);

@@ -6,6 +6,7 @@
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/Format.h"
 
@@ -83,12 +84,12 @@ DuplicateGroupRow::DuplicateGroupRow(const DuplicateGroup &group, DuplicateModel
     header->addWidget(headline);
     const QString firstName = group.items.isEmpty() ? QString() : group.items.first().name();
     QLabel *name = plainLabel(QStringLiteral("· ") + firstName, this, QStringLiteral("groupName"));
-    name->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(name, TextTone::secondary);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(name, 1);
     QLabel *frees = plainLabel(QStringLiteral("frees ") + formatByteCount(group.reclaimableBytes()), this,
                                QStringLiteral("groupFrees"));
-    frees->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(frees, TextTone::secondary);
     header->addWidget(frees);
     column->addLayout(header);
 
@@ -153,7 +154,7 @@ QWidget *DuplicateGroupRow::makeTile(const FileItem &item)
 
     QLabel *size = plainLabel(formatByteCount(item.size()), tile, QStringLiteral("tileSize"));
     size->setFont(scaledFont(size->font(), 0.78));
-    size->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(size, TextTone::secondary);
     column->addWidget(size, 0, Qt::AlignHCenter);
     m_tiles.insert(path, tile);
     return tile;

@@ -9,6 +9,7 @@
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -70,13 +71,26 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
         modeNames.append(duplicateModeString(mode));
     m_modes = new SegmentedPicker(modeNames, QStringLiteral("Mode"), controls);
     controlRow->addWidget(m_modes);
-    m_strictness = new QSlider(Qt::Horizontal, controls);
+    // The slider with its label and its value, shown together.
+    m_strictnessGroup = new QWidget(controls);
+    auto *strictnessRow = new QHBoxLayout(m_strictnessGroup);
+    strictnessRow->setContentsMargins(0, 0, 6, 0);
+    strictnessRow->setSpacing(6);
+    strictnessRow->addWidget(plainLabel(QStringLiteral("Strictness"), m_strictnessGroup,
+                                        QStringLiteral("strictnessLabel")));
+    m_strictness = new QSlider(Qt::Horizontal, m_strictnessGroup);
     m_strictness->setObjectName(QStringLiteral("strictness"));
     m_strictness->setAccessibleName(QStringLiteral("Strictness"));
     m_strictness->setFixedWidth(140);
     m_strictness->setRange(0, sliderSteps);
     m_strictness->setToolTip(QStringLiteral("Left = only near-identical photos, right = looser matches"));
-    controlRow->addWidget(m_strictness);
+    strictnessRow->addWidget(m_strictness);
+    m_strictnessValue = plainLabel(QString(), m_strictnessGroup, QStringLiteral("strictnessValue"));
+    setTextTone(m_strictnessValue, TextTone::secondary);
+    // Room for the widest value, so the controls do not shift while dragging.
+    m_strictnessValue->setMinimumWidth(m_strictnessValue->fontMetrics().horizontalAdvance(QStringLiteral("0.00")));
+    strictnessRow->addWidget(m_strictnessValue);
+    controlRow->addWidget(m_strictnessGroup);
     m_scan = prominentButton(QStringLiteral("Scan"), controls);
     m_scan->setObjectName(QStringLiteral("scanButton"));
     controlRow->addWidget(m_scan);
@@ -115,7 +129,7 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
     barRow->setContentsMargins(14, 14, 14, 14);
     m_selected = new QLabel(bar);
     m_selected->setObjectName(QStringLiteral("selectedLine"));
-    m_selected->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_selected, TextTone::secondary);
     barRow->addWidget(m_selected);
     barRow->addStretch(1);
     auto *suggested = new QPushButton(QStringLiteral("Select suggested"), bar);
@@ -193,7 +207,8 @@ void DuplicatesView::showModel()
 {
     const DuplicateModel::Mode mode = m_model.mode();
     m_modes->setCurrent(int(allDuplicateModes().indexOf(mode)));
-    m_strictness->setVisible(mode == DuplicateModel::Mode::similar);
+    m_strictnessGroup->setVisible(mode == DuplicateModel::Mode::similar);
+    m_strictnessValue->setText(QString::number(m_model.sensitivity(), 'f', 2));
     {
         const QSignalBlocker quiet(m_strictness);
         m_strictness->setValue(int(std::lround((m_model.sensitivity() - lowestStrictness)
@@ -277,12 +292,13 @@ void DuplicatesView::showCounts()
         markedCount = m_model.marked().size();
         markedSize = m_model.markedBytes();
     }
-    m_header->setSubtitle(m_model.lastRun() ? std::optional<QString>(QString::number(groupCount)
-                                                                       + QStringLiteral(" groups"))
+    m_header->setSubtitle(m_model.lastRun() ? std::optional<QString>(
+                                                  formatCountOf(groupCount, QStringLiteral("group"), CountGrouping::plain))
                                             : QStringLiteral("Find exact copies, look-alike photos and duplicate folders"));
     m_header->setCounts(members, reclaimable);
-    const QString noun = folderMode() ? QStringLiteral("folders") : QStringLiteral("files");
-    m_selected->setText(QStringLiteral("%1 %2 selected · frees %3").arg(markedCount).arg(noun, formatByteCount(markedSize)));
+    const QString noun = folderMode() ? QStringLiteral("folder") : QStringLiteral("file");
+    m_selected->setText(QStringLiteral("%1 selected · frees %2")
+                            .arg(formatCountOf(markedCount, noun, CountGrouping::plain), formatByteCount(markedSize)));
     m_moveSelected->setEnabled(markedCount > 0);
 
     if (groupCount > 0)

@@ -55,7 +55,9 @@ private:
     DuplicateModel &m_model;
     PageHeader *m_header = nullptr;
     SegmentedPicker *m_modes = nullptr;
+    QWidget *m_strictnessGroup = nullptr;
     QSlider *m_strictness = nullptr;
+    QLabel *m_strictnessValue = nullptr;
     QPushButton *m_scan = nullptr;
     QProgressBar *m_progress = nullptr;
     QStackedWidget *m_content = nullptr;

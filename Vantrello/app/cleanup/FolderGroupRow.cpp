@@ -4,10 +4,12 @@
 #include "Vantrello/app/cleanup/MarkBoxes.h"
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/platform/UserFolders.h"
+#include "Vantrello/app/fileops/ElidedLabel.h"
 
 #include <QCheckBox>
 #include <QFileIconProvider>
@@ -49,14 +51,16 @@ FolderGroupRow::FolderGroupRow(const FolderGroup &group, DuplicateModel &model, 
     scaleFont(headline, 1.0, true);
     header->addWidget(headline);
     const FolderInfo first = group.folders.isEmpty() ? FolderInfo() : group.folders.first();
-    QLabel *name = plainLabel(QStringLiteral("· %1 · %2 files").arg(QFileInfo(first.path).fileName()).arg(first.fileCount),
+    QLabel *name = plainLabel(QStringLiteral("· %1 · %2")
+                                  .arg(QFileInfo(first.path).fileName(),
+                                       formatCountOf(first.fileCount, QStringLiteral("file"), CountGrouping::plain)),
                               this, QStringLiteral("groupName"));
-    name->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(name, TextTone::secondary);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(name, 1);
     QLabel *frees = plainLabel(QStringLiteral("frees ") + formatByteCount(group.reclaimableBytes()), this,
                                QStringLiteral("groupFrees"));
-    frees->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(frees, TextTone::secondary);
     header->addWidget(frees);
     column->addLayout(header);
 
@@ -89,15 +93,13 @@ QWidget *FolderGroupRow::makeLine(const FolderInfo &folder)
     icon->setPixmap(icons.icon(QFileIconProvider::Folder).pixmap(22, 22));
     row->addWidget(icon);
 
+    // As wide as the path, the keeper's badge right after it; cut in the
+    // middle when the line is short, as both ends of a path tell.
     const QString shown = displayPath(path);
-    QLabel *pathLabel = plainLabel(shown, line, QStringLiteral("folderPath"));
+    auto *pathLabel = new ElidedLabel(shown, Qt::ElideMiddle, line);
+    pathLabel->setObjectName(QStringLiteral("folderPath"));
     pathLabel->setToolTip(shown);
-    pathLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    pathLabel->setMinimumWidth(80);
-    row->addWidget(pathLabel, 1);
-    // Cut in the middle: both ends of a path tell.
-    pathLabel->setText(pathLabel->fontMetrics().elidedText(shown, Qt::ElideMiddle, 520));
-
+    row->addWidget(pathLabel);
     if (path == m_group.keep)
         row->addWidget(new KeepBadge(line));
     row->addStretch(1);
@@ -107,7 +109,7 @@ QWidget *FolderGroupRow::makeLine(const FolderInfo &folder)
                                           formatRelativeDate(folder.modified, QDateTime::currentDateTime())),
                                  line, QStringLiteral("folderDetails"));
     details->setFont(scaledFont(details->font(), captionScale));
-    details->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(details, TextTone::secondary);
     row->addWidget(details);
 
     auto *reveal = new QToolButton(line);

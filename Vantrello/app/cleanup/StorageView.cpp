@@ -7,6 +7,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -24,6 +25,7 @@
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPen>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -32,6 +34,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+
+#include <cmath>
 
 namespace {
 
@@ -42,7 +46,7 @@ const QList<int> periods = {7, 30, 90};
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
     QLabel *label = plainLabel(text, parent);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(label, TextTone::secondary);
     label->setWordWrap(true);
     return label;
 }
@@ -294,7 +298,7 @@ void StorageView::showGrowth()
     for (qsizetype index = 0; index < bars.size(); ++index) {
         auto *label = new QGraphicsSimpleTextItem(formatByteCount(bars[bars.size() - 1 - index].bytes), chart);
         label->setFont(caption);
-        label->setBrush(palette().color(QPalette::PlaceholderText));
+        label->setBrush(secondaryText(palette()));
         labels.append(label);
     }
     auto place = [chart, series, set, labels] {
@@ -344,15 +348,22 @@ void StorageView::showHistory()
     auto *days = new QDateTimeAxis;
     days->setFormat(QStringLiteral("MMM d"));
     days->setRange(first, last);
-    days->setLabelsColor(palette().color(QPalette::PlaceholderText));
+    days->setLabelsColor(secondaryText(palette()));
     auto *size = new QValueAxis;
     size->setTitleText(QStringLiteral("GB"));
     size->setRange(0, top > 0 ? top * 1.1 : 1);
-    size->setLabelsColor(palette().color(QPalette::PlaceholderText));
-    size->setTitleBrush(palette().color(QPalette::PlaceholderText));
+    size->setLabelsColor(secondaryText(palette()));
+    size->setTitleBrush(secondaryText(palette()));
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(size, Qt::AlignLeft);
+    // A colour of its own for every root, however many there are: hues a
+    // golden angle apart never repeat, where the chart theme's five would.
+    const bool dark = palette().color(QPalette::Window).lightnessF() < 0.5;
+    int hue = 0;
     for (QLineSeries *line : std::as_const(lines)) {
+        line->setPen(QPen(QColor::fromHsvF(std::fmod(0.58 + hue++ * 0.381966, 1.0), dark ? 0.55 : 0.8,
+                                           dark ? 0.95 : 0.75),
+                          2));
         // Points in date order, whatever order the samples listed them in.
         QList<QPointF> sorted = line->points();
         std::sort(sorted.begin(), sorted.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
@@ -397,11 +408,11 @@ void StorageView::showBiggest()
         QLabel *name = plainLabel(shortFolderPath(usage.path), row, QStringLiteral("folderName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         top->addWidget(name, 1);
-        QLabel *amount = plainLabel(QStringLiteral("%1 · %2 files")
-                                        .arg(formatByteCount(usage.bytes), formatGroupedInteger(usage.count)),
+        QLabel *amount = plainLabel(QStringLiteral("%1 · %2")
+                                        .arg(formatByteCount(usage.bytes), formatCountOf(usage.count, QStringLiteral("file"))),
                                     row, QStringLiteral("folderAmount"));
         amount->setFont(scaledFont(amount->font(), captionScale));
-        amount->setForegroundRole(QPalette::PlaceholderText);
+        setTextTone(amount, TextTone::secondary);
         top->addWidget(amount);
         text->addLayout(top);
         text->addWidget(new UsageBar(double(usage.bytes) / largest, fill, row));

@@ -3,6 +3,7 @@
 #include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/Shortcuts.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Format.h"
@@ -36,7 +37,7 @@ QLabel *textLabel(const QString &text, double scale = 1.0, bool bold = false, bo
     font.setBold(bold);
     label->setFont(font);
     if (secondary)
-        label->setForegroundRole(QPalette::PlaceholderText);
+        setTextTone(label, TextTone::secondary);
     return label;
 }
 
@@ -54,7 +55,7 @@ QWidget *featureRow(const QString &symbol, const QString &title, QLabel *text)
     texts->setSpacing(2);
     texts->addWidget(textLabel(title, 1.0, true));
     text->setWordWrap(true);
-    text->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(text, TextTone::secondary);
     texts->addWidget(text);
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addLayout(texts, 1);
@@ -66,12 +67,17 @@ QWidget *featureRow(const QString &symbol, const QString &title, const QString &
     return featureRow(symbol, title, new QLabel(text));
 }
 
-QWidget *page(QVBoxLayout *&column, int spacing)
+// A step's page. A page whose content ends in a stretch and is `centred`
+// gets one before it too: the room the sheet has beyond the content is
+// shared above and below, instead of standing as an empty band at the foot.
+QWidget *page(QVBoxLayout *&column, int spacing, bool centred)
 {
     auto *widget = new QWidget;
     column = new QVBoxLayout(widget);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(spacing);
+    if (centred)
+        column->addStretch();
     return widget;
 }
 
@@ -133,7 +139,7 @@ QString OnboardingSheet::modelStatus(const std::optional<QString> &availabilityM
 QWidget *OnboardingSheet::welcomePage()
 {
     QVBoxLayout *column = nullptr;
-    QWidget *widget = page(column, 18);
+    QWidget *widget = page(column, 18, true);
     auto *header = new QHBoxLayout;
     header->setSpacing(16);
     auto *icon = new QLabel;
@@ -172,7 +178,7 @@ QWidget *OnboardingSheet::welcomePage()
 QWidget *OnboardingSheet::foldersPage()
 {
     QVBoxLayout *column = nullptr;
-    QWidget *widget = page(column, 14);
+    QWidget *widget = page(column, 14, false);
     column->addWidget(textLabel(QStringLiteral("Choose what Vantrello shows"), 1.6, true));
     column->addWidget(textLabel(QStringLiteral("Vantrello reads these folders to build your shelves, with your "
                                                "own permissions: a folder your account can't read is shown with a "
@@ -203,7 +209,7 @@ QWidget *OnboardingSheet::foldersPage()
 QWidget *OnboardingSheet::extrasPage()
 {
     QVBoxLayout *column = nullptr;
-    QWidget *widget = page(column, 18);
+    QWidget *widget = page(column, 18, true);
     column->addWidget(textLabel(QStringLiteral("A few handy extras"), 1.6, true));
     column->addWidget(featureRow(QStringLiteral("command"), QStringLiteral("Quick Search from anywhere"),
                                  QStringLiteral("Press %1 in any app to find a file and drag it straight where "

@@ -1,5 +1,6 @@
 #include "Vantrello/app/desktop/SettingsFoldersTab.h"
 
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
@@ -23,7 +24,7 @@ SettingsFoldersTab::SettingsFoldersTab(LibraryStore &store, std::function<QStrin
     auto *caption = new QLabel(
         QStringLiteral("Vantrello shows files from these folders. It never moves anything unless you ask."));
     caption->setWordWrap(true);
-    caption->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(caption, TextTone::secondary);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setAlternatingRowColors(false);
 

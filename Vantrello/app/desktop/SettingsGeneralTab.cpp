@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Shortcuts.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -37,7 +38,7 @@ QLabel *caption(const QString &text)
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(label, TextTone::secondary);
     return label;
 }
 
@@ -63,6 +64,8 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
 {
     auto *content = new QWidget;
     auto *form = new QFormLayout(content);
+    // The same 20-point inset as the other tabs.
+    form->setContentsMargins(20, 20, 20, 20);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     form->addRow(QStringLiteral("Look"), lookPicker());

@@ -1,5 +1,6 @@
 #include "Vantrello/app/desktop/SettingsUpdatesTab.h"
 
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/desktop/UpdateChecker.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Format.h"
@@ -21,6 +22,8 @@ SettingsUpdatesTab::SettingsUpdatesTab(UpdateChecker &updates, Defaults &default
     , m_updates(updates)
 {
     auto *form = new QFormLayout(this);
+    // The same 20-point inset as the other tabs.
+    form->setContentsMargins(20, 20, 20, 20);
     form->addRow(QStringLiteral("Version"),
                  new QLabel(QStringLiteral("%1 (%2)").arg(updates.version()).arg(updates.build())));
 
@@ -34,7 +37,7 @@ SettingsUpdatesTab::SettingsUpdatesTab(UpdateChecker &updates, Defaults &default
         QTimer::singleShot(0, &m_updates, [updates = &m_updates] { updates->check(true); });
     });
     m_lastChecked = new QLabel;
-    m_lastChecked->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_lastChecked, TextTone::secondary);
     auto *checkRow = new QHBoxLayout;
     checkRow->addWidget(m_checkNow);
     checkRow->addStretch();
@@ -63,7 +66,7 @@ SettingsUpdatesTab::SettingsUpdatesTab(UpdateChecker &updates, Defaults &default
                                               "or your files is sent.")
                                    .arg(productWebsiteHost()));
     privacy->setWordWrap(true);
-    privacy->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(privacy, TextTone::secondary);
     form->addRow(privacy);
 
     connect(&updates, &UpdateChecker::checkingChanged, this, &SettingsUpdatesTab::showState);

@@ -3,6 +3,7 @@
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Symbols.h"
@@ -89,7 +90,7 @@ ShelfItemRow::ShelfItemRow(const QString &path, std::function<void()> onRemove, 
     auto *folder = new ElidedLabel(shelfParentText(path, QDir::homePath()), Qt::ElideLeft, this);
     folder->setObjectName(QStringLiteral("shelfItemFolder"));
     folder->setFont(scaledFont(font(), captionScale * 0.9));
-    folder->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(folder, TextTone::secondary);
     column->addWidget(name);
     column->addWidget(folder);
     row->addLayout(column, 1);
@@ -97,7 +98,7 @@ ShelfItemRow::ShelfItemRow(const QString &path, std::function<void()> onRemove, 
     m_remove = new QToolButton(this);
     m_remove->setObjectName(QStringLiteral("shelfItemRemove"));
     m_remove->setAutoRaise(true);
-    m_remove->setIcon(symbolIcon(QStringLiteral("minus.circle.fill"), palette().color(QPalette::PlaceholderText)));
+    m_remove->setIcon(symbolIcon(QStringLiteral("minus.circle.fill"), secondaryText(palette())));
     m_remove->setToolTip(QStringLiteral("Remove from shelf (the file stays where it is)"));
     m_remove->setVisible(false);
     // The row may be deleted by the removal; the action runs last.

@@ -3,6 +3,7 @@
 #include "Vantrello/app/desktop/ShelfItemRow.h"
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Symbols.h"
@@ -139,12 +140,12 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     header->setContentsMargins(14, 10, 14, 10);
     header->setSpacing(6);
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(symbolIcon(QStringLiteral("tray.full"), palette().color(QPalette::PlaceholderText)).pixmap(16, 16));
+    symbol->setPixmap(symbolIcon(QStringLiteral("tray.full"), secondaryText(palette())).pixmap(16, 16));
     auto *title = plainLabel(QStringLiteral("Shelf"), this, QStringLiteral("shelfTitle"));
     scaleFont(title, 1.0, true);
     m_count = plainLabel(QString(), this, QStringLiteral("shelfCount"));
     m_count->setFont(scaledFont(font(), captionScale));
-    m_count->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_count, TextTone::secondary);
     m_clear = new QToolButton(this);
     m_clear->setObjectName(QStringLiteral("shelfClear"));
     m_clear->setText(QStringLiteral("Clear"));
@@ -209,7 +210,7 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     hint->setFont(scaledFont(font(), captionScale));
-    hint->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(hint, TextTone::secondary);
     emptyColumn->addWidget(hint);
     emptyColumn->addStretch(1);
     m_pages->addWidget(empty);
@@ -231,7 +232,7 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     auto *latest = plainLabel(QStringLiteral("LATEST DOWNLOADS"), m_downloads);
     latest->setFont(scaledFont(font(), captionScale * 0.9));
     scaleFont(latest, 1.0, true);
-    latest->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(latest, TextTone::secondary);
     section->addWidget(latest);
     m_downloadTiles = new QWidget(m_downloads);
     auto *tiles = new QHBoxLayout(m_downloadTiles);
@@ -256,8 +257,8 @@ void ShelfView::showShelf()
     m_count->setText(QString::number(urls.size()));
     m_clear->setVisible(!urls.isEmpty());
     m_emptySymbol->setPixmap(symbolIcon(QStringLiteral("arrow.down.to.line.compact"),
-                                        palette().color(m_dropArea->targeted() ? QPalette::Highlight
-                                                                               : QPalette::PlaceholderText))
+                                        m_dropArea->targeted() ? palette().color(QPalette::Highlight)
+                                                               : secondaryText(palette()))
                                  .pixmap(30, 30));
     m_pages->setCurrentIndex(urls.isEmpty() ? 1 : 0);
 

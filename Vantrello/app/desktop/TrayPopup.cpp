@@ -6,6 +6,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/app/shell/Shortcuts.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/platform/UserFolders.h"
@@ -85,14 +86,14 @@ TrayPopup::TrayPopup(LibraryStore &store, AppState &app, Actions actions, QWidge
     column->addLayout(header);
 
     m_empty = new QLabel;
-    m_empty->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_empty, TextTone::secondary);
     m_empty->setContentsMargins(0, 12, 0, 12);
     column->addWidget(m_empty);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     column->addLayout(m_rows);
     m_hint = new QLabel(QStringLiteral("Drag any file straight into another app."));
-    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_hint, TextTone::secondary);
     QFont small = m_hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     m_hint->setFont(small);

@@ -1,6 +1,7 @@
 #include "Vantrello/app/desktop/TrayPopupRow.h"
 
 #include "Vantrello/app/library/ThumbnailView.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
@@ -51,7 +52,7 @@ TrayPopupRow::TrayPopupRow(const FileItem &item, Actions actions, QWidget *paren
     name->setTextFormat(Qt::PlainText);
     auto *detail = new QLabel(detailLine(item, QDateTime::currentDateTimeUtc()));
     detail->setTextFormat(Qt::PlainText);
-    detail->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(detail, TextTone::secondary);
     QFont small = detail->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     detail->setFont(small);

@@ -7,8 +7,10 @@
 #include "Vantrello/app/fileops/SortPreviewModel.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "Vantrello/platform/Format.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -32,13 +34,13 @@ QLabel *secondaryLabel(const QString &text, qreal scale, QWidget *parent, const 
     QLabel *label = plainLabel(text, parent, objectName);
     label->setWordWrap(true);
     label->setFont(scaledFont(label->font(), scale));
-    label->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(label, TextTone::secondary);
     return label;
 }
 
 QString filesCount(int count)
 {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+    return formatCountOf(count, QStringLiteral("file"), CountGrouping::plain);
 }
 
 } // namespace
@@ -246,11 +248,11 @@ void AutoSortView::renderRules()
 void AutoSortView::renderPreview()
 {
     const int count = int(m_plan.size());
-    m_previewHeader->setText(count > 0 ? QStringLiteral("Ready to sort · ") + QString::number(count)
-                                             + QStringLiteral(" files")
+    m_previewHeader->setText(count > 0 ? QStringLiteral("Ready to sort · ") + filesCount(count)
                                        : QStringLiteral("Nothing to sort right now"));
     m_undoButton->setVisible(!m_sorter.lastMoves().isEmpty());
-    m_sortButton->setText(QStringLiteral("Sort ") + QString::number(count) + QStringLiteral(" Files Now"));
+    m_sortButton->setText(QStringLiteral("Sort %1 %2 Now").arg(count).arg(count == 1 ? QStringLiteral("File")
+                                                                                   : QStringLiteral("Files")));
     m_sortButton->setEnabled(count > 0);
     m_previewModel->setPlan(m_plan);
     const int shown = m_previewModel->rowCount();

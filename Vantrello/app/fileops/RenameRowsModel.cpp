@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/MimeIcon.h"
 
 #include <QIcon>
@@ -160,7 +161,7 @@ void RenameNameDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     const QFont captionFont = scaledFont(option.font, captionScale);
     const QFontMetrics caption(captionFont);
-    const QColor secondary = option.palette.color(QPalette::PlaceholderText);
+    const QColor secondary = secondaryText(option.palette);
     const bool enabled = option.state & QStyle::State_Enabled;
     painter->setFont(captionFont);
     painter->setPen(secondary);

@@ -3,6 +3,7 @@
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 #include "Vantrello/app/fileops/ResultLine.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/fileops/Renamer.h"
 #include "Vantrello/platform/Background.h"
@@ -59,7 +60,7 @@ QLabel *captionLabel(QWidget *parent, const QString &objectName)
 {
     QLabel *label = plainLabel(QString(), parent, objectName);
     label->setFont(scaledFont(label->font(), captionScale));
-    label->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(label, TextTone::secondary);
     return label;
 }
 
@@ -149,7 +150,7 @@ QWidget *RenameSheet::makeHeader()
     titles->addWidget(m_title);
     m_description = plainLabel(QString(), header, QStringLiteral("modeDescription"));
     m_description->setFont(scaledFont(m_description->font(), calloutScale));
-    m_description->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_description, TextTone::secondary);
     titles->addWidget(m_description);
     top->addLayout(titles, 1);
     auto *modes = new QHBoxLayout;
@@ -228,7 +229,7 @@ QWidget *RenameSheet::makeHeader()
     m_find->setPlaceholderText(QStringLiteral("Find"));
     replaceRow->addWidget(m_find, 1);
     auto *arrow = new QLabel(replace);
-    arrow->setPixmap(symbolIcon(QStringLiteral("arrow.right"), palette().color(QPalette::PlaceholderText))
+    arrow->setPixmap(symbolIcon(QStringLiteral("arrow.right"), secondaryText(palette()))
                          .pixmap(16, 16));
     replaceRow->addWidget(arrow);
     m_replace = new QLineEdit(replace);

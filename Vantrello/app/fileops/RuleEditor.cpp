@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/fileops/SortDestination.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QComboBox>
@@ -106,7 +107,7 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
     destinationColumn->addLayout(folderLine);
     QLabel *created = plainLabel(QStringLiteral("The folder is created if it doesn't exist."), destination);
     created->setFont(scaledFont(created->font(), captionScale));
-    created->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(created, TextTone::secondary);
     destinationColumn->addWidget(created);
     form->addWidget(destination);
     layout->addLayout(form);

@@ -4,6 +4,7 @@
 #include "Vantrello/app/fileops/SortDestination.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QCheckBox>
@@ -49,7 +50,7 @@ RuleRow::RuleRow(const SortRule &rule, int matches, Actions actions, QWidget *pa
                                 Qt::ElideMiddle, this);
     m_summary->setObjectName(QStringLiteral("ruleSummary"));
     m_summary->setFont(scaledFont(m_summary->font(), captionScale));
-    m_summary->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_summary, TextTone::secondary);
     column->addWidget(m_summary);
     layout->addLayout(column, 1);
 
@@ -57,7 +58,7 @@ RuleRow::RuleRow(const SortRule &rule, int matches, Actions actions, QWidget *pa
         m_waiting = plainLabel(QString::number(matches) + QStringLiteral(" waiting"), this,
                                QStringLiteral("ruleWaiting"));
         m_waiting->setFont(scaledFont(m_waiting->font(), captionScale));
-        m_waiting->setForegroundRole(QPalette::PlaceholderText);
+        setTextTone(m_waiting, TextTone::secondary);
         layout->addWidget(m_waiting);
     }
     m_edit = new QPushButton(QStringLiteral("Edit"), this);

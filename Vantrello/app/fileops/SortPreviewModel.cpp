@@ -3,6 +3,7 @@
 #include "Vantrello/app/fileops/SortDestination.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/MimeIcon.h"
 #include "Vantrello/platform/Symbols.h"
 
@@ -88,7 +89,7 @@ void SortPreviewDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRect nameRect(nameLeft, row.top(), std::max(0, arrowRect.left() - kSpacing - nameLeft), row.height());
     const QColor text = option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                                      : QPalette::Text);
-    const QColor secondary = option.palette.color(QPalette::PlaceholderText);
+    const QColor secondary = secondaryText(option.palette);
     painter->setPen(text);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                       metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, nameRect.width()));

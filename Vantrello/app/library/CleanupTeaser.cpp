@@ -3,6 +3,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -38,7 +39,7 @@ CleanupTeaser::CleanupTeaser(LibraryStore &store, AppState &app, QWidget *parent
     QLabel *sentence = plainLabel(
         QStringLiteral("could be freed from old installers, forgotten downloads, screenshots and more."), this);
     sentence->setWordWrap(true);
-    sentence->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(sentence, TextTone::secondary);
     column->addWidget(sentence);
     m_rowsBox = new QWidget(this);
     m_rows = new QVBoxLayout(m_rowsBox);
@@ -77,7 +78,7 @@ void CleanupTeaser::refresh()
         for (const FileItem &item : card.items)
             bytes += item.size();
         QLabel *size = plainLabel(formatByteCount(bytes), row);
-        size->setForegroundRole(QPalette::PlaceholderText);
+        setTextTone(size, TextTone::secondary);
         layout->addWidget(size);
         m_rows->addWidget(row);
     }

@@ -3,7 +3,9 @@
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
+#include "Vantrello/store/LibraryStore.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,7 +23,7 @@ qint64 totalSize(const QList<FileItem> &items)
     return total;
 }
 
-QWidget *emptyState(QWidget *parent)
+QWidget *emptyState(QLabel *description, QWidget *parent)
 {
     auto *page = new QWidget(parent);
     page->setObjectName(QStringLiteral("emptyState"));
@@ -38,9 +40,7 @@ QWidget *emptyState(QWidget *parent)
     font.setPointSizeF(font.pointSizeF() * 1.3);
     title->setFont(font);
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    auto *description = new QLabel(QStringLiteral("Files will appear as soon as the scan finds them."), page);
-    description->setTextFormat(Qt::PlainText);
-    description->setForegroundRole(QPalette::PlaceholderText);
+    description->setParent(page);
     layout->addWidget(description, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return page;
@@ -64,7 +64,17 @@ FileBrowser::FileBrowser(LibraryStore &store, AppState &app, const QString &titl
     m_collection = new FileCollectionView(store, app, this);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_collection);
-    m_stack->addWidget(emptyState(this));
+    // The promise that files will appear holds only until the scan is done.
+    m_emptyDescription = plainLabel(QStringLiteral("Files will appear as soon as the scan finds them."), this,
+                                    QStringLiteral("emptyDescription"));
+    setTextTone(m_emptyDescription, TextTone::secondary);
+    m_stack->addWidget(emptyState(m_emptyDescription, this));
+    const auto showScanState = [this, &store] {
+        m_emptyDescription->setVisible(store.isScanning() || !store.lastScan());
+    };
+    connect(&store, &LibraryStore::isScanningChanged, this, showScanState);
+    connect(&store, &LibraryStore::lastScanChanged, this, showScanState);
+    showScanState();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

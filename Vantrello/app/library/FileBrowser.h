@@ -13,12 +13,14 @@ class AppState;
 class FileCollectionView;
 class LibraryStore;
 class PageHeader;
+class QLabel;
 class QStackedWidget;
 
 // The page of a plain set of files: a header with the title, the subtitle,
 // the number of files and their total size and, when given, an action
 // button; under a divider the files (FileCollectionView) or, without files,
-// "Nothing here yet". Main thread; the store and the state must outlive it.
+// "Nothing here yet" (with "Files will appear as soon as the scan finds
+// them." only until the first scan is done). Main thread; the store and the state must outlive it.
 class FileBrowser : public QWidget
 {
     Q_OBJECT
@@ -46,4 +48,5 @@ private:
     PageHeader *m_header = nullptr;
     FileCollectionView *m_collection = nullptr;
     QStackedWidget *m_stack = nullptr;
+    QLabel *m_emptyDescription = nullptr;
 };

@@ -1,12 +1,14 @@
 #include "Vantrello/app/library/FileCollectionModel.h"
 
 #include "Vantrello/app/library/ThumbnailLoader.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QMimeData>
+#include <QPainter>
 #include <QPalette>
 #include <QUrl>
 
@@ -14,6 +16,29 @@ namespace {
 
 // The table asks for a picture this large and shows it at 22 × 22.
 constexpr int kNameThumbnailSize = 40;
+
+// The picture in a square of its own, framed by a faint line: every name
+// then starts at the same place whatever the picture's shape (or with none
+// yet), and a white page still shows as a page.
+QIcon nameSlot(const std::optional<QImage> &image)
+{
+    QPixmap slot(kNameThumbnailSize, kNameThumbnailSize);
+    slot.fill(Qt::transparent);
+    if (image && !image->isNull()) {
+        QSizeF fitted = image->size();
+        fitted.scale(kNameThumbnailSize - 4, kNameThumbnailSize - 4, Qt::KeepAspectRatio);
+        const QRectF target(QPointF((kNameThumbnailSize - fitted.width()) / 2, (kNameThumbnailSize - fitted.height()) / 2),
+                            fitted);
+        QPainter painter(&slot);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, *image);
+        QColor line = QApplication::palette().color(QPalette::Text);
+        line.setAlphaF(0.3f);
+        painter.setPen(QPen(line, 2));
+        painter.drawRect(target.adjusted(1, 1, -1, -1));
+    }
+    return QIcon(slot);
+}
 
 } // namespace
 
@@ -98,14 +123,12 @@ QVariant FileCollectionModel::data(const QModelIndex &index, int role) const
         }
         return {};
     case Qt::DecorationRole:
-        if (index.column() == NameColumn) {
-            if (std::optional<QImage> image = ThumbnailLoader::shared().image(item.path(), kNameThumbnailSize))
-                return QIcon(QPixmap::fromImage(*image));
-        }
+        if (index.column() == NameColumn)
+            return nameSlot(ThumbnailLoader::shared().image(item.path(), kNameThumbnailSize));
         return {};
     case Qt::ForegroundRole:
         if (index.column() == KindColumn || index.column() == ModifiedColumn || index.column() == FromColumn)
-            return QApplication::palette().brush(QPalette::PlaceholderText);
+            return QBrush(secondaryText(QApplication::palette()));
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == SizeColumn)

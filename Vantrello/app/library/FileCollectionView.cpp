@@ -1,5 +1,6 @@
 #include "Vantrello/app/library/FileCollectionView.h"
 
+#include "Vantrello/app/library/ColumnFit.h"
 #include "Vantrello/app/library/FileCollectionModel.h"
 #include "Vantrello/app/library/GridGeometry.h"
 #include "Vantrello/app/library/GridTileDelegate.h"
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -290,19 +292,74 @@ public:
         verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         verticalHeader()->setDefaultSectionSize(28);
         horizontalHeader()->setSectionsClickable(false);
-        horizontalHeader()->setStretchLastSection(true);
-        horizontalHeader()->setMinimumSectionSize(60);
+        horizontalHeader()->setMinimumSectionSize(40);
     }
 
     void setModel(QAbstractItemModel *model) override
     {
         QTableView::setModel(model);
-        const int ideal[] = {340, 140, 80, 160, 110};
-        for (int column = 0; column < FileCollectionModel::ColumnCount; ++column)
-            horizontalHeader()->resizeSection(column, ideal[column]);
+        // The columns follow what they show and the width there is.
+        connect(model, &QAbstractItemModel::modelReset, this, &FileTable::fitColumnsToWidth);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &FileTable::fitColumnsToWidth);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &FileTable::fitColumnsToWidth);
+        fitColumnsToWidth();
     }
 
 protected:
+    // The viewport narrows also when the vertical scroll bar appears.
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fitColumnsToWidth();
+        return QTableView::viewportEvent(event);
+    }
+
+    // Each column as wide as its texts in the first rows (a long list is
+    // not measured whole: its rows are of the same kinds), the name taking
+    // the rest; a short width narrows the name, then the kind and source,
+    // never the size or the date, and leaves out the source, then the kind,
+    // when even that is not enough.
+    void fitColumnsToWidth()
+    {
+        const QAbstractItemModel *source = model();
+        if (!source)
+            return;
+        const QFontMetrics text = fontMetrics();
+        const QFontMetrics header = horizontalHeader()->fontMetrics();
+        constexpr int kPadding = 18;
+        const int sampled = std::min(source->rowCount(), 200);
+        QList<ColumnNeed> needs;
+        for (int column = 0; column < FileCollectionModel::ColumnCount; ++column) {
+            int widest = header.horizontalAdvance(source->headerData(column, Qt::Horizontal).toString()) + kPadding;
+            for (int row = 0; row < sampled && column != FileCollectionModel::NameColumn; ++row)
+                widest = std::max(widest, text.horizontalAdvance(source->index(row, column).data().toString()));
+            ColumnNeed need;
+            need.content = widest + kPadding;
+            switch (column) {
+            case FileCollectionModel::NameColumn:
+                need.content = 0;
+                need.minimum = 180;
+                need.fills = true;
+                break;
+            case FileCollectionModel::KindColumn:
+            case FileCollectionModel::FromColumn:
+                need.content = std::min(need.content, 220);
+                need.minimum = std::min(need.content, 80);
+                need.droppable = true;
+                break;
+            default:
+                need.minimum = need.content;
+            }
+            needs.append(need);
+        }
+        const QList<int> widths = fitColumns(needs, viewport()->width());
+        for (int column = 0; column < widths.size(); ++column) {
+            setColumnHidden(column, widths[column] == 0);
+            if (widths[column] > 0)
+                horizontalHeader()->resizeSection(column, widths[column]);
+        }
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         if (!m_owner->handleKey(event))

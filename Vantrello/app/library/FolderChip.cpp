@@ -3,6 +3,7 @@
 #include "Vantrello/app/library/FolderNames.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
@@ -52,12 +53,12 @@ FolderChip::FolderChip(const FolderInfo &folder, QWidget *page, Opener open, QWi
     nameFont.setWeight(QFont::Medium);
     name->setFont(nameFont);
     column->addWidget(name);
-    auto *facts = new QLabel(formatGroupedInteger(folder.fileCount) + QStringLiteral(" files · ")
+    auto *facts = new QLabel(formatCountOf(folder.fileCount, QStringLiteral("file")) + QStringLiteral(" · ")
                                  + formatByteCount(folder.size),
                              this);
     facts->setObjectName(QStringLiteral("folderFacts"));
     facts->setTextFormat(Qt::PlainText);
-    facts->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(facts, TextTone::secondary);
     facts->setFont(scaledFont(facts->font(), captionScale));
     column->addWidget(facts);
     row->addLayout(column);

@@ -8,9 +8,12 @@
 
 namespace {
 
-// The range of the thumbnail controls (menu commands and settings).
-constexpr double kSmallest = 90;
-constexpr double kLargest = 260;
+// The sizes the grid draws a tile at. The stored size is used as it is; only
+// what is drawn is bounded, so that a damaged setting can neither overflow
+// the whole-point rectangles of a tile nor ask the thumbnail loader for a
+// picture larger than any screen.
+constexpr double kSmallestDrawn = 16;
+constexpr double kLargestDrawn = 2048;
 constexpr double kDefault = 140;
 
 } // namespace
@@ -30,7 +33,7 @@ int GridGeometry::drawnSize(double tileSize)
 {
     if (!std::isfinite(tileSize))
         return int(kDefault);
-    return int(std::lround(std::clamp(tileSize, kSmallest, kLargest)));
+    return int(std::lround(std::clamp(tileSize, kSmallestDrawn, kLargestDrawn)));
 }
 
 int GridGeometry::tileHeight(double tileSize)

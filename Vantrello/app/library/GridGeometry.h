@@ -27,8 +27,9 @@ public:
 
     GridGeometry(double width, double tileSize, qsizetype count);
 
-    // The thumbnail edge a tile is drawn at, in whole points: the size kept
-    // within the range the controls offer (140 for a size that is no number).
+    // The thumbnail edge a tile is drawn at, in whole points: the size itself
+    // (500 draws at 500), kept between 16 and 2048 points so that no setting
+    // overflows what a tile is drawn with (140 for a size that is no number).
     static int drawnSize(double tileSize);
     // round(0.78·size) + 84 for the drawn size.
     static int tileHeight(double tileSize);

@@ -4,13 +4,16 @@
 #include "Vantrello/app/library/GridGeometry.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "Vantrello/library/TagColor.h"
 #include "Vantrello/platform/Format.h"
+#include "Vantrello/app/library/TileNameLines.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,7 +39,7 @@ int thumbnailHeight(int size)
 void paintThumbnail(QPainter *painter, const QRectF &frame, const QImage &image, const QPalette &palette)
 {
     if (image.isNull()) {
-        painter->fillPath(rounded(frame, 8), withAlpha(palette.color(QPalette::PlaceholderText), 0.12));
+        painter->fillPath(rounded(frame, 8), withAlpha(secondaryText(palette), 0.12));
         return;
     }
     QSizeF fitted = image.deviceIndependentSize();
@@ -117,14 +120,23 @@ void GridTileDelegate::paint(QPainter *painter, const QRect &rect, const Tile &t
 
     // Name row: up to three overlapping tag dots, then the name on up to two lines.
     const QRectF nameRow(box.center().x() - (s + 10) / 2.0, area.bottom() + 6, s + 10, 32);
-    const QFontMetricsF nameMetrics(painter->font());
+    // Two whole lines fit the row: the name's font is made smaller if the
+    // desktop's is too tall for them.
+    const QFont baseFont = painter->font();
+    QFont nameFont = baseFont;
+    while (QFontMetricsF(nameFont).lineSpacing() * 2 > nameRow.height() && nameFont.pointSizeF() > 6)
+        nameFont.setPointSizeF(nameFont.pointSizeF() - 0.5);
+    painter->setFont(nameFont);
+    const QFontMetricsF nameMetrics(nameFont);
     const QString name = FileCollectionModel::displayName(tile.item);
     const QStringList tags = tile.item.tags().mid(0, 3);
     const qreal dotsWidth = tags.isEmpty() ? 0 : 8 + 5 * (tags.size() - 1) + 4;
-    const int wrap = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere;
-    const qreal textWidth = std::min(
-        nameMetrics.boundingRect(QRectF(0, 0, nameRow.width() - dotsWidth, nameRow.height()), wrap, name).width(),
-        nameRow.width() - dotsWidth);
+    // Whole words on at most two lines, cut in the middle with the extension
+    // kept when the name is longer.
+    const QStringList lines = tileNameLines(name, nameMetrics, nameRow.width() - dotsWidth);
+    qreal textWidth = 0;
+    for (const QString &line : lines)
+        textWidth = std::max(textWidth, nameMetrics.horizontalAdvance(line));
     // The dots and the name are centred together.
     qreal x = nameRow.center().x() - (dotsWidth + textWidth) / 2;
     painter->setPen(QPen(palette.color(QPalette::Window), 1));
@@ -137,14 +149,17 @@ void GridTileDelegate::paint(QPainter *painter, const QRect &rect, const Tile &t
         x += 3 + 4;
     painter->setPen(palette.color(QPalette::WindowText));
     painter->setBrush(Qt::NoBrush);
-    // The row's height holds two lines; drawText clips what runs longer.
-    painter->drawText(QRectF(x, nameRow.top(), textWidth, nameRow.height()), wrap, name);
+    qreal y = nameRow.top();
+    for (const QString &line : lines) {
+        painter->drawText(QRectF(x, y, textWidth, nameMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, line);
+        y += nameMetrics.lineSpacing();
+    }
 
     // Caption: size · recency.
-    QFont captionFont = painter->font();
+    QFont captionFont = baseFont;
     captionFont.setPointSizeF(std::max(6.0, captionFont.pointSizeF() - 2));
     painter->setFont(captionFont);
-    painter->setPen(palette.color(QPalette::PlaceholderText));
+    painter->setPen(secondaryText(palette));
     const QRectF caption(box.x() + 6, nameRow.bottom() + 4, box.width() - 12, 14);
     const QString captionText = formatByteCount(tile.item.size()) + QStringLiteral(" · ")
         + relativeDateFormatter().localizedString(recencyDate(tile.item), QDateTime::currentDateTime());

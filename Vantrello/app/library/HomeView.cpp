@@ -7,9 +7,11 @@
 #include "Vantrello/app/shell/Destinations.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "Vantrello/app/shell/StripScroll.h"
 
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -35,6 +37,10 @@ constexpr int kShelfLimit = 24;
 constexpr int kTileMinWidth = 165;
 constexpr int kTileSpacing = 14;
 constexpr int kMargin = 28;
+// The clean-up card's fixed width, and the narrowest the storage card's
+// donut and legend read well at.
+constexpr int kTeaserWidth = 320;
+constexpr int kStorageCardMinWidth = 380;
 
 const QList<FileCategory> &tileCategories()
 {
@@ -91,7 +97,7 @@ public:
         scaleFont(title, 1.0, true);
         column->addWidget(title);
         m_facts = plainLabel(QString(), this, QStringLiteral("tileFacts"));
-        m_facts->setForegroundRole(QPalette::PlaceholderText);
+        setTextTone(m_facts, TextTone::secondary);
         column->addWidget(m_facts);
     }
 
@@ -181,11 +187,7 @@ public:
         connect(button, &QToolButton::clicked, this, std::move(seeAll));
         heading->addWidget(button);
         column->addLayout(heading);
-        m_scroll = new QScrollArea(this);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setWidgetResizable(true);
+        m_scroll = new StripScroll(this);
         column->addWidget(m_scroll);
         hide();
     }
@@ -213,14 +215,13 @@ public:
         for (const FileItem &item : shown)
             tiles->addWidget(new FileTile(item, 110, m_store, m_app, row));
         tiles->addStretch();
-        m_scroll->setWidget(row);
-        m_scroll->setFixedHeight(row->sizeHint().height() + 4);
+        m_scroll->setRow(row);
     }
 
 private:
     LibraryStore &m_store;
     AppState &m_app;
-    QScrollArea *m_scroll = nullptr;
+    StripScroll *m_scroll = nullptr;
     QList<FileItem> m_items;
     bool m_built = false;
 };
@@ -259,7 +260,7 @@ public:
             entry->addWidget(plainLabel(categoryTitle(stat.category), this, QStringLiteral("legendTitle")));
             entry->addStretch();
             QLabel *size = plainLabel(formatByteCount(stat.size), this);
-            size->setForegroundRole(QPalette::PlaceholderText);
+            setTextTone(size, TextTone::secondary);
             size->setFont(digits);
             entry->addWidget(size);
             entries->addLayout(entry);
@@ -303,7 +304,7 @@ HomeView::HomeView(LibraryStore &store, AppState &app, QWidget *parent)
     column->addWidget(m_tileGrid);
     m_cards = new QHBoxLayout;
     m_cards->setSpacing(16);
-    m_cards->addWidget(new CleanupTeaser(store, app, content), 0, Qt::AlignTop);
+    m_cards->addWidget(new CleanupTeaser(store, app, content), 0, Qt::AlignTop | Qt::AlignLeft);
     column->addLayout(m_cards);
     const auto seeAll = [this](SidebarItem::Kind destination) {
         return [this, destination] { m_app.setSidebar(SidebarItem::of(destination)); };
@@ -382,7 +383,7 @@ QWidget *HomeView::buildHeader(QWidget *parent)
     scaleFont(m_greeting, 2.2, true);
     column->addWidget(m_greeting);
     m_summary = plainLabel(QString(), header, QStringLiteral("summary"));
-    m_summary->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_summary, TextTone::secondary);
     column->addWidget(m_summary);
     return header;
 }
@@ -393,8 +394,9 @@ void HomeView::updateHeader()
     m_greeting->setText(greeting(QTime::currentTime().hour()));
     m_summary->setText(snapshot.items().isEmpty() && m_store.isScanning()
                            ? QStringLiteral("Taking stock of your computer… this only takes a moment.")
-                           : formatGroupedInteger(snapshot.items().size()) + QStringLiteral(" files across ")
-                               + QString::number(m_store.roots().size()) + QStringLiteral(" folders · ")
+                           : formatCountOf(snapshot.items().size(), QStringLiteral("file")) + QStringLiteral(" across ")
+                               + formatCountOf(m_store.roots().size(), QStringLiteral("folder"), CountGrouping::plain)
+                               + QStringLiteral(" · ")
                                + formatByteCount(snapshot.totalSize()));
 }
 
@@ -413,6 +415,12 @@ void HomeView::updateTiles()
 
 void HomeView::layoutTiles()
 {
+    // The storage card and the clean-up card side by side where both fit
+    // whole, the one above the other in a narrow window.
+    const int width = m_scroll->viewport()->width() - 2 * kMargin;
+    const int sideBySide = kStorageCardMinWidth + m_cards->spacing() + kTeaserWidth;
+    m_cards->setDirection(width >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+
     const int columns = tileColumns();
     if (columns == m_columns)
         return;

@@ -10,7 +10,7 @@
 
 class LibraryStore;
 class QGridLayout;
-class QHBoxLayout;
+class QBoxLayout;
 class QLabel;
 class QScrollArea;
 
@@ -53,7 +53,7 @@ private:
     QGridLayout *m_tileLayout = nullptr;
     QList<QWidget *> m_tiles; // one per category of the grid, in order
     int m_columns = 0;
-    QHBoxLayout *m_cards = nullptr;
+    QBoxLayout *m_cards = nullptr;
     QWidget *m_storageCard = nullptr;
     QList<CategoryStat> m_storageStats;
     Look m_storageLook = Look::playful;

@@ -8,6 +8,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/fileops/FileNames.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "Vantrello/platform/Clipboard.h"
@@ -48,7 +49,7 @@ QString shownName(const FileItem &item)
 
 void makeSecondary(QWidget *widget)
 {
-    widget->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(widget, TextTone::secondary);
 }
 
 void makeBold(QWidget *widget, qreal scale = 1.0)

@@ -7,12 +7,14 @@
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/Shortcuts.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/FinderOrder.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "Vantrello/app/shell/StripScroll.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -109,7 +111,7 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_counts = new QLabel(this);
     m_counts->setObjectName(QStringLiteral("countsLine"));
     m_counts->setTextFormat(Qt::PlainText);
-    m_counts->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_counts, TextTone::secondary);
     titles->addWidget(m_counts);
     header->addLayout(titles);
     header->addStretch();
@@ -128,13 +130,9 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_bannerSlot->setContentsMargins(20, 0, 20, 12);
     page->addLayout(m_bannerSlot);
 
-    m_folderRow = new QScrollArea(this);
+    // Every subfolder reachable: the row scrolls sideways.
+    m_folderRow = new StripScroll(this);
     m_folderRow->setObjectName(QStringLiteral("folderRow"));
-    m_folderRow->setFixedHeight(58 + 10);
-    m_folderRow->setFrameShape(QFrame::NoFrame);
-    m_folderRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_folderRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_folderRow->setWidgetResizable(true);
     page->addWidget(m_folderRow);
 
     auto *divider = dividerLine(this);
@@ -216,8 +214,8 @@ QString LocationView::countsLine() const
     qint64 total = 0;
     for (const FileItem &file : m_files)
         total += file.size();
-    return QString::number(m_folders.size()) + QStringLiteral(" folders · ") + formatGroupedInteger(m_files.size())
-        + QStringLiteral(" files · ") + formatByteCount(total);
+    return formatCountOf(m_folders.size(), QStringLiteral("folder"), CountGrouping::plain) + QStringLiteral(" · ")
+        + formatCountOf(m_files.size(), QStringLiteral("file")) + QStringLiteral(" · ") + formatByteCount(total);
 }
 
 void LocationView::reload()
@@ -259,7 +257,7 @@ void LocationView::updateHeader()
     for (qsizetype i = 0; i < crumbs.size(); ++i) {
         if (i > 0) {
             auto *chevron = new QLabel(this);
-            chevron->setPixmap(symbolIcon(QStringLiteral("chevron.right"), palette().color(QPalette::PlaceholderText))
+            chevron->setPixmap(symbolIcon(QStringLiteral("chevron.right"), secondaryText(palette()))
                                    .pixmap(10, 10));
             m_crumbs->addWidget(chevron);
         }
@@ -273,7 +271,7 @@ void LocationView::updateHeader()
         font.setBold(last);
         crumb->setFont(font);
         if (!last)
-            crumb->setForegroundRole(QPalette::PlaceholderText);
+            setTextTone(crumb, TextTone::secondary);
         connect(crumb, &QToolButton::clicked, this, [this, path = crumbs[i].path] { setPath(path); });
         m_crumbs->addWidget(crumb);
     }
@@ -311,7 +309,7 @@ void LocationView::updateFolderRow()
     for (const FolderInfo &folder : std::as_const(m_folders))
         layout->addWidget(new FolderChip(folder, this, open, row));
     layout->addStretch();
-    m_folderRow->setWidget(row);
+    m_folderRow->setRow(row);
 }
 
 void LocationView::updateFileArea()

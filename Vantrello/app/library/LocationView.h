@@ -13,7 +13,7 @@ class LibraryStore;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
-class QScrollArea;
+class StripScroll;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -99,7 +99,7 @@ private:
     QCheckBox *m_deep = nullptr;
     QVBoxLayout *m_bannerSlot = nullptr;
     QWidget *m_banner = nullptr;
-    QScrollArea *m_folderRow = nullptr;
+    StripScroll *m_folderRow = nullptr;
     QStackedWidget *m_fileArea = nullptr;
     FileCollectionView *m_collection = nullptr;
     EmptyStateView *m_empty = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -27,14 +28,14 @@ MultiSelectionSummary::MultiSelectionSummary(const QList<FileItem> &items, int a
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
 
-    QLabel *title = plainLabel(QStringLiteral("%1 items").arg(items.size()), this, QStringLiteral("summaryTitle"));
+    QLabel *title = plainLabel(formatCountOf(items.size(), QStringLiteral("item"), CountGrouping::plain), this, QStringLiteral("summaryTitle"));
     scaleFont(title, 1.3, true);
     column->addWidget(title);
     qint64 total = 0;
     for (const FileItem &item : items)
         total += item.size();
     QLabel *size = plainLabel(formatByteCount(total), this, QStringLiteral("summarySize"));
-    size->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(size, TextTone::secondary);
     column->addWidget(size);
 
     // Adaptive columns of at least 60 points with 8 between them.

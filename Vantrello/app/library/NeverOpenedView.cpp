@@ -3,6 +3,7 @@
 #include "Vantrello/app/library/FileBrowser.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/NeverOpened.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -30,7 +31,7 @@ NeverOpenedView::NeverOpenedView(LibraryStore &store, AppState &app, QWidget *pa
     progressLayout->addWidget(spinner, 0, Qt::AlignHCenter);
     QLabel *progressLabel = plainLabel(QStringLiteral("Checking which files you've opened…"), progressPage);
     progressLabel->setObjectName(QStringLiteral("progressLabel"));
-    progressLabel->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(progressLabel, TextTone::secondary);
     progressLayout->addWidget(progressLabel, 0, Qt::AlignHCenter);
     progressLayout->addStretch(1);
     m_stack->addWidget(progressPage);

@@ -3,6 +3,8 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/Shortcuts.h"
+#include "Vantrello/app/shell/StripScroll.h"
+#include "Vantrello/app/shell/TextTones.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,12 +26,9 @@ SearchTips::SearchTips(AppState &app, QWidget *parent)
                                   .arg(keyText(quickSearchKey)),
                               this);
     text->setWordWrap(true);
-    text->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(text, TextTone::secondary);
     column->addWidget(text);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = new StripScroll(this);
     auto *row = new QWidget;
     auto *buttons = new QHBoxLayout(row);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -43,9 +42,7 @@ SearchTips::SearchTips(AppState &app, QWidget *parent)
         buttons->addWidget(button);
     }
     buttons->addStretch();
-    scroll->setWidget(row);
-    scroll->setWidgetResizable(true);
-    scroll->setFixedHeight(row->sizeHint().height() + 4);
+    scroll->setRow(row);
     column->addWidget(scroll);
 }
 

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,10 +40,19 @@ SelectionBar::SelectionBar(LibraryStore &store, AppState &app, QWidget *parent)
     row->addWidget(m_label);
     row->addStretch(1);
 
+    m_more = new QToolButton(this);
+    m_more->setObjectName(QStringLiteral("moreActions"));
+    m_more->setText(QStringLiteral("More"));
+    m_more->setAutoRaise(true);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setMenu(new QMenu(m_more));
+    m_more->hide();
+
     const auto button = [this, row](const QString &text, auto action) {
         auto *pushButton = new QPushButton(text, this);
         connect(pushButton, &QPushButton::clicked, this, action);
         row->addWidget(pushButton);
+        m_buttons.append(pushButton);
         return pushButton;
     };
     button(QStringLiteral("Shelf"), [this] { FileActionsMenu::addToShelf(paths()); });
@@ -60,13 +70,14 @@ SelectionBar::SelectionBar(LibraryStore &store, AppState &app, QWidget *parent)
     button(QStringLiteral("Show in Files"), [this] { FileActionsMenu::showInFinder(paths()); });
     button(QStringLiteral("Move to Trash"), [this] { m_store.moveToTrash(paths()); })
         ->setObjectName(QStringLiteral("destructive"));
-    auto *deselect = new QToolButton(this);
-    deselect->setObjectName(QStringLiteral("deselectAll"));
-    deselect->setAutoRaise(true);
-    deselect->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill")));
-    deselect->setToolTip(QStringLiteral("Deselect all (Esc)"));
-    connect(deselect, &QToolButton::clicked, this, [this] { m_app.setSelection({}); });
-    row->addWidget(deselect);
+    row->addWidget(m_more);
+    m_deselect = new QToolButton(this);
+    m_deselect->setObjectName(QStringLiteral("deselectAll"));
+    m_deselect->setAutoRaise(true);
+    m_deselect->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill")));
+    m_deselect->setToolTip(QStringLiteral("Deselect all (Esc)"));
+    connect(m_deselect, &QToolButton::clicked, this, [this] { m_app.setSelection({}); });
+    row->addWidget(m_deselect);
 
     connect(&app, &AppState::selectionChanged, this, &SelectionBar::refresh);
     connect(&store, &LibraryStore::snapshotChanged, this, &SelectionBar::refresh);
@@ -92,4 +103,45 @@ QString SelectionBar::summary() const
 void SelectionBar::refresh()
 {
     m_label->setText(summary());
+    foldButtons();
+}
+
+QSize SelectionBar::minimumSizeHint() const
+{
+    const QMargins margins = layout()->itemAt(1)->layout()->contentsMargins();
+    const int width = margins.left() + m_label->minimumSizeHint().width() + 10 + m_more->sizeHint().width() + 10
+                      + m_deselect->sizeHint().width() + margins.right();
+    return {width, QWidget::minimumSizeHint().height()};
+}
+
+void SelectionBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    foldButtons();
+}
+
+void SelectionBar::foldButtons()
+{
+    const auto *row = static_cast<QHBoxLayout *>(layout()->itemAt(1)->layout());
+    const QMargins margins = row->contentsMargins();
+    const int spacing = row->spacing();
+    int room = width() - margins.left() - margins.right() - m_label->sizeHint().width() - spacing
+               - m_deselect->sizeHint().width();
+    int needed = 0;
+    for (QPushButton *button : std::as_const(m_buttons))
+        needed += button->sizeHint().width() + spacing;
+    // All of them, or as many as leave room for "More" beside them.
+    if (needed > room)
+        room -= m_more->sizeHint().width() + spacing;
+    QMenu *menu = m_more->menu();
+    menu->clear();
+    bool folding = false;
+    for (QPushButton *button : std::as_const(m_buttons)) {
+        room -= button->sizeHint().width() + spacing;
+        folding = folding || room < 0;
+        button->setVisible(!folding);
+        if (folding)
+            connect(menu->addAction(button->text()), &QAction::triggered, button, &QPushButton::click);
+    }
+    m_more->setVisible(folding);
 }

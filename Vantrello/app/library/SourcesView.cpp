@@ -5,6 +5,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/PageHeader.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -14,6 +15,8 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -33,11 +36,12 @@ QWidget *sourceRow(const SourceGroup &group, Look look, QWidget *parent)
     qint64 size = 0;
     for (const FileItem &item : group.items)
         size += item.size();
-    auto *facts = new QLabel(QString::number(group.items.size()) + QStringLiteral(" files · ") + formatByteCount(size),
+    auto *facts = new QLabel(formatCountOf(group.items.size(), QStringLiteral("file"), CountGrouping::plain) + QStringLiteral(" · ")
+                                 + formatByteCount(size),
                              row);
     facts->setObjectName(QStringLiteral("sourceFacts"));
     facts->setTextFormat(Qt::PlainText);
-    facts->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(facts, TextTone::secondary);
     QFont small = facts->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     facts->setFont(small);
@@ -56,19 +60,33 @@ SourcesView::SourcesView(LibraryStore &store, AppState &app, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *side = new QWidget(this);
-    side->setFixedWidth(250);
+    side->setFixedWidth(220);
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 8, 0, 0);
     auto *header = new QLabel(QStringLiteral("Sources"), side);
     header->setTextFormat(Qt::PlainText);
     header->setContentsMargins(12, 0, 0, 4);
-    header->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(header, TextTone::secondary);
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
     sideLayout->addWidget(header);
     m_list = new QListWidget(side);
     m_list->setFrameShape(QFrame::NoFrame);
+    // The picked source shows on a light tint of the accent, so that its
+    // rows' text (drawn in the text colour) stays readable on it.
+    const QPalette shown = m_list->palette();
+    QPalette tint;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor base = shown.color(group, QPalette::Base);
+        const QColor accent = shown.color(group, QPalette::Highlight);
+        tint.setColor(group, QPalette::Highlight,
+                      QColor::fromRgbF(base.redF() * 0.75f + accent.redF() * 0.25f,
+                                       base.greenF() * 0.75f + accent.greenF() * 0.25f,
+                                       base.blueF() * 0.75f + accent.blueF() * 0.25f));
+        tint.setColor(group, QPalette::HighlightedText, shown.color(group, QPalette::Text));
+    }
+    m_list->setPalette(tint);
     sideLayout->addWidget(m_list);
     layout->addWidget(side);
     auto *divider = new QFrame(this);
@@ -136,6 +154,15 @@ void SourcesView::showDetail()
         m_shown.clear();
         m_detail->setCurrentWidget(m_empty);
         return;
+    }
+    // The list marks the source whose files show, also the stand-in.
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem *item = m_list->item(row);
+        if (item->data(Qt::UserRole).toString() == shown->name && m_list->currentItem() != item) {
+            const bool rebuilding = std::exchange(m_rebuilding, true);
+            m_list->setCurrentItem(item);
+            m_rebuilding = rebuilding;
+        }
     }
     if (!m_browser || m_shown != shown->name) {
         delete m_browser;

@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/ThumbnailCache.h"
 
 #include <QPainter>
@@ -36,7 +37,7 @@ void ThumbnailView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = rect();
     if (m_image.isNull()) {
-        fillRounded(painter, frame, 8, palette().color(QPalette::PlaceholderText), 0.12);
+        fillRounded(painter, frame, 8, secondaryText(palette()), 0.12);
         return;
     }
     QPainterPath path;

@@ -4,6 +4,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/TextIndex.h"
@@ -67,7 +68,7 @@ QWidget *symbolLine(const QString &symbol, QLabel *label, QWidget *parent)
     layout->addWidget(icon, 0, Qt::AlignTop);
     label->setParent(row);
     label->setFont(scaledFont(label->font(), calloutScale));
-    label->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(label, TextTone::secondary);
     label->setWordWrap(true);
     layout->addWidget(label, 1);
     return row;
@@ -136,7 +137,7 @@ QWidget *AskView::makeHeader()
                        "documents, PDFs and screenshots, and answers on this computer — nothing is uploaded."),
         header, QStringLiteral("askSubtitle"));
     subtitle->setWordWrap(true);
-    subtitle->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(subtitle, TextTone::secondary);
     layout->addWidget(subtitle);
     return header;
 }
@@ -148,7 +149,7 @@ QWidget *AskView::makeQuestionField()
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(10);
     auto *icon = new QLabel(box);
-    icon->setPixmap(symbolIcon(QStringLiteral("questionmark.bubble"), palette().color(QPalette::PlaceholderText))
+    icon->setPixmap(symbolIcon(QStringLiteral("questionmark.bubble"), secondaryText(palette()))
                         .pixmap(22, 22));
     layout->addWidget(icon);
     m_field = new QLineEdit(box);
@@ -230,7 +231,7 @@ QWidget *AskView::makeAnswerArea()
     progressLayout->setContentsMargins(0, 0, 0, 0);
     progressLayout->addWidget(smallProgress(m_progressRow));
     m_progressText = plainLabel(QString(), m_progressRow, QStringLiteral("progressText"));
-    m_progressText->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_progressText, TextTone::secondary);
     progressLayout->addWidget(m_progressText, 1);
     layout->addWidget(m_progressRow);
 
@@ -322,7 +323,8 @@ void AskView::updateSources()
     }
     const QList<RetrievedPassage> &passages = m_model.passages();
     for (qsizetype i = 0; i < passages.size(); ++i)
-        m_sourceRows->addWidget(new SourceRow(int(i + 1), passages[i], m_store, m_app, m_sources));
+        m_sourceRows->addWidget(
+            new SourceRow(int(i + 1), passages[i], queryWords(m_model.question()), m_store, m_app, m_sources));
     updateAnswerArea();
 }
 

@@ -1,6 +1,7 @@
 #include "Vantrello/app/search/ChipRow.h"
 
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@ ChipRow::ChipRow(Maker make, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_more = plainLabel(QString(), this, QStringLiteral("moreFilters"));
-    m_more->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_more, TextTone::secondary);
     m_more->hide();
 }
 

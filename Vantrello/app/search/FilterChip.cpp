@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ FilterChip::FilterChip(const SearchFilter &filter, Look look, std::function<void
     button->setToolTip(QStringLiteral("Remove this filter"));
     const int iconSize = captionIconSize(this);
     button->setIconSize(QSize(iconSize, iconSize));
-    button->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
+    button->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryText(palette())));
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     connect(button, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] {
         if (onRemove)

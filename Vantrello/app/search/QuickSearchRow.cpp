@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "Vantrello/platform/Format.h"
 
@@ -110,7 +111,7 @@ void QuickSearchRow::applyColours()
         name.setColor(QPalette::WindowText, Qt::white);
         detail.setColor(QPalette::WindowText, QColor(255, 255, 255, qRound(0.85 * 255)));
     } else {
-        detail.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
+        detail.setColor(QPalette::WindowText, secondaryText(palette()));
     }
     m_nameLabel->setPalette(name);
     m_detailLabel->setPalette(detail);

@@ -9,6 +9,7 @@
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/app/shell/Shortcuts.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/QueryText.h"
@@ -125,7 +126,7 @@ QWidget *QuickSearchView::makeFieldRow()
     layout->setSpacing(12);
     auto *symbol = new QLabel(row);
     const int symbolSize = QFontMetrics(font()).height() * 17 / 13;
-    symbol->setPixmap(symbolIcon(QStringLiteral("magnifyingglass"), palette().color(QPalette::PlaceholderText))
+    symbol->setPixmap(symbolIcon(QStringLiteral("magnifyingglass"), secondaryText(palette()))
                           .pixmap(symbolSize, symbolSize));
     layout->addWidget(symbol);
 
@@ -179,12 +180,12 @@ QWidget *QuickSearchView::makeList()
     heading.setPointSizeF(heading.pointSizeF() * 0.8);
     heading.setBold(true);
     m_heading->setFont(heading);
-    m_heading->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_heading, TextTone::secondary);
     m_noMatches = new QLabel(QStringLiteral("No matches"), m_canvas);
     m_noMatches->setObjectName(QStringLiteral("noMatches"));
     m_noMatches->setTextFormat(Qt::PlainText);
     m_noMatches->setAlignment(Qt::AlignCenter);
-    m_noMatches->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_noMatches, TextTone::secondary);
     m_list->setWidget(m_canvas);
 
     QScrollBar *bar = m_list->verticalScrollBar();
@@ -199,7 +200,7 @@ QWidget *QuickSearchView::makeFooter()
 {
     auto *footer = new QWidget(this);
     footer->setFont(scaledFont(font(), captionScale));
-    footer->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(footer, TextTone::secondary);
     auto *layout = new QHBoxLayout(footer);
     layout->setContentsMargins(16, 9, 16, 9);
     layout->setSpacing(14);

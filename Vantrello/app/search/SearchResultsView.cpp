@@ -10,6 +10,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Debouncer.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/AskModel.h"
@@ -188,7 +189,7 @@ QWidget *SearchResultsView::makeFiltersRow()
     layout->setSpacing(6);
     QLabel *caption = plainLabel(QStringLiteral("Understood:"), row, QStringLiteral("understood"));
     scaleFont(caption, captionScale, false);
-    caption->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(caption, TextTone::secondary);
     layout->addWidget(caption, 0, Qt::AlignVCenter);
     // As many chips as the row has room for; a long pasted text may hold
     // thousands of filters.

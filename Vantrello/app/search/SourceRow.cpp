@@ -5,8 +5,10 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "Vantrello/platform/FileManager.h"
+#include "Vantrello/app/search/ExcerptLabel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -67,7 +69,8 @@ QString folderName(const QString &path)
 
 } // namespace
 
-SourceRow::SourceRow(int index, const RetrievedPassage &passage, LibraryStore &store, AppState &app, QWidget *parent)
+SourceRow::SourceRow(int index, const RetrievedPassage &passage, const QStringList &words, LibraryStore &store,
+                     AppState &app, QWidget *parent)
     : QWidget(parent)
     , m_index(index)
     , m_passage(passage)
@@ -95,18 +98,14 @@ SourceRow::SourceRow(int index, const RetrievedPassage &passage, LibraryStore &s
                            + relativeDateFormatter().localizedString(recencyDate(passage.item), QDateTime::currentDateTime());
     QLabel *detailLabel = plainLabel(detail, this, QStringLiteral("sourceDetail"));
     detailLabel->setFont(scaledFont(font(), captionScale));
-    detailLabel->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(detailLabel, TextTone::secondary);
     column->addWidget(detailLabel);
     if (!passage.snippet.isEmpty()) {
-        QString oneLine = passage.snippet;
-        oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QLabel *excerpt = plainLabel(oneLine, this, QStringLiteral("sourceSnippet"));
+        // At most three whole lines, those around the matched words.
+        auto *excerpt = new ExcerptLabel(passage.snippet, words, 3, this);
+        excerpt->setObjectName(QStringLiteral("sourceSnippet"));
         excerpt->setFont(scaledFont(font(), captionScale));
-        excerpt->setForegroundRole(QPalette::PlaceholderText);
-        excerpt->setWordWrap(true);
-        // At most three lines: the excerpt is cut where the third ends.
-        excerpt->setMaximumHeight(QFontMetrics(excerpt->font()).lineSpacing() * 3);
-        excerpt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTextTone(excerpt, TextTone::secondary);
         column->addWidget(excerpt);
     }
     layout->addLayout(column, 1);

@@ -9,7 +9,8 @@ class AppState;
 class LibraryStore;
 
 // One numbered source of an answer: badge, thumbnail, the file's name, its
-// folder and recency, and the excerpt (at most three lines). A click selects
+// folder and recency, and the excerpt (at most three whole lines, those
+// around the first of `words`, the question's words, that it holds). A click selects
 // the file alone and shows the inspector; a double click also opens it; the
 // row drags out as the file; its context menu is the file actions menu.
 // Main thread; the store and the state must outlive the row.
@@ -18,8 +19,8 @@ class SourceRow : public QWidget
     Q_OBJECT
 
 public:
-    SourceRow(int index, const RetrievedPassage &passage, LibraryStore &store, AppState &app,
-              QWidget *parent = nullptr);
+    SourceRow(int index, const RetrievedPassage &passage, const QStringList &words, LibraryStore &store,
+              AppState &app, QWidget *parent = nullptr);
 
     int index() const { return m_index; }
     const RetrievedPassage &passage() const { return m_passage; }

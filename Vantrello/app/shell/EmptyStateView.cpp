@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/EmptyStateView.h"
 
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QLabel>
@@ -30,7 +31,7 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &symbol, cons
     m_description->setTextFormat(Qt::PlainText);
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    m_description->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_description, TextTone::secondary);
     layout->addWidget(m_description);
     layout->addStretch();
     setContent(title, symbol, description);
@@ -38,7 +39,7 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &symbol, cons
 
 void EmptyStateView::setContent(const QString &title, const QString &symbol, const QString &description)
 {
-    m_icon->setPixmap(symbolIcon(symbol, palette().color(QPalette::PlaceholderText)).pixmap(40, 40));
+    m_icon->setPixmap(symbolIcon(symbol, secondaryText(palette())).pixmap(40, 40));
     m_title->setText(title);
     m_description->setText(description);
     m_description->setVisible(!description.isEmpty());

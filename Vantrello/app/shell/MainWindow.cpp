@@ -186,11 +186,28 @@ void MainWindow::updateAlert()
 void MainWindow::updateLook()
 {
     // The minimal look tints controls with the text colour, the playful one
-    // keeps the desktop's accent colour.
-    QPalette palette = QApplication::palette();
-    if (m_app.look() == Look::minimal)
-        palette.setColor(QPalette::Highlight, palette.color(QPalette::WindowText));
+    // keeps the desktop's accent colour. Only the highlight roles are set
+    // here, so every other colour follows the desktop's palette; both change
+    // together, as the text on a highlight must stay readable in a dark
+    // palette too.
+    QPalette palette;
+    if (m_app.look() == Look::minimal) {
+        const QPalette desktop = this->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Highlight, desktop.color(group, QPalette::WindowText));
+            palette.setColor(group, QPalette::HighlightedText, desktop.color(group, QPalette::Window));
+        }
+    }
     centralWidget()->setPalette(palette);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // The desktop's palette changed (a dark theme chosen): the minimal look's
+    // highlight follows its text colour.
+    if (event->type() == QEvent::PaletteChange)
+        updateLook();
 }
 
 MainWindow *showNewMainWindow(LibraryStore &store, AppState &app)

@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/PageHeader.h"
 
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 
 #include <QHBoxLayout>
@@ -25,11 +26,12 @@ PageHeader::PageHeader(const QString &title, const std::optional<QString> &subti
     m_info = new QLabel(this);
     m_info->setObjectName(QStringLiteral("pageInfo"));
     m_info->setTextFormat(Qt::PlainText);
-    m_info->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(m_info, TextTone::secondary);
+    // A long subtitle wraps beside the page's controls in a narrow window.
+    m_info->setWordWrap(true);
     column->addWidget(m_title);
     column->addWidget(m_info);
-    row->addLayout(column);
-    row->addStretch(1);
+    row->addLayout(column, 1);
     if (trailing) {
         trailing->setParent(this);
         row->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -42,7 +44,7 @@ QString PageHeader::infoLine(const std::optional<QString> &subtitle, qsizetype c
     QStringList parts;
     if (subtitle)
         parts.append(*subtitle);
-    parts.append(formatGroupedInteger(count) + QStringLiteral(" files"));
+    parts.append(formatCountOf(count, QStringLiteral("file")));
     parts.append(formatByteCount(size));
     return parts.join(QStringLiteral(" · "));
 }

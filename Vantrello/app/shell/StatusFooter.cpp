@@ -1,6 +1,7 @@
 #include "Vantrello/app/shell/StatusFooter.h"
 
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -17,7 +18,7 @@ QLabel *captionLabel(QWidget *parent)
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(scaledFont(label->font(), captionScale));
-    label->setForegroundRole(QPalette::PlaceholderText);
+    setTextTone(label, TextTone::secondary);
     return label;
 }
 
@@ -82,7 +83,7 @@ StatusFooter::StatusFooter(LibraryStore &store, QWidget *parent)
 QString StatusFooter::countsText() const
 {
     const LibrarySnapshot &snapshot = m_store.snapshot();
-    return formatGroupedInteger(snapshot.items().size()) + QStringLiteral(" files · ")
+    return formatCountOf(snapshot.items().size(), QStringLiteral("file")) + QStringLiteral(" · ")
         + formatByteCount(snapshot.totalSize());
 }
 

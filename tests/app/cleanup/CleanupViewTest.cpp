@@ -147,9 +147,10 @@ TEST_F(CleanupViewTest, SafeSuggestionsAreConfirmedWithTheirListAndMovedOnce)
     QMessageBox *box = view->confirmation();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Move the safe suggestions to the Trash?"));
-    EXPECT_EQ(box->informativeText(), QStringLiteral("Old installers: 2 files, %1\nUnzipped archives: 1 files, %2\n\n"
-                                                     "You can restore them from the Trash until you empty it.")
-                                          .arg(formatByteCount(3000), formatByteCount(2000)));
+    // Sizes never break between number and unit.
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Old installers: 2 files, 3\u00A0KB\nUnzipped archives: 1 file, "
+                                                     "2\u00A0KB\n\nYou can restore them from the Trash until you "
+                                                     "empty it."));
     EXPECT_EQ(box->findChild<QAbstractButton *>(QStringLiteral("confirmMove"))->text(),
               QStringLiteral("Move 3 Files to Trash"));
     answer(box, false);

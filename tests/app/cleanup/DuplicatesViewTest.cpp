@@ -239,7 +239,7 @@ TEST_F(DuplicatesViewTest, AFileChangedSinceTheSearchStaysAndIsNamedNoFreedSizeC
         << m_store->lastError().toStdString();
     // The file that stayed is still marked in its group; the bar claims only it.
     EXPECT_EQ(m_store->dupes().marked(), QSet<QString>({changed}));
-    EXPECT_EQ(barLine(view), QStringLiteral("1 files selected · frees ") + formatByteCount(3000));
+    EXPECT_EQ(barLine(view), QStringLiteral("1 file selected · frees ") + formatByteCount(3000));
     EXPECT_EQ(QDir(trashFolder()).entryList(QDir::Files).size(), 2);
 }
 

@@ -115,7 +115,7 @@ TEST_F(StorageViewTest, TwentyGrowingFoldersShowEightBarsAndTheWholeTotal)
     ASSERT_EQ(rows.size(), 12);
     EXPECT_EQ(named(rows.first(), QStringLiteral("folderName"))->text(), QStringLiteral("Documents/Folder 19"));
     EXPECT_EQ(named(rows.first(), QStringLiteral("folderAmount"))->text(),
-              QStringLiteral("%1 · 1 files").arg(formatByteCount(20'000'000)));
+              QStringLiteral("%1 · 1 file").arg(formatByteCount(20'000'000)));
     EXPECT_DOUBLE_EQ(rows.first()->findChild<UsageBar *>()->fraction(), 1.0);
     EXPECT_DOUBLE_EQ(rows.last()->findChild<UsageBar *>()->fraction(), 9.0 / 20.0);
     EXPECT_EQ(rows.first()->findChild<QAbstractButton *>(QStringLiteral("revealFolder"))->toolTip(),

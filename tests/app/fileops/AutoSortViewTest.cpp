@@ -276,9 +276,9 @@ TEST_F(AutoSortViewTest, SortNowReportsSuccessAndFailuresAndUndoes)
     makeFiles({QStringLiteral("Downloads/one.pdf")});
     m_sorter->setRules({rule(QStringLiteral("PDFs"), QStringLiteral("pdf"), QStringLiteral("~/Documents/PDFs"))});
     AutoSortView &view = page();
-    // These two texts have no singular form.
-    EXPECT_EQ(view.previewHeader()->text(), QStringLiteral("Ready to sort · 1 files"));
-    EXPECT_EQ(view.sortButton()->text(), QStringLiteral("Sort 1 Files Now"));
+    // One file is named in the singular.
+    EXPECT_EQ(view.previewHeader()->text(), QStringLiteral("Ready to sort · 1 file"));
+    EXPECT_EQ(view.sortButton()->text(), QStringLiteral("Sort 1 File Now"));
     QTest::mouseClick(view.sortButton(), Qt::LeftButton);
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 1 file."));
     EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/PDFs/one.pdf"))));
@@ -288,7 +288,7 @@ TEST_F(AutoSortViewTest, SortNowReportsSuccessAndFailuresAndUndoes)
     QTest::mouseClick(view.undoButton(), Qt::LeftButton);
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 1 file back to Downloads."));
     EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Downloads/one.pdf"))));
-    ASSERT_TRUE(waitFor([&] { return view.previewHeader()->text() == QStringLiteral("Ready to sort · 1 files"); }));
+    ASSERT_TRUE(waitFor([&] { return view.previewHeader()->text() == QStringLiteral("Ready to sort · 1 file"); }));
     EXPECT_FALSE(view.undoButton()->isVisible());
 }
 

@@ -360,6 +360,8 @@ TEST(GridGeometry, TilesSitWhereTheArithmeticPutsThem)
         {800, 90, 6, 718.0 / 6, 154, 5, {16 + 5 * (718.0 / 6 + 10), 16, 718.0 / 6, 154}},
         {300, 260, 1, 268, 287, 1, {16, 317, 268, 287}},
         {100, 140, 1, 68, 193, 0, {16, 16, 68, 193}},
+        // A stored size beyond the controls' range is laid out as it is.
+        {1200, 500, 2, 579, 474, 3, {605, 504, 579, 474}},
     };
     for (const Case &c : cases) {
         const GridGeometry grid(c.width, c.tileSize, 20);
@@ -379,8 +381,8 @@ TEST(GridGeometry, TilesSitWhereTheArithmeticPutsThem)
             EXPECT_EQ(grid.columns(), 1);
             EXPECT_TRUE(grid.tilesIn(QRectF(0, 0, 1e6, 1e6)).isEmpty());
         }
-        EXPECT_GE(GridGeometry::drawnSize(size), 90);
-        EXPECT_LE(GridGeometry::drawnSize(size), 260);
+        EXPECT_GE(GridGeometry::drawnSize(size), 16);
+        EXPECT_LE(GridGeometry::drawnSize(size), 2048);
     }
 }
 

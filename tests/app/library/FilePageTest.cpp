@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -21,7 +25,7 @@ TEST(PageHeader, InfoLineJoinsSubtitleCountAndSize)
         QString expected;
     };
     const QList<Case> cases{
-        {QStringLiteral("Files over 250 MB"), 1, 300'000'000, "Files over 250 MB · 1 files · 300 MB"},
+        {QStringLiteral("Files over 250 MB"), 1, 300'000'000, "Files over 250 MB · 1 file · 300 MB"},
         {std::nullopt, 12'400, 1'500, "12,400 files · 2 KB"},
         {std::nullopt, 0, 0, "0 files · Zero KB"},
         {QString(), 2, 1, " · 2 files · 1 byte"},
@@ -41,6 +45,33 @@ protected:
 
     std::unique_ptr<DetailRouter> m_router;
 };
+
+TEST_F(FilePage, EmptyPagePromisesFilesOnlyUntilTheScanIsDone)
+{
+    // A store whose first scan is held back until the test lets it go.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    makeStore([release](LibraryStore::Services &services) {
+        services.scan = [release](const QStringList &) {
+            while (!release->load())
+                QThread::msleep(5);
+            return ScanResult{};
+        };
+    });
+    // Let go also when the test stops early, or the scan would never end.
+    const std::shared_ptr<void> letGo(nullptr, [release](void *) { release->store(true); });
+    QSignalSpy finished(m_store.get(), &LibraryStore::scanFinished);
+    m_store->refresh();
+    FileBrowser page(*m_store, *m_app, QStringLiteral("Images"), std::nullopt, {});
+    page.show();
+    auto *description = page.findChild<QLabel *>(QStringLiteral("emptyDescription"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(description->isVisible());
+    EXPECT_EQ(description->text(), QStringLiteral("Files will appear as soon as the scan finds them."));
+    release->store(true);
+    ASSERT_TRUE(finished.wait(10'000));
+    EXPECT_TRUE(waitFor([&] { return !description->isVisible(); }));
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("emptyTitle"))->text(), QStringLiteral("Nothing here yet"));
+}
 
 TEST_F(FilePage, EmptyPageShowsTheEmptyStateAndAnActionButtonWhenGiven)
 {
@@ -86,7 +117,7 @@ TEST_F(FilePage, RouterShowsFilePagesThatFollowTheLibrary)
     page = qobject_cast<FileBrowser *>(m_router->currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->header()->title(), QStringLiteral("<b>x</b>"));
-    EXPECT_EQ(page->header()->info(), QStringLiteral("Tagged in Files · 1 files · 4 KB"));
+    EXPECT_EQ(page->header()->info(), QStringLiteral("Tagged in Files · 1 file · 4 KB"));
     EXPECT_EQ(m_app->visibleURLs, QStringList{m_home.filePath(QStringLiteral("Documents/a.pdf"))});
 
     // The file leaves the library: the page follows.

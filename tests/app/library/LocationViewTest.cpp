@@ -121,7 +121,7 @@ TEST_F(LocationViewTest, RootShowsSubfolderCardsFilesAndCounts)
     EXPECT_EQ(crumbTexts(browser), QStringList{QStringLiteral("Documents")});
     EXPECT_FALSE(browser->findChild<QToolButton *>(QStringLiteral("backButton"))->isEnabled());
     EXPECT_EQ(browser->findChild<QLabel *>(QStringLiteral("countsLine"))->text(),
-              QStringLiteral("2 folders · 1 files · 4 KB"));
+              QStringLiteral("2 folders · 1 file · 4 KB"));
     auto *collection = browser->findChild<FileCollectionView *>();
     EXPECT_TRUE(collection->isVisible());
     EXPECT_EQ(namesOf(collection->items()), QStringList{QStringLiteral("top.pdf")});
@@ -152,7 +152,7 @@ TEST_F(LocationViewTest, WalksDownByCardAndBackUpByCrumbAndBack)
     EXPECT_TRUE(browser->includeSubfolders());
     EXPECT_FALSE(browser->findChild<QScrollArea *>(QStringLiteral("folderRow"))->isVisible());
     EXPECT_EQ(namesOf(browser->files()), QStringList{QStringLiteral("y.txt")});
-    EXPECT_EQ(browser->countsLine(), QStringLiteral("1 folders · 1 files · 4 KB"));
+    EXPECT_EQ(browser->countsLine(), QStringLiteral("1 folder · 1 file · 4 KB"));
 
     ASSERT_TRUE(moveTo(browser, [&] { browser->findChild<QCheckBox *>()->click(); }));
     ASSERT_TRUE(moveTo(browser, [&] { browser->setPath(m_roots[0] + QStringLiteral("/Other/x")); }));

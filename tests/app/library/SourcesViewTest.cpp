@@ -86,7 +86,7 @@ TEST_F(SourcesViewTest, GroupsLargestFirstAndTheFirstIsShownUntilAnotherIsPicked
                    download(QStringLiteral("c.pdf"), QStringLiteral("<b>Mail</b>"))});
     SourcesView *sources = page();
     EXPECT_EQ(rows(sources), (QStringList{QStringLiteral("Safari | 2 files · 1.2 MB"),
-                                          QStringLiteral("<b>Mail</b> | 1 files · 4 KB")}));
+                                          QStringLiteral("<b>Mail</b> | 1 file · 4 KB")}));
     EXPECT_EQ(sources->detailTitle(), QStringLiteral("From Safari"));
     EXPECT_EQ(sources->browser()->collectionView()->items().size(), 2);
     for (QLabel *label : sources->findChildren<QLabel *>()) {

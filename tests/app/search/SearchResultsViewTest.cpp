@@ -127,8 +127,8 @@ TEST_F(SearchResultsViewTest, TypedQueriesShowTheirChipsResultsAndTotals)
     };
     const QList<Case> cases{
         {"pdfs", {"PDF"}, {"invoice-march.pdf", "invoice-big.pdf"}, "2 files · 22 MB"},
-        {"pdfs over 10 MB", {"Over 10 MB", "PDF"}, {"invoice-big.pdf"}, "1 files · 20 MB"},
-        {"images in downloads", {"In Downloads", "Images"}, {"holiday.png"}, "1 files · 5 MB"},
+        {"pdfs over 10 MB", {"Over 10 MB", "PDF"}, {"invoice-big.pdf"}, "1 file · 20 MB"},
+        {"images in downloads", {"In Downloads", "Images"}, {"holiday.png"}, "1 file · 5 MB"},
         // Nothing understood: no chips, nothing found.
         {"show me all files", {}, {}, "0 files · Zero KB"},
     };

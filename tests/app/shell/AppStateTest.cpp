@@ -63,12 +63,13 @@ TEST_F(AppStateTest, StoredSettingsAreMatchedExactly)
         {"sort", 3, [](const AppState &a) { return a.sort() == SortKey::modified; }},
         {"look", QStringLiteral("minimal"), [](const AppState &a) { return a.look() == Look::minimal; }},
         {"look", QStringLiteral("Minimal"), [](const AppState &a) { return a.look() == Look::playful; }},
-        // Kept within the range the controls offer, so no view gets a size it cannot draw.
+        // Any number as stored, also outside the range the controls offer:
+        // the grid bounds what it draws itself.
         {"tileSize", 200, [](const AppState &a) { return a.tileSize() == 200; }},
-        {"tileSize", 500, [](const AppState &a) { return a.tileSize() == 260; }},
-        {"tileSize", 1e12, [](const AppState &a) { return a.tileSize() == 260; }},
-        {"tileSize", 12.5, [](const AppState &a) { return a.tileSize() == 90; }},
-        {"tileSize", -140, [](const AppState &a) { return a.tileSize() == 90; }},
+        {"tileSize", 500, [](const AppState &a) { return a.tileSize() == 500; }},
+        {"tileSize", 1e12, [](const AppState &a) { return a.tileSize() == 1e12; }},
+        {"tileSize", 12.5, [](const AppState &a) { return a.tileSize() == 12.5; }},
+        {"tileSize", -140, [](const AppState &a) { return a.tileSize() == -140; }},
         {"tileSize", QStringLiteral("150"), [](const AppState &a) { return a.tileSize() == 140; }},
         {"tileSize", true, [](const AppState &a) { return a.tileSize() == 140; }},
     };
