@@ -67,7 +67,15 @@ protected:
     }
 
     // Runs the event loop until the condition holds; false after 10 s.
-    static bool waitFor(const std::function<bool()> &condition) { return QTest::qWaitFor(condition, 10'000); }
+    static bool waitFor(const std::function<bool()> &condition)
+    {
+        for (int waited = 0; waited < 10'000; waited += 10) {
+            if (condition())
+                return true;
+            QTest::qWait(10);
+        }
+        return condition();
+    }
 
     // Lets queued work run for a while; for checking that nothing more happens.
     static void settle(int milliseconds = 400) { QTest::qWait(milliseconds); }

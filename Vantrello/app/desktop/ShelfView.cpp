@@ -26,8 +26,12 @@
 namespace {
 
 constexpr int kDownloadTiles = 4;
-// The longest the rows may hold up one turn of the event loop.
+// The longest new rows may hold up one turn of the event loop, past the few
+// that are always made at once (a short shelf shows whole on its first turn).
 constexpr qint64 rowSliceMs = 15;
+constexpr int rowsAtOnce = 10;
+constexpr int rowsMargin = 8;
+constexpr int rowsSpacing = 4;
 
 bool carriesFiles(const QMimeData *data)
 {
@@ -211,11 +215,10 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows are placed by hand, all of one height: a layout would lay every
+    // row out again each time one is added.
     m_rows = new QWidget(scroll);
-    auto *rows = new QVBoxLayout(m_rows);
-    rows->setContentsMargins(8, 8, 8, 8);
-    rows->setSpacing(4);
-    rows->addStretch(1);
+    m_rows->installEventFilter(this);
     scroll->setWidget(m_rows);
     m_pages->addWidget(scroll);
 
@@ -272,7 +275,8 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     // A drop of many files is one change of the shelf, written once.
     connect(m_dropArea, &ShelfDropArea::filesDropped, this, [this](const QStringList &paths) { m_shelf.add(paths); });
     connect(m_dropArea, &ShelfDropArea::targetedChanged, this, [this] { showShelf(); });
-    connect(&m_shelf, &ShelfStore::urlsChanged, this, &ShelfView::showShelf);
+    // The shelf tells each added file: the view follows once per turn.
+    connect(&m_shelf, &ShelfStore::urlsChanged, this, &ShelfView::scheduleRows);
     connect(&m_store, &LibraryStore::snapshotChanged, this, &ShelfView::showDownloads);
     showShelf();
     showRows();
@@ -290,7 +294,6 @@ void ShelfView::showShelf()
                                                                                : QPalette::PlaceholderText))
                                  .pixmap(30, 30));
     m_pages->setCurrentIndex(urls.isEmpty() ? 1 : 0);
-    scheduleRows();
 }
 
 void ShelfView::scheduleRows()
@@ -313,8 +316,8 @@ void ShelfView::scheduleRows()
 void ShelfView::showRows()
 {
     m_rowsPending = false;
+    showShelf();
     const QStringList &urls = m_shelf.urls();
-    auto *layout = static_cast<QVBoxLayout *>(m_rows->layout());
     // Rows of files that left the shelf go for good; they are no longer
     // looked at, so a later pass cannot meet them again.
     const QSet<QString> onShelf(urls.cbegin(), urls.cend());
@@ -323,52 +326,73 @@ void ShelfView::showRows()
             ++row;
             continue;
         }
-        layout->removeWidget(*row);
+        m_order.removeOne(*row);
         (*row)->hide();
         (*row)->deleteLater();
         row = m_rowFor.erase(row);
     }
-    // Into shelf order, moving only rows that are out of place (new rows go
-    // to the end, so adding files is one pass). Making rows is what costs:
-    // past a slice of time the rest is made on the next turn, so that a drop
-    // of a thousand files never holds the window up.
+    // Into shelf order, placing only rows that are new or out of place (new
+    // rows go to the end, so adding files is one pass). Making rows is what
+    // costs: past a slice of time the rest is made on the next turn, so that
+    // a drop of a thousand files never holds the window up.
     QElapsedTimer slice;
     slice.start();
+    QList<ShelfItemRow *> order;
+    order.reserve(urls.size());
     QSet<QString> placed;
     placed.reserve(urls.size());
-    int position = 0;
+    int made = 0;
+    bool finished = true;
     for (const QString &path : urls) {
         if (placed.contains(path))
             continue; // the same path twice: one row
         ShelfItemRow *row = m_rowFor.value(path);
         if (!row) {
-            if (slice.elapsed() >= rowSliceMs) {
-                scheduleRows();
-                return;
+            if (made >= rowsAtOnce && slice.elapsed() >= rowSliceMs) {
+                finished = false;
+                break;
             }
+            ++made;
             row = new ShelfItemRow(path, [this, path] { m_shelf.remove(path); }, m_rows);
             m_rowFor.insert(path, row);
-            layout->insertWidget(position, row);
-            row->show();
-        } else if (const QLayoutItem *item = layout->itemAt(position); !item || item->widget() != row) {
-            layout->removeWidget(row);
-            layout->insertWidget(position, row);
+            if (m_rowHeight == 0)
+                m_rowHeight = row->sizeHint().height();
         }
         placed.insert(path);
-        ++position;
+        const qsizetype position = order.size();
+        order.append(row);
+        if (position >= m_order.size() || m_order[position] != row) {
+            placeRow(row, int(position));
+            row->show();
+        }
+    }
+    m_order = std::move(order);
+    m_rows->setMinimumHeight(rowsMargin * 2 + int(m_order.size()) * (m_rowHeight + rowsSpacing));
+    if (!finished) {
+        scheduleRows();
+        return;
     }
     Q_EMIT rowsUpdated();
 }
 
+void ShelfView::placeRow(ShelfItemRow *row, int position) const
+{
+    row->setGeometry(rowsMargin, rowsMargin + position * (m_rowHeight + rowsSpacing), m_rows->width() - 2 * rowsMargin,
+                     m_rowHeight);
+}
+
+bool ShelfView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_rows && event->type() == QEvent::Resize) {
+        for (int position = 0; position < int(m_order.size()); ++position)
+            placeRow(m_order[position], position);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QList<ShelfItemRow *> ShelfView::rows() const
 {
-    QList<ShelfItemRow *> shown;
-    auto *layout = m_rows->layout();
-    for (int i = 0; i < layout->count(); ++i) {
-        if (auto *row = qobject_cast<ShelfItemRow *>(layout->itemAt(i)->widget()))
-            shown.append(row);
-    }
-    return shown;
+    return m_order;
 }
 
 void ShelfView::showDownloads()

@@ -71,8 +71,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeRow(ShelfItemRow *row, int position) const;
     void showShelf();
     void scheduleRows();
     void showRows();
@@ -90,6 +92,8 @@ private:
     QWidget *m_downloads = nullptr;
     QWidget *m_downloadTiles = nullptr;
     QHash<QString, ShelfItemRow *> m_rowFor;
+    QList<ShelfItemRow *> m_order; // the rows placed, top to bottom
+    int m_rowHeight = 0;
     bool m_rowsPending = false;
     std::optional<QPoint> m_moveOffset;
 };

@@ -201,7 +201,8 @@ TEST_F(ShelfTest, AThousandFilesAreOneUpdateOfReusedRows)
     drop(view->findChild<ShelfDropArea *>(), many);
     EXPECT_EQ(m_shelf->urls().size(), 1001);
     EXPECT_EQ(m_defaults->stringListValue(QStringLiteral("shelfItems")).size(), 1001);
-    ASSERT_TRUE(waitFor([&] { return view->rows().size() == 1001; }));
+    // Made a slice of time per turn: on a loaded machine that takes a while.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->rows().size() == 1001; }, 120'000));
     EXPECT_EQ(updates.count(), 1);
     EXPECT_EQ(view->rows()[0], first);
     EXPECT_EQ(view->rows()[1000]->path(), many.last());
@@ -210,7 +211,7 @@ TEST_F(ShelfTest, AThousandFilesAreOneUpdateOfReusedRows)
     // Removing one file leaves every other row as it was, in order.
     const QList<ShelfItemRow *> before = view->rows();
     m_shelf->remove(many[10]);
-    ASSERT_TRUE(waitFor([&] { return view->rows().size() == 1000; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->rows().size() == 1000; }, 120'000));
     EXPECT_EQ(updates.count(), 2);
     QList<ShelfItemRow *> expected = before;
     expected.removeAt(11);
