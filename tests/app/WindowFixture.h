@@ -6,7 +6,6 @@
 
 #include <QAbstractItemView>
 #include <QTest>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -33,20 +32,6 @@ protected:
     }
 
     virtual void destroyViews() {}
-
-    // Lets the pictures made on worker threads (thumbnails) arrive: until no
-    // worker is busy and what they handed back has been delivered.
-    static void waitForPictures()
-    {
-        for (int round = 0; round < 20; ++round) {
-            if (!QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 5000))
-                return;
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            if (QThreadPool::globalInstance()->activeThreadCount() == 0)
-                return;
-        }
-    }
 
     struct Sketch
     {

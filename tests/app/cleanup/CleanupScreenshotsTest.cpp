@@ -78,7 +78,7 @@ protected:
     {
         const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(folder);
-        waitForPictures(); // thumbnails arrive
+        settle(300); // thumbnails arrive from worker threads
         const QImage image = view->grab().toImage();
         ASSERT_FALSE(image.isNull());
         const QString path = folder + QLatin1Char('/') + name + QLatin1Char('-') + lookString(m_app->look())

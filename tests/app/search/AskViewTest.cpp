@@ -58,7 +58,7 @@ protected:
     {
         const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(folder);
-        waitForPictures(); // thumbnails arrive
+        settle(300);
         EXPECT_TRUE(view->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 
