@@ -5,8 +5,14 @@
 // every text once, as the first search does). Run on one core:
 //   taskset -c 0 bench/bench_ask
 //
+// With "everyday" as the first argument, the library is instead a home of
+// 5,000 texts of everyday words (or as many as the second argument says),
+// asked the Ask page's example questions.
+//
 // Usage: bench_ask [records] [texts] [runs per question]
+//        bench_ask everyday [texts] [runs per question]
 
+#include "EverydayHome.h"
 #include "LatencyTable.h"
 #include "SearchCorpus.h"
 #include "Vantrello/search/PassageRetrieval.h"
@@ -35,20 +41,32 @@ const QStringList &questions()
     return list;
 }
 
+const QStringList &exampleQuestions()
+{
+    static const QStringList list{
+        QStringLiteral("What was the total on my last electricity bill?"),
+        QStringLiteral("Which file has my flight booking?"),
+        QStringLiteral("When does my passport expire?"),
+        QStringLiteral("Find the screenshot with the Wi-Fi password"),
+    };
+    return list;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const bool everyday = args.size() > 1 && args[1] == QLatin1String("everyday");
     const int records = args.size() > 1 ? args[1].toInt() : 200'000;
-    const int textCount = args.size() > 2 ? args[2].toInt() : 20'000;
+    const int textCount = args.size() > 2 ? args[2].toInt() : everyday ? 5'000 : 20'000;
     const int runs = args.size() > 3 ? args[3].toInt() : 40;
     QTextStream out(stdout);
 
     QElapsedTimer timer;
     timer.start();
-    const SearchCorpus library = generateSearchCorpus(records, textCount);
+    const SearchCorpus library = everyday ? generateEverydayHome(textCount) : generateSearchCorpus(records, textCount);
     out << "library: " << library.items.size() << " records, " << library.texts.size() << " texts, "
         << library.labels.size() << " labelled images; generated in " << timer.elapsed() << " ms\n";
 
@@ -56,10 +74,11 @@ int main(int argc, char **argv)
         return retrievePassages(question, library.items, library.texts, library.labels, 5).size();
     };
     timer.restart();
-    ask(questions().first());
+    const QStringList &asked = everyday ? exampleQuestions() : questions();
+    ask(asked.first());
     out << "first question (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms\n\n";
 
-    printLatencyTable(out, questions(), runs, ask,
+    printLatencyTable(out, asked, runs, ask,
                       {QStringLiteral("question"), 48, QStringLiteral("passages"), QStringLiteral("questions"),
                        QStringLiteral("questions")});
     return 0;

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSet>
 
 namespace {
 
@@ -42,9 +43,13 @@ void ShelfStore::setUrls(const QStringList &urls)
 
 void ShelfStore::add(const QStringList &paths)
 {
+    // A set of what is on the shelf keeps a drop of thousands of files
+    // linear; observers coalesce the per-append signals.
+    QSet<QString> onShelf(m_urls.cbegin(), m_urls.cend());
     for (const QString &path : paths) {
-        if (m_urls.contains(path))
+        if (onShelf.contains(path))
             continue;
+        onShelf.insert(path);
         m_urls.append(path);
         Q_EMIT urlsChanged();
     }

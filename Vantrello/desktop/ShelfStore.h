@@ -30,7 +30,8 @@ public:
 
     // Appends the paths not yet on the shelf (also none of an earlier one in
     // the same call), one urlsChanged per append, then persist(), also when
-    // nothing was appended. Existence plays no part here.
+    // nothing was appended. Existence plays no part here. Linear in the
+    // number of paths and entries.
     void add(const QStringList &paths);
     // Removes every entry equal to `path`; urlsChanged (also when nothing
     // matched), then persist().

@@ -95,6 +95,7 @@ const QHash<QString, QStringList> &symbolTable()
         {QStringLiteral("minus"), {QStringLiteral("list-remove")}},
         {QStringLiteral("minus.circle.fill"), {QStringLiteral("list-remove"), QStringLiteral("remove")}},
         {QStringLiteral("xmark.circle.fill"), {QStringLiteral("edit-clear"), QStringLiteral("window-close")}},
+        {QStringLiteral("xmark"), {QStringLiteral("window-close"), QStringLiteral("dialog-close")}},
         {QStringLiteral("checkmark"), {QStringLiteral("checkmark"), QStringLiteral("dialog-ok")}},
         {QStringLiteral("checkmark.circle.fill"), {QStringLiteral("dialog-ok-apply"), QStringLiteral("emblem-success")}},
         {QStringLiteral("checkmark.seal"), {QStringLiteral("emblem-checked"), QStringLiteral("emblem-success")}},

@@ -106,6 +106,9 @@ bool AskModel::ask(const QString &text, std::function<void(const Outcome &)> don
         return false;
     // All of this before the first wait: a second question asked meanwhile
     // finds thinking set and is dropped.
+    m_before = outcome();
+    m_draftBefore = m_draft;
+    const quint64 run = ++m_run;
     setQuestion(question);
     setDraft(question);
     setAnswer(std::nullopt);
@@ -119,8 +122,9 @@ bool AskModel::ask(const QString &text, std::function<void(const Outcome &)> don
         [question, library] {
             return retrievePassages(question, library.items, library.texts, library.labels, passageLimit);
         },
-        [this, question, done = std::move(done)](const QList<RetrievedPassage> &passages) {
-            retrieved(question, passages, done);
+        [this, run, question, done = std::move(done)](const QList<RetrievedPassage> &passages) {
+            if (run == m_run)
+                retrieved(question, passages, done);
         });
     return true;
 }
@@ -134,20 +138,43 @@ void AskModel::retrieved(const QString &question, const QList<RetrievedPassage> 
         finish(done);
         return;
     }
-    if (const std::optional<QString> message = OnDeviceAI::availabilityMessage()) {
-        setNote(message);
-        finish(done);
+    // Right after launch the model's state may not be known yet: the
+    // question waits (briefly) for it rather than guessing.
+    const quint64 run = m_run;
+    OnDeviceAI::checkAvailability(this, [this, run, question, passages, done](const std::optional<QString> &message) {
+        if (run != m_run)
+            return;
+        if (message) {
+            setNote(message);
+            finish(done);
+            return;
+        }
+        OnDeviceAI::respond(answerInstructions(), prompt(question, passages), this,
+                            [this, run, done](const OnDeviceAI::Response &response) {
+                                if (run != m_run)
+                                    return;
+                                if (response.kind == OnDeviceAI::Response::Kind::replied)
+                                    setAnswer(response.text);
+                                else
+                                    setNote(QStringLiteral("Couldn't write an answer (") + response.text
+                                            + QStringLiteral("). Here are the files that match."));
+                                finish(done);
+                            });
+    });
+}
+
+void AskModel::cancel()
+{
+    if (!m_thinking)
         return;
-    }
-    OnDeviceAI::respond(answerInstructions(), prompt(question, passages), this,
-                        [this, done](const OnDeviceAI::Response &response) {
-                            if (response.kind == OnDeviceAI::Response::Kind::replied)
-                                setAnswer(response.text);
-                            else
-                                setNote(QStringLiteral("Couldn't write an answer (") + response.text
-                                        + QStringLiteral("). Here are the files that match."));
-                            finish(done);
-                        });
+    ++m_run;
+    const Outcome before = m_before;
+    setQuestion(before.question);
+    setDraft(m_draftBefore);
+    setAnswer(before.answer);
+    setNote(before.note);
+    setPassages(before.passages);
+    setThinking(false);
 }
 
 void AskModel::finish(const std::function<void(const Outcome &)> &done)

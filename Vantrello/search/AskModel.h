@@ -66,9 +66,14 @@ public:
     // Answers `text` trimmed of white space and line breaks. Does nothing and
     // returns false when that is empty or a question is being answered (the
     // question is dropped, not queued). Otherwise returns true at once and
-    // works on: retrieval off the main thread, then the model; when the run
+    // works on: retrieval off the main thread, then the model (after its
+    // first availability check, waited for at most about 2 s); when the run
     // is over (thinking false), `done` gets its outcome.
     bool ask(const QString &text, std::function<void(const Outcome &)> done = {});
+    // Stops the run under way, if any: its results are dropped, its `done`
+    // is never called, and every field is put back as it was before the
+    // run began (thinking false last).
+    void cancel();
 
 Q_SIGNALS:
     void draftChanged();
@@ -95,4 +100,8 @@ private:
     std::optional<QString> m_note;
     QList<RetrievedPassage> m_passages;
     bool m_thinking = false;
+    // Counts runs; a result of an earlier (cancelled) run is dropped.
+    quint64 m_run = 0;
+    Outcome m_before;
+    QString m_draftBefore;
 };

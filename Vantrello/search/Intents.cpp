@@ -50,7 +50,7 @@ const QString &Intents::nothingFoundText()
     return text;
 }
 
-void Intents::whenLibraryReady(std::function<void()> then, int checksLeft)
+void Intents::whenLibraryReady(QObject *call, std::function<void()> then, int checksLeft)
 {
     // Right after launch the first scan may still be running: look again a
     // little later, at most checksLeft more times, then go on regardless.
@@ -58,24 +58,27 @@ void Intents::whenLibraryReady(std::function<void()> then, int checksLeft)
         then();
         return;
     }
-    QTimer::singleShot(m_services.libraryCheckIntervalMs, this,
-                       [this, then = std::move(then), checksLeft]() mutable {
-                           whenLibraryReady(std::move(then), checksLeft - 1);
+    QTimer::singleShot(m_services.libraryCheckIntervalMs, call,
+                       [this, call, then = std::move(then), checksLeft]() mutable {
+                           whenLibraryReady(call, std::move(then), checksLeft - 1);
                        });
 }
 
-void Intents::findFiles(const QString &query, int limit, std::function<void(const QStringList &)> done)
+void Intents::findFiles(const QString &query, int limit, QObject *call, std::function<void(const QStringList &)> done)
 {
     whenLibraryReady(
-        [this, query, limit, done = std::move(done)] {
-            const QList<SearchFilter> filters = SearchFilter::parse(query, QDateTime::currentDateTime());
+        call,
+        [this, call, query, limit, done = std::move(done)] {
+            const QDateTime now = QDateTime::currentDateTime();
             const QList<FileItem> items = m_services.items();
             const QHash<QString, QString> texts = m_services.texts();
             const QHash<QString, QStringList> labels = m_services.labels();
             const qsizetype keep = std::max(limit, 1);
+            // A query can be a whole pasted page: it is read off the main thread.
             runInBackground(
-                TaskPriority::UserInitiated, this,
-                [filters, items, texts, labels, keep] {
+                TaskPriority::UserInitiated, call,
+                [query, now, items, texts, labels, keep] {
+                    const QList<SearchFilter> filters = SearchFilter::parse(query, now);
                     QList<FileItem> matches = SearchFilter::apply(filters, items, texts, labels);
                     sortByRecency(matches);
                     QStringList paths;
@@ -88,9 +91,10 @@ void Intents::findFiles(const QString &query, int limit, std::function<void(cons
         m_services.libraryChecks);
 }
 
-void Intents::latestDownload(std::function<void(const std::optional<QString> &)> done)
+void Intents::latestDownload(QObject *call, std::function<void(const std::optional<QString> &)> done)
 {
     whenLibraryReady(
+        call,
         [this, done = std::move(done)] {
             const QList<FileItem> downloads = m_services.recentDownloads();
             done(downloads.isEmpty() ? std::nullopt : std::optional<QString>(downloads.constFirst().path()));
@@ -98,27 +102,35 @@ void Intents::latestDownload(std::function<void(const std::optional<QString> &)>
         m_services.libraryChecks);
 }
 
-void Intents::ask(const QString &question, std::function<void(const QString &)> done)
+void Intents::ask(const QString &question, QObject *call, std::function<void(const QString &)> done)
 {
-    whenLibraryReady([this, question, done = std::move(done)] { askWhenIdle(question, done); },
+    whenLibraryReady(call, [this, call, question, done = std::move(done)] { askWhenIdle(question, call, done); },
                      m_services.libraryChecks);
 }
 
-void Intents::askWhenIdle(const QString &question, std::function<void(const QString &)> done)
+void Intents::askWhenIdle(const QString &question, QObject *call, std::function<void(const QString &)> done)
 {
     if (m_model.thinking()) {
         // Another question is being answered: this one waits its turn rather
         // than taking that question's answer for its own.
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(&m_model, &AskModel::thinkingChanged, this, [this, connection, question, done] {
+        *connection = connect(&m_model, &AskModel::thinkingChanged, call, [this, call, connection, question, done] {
             if (m_model.thinking())
                 return;
             disconnect(*connection);
-            askWhenIdle(question, done);
+            askWhenIdle(question, call, done);
         });
         return;
     }
-    const bool started = m_model.ask(question, [done](const AskModel::Outcome &outcome) { done(replyFrom(outcome)); });
-    if (!started)
+    // The run ends either with `done` or, when the call stops first, cancelled.
+    auto stop = std::make_shared<QMetaObject::Connection>();
+    const bool started = m_model.ask(question, [done, stop](const AskModel::Outcome &outcome) {
+        QObject::disconnect(*stop);
+        done(replyFrom(outcome));
+    });
+    if (!started) {
         done(replyFrom(m_model.outcome()));
+        return;
+    }
+    *stop = connect(call, &QObject::destroyed, &m_model, &AskModel::cancel);
 }

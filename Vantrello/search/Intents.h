@@ -39,19 +39,26 @@ public:
     static const QString &noDownloadsText();  // "There are no downloads yet."
     static const QString &nothingFoundText(); // "Vantrello didn't find any matching files."
 
+    // Each call runs for `call`: when that object is destroyed (whoever
+    // asked no longer wants the answer) the call stops where it is and its
+    // `done` is never called.
+
     // The newest files matching `query`, at most max(limit, 1); empty when
-    // none match (the intent then fails with nothingFoundText()).
-    void findFiles(const QString &query, int limit, std::function<void(const QStringList &paths)> done);
+    // none match (the intent then fails with nothingFoundText()). The query
+    // is parsed off the main thread, with the filtering.
+    void findFiles(const QString &query, int limit, QObject *call, std::function<void(const QStringList &paths)> done);
     // The newest file in Downloads, or nothing (noDownloadsText()).
-    void latestDownload(std::function<void(const std::optional<QString> &path)> done);
+    void latestDownload(QObject *call, std::function<void(const std::optional<QString> &path)> done);
     // The reply to `question` from the ask model. A question asked while the
     // model answers another waits for that run to end and is then asked
-    // itself, so the reply is always about this question.
-    void ask(const QString &question, std::function<void(const QString &reply)> done);
+    // itself, so the reply is always about this question. A call that stops
+    // while its question is being answered cancels that run, which leaves
+    // the model as it was before.
+    void ask(const QString &question, QObject *call, std::function<void(const QString &reply)> done);
 
 private:
-    void whenLibraryReady(std::function<void()> then, int checksLeft);
-    void askWhenIdle(const QString &question, std::function<void(const QString &)> done);
+    void whenLibraryReady(QObject *call, std::function<void()> then, int checksLeft);
+    void askWhenIdle(const QString &question, QObject *call, std::function<void(const QString &)> done);
 
     Services m_services;
     AskModel &m_model;

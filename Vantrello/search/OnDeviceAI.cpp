@@ -28,6 +28,8 @@ const QString notAvailable = QStringLiteral("The local model isn't available.");
 constexpr qint64 maxReplyBytes = 1024 * 1024;
 // The last known state is trusted this long before it is checked again.
 constexpr qint64 recheckAfterMs = 10'000;
+// How long a question waits for the first check of the server.
+constexpr int firstCheckWaitMs = 2'000;
 
 std::atomic<int> availabilityTimeoutMs{3000};
 std::atomic<int> replyTimeoutMs{120'000};
@@ -41,6 +43,7 @@ struct KnownState
     QString model;                  // the model the server offers first
     QDeadlineTimer fresh;           // expired: worth checking again
     bool checking = false;
+    bool checked = false;           // a check of this address has finished
 };
 
 KnownState &known()
@@ -66,11 +69,12 @@ struct Probe
     QString model;
 };
 
-// Asks the server which models it has. Blocking; off the main thread.
-Probe probe(const QString &base)
+// Asks the server which models it has, waiting at most `timeoutMs`.
+// Blocking; off the main thread.
+Probe probe(const QString &base, int timeoutMs)
 {
     const QUrl url = endpoint(base, QStringLiteral("/models"));
-    const LoopbackReply reply = loopbackRequest(url, {}, availabilityTimeoutMs.load(), maxReplyBytes);
+    const LoopbackReply reply = loopbackRequest(url, {}, timeoutMs, maxReplyBytes);
     if (reply.outcome != LoopbackReply::Outcome::answered)
         return {notNow, {}};
     if (reply.status == 503)
@@ -96,6 +100,14 @@ void remember(const QString &base, const Probe &result)
     state.message = result.message;
     state.model = result.model;
     state.fresh = QDeadlineTimer(recheckAfterMs);
+    state.checked = true;
+}
+
+bool hasBeenChecked(const QString &base)
+{
+    KnownState &state = known();
+    QMutexLocker locker(&state.lock);
+    return state.base == base && state.checked;
 }
 
 // A sentence that holds without asking the server, or nothing.
@@ -130,7 +142,7 @@ Response answer(const QString &base, const QString &instructions, const QString 
         return {Response::Kind::unavailable, *settled};
     // The server is asked first whether its model can be used, as the model
     // itself would be; this also names the model to ask.
-    const Probe state = probe(base);
+    const Probe state = probe(base, availabilityTimeoutMs.load());
     remember(base, state);
     if (state.message)
         return {Response::Kind::unavailable, *state.message};
@@ -191,19 +203,42 @@ std::optional<QString> availabilityMessage()
         state.message.reset();
         state.model.clear();
         state.fresh = QDeadlineTimer(0);
+        state.checked = false;
     }
     const std::optional<QString> message = state.message;
     if (state.fresh.hasExpired() && !state.checking) {
         state.checking = true;
         // The check outlives no caller: it has no context but the pool.
         QtConcurrent::task([base] {
-            const Probe result = probe(base);
+            const Probe result = probe(base, availabilityTimeoutMs.load());
             remember(base, result);
             QMutexLocker done(&known().lock);
             known().checking = false;
         }).withPriority(threadPoolPriority(TaskPriority::Utility)).spawn();
     }
     return message;
+}
+
+void checkAvailability(QObject *context, std::function<void(const std::optional<QString> &)> done)
+{
+    const QString base = configuredBase();
+    if (settledMessage(base) || hasBeenChecked(base)) {
+        // Known: as availabilityMessage() says it, which also keeps it fresh.
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done)] { done(availabilityMessage()); }, Qt::QueuedConnection);
+        return;
+    }
+    // Not checked yet (right after launch): a check of its own, for at most
+    // firstCheckWaitMs; a server that cannot say that soon is not available now.
+    const int waitMs = std::min(availabilityTimeoutMs.load(), firstCheckWaitMs);
+    runInBackground(
+        TaskPriority::UserInitiated, context,
+        [base, waitMs] {
+            const Probe result = probe(base, waitMs);
+            remember(base, result);
+            return result.message;
+        },
+        std::move(done));
 }
 
 void respond(const QString &instructions, const QString &prompt, QObject *context,

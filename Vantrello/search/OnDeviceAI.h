@@ -47,6 +47,14 @@ std::optional<QString> availabilityMessage();
 // one show it.
 QString setupLine();
 
+// The availability sentence, or nothing when the model can be used, as
+// soon as it is known: at once (on the next turn of `context`'s thread)
+// when the server has been checked, else after a check that waits for the
+// server at most about 2 s (a server that does not answer by then gives
+// "The local model isn't available right now."). `done` runs on the
+// thread of `context`, not when `context` is gone.
+void checkAvailability(QObject *context, std::function<void(const std::optional<QString> &)> done);
+
 // Asks the model once: `instructions` as the system message, `prompt` as the
 // one user message; nothing is kept between calls. Runs off the main thread
 // and calls `done` on the thread of `context` (not when `context` is gone).

@@ -403,13 +403,37 @@ qsizetype firstWordMatch(const QString &text, const Word &word)
     return -1;
 }
 
-// Kept for every record: small, since a question reads the whole library.
-struct Hits
+// What is known of one text for the question's words, learnt a word at a
+// time (the rarest first) and only as far as a ranking needs it.
+struct TextHits
 {
-    std::int32_t score = 0;
-    std::int32_t matchAt = -1; // texts are read up to a few megabytes
-    bool inStoredText = false; // matchAt indexes the text as stored, not its searchable form
+    std::uint32_t next = 0;    // the words before this one (rarest first) have been looked for
+    std::uint32_t open = 0;    // words from `next` on whose grams the text has
+    std::uint32_t present = 0; // words found
+    std::int32_t matchAt = -1; // the earliest place among those found
+    std::int8_t inStoredText = -1; // matchAt indexes the text as stored (1) or its searchable form (0); -1 unknown
+
+    int bound() const { return textScore * int(open + present); }
+    int score() const { return textScore * int(present); }
 };
+
+// The question's ranking of one record: passageOrder, with the library
+// position breaking ties, a total order.
+struct Ranked
+{
+    int score;
+    qint64 recency;
+    qsizetype position;
+};
+
+bool ranksBefore(const Ranked &a, const Ranked &b)
+{
+    if (a.score != b.score)
+        return a.score > b.score;
+    if (a.recency != b.recency)
+        return a.recency > b.recency;
+    return a.position < b.position;
+}
 
 } // namespace
 
@@ -497,7 +521,10 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     const auto labelListing = LabelListing::of(labels);
     const auto positions = IndexPositions::of(textListing, labelListing, records);
     const auto facts = TextFacts::of(textListing);
-    std::vector<Hits> hits(size_t(items.size()));
+    // What a record scores by its name and labels, and which text is its.
+    std::vector<int> base(size_t(items.size()), 0);
+    std::vector<std::int32_t> textOf(size_t(items.size()), -1);
+
 
     // Names: signatures turn most records away. The names of the others lie
     // all over memory, so each is fetched a few records before it is read.
@@ -507,7 +534,7 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
                || GramSignature::mayContain(&signatures[i].nameBits, 63, word.probes);
     };
     std::vector<std::uint32_t> named;
-    for (size_t i = 0; i < hits.size(); ++i) {
+    for (size_t i = 0; i < base.size(); ++i) {
         if (std::any_of(words.cbegin(), words.cend(), [&](const Word &word) { return mayName(i, word); }))
             named.push_back(std::uint32_t(i));
     }
@@ -520,48 +547,8 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
         const size_t i = named[k];
         for (const Word &word : words) {
             if (mayName(i, word) && SearchText::lowerContains(items[qsizetype(i)].name(), word.needle))
-                hits[i].score += nameScore;
+                base[i] += nameScore;
         }
-    }
-
-    // Texts: only those whose folded form may hold a word are lower-cased.
-    const std::vector<FoldedTextCache::Listing::Text> &listed = textListing->texts();
-    std::vector<const Word *> candidates;
-    for (size_t t = 0; t < listed.size(); ++t) {
-        const FoldedTextCache::Listing::Text &folded = listed[t];
-        candidates.clear();
-        for (const Word &word : words) {
-            if (mayHold(word, folded.bytes, folded.size, folded.bits, folded.mask))
-                candidates.push_back(&word);
-        }
-        if (candidates.empty())
-            continue;
-        const QString &text = facts->textAt(t, *folded.path, texts);
-        Hits found;
-        // Words are found in the text as stored, which needs no lower-cased
-        // copy, unless lower-casing could make ASCII letters of it or a word
-        // has no ASCII letters to look for.
-        found.inStoredText = !facts->lowersToAsciiAt(t, text)
-                             && std::all_of(candidates.cbegin(), candidates.cend(),
-                                            [](const Word *word) { return !word->asciiRun.isEmpty(); });
-        const QString lowered = found.inStoredText ? QString() : searchable(text);
-        for (const Word *word : candidates) {
-            const qsizetype at = !found.inStoredText ? firstMatch(lowered, word->needle)
-                                 : word->needle.ascii ? nextAsciiMatch(text, word->needle.text, 0, true)
-                                                      : firstWordMatch(text, *word);
-            if (at < 0)
-                continue;
-            found.score += textScore;
-            if (found.matchAt < 0 || at < found.matchAt)
-                found.matchAt = std::int32_t(at);
-        }
-        if (found.score == 0)
-            continue;
-        records->forEachFrom(positions->texts()[t], [&](size_t position) {
-            hits[position].score += found.score;
-            hits[position].matchAt = found.matchAt;
-            hits[position].inStoredText = found.inStoredText;
-        });
     }
 
     // Labels, compared as stored: the first label holding a word counts.
@@ -576,45 +563,143 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
                     score += labelScore;
             }
             if (score > 0)
-                records->forEachFrom(entryPositions[e], [&](size_t position) { hits[position].score += score; });
+                records->forEachFrom(entryPositions[e], [&](size_t position) { base[position] += score; });
         }
     };
     scoreLabels(labelListing->plain(), positions->plainLabels());
     scoreLabels(labelListing->others(), positions->otherLabels());
 
-    struct Kept
-    {
-        int score;
-        qint64 recency;
-        qsizetype position;
+    // Texts. A word whose grams a text's signature lacks cannot occur in
+    // it; the others may, and are looked for only when the ranking needs
+    // it: a record whose best possible score cannot reach the passages
+    // already found is never read. Words that pass fewer signatures (the
+    // rarer ones) are looked for first, as they are the likelier to be
+    // missing and so to settle a record. Every word is found as before, so
+    // the passages are exactly those of reading every text in full.
+    const std::vector<FoldedTextCache::Listing::Text> &listed = textListing->texts();
+    const bool everyWordHasAsciiRun =
+        std::all_of(words.cbegin(), words.cend(), [](const Word &word) { return !word.asciiRun.isEmpty(); });
+    const auto hasGrams = [&listed](const Word &word, size_t t) {
+        return word.asciiRun.isEmpty() || GramSignature::mayContain(listed[t].bits, listed[t].mask, word.probes);
     };
-    std::vector<Kept> kept;
-    for (size_t i = 0; i < hits.size(); ++i) {
-        if (hits[i].score >= 2)
-            kept.push_back({hits[i].score, recencyKey(items[qsizetype(i)]), qsizetype(i)});
+    std::vector<TextHits> textHits(listed.size());
+    std::vector<int> passing(words.size(), 0);
+    for (size_t t = 0; t < listed.size(); ++t) {
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (hasGrams(words[w], t)) {
+                ++textHits[t].open;
+                ++passing[w];
+            }
+        }
+        if (textHits[t].open != 0)
+            records->forEachFrom(positions->texts()[t], [&](size_t position) { textOf[position] = std::int32_t(t); });
     }
-    // passageOrder, with the library position breaking ties: a total order,
-    // so a partial sort gives exactly the stable order's first passages.
-    const auto before = [](const Kept &a, const Kept &b) {
-        if (a.score != b.score)
-            return a.score > b.score;
-        if (a.recency != b.recency)
-            return a.recency > b.recency;
-        return a.position < b.position;
+    std::vector<size_t> rarestFirst(words.size());
+    for (size_t w = 0; w < words.size(); ++w)
+        rarestFirst[w] = w;
+    std::stable_sort(rarestFirst.begin(), rarestFirst.end(), [&](size_t a, size_t b) {
+        return passing[a] != passing[b] ? passing[a] < passing[b] : words[a].asciiRun.size() > words[b].asciiRun.size();
+    });
+
+    // Looks for the open words of text `t` until its score is known or
+    // cannot reach `needed`.
+    const auto learn = [&](size_t t, int needed) {
+        TextHits &known = textHits[t];
+        if (known.open == 0 || known.bound() < needed)
+            return;
+        const FoldedTextCache::Listing::Text &folded = listed[t];
+        const QString &text = facts->textAt(t, *folded.path, texts);
+        if (known.inStoredText < 0)
+            known.inStoredText = everyWordHasAsciiRun && !facts->lowersToAsciiAt(t, text) ? 1 : 0;
+        QString lowered;
+        while (known.next < rarestFirst.size()) {
+            const Word &word = words[rarestFirst[known.next++]];
+            if (!hasGrams(word, t))
+                continue;
+            --known.open;
+            qsizetype at = -1;
+            if (mayHold(word, folded.bytes, folded.size, folded.bits, folded.mask)) {
+                if (!known.inStoredText && lowered.isNull())
+                    lowered = searchable(text);
+                at = !known.inStoredText ? firstMatch(lowered, word.needle)
+                     : word.needle.ascii ? nextAsciiMatch(text, word.needle.text, 0, true)
+                                         : firstWordMatch(text, word);
+            }
+            if (at >= 0) {
+                ++known.present;
+                if (known.matchAt < 0 || at < known.matchAt)
+                    known.matchAt = std::int32_t(at);
+            }
+            if (known.open == 0 || known.bound() < needed)
+                return;
+        }
     };
-    const size_t count = std::min(kept.size(), size_t(limit));
-    std::partial_sort(kept.begin(), kept.begin() + qsizetype(count), kept.end(), before);
+
+    // Records by their best possible score, highest first; the best `limit`
+    // found so far decide what a record must reach to matter.
+    std::vector<std::vector<std::uint32_t>> byBound;
+    for (size_t i = 0; i < base.size(); ++i) {
+        const int bound = base[i] + (textOf[i] >= 0 ? textHits[size_t(textOf[i])].bound() : 0);
+        if (bound < 2)
+            continue;
+        if (size_t(bound) >= byBound.size())
+            byBound.resize(size_t(bound) + 1);
+        byBound[size_t(bound)].push_back(std::uint32_t(i));
+    }
+    std::vector<Ranked> best; // in ranking order, at most `limit`
+    const size_t wanted = size_t(limit);
+    for (size_t bound = byBound.size(); bound-- > 2;) {
+        if (best.size() == wanted && int(bound) < best.back().score)
+            break;
+        for (const std::uint32_t i : byBound[bound]) {
+            const Ranked candidate{0, recencyKey(items[qsizetype(i)]), qsizetype(i)};
+            // The score this record needs: 2 to be kept at all; with the list
+            // full, the last one's, or one more where that one ranks first at
+            // an equal score.
+            int needed = 2;
+            if (best.size() == wanted) {
+                const Ranked &last = best.back();
+                const bool winsTies = candidate.recency > last.recency
+                                      || (candidate.recency == last.recency && candidate.position < last.position);
+                needed = std::max(needed, last.score + (winsTies ? 0 : 1));
+            }
+            if (int(bound) < needed)
+                continue;
+            int score = base[i];
+            if (textOf[i] >= 0) {
+                learn(size_t(textOf[i]), needed - base[i]);
+                const TextHits &known = textHits[size_t(textOf[i])];
+                if (base[i] + known.bound() < needed)
+                    continue;
+                score += known.score();
+            }
+            if (score < needed)
+                continue;
+            Ranked ranked = candidate;
+            ranked.score = score;
+            best.insert(std::upper_bound(best.begin(), best.end(), ranked, ranksBefore), ranked);
+            if (best.size() > wanted)
+                best.pop_back();
+        }
+    }
+    const size_t count = best.size();
 
     QList<RetrievedPassage> passages;
     passages.reserve(qsizetype(count));
     for (size_t k = 0; k < count; ++k) {
-        const FileItem &item = items[kept[k].position];
-        const Hits &found = hits[size_t(kept[k].position)];
+        const FileItem &item = items[best[k].position];
         const QString text = texts.value(item.path());
-        const std::optional<qsizetype> matchAt =
-            found.matchAt >= 0 ? std::optional<qsizetype>(found.matchAt) : std::nullopt;
-        const QString searched = (!matchAt || found.inStoredText) ? text : searchable(text);
-        passages.append({item, snippet(text, searched, matchAt, snippetRadius), kept[k].score});
+        std::optional<qsizetype> matchAt;
+        bool inStoredText = true;
+        if (const std::int32_t t = textOf[size_t(best[k].position)]; t >= 0) {
+            learn(size_t(t), 0); // the earliest place needs every word looked for
+            const TextHits &known = textHits[size_t(t)];
+            if (known.matchAt >= 0)
+                matchAt = known.matchAt;
+            inStoredText = known.inStoredText != 0;
+        }
+        const QString searched = (!matchAt || inStoredText) ? text : searchable(text);
+        passages.append({item, snippet(text, searched, matchAt, snippetRadius), best[k].score});
     }
     return passages;
 }

@@ -5,19 +5,11 @@
 
 #include <QStringList>
 
-#include <unicode/locid.h>
-#include <unicode/regex.h>
-#include <unicode/unistr.h>
+#include "Vantrello/search/QueryRules.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <limits>
-#include <memory>
-
-// The patterns run on ICU's regular-expression engine, so "\s" is any
-// Unicode white space and "\d" any decimal digit of any script, as written.
 
 namespace QueryParser {
 
@@ -101,123 +93,6 @@ QString sourceName(const QString &match)
 namespace {
 
 using Groups = QStringList;
-using Builder = std::function<std::optional<SearchFilter>(const Groups &)>;
-
-QString toQString(const icu::UnicodeString &text)
-{
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
-icu::UnicodeString toUnicode(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-}
-
-enum Rule : int {
-    quotedPhrase,
-    lowerSize,
-    upperSize,
-    big,
-    small,
-    olderThan,
-    pastSpan,
-    namedPeriod,
-    old,
-    year,
-    month,
-    folder,
-    source,
-    ruleCount
-};
-
-QString rulePattern(int rule)
-{
-    static const QString unit = QStringLiteral(R"((kb|k|mb|m|megs?|gb|g|gigs?|tb|bytes?|b)(?=\s))");
-    switch (rule) {
-    case quotedPhrase:
-        return QStringLiteral(R"re("([^"]+)")re");
-    case lowerSize:
-        return QStringLiteral(R"((?:^|\s)(?:over|above|more than|larger than|bigger than|greater than|at least|>)\s*(\d+(?:\.\d+)?)\s*)")
-               + unit;
-    case upperSize:
-        return QStringLiteral(R"((?:^|\s)(?:under|below|less than|smaller than|at most|<)\s*(\d+(?:\.\d+)?)\s*)") + unit;
-    case big:
-        return QStringLiteral(R"((?:^|\s)(?:big|large|huge|heavy)(?=\s))");
-    case small:
-        return QStringLiteral(R"((?:^|\s)(?:small|tiny)(?=\s))");
-    case olderThan:
-        return QStringLiteral(R"((?:^|\s)older than\s+(\d+)\s+(hours?|days?|weeks?|months?|years?)(?=\s))");
-    case pastSpan:
-        return QStringLiteral(
-            R"((?:^|\s)(?:from |since |in |within )?(?:the )?(?:last|past)\s+(\d+)\s+(hours?|days?|weeks?|months?|years?)(?=\s))");
-    case namedPeriod:
-        return QStringLiteral(
-            R"((?:^|\s)(?:from |since |in |during )?(today|yesterday|this week|last week|past week|this month|last month|past month|this year|last year|recently|recent|new|newest|latest)(?=\s))");
-    case old:
-        return QStringLiteral(R"((?:^|\s)old(?=\s))");
-    case year:
-        return QStringLiteral(R"((?:^|\s)(?:from |in |during )?((?:19|20)\d\d)(?=\s))");
-    case month:
-        return QStringLiteral(R"((?:^|\s)(?:from |in |during )?()") + SearchFilter::monthNames().join(QLatin1Char('|'))
-               + QStringLiteral(R"()(?=\s))");
-    case folder:
-        return QStringLiteral(
-            R"((?:^|\s)(?:in|on|inside)\s+(?:my\s+|the\s+)?(downloads|desktop|documents|pictures|movies|music|applications)(?:\s+folder)?(?=\s))");
-    case source:
-        return QStringLiteral(R"((?:^|\s)(?:from|via)\s+([a-z0-9][a-z0-9.\-]*)(?=\s))");
-    }
-    return {};
-}
-
-// The compiled patterns, built once for the run (a compiled pattern is
-// immutable and hands out independent matchers to any thread). A pattern that
-// does not compile is null, and its rule is skipped.
-const std::array<std::unique_ptr<icu::RegexPattern>, ruleCount> &compiledRules()
-{
-    static const std::array<std::unique_ptr<icu::RegexPattern>, ruleCount> rules = [] {
-        std::array<std::unique_ptr<icu::RegexPattern>, ruleCount> compiled;
-        for (int rule = 0; rule < ruleCount; ++rule) {
-            UParseError where;
-            UErrorCode status = U_ZERO_ERROR;
-            std::unique_ptr<icu::RegexPattern> pattern(
-                icu::RegexPattern::compile(toUnicode(rulePattern(rule)), 0, where, status));
-            if (U_SUCCESS(status))
-                compiled[size_t(rule)] = std::move(pattern);
-        }
-        return compiled;
-    }();
-    return rules;
-}
-
-// Runs one rule over the working text: every match, leftmost first, may add a
-// filter and is replaced by one space; the search then starts again from the
-// beginning, since the shortened text may hold a match it did not before.
-void runRule(int rule, icu::UnicodeString &text, QList<SearchFilter> &filters, const Builder &build)
-{
-    const icu::RegexPattern *pattern = compiledRules()[size_t(rule)].get();
-    if (!pattern)
-        return;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(text, status));
-    if (U_FAILURE(status))
-        return;
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        Groups groups;
-        for (int32_t group = 0; group <= matcher->groupCount(); ++group) {
-            UErrorCode groupStatus = U_ZERO_ERROR;
-            const icu::UnicodeString value = matcher->group(group, groupStatus);
-            groups.append(U_SUCCESS(groupStatus) ? toQString(value) : QString());
-        }
-        const int32_t start = matcher->start(status);
-        const int32_t end = matcher->end(status);
-        if (U_FAILURE(status))
-            return;
-        if (const std::optional<SearchFilter> filter = build(groups))
-            filters.append(*filter);
-        text.replace(start, end - start, UChar(u' '));
-        matcher->reset(text);
-    }
-}
 
 QString capitalised(const QString &word)
 {
@@ -443,43 +318,55 @@ void readWords(const QString &text, QList<SearchFilter> &filters)
 
 QList<SearchFilter> SearchFilter::parse(const QString &query, const QDateTime &now, const SearchCalendar &calendar)
 {
-    // Full Unicode lower-casing, the same in every locale, with its context
-    // rules: a capital sigma that ends a word becomes the final sigma.
-    icu::UnicodeString text = toUnicode(QLatin1Char(' ') + query + QLatin1Char(' '));
-    text.toLower(icu::Locale::getRoot());
-    QList<SearchFilter> filters;
+    using namespace QueryRules;
+    const Matches matches = QueryRules::match(query);
     const DateBuilders dates(now, calendar);
-
-    runRule(quotedPhrase, text, filters, [](const Groups &groups) {
-        qsizetype begin = 0;
-        qsizetype end = groups[1].size();
-        while (begin < end && (groups[1][begin] == u' ' || groups[1][begin] == u'\t'))
-            ++begin;
-        while (end > begin && (groups[1][end - 1] == u' ' || groups[1][end - 1] == u'\t'))
-            --end;
-        return std::optional(SearchFilter::textFilter(groups[1].mid(begin, end - begin)));
-    });
-    runRule(lowerSize, text, filters, [](const Groups &groups) {
-        return std::optional(SearchFilter::minSizeFilter(QueryParser::byteCount(groups[1], groups[2])));
-    });
-    runRule(upperSize, text, filters, [](const Groups &groups) {
-        return std::optional(SearchFilter::maxSizeFilter(QueryParser::byteCount(groups[1], groups[2])));
-    });
-    runRule(big, text, filters, [](const Groups &) { return std::optional(SearchFilter::minSizeFilter(100'000'000)); });
-    runRule(small, text, filters, [](const Groups &) { return std::optional(SearchFilter::maxSizeFilter(1'000'000)); });
-    runRule(olderThan, text, filters, [&dates](const Groups &groups) { return dates.olderThan(groups); });
-    runRule(pastSpan, text, filters, [&dates](const Groups &groups) { return dates.pastPeriod(groups); });
-    runRule(namedPeriod, text, filters, [&dates](const Groups &groups) { return dates.namedPeriod(groups); });
-    runRule(old, text, filters, [&dates](const Groups &groups) { return dates.oldFilter(groups); });
-    runRule(year, text, filters, [&dates](const Groups &groups) { return dates.yearFilter(groups); });
-    runRule(month, text, filters, [&dates](const Groups &groups) { return dates.monthFilter(groups); });
-    runRule(folder, text, filters,
-            [](const Groups &groups) { return std::optional(SearchFilter::folderFilter(groups[1])); });
-    runRule(source, text, filters, [](const Groups &groups) {
-        return std::optional(SearchFilter::sourceFilter(QueryParser::sourceName(groups[1])));
-    });
-
-    readWords(toQString(text), filters);
+    const auto build = [&dates](int rule, const Groups &groups) -> std::optional<SearchFilter> {
+        switch (rule) {
+        case quotedPhrase: {
+            qsizetype begin = 0;
+            qsizetype end = groups[1].size();
+            while (begin < end && (groups[1][begin] == u' ' || groups[1][begin] == u'\t'))
+                ++begin;
+            while (end > begin && (groups[1][end - 1] == u' ' || groups[1][end - 1] == u'\t'))
+                --end;
+            return SearchFilter::textFilter(groups[1].mid(begin, end - begin));
+        }
+        case lowerSize:
+            return SearchFilter::minSizeFilter(QueryParser::byteCount(groups[1], groups[2]));
+        case upperSize:
+            return SearchFilter::maxSizeFilter(QueryParser::byteCount(groups[1], groups[2]));
+        case big:
+            return SearchFilter::minSizeFilter(100'000'000);
+        case small:
+            return SearchFilter::maxSizeFilter(1'000'000);
+        case olderThan:
+            return dates.olderThan(groups);
+        case pastSpan:
+            return dates.pastPeriod(groups);
+        case namedPeriod:
+            return dates.namedPeriod(groups);
+        case old:
+            return dates.oldFilter(groups);
+        case year:
+            return dates.yearFilter(groups);
+        case month:
+            return dates.monthFilter(groups);
+        case folder:
+            return SearchFilter::folderFilter(groups[1]);
+        case source:
+            return SearchFilter::sourceFilter(QueryParser::sourceName(groups[1]));
+        }
+        return std::nullopt;
+    };
+    QList<SearchFilter> filters;
+    for (int rule = 0; rule < ruleCount; ++rule) {
+        for (const Groups &groups : matches.groups[size_t(rule)]) {
+            if (const std::optional<SearchFilter> filter = build(rule, groups))
+                filters.append(*filter);
+        }
+    }
+    readWords(matches.rest, filters);
     return filters;
 }
 

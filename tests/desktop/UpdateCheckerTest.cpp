@@ -397,10 +397,14 @@ TEST_F(UpdateCheckerTest, DueRule)
         QSignalSpy finished(m_checker.get(), &UpdateChecker::checkFinished);
         m_checker->checkIfDue();
         EXPECT_FALSE(m_checker->checking()) << c.name; // starts on a later turn
-        if (c.due)
+        if (c.due) {
             EXPECT_TRUE(finished.wait(20'000)) << c.name;
-        else
-            QTest::qWait(100);
+        } else {
+            // A check that is due starts on the next turn: that turn is over.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(m_checker->checking()) << c.name;
+        }
         EXPECT_EQ(m_server.requests().size() - before, c.due ? 1 : 0) << c.name;
     }
     // With automatic checks off, a check the user asks for still runs.

@@ -5,9 +5,11 @@
 // which one file carries the input itself as name, folder, tag, source, text
 // and label. Besides crashes it checks two invariants: a filter equals itself
 // with a stable hash, and apply() keeps exactly the files that matches()
-// accepts under the type-and-conditions rule.
+// accepts under the type-and-conditions rule; and the parser's rules find
+// what their plain (quadratic) reading finds.
 
 #include "Vantrello/search/SearchFilter.h"
+#include "support/PlainQueryRules.h"
 
 #include <QTimeZone>
 
@@ -97,6 +99,13 @@ void check(bool condition)
 
 void run(const QString &query, const QDateTime &now, const SearchCalendar &calendar)
 {
+    // The parser's rules agree with their plain reading.
+    const QueryRules::Matches fast = QueryRules::match(query);
+    const QueryRules::Matches plain = plainQueryMatch(query);
+    check(fast.rest == plain.rest);
+    for (size_t rule = 0; rule < fast.groups.size(); ++rule)
+        check(fast.groups[rule] == plain.groups[rule]);
+
     QList<SearchFilter> filters = SearchFilter::parse(query, now, calendar);
     for (const SearchFilter &filter : filters) {
         check(filter == filter && qHash(filter) == qHash(SearchFilter(filter)));

@@ -1,5 +1,6 @@
 #include "Vantrello/platform/Debouncer.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -10,24 +11,23 @@ using namespace std::chrono_literals;
 
 bool waitFor(const std::function<bool()> &condition)
 {
-    for (int waited = 0; waited < 5'000 && !condition(); waited += 5)
-        QTest::qWait(5);
-    return condition();
+    return QTest::qWaitFor(condition, 5'000);
 }
 
 TEST(DebouncerTest, OnlyTheLastRequestOfABurstRuns)
 {
     Debouncer debouncer(50ms);
     QList<int> ran;
+    // A burst: each request comes before the wait of the one before is over.
     for (int i = 0; i < 4; ++i) {
         debouncer.request([&ran, i](const CancellationToken &) { ran.append(i); });
-        QTest::qWait(10);
+        QCoreApplication::processEvents();
     }
     EXPECT_TRUE(debouncer.isPending());
     ASSERT_TRUE(waitFor([&] { return !ran.isEmpty(); }));
-    QTest::qWait(100);
-    EXPECT_EQ(ran, QList<int>{3});
+    // Nothing is left to run.
     EXPECT_FALSE(debouncer.isPending());
+    EXPECT_EQ(ran, QList<int>{3});
 }
 
 TEST(DebouncerTest, ANewerRequestCancelsTheTokenOfAJobThatAlreadyRan)
@@ -66,7 +66,7 @@ TEST(DebouncerTest, AJobMayRequestAgainFromInsideItself)
     };
     debouncer.request(job);
     ASSERT_TRUE(waitFor([&] { return runs == 3; }));
-    QTest::qWait(30);
+    EXPECT_FALSE(debouncer.isPending()); // the third asked for no more
     EXPECT_EQ(runs, 3);
 }
 

@@ -143,6 +143,76 @@ TEST_F(AskModelTest, AQuestionAskedWhileAnotherRunsIsDropped)
     EXPECT_FALSE(model.passages().isEmpty());
 }
 
+// Right after launch nothing is known about the server yet: the first
+// question waits for a check and shows the availability sentence, not a
+// failed attempt to write an answer.
+TEST_F(AskModelTest, TheFirstQuestionKnowsWhetherTheModelCanAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        FakeModelServer::Answer models;
+        QString note;
+    };
+    const QString notNow = QStringLiteral("Apple Intelligence isn't available right now.");
+    for (const Case &c : {
+             Case{"loading", {503, "{}", 0, {}},
+                  QStringLiteral("Apple Intelligence is still downloading. Try again in a little while.")},
+             Case{"not a model server", {404, "{}", 0, {}}, notNow},
+             Case{"answers too late", {200, R"({"data":[]})", 6000, {}}, notNow},
+         }) {
+        SCOPED_TRACE(c.name);
+        FakeModelServer server; // a new address: nothing known about it
+        server.answer("/v1/models", c.models);
+        server.answer("/v1/chat/completions", {200, FakeModelServer::chatReply("unused"), 0, {}});
+        qputenv("VantrelloModelURL", server.base().toUtf8());
+        AskModel model([this] { return m_library; });
+        askAndWait(model, QStringLiteral("passport"));
+        EXPECT_EQ(model.answer(), std::nullopt);
+        EXPECT_EQ(model.note(), c.note);
+        EXPECT_FALSE(model.passages().isEmpty());
+        for (const FakeModelServer::Request &request : server.requests())
+            EXPECT_NE(request.path, QByteArray("/v1/chat/completions"));
+    }
+}
+
+TEST_F(AskModelTest, ACancelledRunPutsEverythingBack)
+{
+    qunsetenv("VantrelloModelURL");
+    AskModel model([this] { return m_library; });
+    askAndWait(model, QStringLiteral("renew"));
+    const AskModel::Outcome before = model.outcome();
+    model.setDraft(QStringLiteral("half a question"));
+
+    FakeModelServer server;
+    server.answerAsWorking("late answer");
+    server.answer("/v1/chat/completions", {200, FakeModelServer::chatReply("late answer"), 1500, {}});
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    bool cancelledDone = false;
+    ASSERT_TRUE(model.ask(QStringLiteral("passport"), [&](const AskModel::Outcome &) { cancelledDone = true; }));
+    // Cancelled while the model writes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.passages().isEmpty(); }, 15000));
+    QSignalSpy thinking(&model, &AskModel::thinkingChanged);
+    model.cancel();
+    EXPECT_FALSE(model.thinking());
+    EXPECT_EQ(thinking.count(), 1);
+    EXPECT_EQ(model.question(), before.question);
+    EXPECT_EQ(model.draft(), QStringLiteral("half a question"));
+    EXPECT_EQ(model.answer(), before.answer);
+    EXPECT_EQ(model.note(), before.note);
+    ASSERT_EQ(model.passages().size(), before.passages.size());
+    EXPECT_EQ(model.passages()[0].id(), before.passages[0].id());
+
+    // The cancelled run's reply arrives while the next run waits for its
+    // own, and is dropped.
+    server.answer("/v1/chat/completions", {200, FakeModelServer::chatReply("next answer"), 3000, {}});
+    QStringList answers;
+    QObject::connect(&model, &AskModel::answerChanged, &model, [&] { answers.append(model.answer().value_or("-")); });
+    askAndWait(model, QStringLiteral("passport"));
+    EXPECT_EQ(answers, (QStringList{"next answer"}));
+    EXPECT_FALSE(cancelledDone);
+}
+
 TEST_F(AskModelTest, ExamplesAreTheFourQuestions)
 {
     EXPECT_EQ(AskModel::exampleQuestions(),

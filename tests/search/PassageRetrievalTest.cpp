@@ -335,3 +335,95 @@ TEST(Retrieval, KeepsLineBreaksInTheExcerpt)
 }
 
 } // namespace
+
+namespace {
+
+// Retrieval as plainly as it is described: every text lower-cased and
+// searched in full, every label looked at, a stable sort of all kept files.
+QList<RetrievedPassage> plainRetrieval(const QString &question, const QList<FileItem> &items,
+                                       const QHash<QString, QString> &texts,
+                                       const QHash<QString, QStringList> &labels, int limit)
+{
+    const QStringList words = queryWords(question);
+    QList<RetrievedPassage> kept;
+    if (words.isEmpty())
+        return kept;
+    for (const FileItem &item : items) {
+        const QString text = texts.value(item.path());
+        const QString lowered = text.toLower();
+        const QString name = item.name().toLower();
+        int score = 0;
+        std::optional<qsizetype> matchAt;
+        for (const QString &word : words) {
+            score += name.contains(word) ? 3 : 0;
+            if (const qsizetype at = lowered.indexOf(word); at >= 0) {
+                score += 2;
+                matchAt = std::min(at, matchAt.value_or(at));
+            }
+            const QStringList itemLabels = labels.value(item.path());
+            score += std::any_of(itemLabels.cbegin(), itemLabels.cend(),
+                                 [&](const QString &label) { return label.contains(word); })
+                         ? 1
+                         : 0;
+        }
+        if (score >= 2)
+            kept.append({item, snippet(text, lowered, matchAt, 350), score});
+    }
+    std::stable_sort(kept.begin(), kept.end(), passageOrder);
+    return kept.mid(0, limit);
+}
+
+} // namespace
+
+// Words in most texts ("wi" in "with", "fi" in "file"), rare words, names
+// and labels, many equal scores: retrieval reads only what the ranking needs,
+// and finds exactly what reading everything finds.
+TEST(Retrieval, FindsWhatReadingEveryTextFinds)
+{
+    const QStringList vocabulary{"with", "file", "will", "first", "the", "bill", "total", "electricity", "flight",
+                                 "booking", "passport", "expires", "office", "window", "router", "guest", "wifi",
+                                 "password", "screenshot", "fine", "amount", "meeting", "notes", "due"};
+    const QStringList names{"Scan %1.pdf", "Screenshot %1.png", "Invoice %1.pdf", "Notes %1.txt",
+                            "Flight booking %1.pdf", "IMG_%1.jpg"};
+    QList<FileItem> items;
+    QHash<QString, QString> texts;
+    QHash<QString, QStringList> labels;
+    quint32 state = 12345;
+    const auto next = [&state](quint32 bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    for (int i = 0; i < 600; ++i) {
+        const QString name = names[qsizetype(next(quint32(names.size())))].arg(i);
+        // Few recency steps, so that many files tie on score and recency.
+        items.append(file(name, int(next(5)), next(3) == 0 ? std::optional<int>(int(next(5))) : std::nullopt));
+        if (next(4) != 0) {
+            QString text;
+            const int length = 5 + int(next(i % 50 == 0 ? 3000 : 200));
+            for (int w = 0; w < length; ++w)
+                text += vocabulary[qsizetype(next(quint32(vocabulary.size())))] + (next(9) == 0 ? "\n" : " ");
+            texts.insert(pathOf(name), text);
+        }
+        if (name.startsWith("IMG"))
+            labels.insert(pathOf(name), {vocabulary[qsizetype(next(quint32(vocabulary.size())))], "outdoor"});
+    }
+    // The same file twice in the library shares one text.
+    items.append(items[7]);
+
+    for (const char *question :
+         {"Find the screenshot with the Wi-Fi password", "What was the total on my last electricity bill?",
+          "Which file has my flight booking?", "When does my passport expire?", "wi fi", "with file will",
+          "zebra crossing", "img outdoor", "notes due", "guest router password office window"}) {
+        for (int limit : {1, 5, 40, 1000}) {
+            SCOPED_TRACE(std::string(question) + " limit " + std::to_string(limit));
+            const QList<RetrievedPassage> got = retrievePassages(question, items, texts, labels, limit);
+            const QList<RetrievedPassage> expected = plainRetrieval(question, items, texts, labels, limit);
+            ASSERT_EQ(got.size(), expected.size());
+            for (qsizetype i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].id(), expected[i].id()) << i;
+                EXPECT_EQ(got[i].score, expected[i].score) << i;
+                EXPECT_EQ(got[i].snippet, expected[i].snippet) << i;
+            }
+        }
+    }
+}

@@ -244,8 +244,9 @@ TEST_F(TextIndexTest, SwitchingReadingOffAndOn)
     EXPECT_EQ(m_defaults.value(QStringLiteral("ocrEnabled")), QJsonValue(false));
     EXPECT_FALSE(index->isRunning());
     EXPECT_EQ(index->total(), 1);
+    // Whatever the stopped run's workers still handed back is delivered.
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(index->cache().isEmpty());
     EXPECT_EQ(index->processed(), 0);
 
@@ -265,7 +266,9 @@ TEST_F(TextIndexTest, ANewUpdateReplacesTheRunUnderWay)
     index->update({late});
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
-    QTest::qWait(50);
+    // The replaced run's late results are delivered, and count for nothing.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(index->processed(), 1);
     EXPECT_EQ(index->texts().value(late.path()), QStringLiteral("late"));
 }

@@ -116,7 +116,9 @@ TEST_F(FileOperationsTest, FailedMovesAreCountedInTheErrorAndTheRestStillLeave)
         EXPECT_EQ(store.lastError(), QString::fromUtf8(c.error));
         EXPECT_EQ(errors.count(), 1);
         if (c.present.isEmpty()) {
-            settle(200);
+            // Whatever the store set off has finished and been delivered.
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
             EXPECT_EQ(snapshots.count(), 0);
             EXPECT_EQ(trashed.count(), 0);
         } else {
@@ -197,7 +199,9 @@ TEST_F(FileOperationsTest, TagChangesThatWriteNothingInstallNothing)
     // A name that could not be read back as it is written.
     store.toggleTag(QStringLiteral("Red,Blue"), {plain});
     store.toggleTag(QStringLiteral(" Red"), {plain});
-    settle(200);
+    // Whatever the store set off has finished and been delivered.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(snapshots.count(), 0);
     EXPECT_TRUE(rawTags(outside).isEmpty());
     EXPECT_TRUE(rawTags(plain).isEmpty());
@@ -237,7 +241,7 @@ TEST_F(FileOperationsTest, ASecondChangeRightAfterAFirstStartsFromTheFirst)
     store.toggleTag(QStringLiteral("Green"), {a, b});
     store.moveToTrash({b});
     ASSERT_TRUE(waitFor([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0 && snapshots.count() >= 1; }));
-    settle(100);
+    QCoreApplication::sendPostedEvents(); // what the finished workers handed back
     EXPECT_EQ(rawTags(a), QByteArray("Green"));
     EXPECT_EQ(snapshotNames(), QStringList{"a.txt"});
     EXPECT_EQ(tagsOf("a.txt"), QStringList{"Green"});

@@ -231,7 +231,7 @@ TEST_F(StoreTest, CardsOfAnOlderSnapshotNeverReplaceThoseOfANewerOne)
 
     gate.release();
     ASSERT_TRUE(waitFor([&] { return builds.load() == 2 && QThreadPool::globalInstance()->activeThreadCount() == 0; }));
-    settle(100);
+    QCoreApplication::sendPostedEvents(); // what the finished builds handed back
     EXPECT_EQ(cards.count(), 1);
     EXPECT_EQ(m_cardsChanged, 1);
     EXPECT_EQ(store.cleanupCards().first().items.size(), 1);

@@ -81,6 +81,8 @@ void ShelfController::makePanel()
     // leaves the keyboard where it was.
     m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
     m_panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    // Never the active window, so tooltips would otherwise never show.
+    m_panel->setAttribute(Qt::WA_AlwaysShowToolTips);
     if (m_shelf && m_store) {
         QPointer<ShelfController> self = this;
         m_panel->setContent(new ShelfView(*m_shelf, *m_store, [self] {

@@ -142,7 +142,8 @@ void ShelfItemRow::mousePressEvent(QMouseEvent *event)
 {
     m_dragArmed = event->button() == Qt::LeftButton;
     m_pressPosition = event->position().toPoint();
-    QWidget::mousePressEvent(event);
+    // Taken here: a press on a row drags the file, not the panel.
+    event->accept();
 }
 
 void ShelfItemRow::mouseMoveEvent(QMouseEvent *event)

@@ -11,12 +11,15 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +27,12 @@
 namespace {
 
 constexpr int kDownloadTiles = 4;
+// The longest new rows may hold up one turn of the event loop, past the few
+// that are always made at once (a short shelf shows whole on its first turn).
+constexpr qint64 rowSliceMs = 15;
+constexpr int rowsAtOnce = 10;
+constexpr int rowsMargin = 8;
+constexpr int rowsSpacing = 4;
 
 bool carriesFiles(const QMimeData *data)
 {
@@ -68,13 +77,39 @@ private:
     QPoint m_pressPosition;
 };
 
+// The dashed outline of a drop area, drawn above the rows; pointer and
+// drag events pass through it.
+class DropOutline : public QWidget
+{
+public:
+    explicit DropOutline(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("shelfDropOutline"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(palette().color(QPalette::Highlight), 2);
+        pen.setDashPattern({3, 2}); // 6 on, 4 off at a width of 2
+        painter.setPen(pen);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    }
+};
+
 } // namespace
 
 ShelfDropArea::ShelfDropArea(QWidget *parent)
     : QFrame(parent)
+    , m_outline(new DropOutline(this))
 {
     setObjectName(QStringLiteral("shelfDropArea"));
     setAcceptDrops(true);
+    m_outline->hide();
 }
 
 void ShelfDropArea::setTargeted(bool targeted)
@@ -82,8 +117,15 @@ void ShelfDropArea::setTargeted(bool targeted)
     if (m_targeted == targeted)
         return;
     m_targeted = targeted;
-    update();
+    m_outline->setVisible(targeted);
+    m_outline->raise();
     Q_EMIT targetedChanged(targeted);
+}
+
+void ShelfDropArea::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    m_outline->setGeometry(rect());
 }
 
 void ShelfDropArea::dragEnterEvent(QDragEnterEvent *event)
@@ -105,23 +147,13 @@ void ShelfDropArea::dropEvent(QDropEvent *event)
     setTargeted(false);
     event->acceptProposedAction();
     // Only files: other URLs in the list are passed over.
+    QStringList paths;
     for (const QUrl &url : event->mimeData()->urls()) {
         if (url.isLocalFile())
-            Q_EMIT fileDropped(url.toLocalFile());
+            paths.append(url.toLocalFile());
     }
-}
-
-void ShelfDropArea::paintEvent(QPaintEvent *event)
-{
-    QFrame::paintEvent(event);
-    if (!m_targeted)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(palette().color(QPalette::Highlight), 2);
-    pen.setDashPattern({3, 2}); // 6 on, 4 off at a width of 2
-    painter.setPen(pen);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    if (!paths.isEmpty())
+        Q_EMIT filesDropped(paths);
 }
 
 ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void()> onClose, QWidget *parent)
@@ -158,7 +190,7 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("shelfHide"));
     close->setAutoRaise(true);
-    close->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
+    close->setIcon(symbolIcon(QStringLiteral("xmark"), palette().color(QPalette::PlaceholderText)));
     close->setToolTip(QStringLiteral("Hide shelf"));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_onClose)
@@ -184,11 +216,10 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows are placed by hand, all of one height: a layout would lay every
+    // row out again each time one is added.
     m_rows = new QWidget(scroll);
-    auto *rows = new QVBoxLayout(m_rows);
-    rows->setContentsMargins(8, 8, 8, 8);
-    rows->setSpacing(4);
-    rows->addStretch(1);
+    m_rows->installEventFilter(this);
     scroll->setWidget(m_rows);
     m_pages->addWidget(scroll);
 
@@ -242,11 +273,14 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     downloads->addLayout(section);
     column->addWidget(m_downloads);
 
-    connect(m_dropArea, &ShelfDropArea::fileDropped, this, [this](const QString &path) { m_shelf.add({path}); });
+    // A drop of many files is one change of the shelf, written once.
+    connect(m_dropArea, &ShelfDropArea::filesDropped, this, [this](const QStringList &paths) { m_shelf.add(paths); });
     connect(m_dropArea, &ShelfDropArea::targetedChanged, this, [this] { showShelf(); });
-    connect(&m_shelf, &ShelfStore::urlsChanged, this, &ShelfView::showShelf);
+    // The shelf tells each added file: the view follows once per turn.
+    connect(&m_shelf, &ShelfStore::urlsChanged, this, &ShelfView::scheduleRows);
     connect(&m_store, &LibraryStore::snapshotChanged, this, &ShelfView::showDownloads);
     showShelf();
+    showRows();
     showDownloads();
 }
 
@@ -261,18 +295,105 @@ void ShelfView::showShelf()
                                                                : secondaryText(palette()))
                                  .pixmap(30, 30));
     m_pages->setCurrentIndex(urls.isEmpty() ? 1 : 0);
+}
 
-    // Rows go on a later turn: one may be the sender of the change.
-    auto *rows = static_cast<QVBoxLayout *>(m_rows->layout());
-    for (ShelfItemRow *row : m_rows->findChildren<ShelfItemRow *>(Qt::FindDirectChildrenOnly)) {
-        rows->removeWidget(row);
-        row->hide();
-        row->deleteLater();
+void ShelfView::scheduleRows()
+{
+    // The shelf reports each added file; the rows follow once per turn of
+    // the event loop, which also lets a row that asked for its own removal
+    // finish its click first.
+    if (m_rowsPending)
+        return;
+    m_rowsPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_rowsPending)
+                showRows();
+        },
+        Qt::QueuedConnection);
+}
+
+void ShelfView::showRows()
+{
+    m_rowsPending = false;
+    showShelf();
+    const QStringList &urls = m_shelf.urls();
+    // Rows of files that left the shelf go for good; they are no longer
+    // looked at, so a later pass cannot meet them again.
+    const QSet<QString> onShelf(urls.cbegin(), urls.cend());
+    for (auto row = m_rowFor.begin(); row != m_rowFor.end();) {
+        if (onShelf.contains(row.key())) {
+            ++row;
+            continue;
+        }
+        m_order.removeOne(*row);
+        (*row)->hide();
+        (*row)->deleteLater();
+        row = m_rowFor.erase(row);
     }
-    for (qsizetype i = 0; i < urls.size(); ++i) {
-        const QString path = urls[i];
-        rows->insertWidget(int(i), new ShelfItemRow(path, [this, path] { m_shelf.remove(path); }, m_rows));
+    // Into shelf order, placing only rows that are new or out of place (new
+    // rows go to the end, so adding files is one pass). Making rows is what
+    // costs: past a slice of time the rest is made on the next turn, so that
+    // a drop of a thousand files never holds the window up.
+    QElapsedTimer slice;
+    slice.start();
+    QList<ShelfItemRow *> order;
+    order.reserve(urls.size());
+    QSet<QString> placed;
+    placed.reserve(urls.size());
+    int made = 0;
+    bool finished = true;
+    for (const QString &path : urls) {
+        if (placed.contains(path))
+            continue; // the same path twice: one row
+        ShelfItemRow *row = m_rowFor.value(path);
+        if (!row) {
+            if (made >= rowsAtOnce && slice.elapsed() >= rowSliceMs) {
+                finished = false;
+                break;
+            }
+            ++made;
+            row = new ShelfItemRow(path, [this, path] { m_shelf.remove(path); }, m_rows);
+            m_rowFor.insert(path, row);
+            if (m_rowHeight == 0)
+                m_rowHeight = row->sizeHint().height();
+        }
+        placed.insert(path);
+        const qsizetype position = order.size();
+        order.append(row);
+        if (position >= m_order.size() || m_order[position] != row) {
+            placeRow(row, int(position));
+            row->show();
+        }
     }
+    m_order = std::move(order);
+    m_rows->setMinimumHeight(rowsMargin * 2 + int(m_order.size()) * (m_rowHeight + rowsSpacing));
+    if (!finished) {
+        scheduleRows();
+        return;
+    }
+    Q_EMIT rowsUpdated();
+}
+
+void ShelfView::placeRow(ShelfItemRow *row, int position) const
+{
+    row->setGeometry(rowsMargin, rowsMargin + position * (m_rowHeight + rowsSpacing), m_rows->width() - 2 * rowsMargin,
+                     m_rowHeight);
+}
+
+bool ShelfView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_rows && event->type() == QEvent::Resize) {
+        for (int position = 0; position < int(m_order.size()); ++position)
+            placeRow(m_order[position], position);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<ShelfItemRow *> ShelfView::rows() const
+{
+    return m_order;
 }
 
 void ShelfView::showDownloads()
@@ -287,6 +408,24 @@ void ShelfView::showDownloads()
     for (qsizetype i = 0; i < std::min<qsizetype>(kDownloadTiles, recent.size()); ++i)
         tiles->addWidget(new DownloadTile(recent[i].path(), recent[i].name(), m_downloadTiles));
     tiles->addStretch(1);
+}
+
+void ShelfView::mousePressEvent(QMouseEvent *event)
+{
+    // The panel has no title bar: its background is where it is held.
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_moveOffset = event->globalPosition().toPoint() - window()->pos();
+    event->accept();
+}
+
+void ShelfView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_moveOffset || !(event->buttons() & Qt::LeftButton)) {
+        m_moveOffset.reset();
+        return QWidget::mouseMoveEvent(event);
+    }
+    window()->move(event->globalPosition().toPoint() - *m_moveOffset);
 }
 
 void ShelfView::paintEvent(QPaintEvent *)

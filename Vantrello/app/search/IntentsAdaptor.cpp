@@ -4,6 +4,8 @@
 #include "Vantrello/platform/BusService.h"
 #include "Vantrello/search/Intents.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QUrl>
 
 namespace {
@@ -23,10 +25,27 @@ IntentsAdaptor::IntentsAdaptor(Intents &intents, AppState &app, QDBusConnection 
 {
 }
 
+QObject *IntentsAdaptor::watchCaller(const QDBusMessage &message)
+{
+    // The call's own object: it goes when the caller leaves the bus (its
+    // reply is then wanted by no one) or once the reply is sent.
+    auto *call = new QObject(this);
+    if (message.service().isEmpty())
+        return call; // a direct connection: its end ends the calls anyway
+    auto *watcher = new QDBusServiceWatcher(message.service(), m_bus, QDBusServiceWatcher::WatchForUnregistration, call);
+    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, call, &QObject::deleteLater);
+    // A caller that left before the watch began is not seen by it.
+    if (m_bus.interface() && !m_bus.interface()->isServiceRegistered(message.service()).value())
+        call->deleteLater();
+    return call;
+}
+
 QStringList IntentsAdaptor::FindFiles(const QString &query, int limit, const QDBusMessage &message)
 {
     message.setDelayedReply(true);
-    m_intents.findFiles(query, limit, [bus = m_bus, message](const QStringList &paths) mutable {
+    QObject *call = watchCaller(message);
+    m_intents.findFiles(query, limit, call, [call, bus = m_bus, message](const QStringList &paths) mutable {
+        call->deleteLater();
         if (paths.isEmpty()) {
             bus.send(message.createErrorReply(nothingFoundError(), Intents::nothingFoundText()));
             return;
@@ -42,7 +61,9 @@ QStringList IntentsAdaptor::FindFiles(const QString &query, int limit, const QDB
 QString IntentsAdaptor::GetLatestDownload(const QDBusMessage &message)
 {
     message.setDelayedReply(true);
-    m_intents.latestDownload([bus = m_bus, message](const std::optional<QString> &path) mutable {
+    QObject *call = watchCaller(message);
+    m_intents.latestDownload(call, [call, bus = m_bus, message](const std::optional<QString> &path) mutable {
+        call->deleteLater();
         if (!path)
             bus.send(message.createErrorReply(noDownloadsError(), Intents::noDownloadsText()));
         else
@@ -61,7 +82,9 @@ void IntentsAdaptor::SearchInVantrello(const QString &query)
 QString IntentsAdaptor::AskVantrello(const QString &question, const QDBusMessage &message)
 {
     message.setDelayedReply(true);
-    m_intents.ask(question, [bus = m_bus, message](const QString &reply) mutable {
+    QObject *call = watchCaller(message);
+    m_intents.ask(question, call, [call, bus = m_bus, message](const QString &reply) mutable {
+        call->deleteLater();
         bus.send(message.createReply(reply));
     });
     return {};

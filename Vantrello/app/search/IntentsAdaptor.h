@@ -16,7 +16,8 @@ class Intents;
 //   AskVantrello(s question) -> s        the reply text
 // Failures are error replies whose message is the text the user sees. The
 // titles, prompts and phrases are annotations of the interface. Replies are
-// sent when ready; the window never waits for them. Main thread; the
+// sent when ready; the window never waits for them. A call whose caller
+// leaves the bus before its reply is stopped. Main thread; the
 // intents and the state must outlive the adaptor, which `parent` owns.
 class IntentsAdaptor : public QDBusAbstractAdaptor
 {
@@ -82,6 +83,8 @@ public Q_SLOTS:
     QString AskVantrello(const QString &question, const QDBusMessage &message);
 
 private:
+    QObject *watchCaller(const QDBusMessage &message);
+
     Intents &m_intents;
     AppState &m_app;
     QDBusConnection m_bus;

@@ -13,10 +13,17 @@ void searchLibrary(LibraryStore &store, const QString &query, const QDateTime &n
     // data and never reach this search.
     runInBackground(
         TaskPriority::UserInitiated, context,
-        [query, now, removed, items = store.snapshot().items(), texts = store.textIndex().texts(),
+        [query, now, removed, token, items = store.snapshot().items(), texts = store.textIndex().texts(),
          labels = store.textIndex().labels(), finish = std::move(finish)] {
             LibrarySearchResult result;
+            // A search that a newer one took over before it began, or while
+            // its query was read, does no more: pastes in quick succession
+            // do not queue up behind each other.
+            if (token.isCancelled())
+                return result;
             result.parsed = SearchFilter::parse(query, now);
+            if (token.isCancelled())
+                return result;
             QList<SearchFilter> active = result.parsed;
             active.removeIf([&removed](const SearchFilter &filter) { return removed.contains(filter.label()); });
             result.found = SearchFilter::apply(active, items, texts, labels);

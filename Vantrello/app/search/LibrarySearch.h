@@ -22,8 +22,8 @@ class QObject;
 // SearchFilter::apply over the copies, then `finish` when given (sorting,
 // cutting); `done` gets on the main thread every filter parsed (for the
 // chips) and the files found, unless `token` was cancelled meanwhile (a
-// newer search took over) or `context` is gone. The worker's step always
-// runs to its end: a cancelled search only drops its result.
+// newer search took over) or `context` is gone. A search cancelled before
+// its worker starts, or while it parses, stops there.
 struct LibrarySearchResult
 {
     QList<SearchFilter> parsed;

@@ -71,8 +71,12 @@ TEST_F(DeepLinkLaunchTest, AShelfLinkOfASecondLaunchParksTheCleanedPaths)
     // Another scheme, or the scheme in capitals, changes nothing.
     EXPECT_EQ(launch(QStringLiteral("VANTRELLO://shelf?path=/etc/passwd")), 0);
     EXPECT_EQ(launch(QStringLiteral("https://shelf?path=/etc/passwd")), 0);
-    QTest::qWait(500);
-    EXPECT_EQ(shelfItems(), QStringList{file});
+    // Links are handled in the order they come: once a later one has parked
+    // its file, those two have been handled.
+    const QString later = m_home.createFile(QStringLiteral("Elsewhere/later.txt"), "l");
+    EXPECT_EQ(launch(QStringLiteral("vantrello://shelf?path=") + QUrl::toPercentEncoding(later, "/")), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shelfItems().size() == 2; }, 10000));
+    EXPECT_EQ(shelfItems(), (QStringList{file, later}));
     EXPECT_EQ(m_running.state(), QProcess::Running);
 }
 

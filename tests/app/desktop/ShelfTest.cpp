@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -185,6 +186,95 @@ TEST_F(ShelfTest, RowsShowRemoveOnHoverAndOfferTheirMenu)
     EXPECT_TRUE(QFile::exists(m_a));
 }
 
+// Many files at once (a drop, "Add to Shelf" on a large selection) are one
+// pass over the rows, and a row stays the same widget while its file stays.
+TEST_F(ShelfTest, AThousandFilesAreOneUpdateOfReusedRows)
+{
+    m_shelf->add({m_a});
+    ShelfView *view = makeView();
+    ASSERT_EQ(view->rows().size(), 1);
+    ShelfItemRow *first = view->rows()[0];
+    QSignalSpy updates(view, &ShelfView::rowsUpdated);
+
+    QStringList many;
+    for (int i = 0; i < 1000; ++i)
+        many.append(m_home.path() + QStringLiteral("/Pictures/photo %1.jpg").arg(i));
+    drop(view->findChild<ShelfDropArea *>(), many);
+    EXPECT_EQ(m_shelf->urls().size(), 1001);
+    EXPECT_EQ(m_defaults->stringListValue(QStringLiteral("shelfItems")).size(), 1001);
+    // Made a slice of time per turn: on a loaded machine that takes a while.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->rows().size() == 1001; }, 120'000));
+    EXPECT_EQ(updates.count(), 1);
+    EXPECT_EQ(view->rows()[0], first);
+    EXPECT_EQ(view->rows()[1000]->path(), many.last());
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("shelfCount"))->text(), QStringLiteral("1001"));
+
+    // Removing one file leaves every other row as it was, in order.
+    const QList<ShelfItemRow *> before = view->rows();
+    m_shelf->remove(many[10]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->rows().size() == 1000; }, 120'000));
+    EXPECT_EQ(updates.count(), 2);
+    QList<ShelfItemRow *> expected = before;
+    expected.removeAt(11);
+    EXPECT_EQ(view->rows(), expected);
+    EXPECT_EQ(rows(view).size(), 1000);
+}
+
+TEST_F(ShelfTest, TheDropOutlineShowsOverParkedFiles)
+{
+    m_shelf->add({m_a, m_b});
+    ShelfView *view = makeView();
+    auto *area = view->findChild<ShelfDropArea *>();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_a)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &enter);
+    ASSERT_TRUE(area->targeted());
+
+    // The dashes down the left edge of the area are drawn above the rows.
+    const QImage image = view->grab().toImage();
+    const QColor accent = view->palette().color(QPalette::Highlight);
+    const QPoint origin = area->mapTo(view, QPoint(0, 0));
+    int dashed = 0;
+    for (int y = 20; y < area->height() - 20; ++y) {
+        const QColor pixel = image.pixelColor(origin + QPoint(1, y));
+        if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green())
+                + std::abs(pixel.blue() - accent.blue())
+            < 60)
+            ++dashed;
+    }
+    EXPECT_GT(dashed, (area->height() - 40) / 4);
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(area, &leave);
+    EXPECT_FALSE(area->findChild<QWidget *>(QStringLiteral("shelfDropOutline"))->isVisible());
+}
+
+TEST_F(ShelfTest, DraggingTheBackgroundMovesThePanel)
+{
+    m_shelf->add({m_a});
+    ShelfView *view = makeView();
+    view->move(200, 100);
+    ASSERT_TRUE(waitFor([&] { return view->pos() == QPoint(200, 100); }));
+    auto *title = view->findChild<QLabel *>(QStringLiteral("shelfTitle"));
+    const QPoint grip = title->mapTo(view, title->rect().center());
+    const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(-40, 25), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return view->pos() == QPoint(160, 125); })) << view->pos().x() << "," << view->pos().y();
+    send(QEvent::MouseButtonRelease, grip + QPoint(-40, 25), Qt::NoButton);
+
+    // A press on a row is the row's: it drags the file, not the panel.
+    ShelfItemRow *row = view->rows()[0];
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(view->pos(), QPoint(160, 125));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
 TEST_F(ShelfTest, LatestDownloadsShowsUpToFourTiles)
 {
     for (int count : {0, 3, 6}) {
@@ -225,6 +315,8 @@ TEST_F(ShelfTest, ThePanelPrunesOnShowFloatsAndFades)
     EXPECT_TRUE(flags & Qt::FramelessWindowHint);
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
+    // Never the active window: its tooltips show all the same.
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_AlwaysShowToolTips));
     EXPECT_EQ(panel->geometry(), shelfPanelFrame(QGuiApplication::primaryScreen()->availableGeometry(), {}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->windowOpacity() == 1.0; }));
 

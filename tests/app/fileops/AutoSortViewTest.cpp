@@ -72,8 +72,13 @@ protected:
         return made;
     }
 
-    // Runs the queued re-planning of the page.
-    static void rendered() { QTest::qWait(20); }
+    // Runs the page's re-planning, queued for the next turn of the event loop,
+    // and whatever closing a sheet left to delete.
+    static void rendered()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     QStringList waiting() const
     {
@@ -130,7 +135,7 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
         ASSERT_NE(view.editor(), nullptr);
         EXPECT_EQ(view.editor()->nameField()->text(), first.name);
         QTest::mouseClick(view.editor()->saveButton(), Qt::LeftButton);
-        QTest::qWait(0);
+        rendered();
     }
     ASSERT_EQ(m_sorter->rules().size(), 2);
     EXPECT_NE(m_sorter->rules()[0].id, m_sorter->rules()[1].id);
@@ -161,7 +166,7 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
     editor->nameField()->setText(QStringLiteral("PDFs"));
     editor->kindPicker()->setCurrentIndex(editor->kindPicker()->findText(QStringLiteral("Documents")));
     QTest::keyClick(editor->nameField(), Qt::Key_Return);
-    QTest::qWait(0);
+    rendered();
     ASSERT_EQ(m_sorter->rules().size(), 3);
     EXPECT_EQ(m_sorter->rules()[2].name, QStringLiteral("PDFs"));
     EXPECT_EQ(m_sorter->rules()[2].kind, QStringLiteral("documents"));
@@ -171,7 +176,7 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
     pickFromAddMenu(first.name);
     ASSERT_NE(view.editor(), nullptr);
     QTest::mouseClick(view.editor()->cancelButton(), Qt::LeftButton);
-    QTest::qWait(0);
+    rendered();
     EXPECT_EQ(m_sorter->rules().size(), 3);
 
     // Editing keeps the rule's place.
@@ -180,7 +185,7 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
     ASSERT_NE(view.editor(), nullptr);
     view.editor()->nameField()->setText(QStringLiteral("Renamed"));
     QTest::mouseClick(view.editor()->saveButton(), Qt::LeftButton);
-    QTest::qWait(0);
+    rendered();
     ASSERT_EQ(m_sorter->rules().size(), 3);
     EXPECT_EQ(m_sorter->rules()[0].name, QStringLiteral("Renamed"));
 
@@ -235,13 +240,15 @@ TEST_F(AutoSortViewTest, WaitingCountsFollowTheFirstMatchingActiveRule)
     // Switched off: drawn faded, no count; the later rule takes its files.
     QTest::mouseClick(view.ruleRows()[0]->enabledSwitch(), Qt::LeftButton);
     EXPECT_FALSE(m_sorter->rules()[0].enabled);
-    rendered();
+    const QStringList switchedOff{QStringLiteral("-"), QStringLiteral("3 waiting")};
+    EXPECT_TRUE(waitFor([&] { return waiting() == switchedOff; })) << waiting().join(", ").toStdString();
+    rendered(); // the new rows are shown
     EXPECT_DOUBLE_EQ(view.ruleRows()[0]->drawnOpacity(), 0.6);
-    EXPECT_EQ(waiting(), (QStringList{QStringLiteral("-"), QStringLiteral("3 waiting")}));
     QTest::mouseClick(view.ruleRows()[0]->enabledSwitch(), Qt::LeftButton);
+    const QStringList switchedOn{QStringLiteral("2 waiting"), QStringLiteral("1 waiting")};
+    EXPECT_TRUE(waitFor([&] { return waiting() == switchedOn; })) << waiting().join(", ").toStdString();
     rendered();
     EXPECT_DOUBLE_EQ(view.ruleRows()[0]->drawnOpacity(), 1.0);
-    EXPECT_EQ(waiting(), (QStringList{QStringLiteral("2 waiting"), QStringLiteral("1 waiting")}));
 }
 
 class PreviewLengthTest : public AutoSortViewTest, public ::testing::WithParamInterface<int>

@@ -212,7 +212,8 @@ TEST_F(RenameSheetTest, ProgressAndModeSwitchesWhileSuggestionsLoad)
     EXPECT_EQ(view.progressBar()->value(), 0);
     EXPECT_EQ(placeholder(0), QStringLiteral("Reading…"));
     // The window goes on working meanwhile.
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.loadingSuggestions());
 
     // Leaving the mode stops before the next file; the file under way still
     // stores its suggestion without touching the rows.

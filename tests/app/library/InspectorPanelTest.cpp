@@ -28,7 +28,7 @@ protected:
         for (const QString &path : relativePaths)
             selection.insert(m_home.filePath(path));
         m_app->setSelection(selection);
-        settle(50); // the one-file view is drawn on the next turn
+        QCoreApplication::processEvents(); // the one-file view is drawn on the next turn
     }
 
     template <typename T = QLabel>

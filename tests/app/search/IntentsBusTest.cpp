@@ -3,9 +3,12 @@
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
 #include "app/WindowFixture.h"
+#include "support/FakeModelServer.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QProcess>
@@ -52,6 +55,7 @@ protected:
     }
     void TearDown() override
     {
+        qunsetenv("VantrelloModelURL");
         m_owner.reset();
         m_intents.reset();
         m_model.reset();
@@ -171,6 +175,74 @@ TEST_F(IntentsBusTest, AskWaitsForTheRunningQuestionAndAnswersItsOwn)
     EXPECT_EQ(first.reply().arguments().value(0).toString(), QStringLiteral("These files match: Bill Splitter"));
     EXPECT_EQ(second.reply().arguments().value(0).toString(),
               QStringLiteral("These files match: electricity bill.pdf"));
+}
+
+// A caller that leaves the bus no longer wants its answer: its question
+// stops, and the Ask page shows again what it showed before.
+TEST_F(IntentsBusTest, AQuestionWhoseCallerLeftStopsAndLeavesTheAskPageAsItWas)
+{
+    ASSERT_TRUE(m_model->ask(QStringLiteral("electricity")));
+    ASSERT_TRUE(waitFor([&] { return !m_model->thinking(); }));
+    const AskModel::Outcome before = m_model->outcome();
+
+    FakeModelServer server;
+    server.answerAsWorking("unused");
+    server.answer("/v1/chat/completions", {200, FakeModelServer::chatReply("too late"), 4000, {}});
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    QStringList shownQuestions;
+    QObject::connect(m_model.get(), &AskModel::questionChanged, m_model.get(),
+            [&] { shownQuestions.append(m_model->question()); });
+
+    {
+        QDBusConnection leaver = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("intents-leaver"));
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            IntentsAdaptor::serviceName(), IntentsAdaptor::objectPath(), QStringLiteral("app.vantrello.Intents"),
+            QStringLiteral("AskVantrello"));
+        message.setArguments({QStringLiteral("bill splitter")});
+        leaver.asyncCall(message, 20'000);
+        // The model is writing the answer when the caller goes.
+        ASSERT_TRUE(waitFor([&] { return m_model->thinking() && !m_model->passages().isEmpty(); }));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("intents-leaver"));
+
+    ASSERT_TRUE(waitFor([&] { return !m_model->thinking(); }));
+    EXPECT_EQ(shownQuestions, (QStringList{"bill splitter", "electricity"}));
+    EXPECT_EQ(m_model->question(), before.question);
+    EXPECT_EQ(m_model->answer(), before.answer);
+    EXPECT_EQ(m_model->note(), before.note);
+    ASSERT_EQ(m_model->passages().size(), before.passages.size());
+    EXPECT_EQ(m_model->passages()[0].id(), before.passages[0].id());
+
+    // The page asks again at once; the abandoned run's late reply is dropped.
+    qunsetenv("VantrelloModelURL");
+    const QDBusMessage reply = call(QStringLiteral("AskVantrello"), {QStringLiteral("which bill splitter?")});
+    EXPECT_EQ(reply.arguments().value(0).toString(),
+              QStringLiteral("These files match: Bill Splitter, electricity bill.pdf, old bill.pdf"));
+}
+
+// A pasted page as the query: the window keeps turning while it is read.
+TEST_F(IntentsBusTest, AHugeQueryLeavesTheWindowFree)
+{
+    // Phrases the parser's rules take, half a megabyte of them.
+    QString query;
+    while (query.size() < 500'000)
+        query += QStringLiteral("pdfs from last week over 5 mb in my documents folder ");
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    ticks.setInterval(5);
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    clock.start();
+    ticks.start();
+    const QDBusMessage reply = call(QStringLiteral("FindFiles"), {query, 10});
+    const qint64 whole = clock.elapsed();
+    EXPECT_EQ(reply.errorName(), IntentsAdaptor::nothingFoundError());
+    // Reading the query takes most of the call; none of it stops the loop.
+    EXPECT_LT(longestGap, whole / 2) << longestGap << " of " << whole << " ms";
 }
 
 TEST_F(IntentsBusTest, HostileArgumentsGetOrdinaryResults)

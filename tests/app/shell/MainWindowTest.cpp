@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, AlertShowsTheErrorAndClearsIt)
 
     QTest::mouseClick(alert->buttons().at(0), Qt::LeftButton);
     EXPECT_TRUE(m_store->lastError().isNull());
-    QTest::qWait(0); // the closed alert deletes itself
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed alert deletes itself
     EXPECT_EQ(window.alert(), nullptr);
 
     // Escape dismisses it the same way.
@@ -248,7 +248,7 @@ TEST_F(MainWindowTest, RenameSheetFollowsTheItems)
     m_app->setRenameItems(items);
     ASSERT_NE(window.renameSheet(), nullptr);
     m_app->setRenameItems(std::nullopt);
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.renameSheet(), nullptr);
 }
 
@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, OpenActionRaisesTheWindowOrOpensANewOne)
     EXPECT_EQ(visibleMainWindows(), QList<MainWindow *>{window});
 
     window->close(); // deletes it
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(visibleMainWindows().isEmpty());
     m_app->openMainWindow()();
     const QList<MainWindow *> reopened = visibleMainWindows();

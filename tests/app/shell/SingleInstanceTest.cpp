@@ -21,8 +21,8 @@ bool sendFromLaterLaunch(const QString &socketPath, const QStringList &arguments
     QFuture<bool> sent = QtConcurrent::run([socketPath, arguments, timeoutMs] {
         return SingleInstance(socketPath).sendToPrimary(arguments, timeoutMs);
     });
-    while (!sent.isFinished())
-        QTest::qWait(5);
+    if (!QTest::qWaitFor([&sent] { return sent.isFinished(); }, timeoutMs + 10'000))
+        return false;
     return sent.result();
 }
 

@@ -283,14 +283,16 @@ TEST_F(VantrelloCommandsTest, MoveToTrashDeletesToLineStartWhileEditingElseTrash
         QTest::keyClick(m_notes, Qt::Key_Left);
     press(Qt::CTRL | Qt::Key_Backspace);
     EXPECT_EQ(m_notes->toPlainText(), QStringLiteral("first line\nworld"));
-    settle(100);
+    QThreadPool::globalInstance()->waitForDone(); // a trash would have run by now
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(QFile::exists(m_invoice));
 
     // With nothing selected the key does nothing.
     focusFiles();
     m_app->setSelection({});
     press(Qt::CTRL | Qt::Key_Backspace);
-    settle(100);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(QFile::exists(m_invoice));
 
     m_app->setSelection({m_invoice});

@@ -1,0 +1,86 @@
+// The shelf panel's view with many files, offscreen: "Add to Shelf" of 1,000
+// files on a shown shelf (until its rows are up to date), and a drop of
+// 1,000 files with the longest stall of the event loop meanwhile. The files
+// need not exist (the shelf only lists them). Prints the figures.
+//
+//   bench_shelf [file count, default 1000]
+
+#include "EventLoopMeter.h"
+#include "Vantrello/app/desktop/ShelfView.h"
+#include "Vantrello/desktop/ShelfStore.h"
+#include "Vantrello/platform/Defaults.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
+
+    QTemporaryDir home;
+    Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
+    LibraryStore::Services services;
+    services.defaults = &defaults;
+    services.textCachePath = home.filePath(QStringLiteral("text-cache.json"));
+    services.scan = [](const QStringList &) { return ScanResult{}; };
+    LibraryStore store(std::move(services));
+    const auto paths = [&home, count](const QString &batch) {
+        QStringList list;
+        for (int i = 0; i < count; ++i)
+            list.append(home.path() + QStringLiteral("/%1/file %2.pdf").arg(batch).arg(i));
+        return list;
+    };
+
+    {
+        ShelfStore shelf(defaults);
+        ShelfView view(shelf, store, {});
+        view.show();
+        settle(100);
+        QElapsedTimer timer;
+        timer.start();
+        shelf.add(paths(QStringLiteral("added")));
+        runUntil([&] { return view.rows().size() == count; });
+        std::printf("add %d files to a shown shelf: %.1f ms until the rows are shown\n", count,
+                    double(timer.nsecsElapsed()) / 1e6);
+    }
+    {
+        ShelfStore shelf(defaults);
+        shelf.setUrls({});
+        ShelfView view(shelf, store, {});
+        view.show();
+        settle(100);
+        auto *area = view.findChild<ShelfDropArea *>();
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &path : paths(QStringLiteral("dropped")))
+            urls.append(QUrl::fromLocalFile(path));
+        data.setUrls(urls);
+        StallMeter stalls;
+        QElapsedTimer timer;
+        timer.start();
+        // The drop arrives as an event of the loop, as a user's would.
+        QTimer::singleShot(0, area, [area, &data] {
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &drop);
+        });
+        stalls.reset();
+        runUntil([&] { return view.rows().size() == count; });
+        const double took = double(timer.nsecsElapsed()) / 1e6;
+        settle(100);
+        std::printf("drop %d files: %.1f ms until the rows are shown; longest stall %lld ms\n", count, took,
+                    qlonglong(stalls.longest()));
+    }
+    return 0;
+}
