@@ -4,7 +4,8 @@
 // loop in each phase: a refresh (scan in the background, install on the main
 // thread), the follow-up jobs (clean-up cards, smart collections), a second
 // refresh over an unchanged tree (a full library replaced), a move to the
-// Trash and a tag change (a snapshot rebuilt without a scan).
+// Trash and a tag change (a snapshot rebuilt without a scan); then, after ten
+// more refreshes, the resident memory against the live heap.
 //
 //   bench_store [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>]
 #include "EventLoopMeter.h"
@@ -23,8 +24,31 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+// What the allocator holds in use, in every arena.
+qint64 liveHeap()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -107,5 +131,19 @@ int main(int argc, char **argv)
 
     QFile::remove(tagMe);
     std::printf("longest main-thread gap overall: %lld ms  (goal: at most 50)\n", (long long)worst);
+
+    // Ten more refreshes, each replacing the whole library, then quiet until
+    // the follow-up jobs and the background releases are over: the memory
+    // the process keeps resident against what it really holds.
+    for (int round = 0; round < 10; ++round) {
+        const int scansBefore = scans;
+        store.refresh();
+        runUntil([&] { return scans > scansBefore; });
+    }
+    settle(5000);
+    const qint64 resident = residentBytes();
+    const qint64 heap = liveHeap();
+    std::printf("after 10 more refreshes: resident %.1f MB, live heap %.1f MB, ratio %.2f  (goal: at most 1.5)\n",
+                double(resident) / 1e6, double(heap) / 1e6, double(resident) / double(std::max<qint64>(1, heap)));
     return 0;
 }
