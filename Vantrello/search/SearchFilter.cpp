@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 SearchFilter SearchFilter::categoryFilter(FileCategory category)
@@ -200,22 +201,16 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     for (const SearchFilter &filter : std::as_const(ordered))
         (filter.isTypeFilter() ? typeFilters : conditions).emplace_back(filter, texts, labels, indexAhead);
 
-    // Filters that read every record their keys let through: asking for
-    // those records some positions ahead keeps the walk from waiting on each.
     const bool readsNames = anyText;
     const bool readsPaths = std::any_of(filters.cbegin(), filters.cend(),
                                         [](const SearchFilter &filter) { return filter.kind() == Kind::folder; });
-    const bool readsRecords = std::any_of(filters.cbegin(), filters.cend(), [](const SearchFilter &filter) {
-        return filter.kind() == Kind::source || filter.kind() == Kind::folder || filter.kind() == Kind::extensions;
-    });
     const RecordSignature *signature = signatures ? signatures->signatures().data() : nullptr;
     using Verdict = PreparedFilter::Verdict;
     // The records of [begin, end) that pass, in their order.
     const auto keep = [&](qsizetype begin, qsizetype end) {
-        constexpr qsizetype ahead = 8;
         QList<FileItem> kept;
-        for (qsizetype i = begin; i < end; ++i) {
-            if (!signature) {
+        if (!signature) {
+            for (qsizetype i = begin; i < end; ++i) {
                 const FileItem &item = items[i];
                 if (!typeFilters.empty()
                     && std::none_of(typeFilters.cbegin(), typeFilters.cend(),
@@ -224,8 +219,20 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
                 if (std::all_of(conditions.cbegin(), conditions.cend(),
                                 [&item](const PreparedFilter &filter) { return filter.matches(item); }))
                     kept.append(item);
-                continue;
             }
+            return kept;
+        }
+        // First the keys alone, over the one array: the records they let
+        // through, each marked when a filter must still read it.
+        struct Candidate
+        {
+            std::uint32_t position;
+            bool readType;
+            bool readConditions;
+        };
+        std::vector<Candidate> candidates;
+        bool anyRead = false;
+        for (qsizetype i = begin; i < end; ++i) {
             const size_t position = size_t(i);
             const RecordSignature &keys = signature[position];
             // A type filter that holds by its keys suffices; one that needs
@@ -252,23 +259,41 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
                     break;
                 readConditions = readConditions || verdict == Verdict::readRecord;
             }
-            if (fails)
-                continue;
-            if (readsRecords) {
-                if (i + 2 * ahead < end)
-                    prefetchRecord(items[i + 2 * ahead]);
-                if (i + ahead < end)
-                    prefetchStrings(items[i + ahead], readsNames, readsPaths);
+            if (!fails) {
+                candidates.push_back({std::uint32_t(position), readType, readConditions});
+                anyRead = anyRead || readType || readConditions;
             }
-            const FileItem &item = items[i];
-            if (readType && std::none_of(typeFilters.cbegin(), typeFilters.cend(), [&](const PreparedFilter &filter) {
-                    return filter.decide(keys, position) == Verdict::readRecord && filter.matches(item);
-                }))
+        }
+        // Then the records: each one kept or read lies elsewhere on the
+        // heap, so asking for some ahead keeps the walk from waiting on each
+        // in turn.
+        constexpr size_t ahead = 8;
+        // Every candidate is kept unless a filter reads it: then the count is
+        // not known, and a list shown for long keeps no spare room.
+        if (!anyRead)
+            kept.reserve(qsizetype(candidates.size()));
+        for (size_t k = 0; k < candidates.size(); ++k) {
+            if (k + 2 * ahead < candidates.size())
+                prefetchRecord(items[candidates[k + 2 * ahead].position]);
+            if (k + ahead < candidates.size()) {
+                const Candidate &next = candidates[k + ahead];
+                if (next.readType || next.readConditions)
+                    prefetchStrings(items[next.position], readsNames, readsPaths);
+            }
+            const Candidate &candidate = candidates[k];
+            const size_t position = candidate.position;
+            const RecordSignature &keys = signature[position];
+            const FileItem &item = items[qsizetype(position)];
+            if (candidate.readType
+                && std::none_of(typeFilters.cbegin(), typeFilters.cend(), [&](const PreparedFilter &filter) {
+                       return filter.decide(keys, position) == Verdict::readRecord && filter.matches(item);
+                   }))
                 continue;
-            if (readConditions && !std::all_of(conditions.cbegin(), conditions.cend(), [&](const PreparedFilter &filter) {
-                    return filter.decide(keys, position) != Verdict::readRecord
-                           || filter.matches(item, keys, position);
-                }))
+            if (candidate.readConditions
+                && !std::all_of(conditions.cbegin(), conditions.cend(), [&](const PreparedFilter &filter) {
+                       return filter.decide(keys, position) != Verdict::readRecord
+                              || filter.matches(item, keys, position);
+                   }))
                 continue;
             kept.append(item);
         }
