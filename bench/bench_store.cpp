@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
-#include <unistd.h>
 
 namespace {
 
@@ -39,13 +38,18 @@ qint64 liveHeap()
     return qint64(info.uordblks + info.hblkhd);
 }
 
-qint64 residentBytes()
+// The resident memory of one kind ("RssAnon": the program's own data;
+// "RssFile": mapped libraries and files), from /proc/self/status.
+qint64 residentBytes(const QByteArray &kind)
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
         return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(kind + ':'))
+            return line.mid(kind.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
 }
 
 } // namespace
@@ -141,9 +145,13 @@ int main(int argc, char **argv)
         runUntil([&] { return scans > scansBefore; });
     }
     settle(5000);
-    const qint64 resident = residentBytes();
+    // The libraries' mapped pages do not grow with the library: the goal is
+    // for the program's own resident data.
+    const qint64 resident = residentBytes("RssAnon");
     const qint64 heap = liveHeap();
-    std::printf("after 10 more refreshes: resident %.1f MB, live heap %.1f MB, ratio %.2f  (goal: at most 1.5)\n",
-                double(resident) / 1e6, double(heap) / 1e6, double(resident) / double(std::max<qint64>(1, heap)));
+    std::printf("after 10 more refreshes: resident data %.1f MB (libraries and files %.1f MB more), live heap %.1f MB,"
+                " ratio %.2f  (goal: at most 1.5)\n",
+                double(resident) / 1e6, double(residentBytes("RssFile")) / 1e6, double(heap) / 1e6,
+                double(resident) / double(std::max<qint64>(1, heap)));
     return 0;
 }
