@@ -1,42 +1,81 @@
 // Scan benchmark: generates a synthetic home of N files (once; kept between
-// runs), then compares scanRoots with `find -printf` over the same tree and
-// reports the memory the library costs per record.
+// runs), then times scanRoots against fd and find walking the same roots in
+// the same run, turn about, and prints wall and CPU time as ratios to fd;
+// then the heap the library costs per record.
 //
-//   bench_scan [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>]
+//   bench_scan [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>] [runs, default 5]
+//
+// Pin it to name the cores, e.g. `taskset -c 0,1 bench_scan` for two: the
+// scan and fd (which the Debian package installs as `fdfind`) both use as
+// many workers as the affinity allows.
 #include "SyntheticHome.h"
 
 #include "Vantrello/library/FolderScan.h"
 #include "Vantrello/library/LibrarySnapshot.h"
+#include "Vantrello/platform/ParallelSlices.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
-double medianSeconds(int runs, const std::function<void()> &work)
+struct Cost
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    double wall = 0;
+    double cpu = 0; // user + system, of this process or of the waited children
+};
+
+double cpuSeconds(int who)
+{
+    struct rusage usage;
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-qint64 heapInUse()
+Cost measure(int who, const std::function<void()> &work)
 {
-    malloc_trim(0);
+    const double cpuBefore = cpuSeconds(who);
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e9, cpuSeconds(who) - cpuBefore};
+}
+
+Cost median(std::vector<Cost> costs)
+{
+    const auto middle = [&](auto field) {
+        std::vector<double> values;
+        for (const Cost &cost : costs)
+            values.push_back(cost.*field);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {middle(&Cost::wall), middle(&Cost::cpu)};
+}
+
+// Runs a peer program with its output thrown away; its CPU time reaches
+// RUSAGE_CHILDREN once it has been waited for.
+void runPeer(const QString &program, const QStringList &arguments)
+{
+    QProcess peer;
+    peer.setStandardOutputFile(QProcess::nullDevice());
+    peer.start(program, arguments);
+    peer.waitForFinished(-1);
+}
+
+qint64 liveHeap()
+{
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
 }
@@ -49,37 +88,67 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
     const QString home = syntheticHomePath(args, fileCount);
+    const int runs = args.size() > 3 ? std::max(1, args[3].toInt()) : 5;
 
     const QStringList roots = ensureSyntheticHome(home, fileCount);
-
-    // Warm the caches with one run of each.
-    auto runFind = [&] {
-        QProcess find;
-        find.setStandardOutputFile(QProcess::nullDevice());
-        find.start("find", {home, "-printf", "%s %T@ %A@ %B@\\n"});
-        find.waitForFinished(-1);
+    const QString fd = QStandardPaths::findExecutable(QStringLiteral("fdfind")).isEmpty() ? QStringLiteral("fd")
+                                                                                          : QStringLiteral("fdfind");
+    // The peers walk the visible tree of the same roots, as the scan does.
+    // fd as such lists names only; with a size filter it describes every
+    // file (a stat each), which the scan must do too, so the goals are
+    // reckoned against that. find -printf describes every entry.
+    const QStringList fdArguments = QStringList{QStringLiteral("--no-ignore"), QStringLiteral(".")} + roots;
+    const auto runFdNames = [&] { runPeer(fd, fdArguments); };
+    const auto runFd = [&] {
+        runPeer(fd, QStringList{QStringLiteral("--size"), QStringLiteral("-100000g")} + fdArguments);
     };
+    const auto runFind = [&] {
+        runPeer(QStringLiteral("find"), roots + QStringList{QStringLiteral("-not"), QStringLiteral("-path"),
+                                                            QStringLiteral("*/.*"), QStringLiteral("-printf"),
+                                                            QStringLiteral("%s %T@ %A@ %B@\\n")});
+    };
+    qsizetype records = 0;
+    const auto runScan = [&] { records = scanRoots(roots).items.size(); };
+
+    // Warm the caches with one run of each, then take turns so that the
+    // machine's other load falls on all of them alike.
+    runFdNames();
+    runFd();
     runFind();
-    qsizetype records = scanRoots(roots).items.size();
+    runScan();
+    std::vector<Cost> fdNamesCosts, fdCosts, findCosts, scanCosts;
+    for (int run = 0; run < runs; ++run) {
+        fdNamesCosts.push_back(measure(RUSAGE_CHILDREN, runFdNames));
+        fdCosts.push_back(measure(RUSAGE_CHILDREN, runFd));
+        findCosts.push_back(measure(RUSAGE_CHILDREN, runFind));
+        scanCosts.push_back(measure(RUSAGE_SELF, runScan));
+    }
+    const Cost fdCost = median(fdCosts);
+    const Cost findCost = median(findCosts);
+    const Cost scanCost = median(scanCosts);
 
-    const double findSeconds = medianSeconds(5, runFind);
-    const double scanSeconds = medianSeconds(5, [&] { records = scanRoots(roots).items.size(); });
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("tree: %s, %lld records from %lld roots; %d cores usable, load %.1f; median of %d runs\n",
+                qPrintable(home), (long long)records, (long long)roots.size(), usableCoreCount(), load[0], runs);
+    std::printf("%-12s %9s %9s %12s %12s   (fd = %s --size, which stats every file)\n", "", "wall s", "cpu s",
+                "wall / fd", "cpu / fd", qPrintable(fd));
+    const auto row = [&](const char *name, const Cost &cost) {
+        std::printf("%-12s %9.3f %9.3f %12.2f %12.2f\n", name, cost.wall, cost.cpu, cost.wall / fdCost.wall,
+                    cost.cpu / fdCost.cpu);
+    };
+    row("scanRoots", scanCost);
+    row("fd --size", fdCost);
+    row("fd (names)", median(fdNamesCosts));
+    row("find", findCost);
+    std::printf("goals: wall at most 1.0 x fd on 2 cores and 0.9 x fd on 8, CPU at most 1.2 x fd on 2 cores\n\n");
 
-    const qint64 before = heapInUse();
+    const qint64 before = liveHeap();
     ScanResult result = scanRoots(roots);
     LibrarySnapshot snapshot = LibrarySnapshot::fromItems(result.items);
-    const qint64 after = heapInUse();
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-
-    std::printf("tree: %s, %lld records from %lld roots\n", qPrintable(home), (long long)records,
-                (long long)roots.size());
-    std::printf("scanRoots: %.3f s  (%.0f files/s)\n", scanSeconds, double(records) / scanSeconds);
-    std::printf("find -printf: %.3f s  (%.0f files/s)\n", findSeconds, double(records) / findSeconds);
-    std::printf("scanRoots / find time: %.2f  (goal: at most 0.50)\n", scanSeconds / findSeconds);
-    std::printf("library memory (records + snapshot): %.0f bytes per record  (goal: at most 600)\n",
+    const qint64 after = liveHeap();
+    std::printf("library heap (records + snapshot): %.0f bytes per record  (goal: at most 400)\n",
                 double(after - before) / double(std::max<qsizetype>(1, result.items.size())));
-    std::printf("peak RSS: %.1f MB (%.0f bytes per record)\n", double(usage.ru_maxrss) / 1024.0,
-                double(usage.ru_maxrss) * 1024.0 / double(std::max<qsizetype>(1, result.items.size())));
+
     return 0;
 }

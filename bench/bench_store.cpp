@@ -4,7 +4,8 @@
 // loop in each phase: a refresh (scan in the background, install on the main
 // thread), the follow-up jobs (clean-up cards, smart collections), a second
 // refresh over an unchanged tree (a full library replaced), a move to the
-// Trash and a tag change (a snapshot rebuilt without a scan).
+// Trash and a tag change (a snapshot rebuilt without a scan); then, after ten
+// more refreshes, the resident memory against the live heap.
 //
 //   bench_store [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>]
 #include "EventLoopMeter.h"
@@ -23,8 +24,35 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
+
+namespace {
+
+// What the allocator holds in use, in every arena.
+qint64 liveHeap()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// The resident memory of one kind ("RssAnon": the program's own data;
+// "RssFile": mapped libraries and files), from /proc/self/status.
+qint64 residentBytes(const QByteArray &kind)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(kind + ':'))
+            return line.mid(kind.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -107,5 +135,23 @@ int main(int argc, char **argv)
 
     QFile::remove(tagMe);
     std::printf("longest main-thread gap overall: %lld ms  (goal: at most 50)\n", (long long)worst);
+
+    // Ten more refreshes, each replacing the whole library, then quiet until
+    // the follow-up jobs and the background releases are over: the memory
+    // the process keeps resident against what it really holds.
+    for (int round = 0; round < 10; ++round) {
+        const int scansBefore = scans;
+        store.refresh();
+        runUntil([&] { return scans > scansBefore; });
+    }
+    settle(5000);
+    // The libraries' mapped pages do not grow with the library: the goal is
+    // for the program's own resident data.
+    const qint64 resident = residentBytes("RssAnon");
+    const qint64 heap = liveHeap();
+    std::printf("after 10 more refreshes: resident data %.1f MB (libraries and files %.1f MB more), live heap %.1f MB,"
+                " ratio %.2f  (goal: at most 1.5)\n",
+                double(resident) / 1e6, double(residentBytes("RssFile")) / 1e6, double(heap) / 1e6,
+                double(resident) / double(std::max<qint64>(1, heap)));
     return 0;
 }

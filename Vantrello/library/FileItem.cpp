@@ -5,17 +5,46 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <array>
 #include <mutex>
+
+QString sharedTail(const QString &text, qsizetype length)
+{
+    length = std::clamp<qsizetype>(length, 0, text.size());
+    // Strings over raw data own nothing that could be shared.
+    if (!text.data_ptr().isMutable() || length == text.size())
+        return length == text.size() ? text : text.right(length);
+    QString::DataPointer tail = text.data_ptr();
+    tail.ptr += text.size() - length;
+    tail.size = length;
+    return QString(std::move(tail));
+}
 
 const FileItem::TypeInfo *FileItem::internType(const QString &ext, const QString &typeDescription)
 {
     // Entries are never removed, so the pointers stay valid for the run. A
-    // per-thread front cache keeps the scan's threads off the lock.
+    // per-thread front cache keeps the scan's threads off the lock; ahead of
+    // it, the strings of one extension reach here as the same shared text
+    // file after file, so a slot per text address answers without hashing.
+    struct Recent
+    {
+        const QChar *ext = nullptr;
+        const QChar *description = nullptr;
+        const TypeInfo *info = nullptr;
+    };
+    thread_local std::array<Recent, 64> recent;
+    Recent &slot = recent[(quintptr(ext.constData()) >> 4) % recent.size()];
+    if (slot.info && slot.ext == ext.constData() && slot.description == typeDescription.constData()
+        && slot.info->ext == ext && slot.info->typeDescription == typeDescription)
+        return slot.info;
     using Key = std::pair<QString, QString>;
     thread_local QHash<Key, const TypeInfo *> local;
     const Key key(ext, typeDescription);
-    if (const TypeInfo *info = local.value(key))
+    if (const TypeInfo *info = local.value(key)) {
+        slot = {ext.constData(), typeDescription.constData(), info};
         return info;
+    }
     static std::mutex lock;
     static QHash<Key, const TypeInfo *> interned;
     std::lock_guard guard(lock);
@@ -41,7 +70,11 @@ FileItem::FileItem(Fields fields)
 {
     auto *data = new Data;
     data->path = std::move(fields.path);
-    data->name = std::move(fields.name);
+    // The name is the path's last component wherever a scan made the record.
+    if (!fields.name.isEmpty() && fields.name.size() < data->path.size() && data->path.endsWith(fields.name))
+        data->name = sharedTail(data->path, fields.name.size());
+    else
+        data->name = std::move(fields.name);
     data->type = internType(fields.ext, fields.typeDescription);
     if (!fields.tags.isEmpty() || !fields.whereFrom.isEmpty() || fields.sourceName) {
         auto *extras = new Extras;

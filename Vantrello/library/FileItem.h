@@ -66,9 +66,10 @@ public:
 
 private:
     // The record is kept small: the library holds hundreds of thousands.
-    // What files of one extension share is interned once for the run; what
-    // most files lack (download origins, tags) lives in a separate block that
-    // is absent when empty; absent dates are invalid dates.
+    // The name shares the characters of the path it ends; what files of one
+    // extension share is interned once for the run; what most files lack
+    // (download origins, tags) lives in a separate block that is absent when
+    // empty; absent dates are invalid dates.
     struct TypeInfo
     {
         QString ext;
@@ -107,6 +108,12 @@ private:
 };
 
 size_t qHash(const FileItem &item, size_t seed = 0);
+
+// The last `length` characters of `text` as a string that shares text's
+// characters instead of copying them (a record's name is the end of its
+// path). Like any shared string it keeps the characters alive and copies
+// them only when changed.
+QString sharedTail(const QString &text, qsizetype length);
 
 // The later of the added date (the distant past when absent) and the
 // modification date.

@@ -7,6 +7,7 @@
 #include "Vantrello/platform/ContentTypes.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
 #include "Vantrello/platform/LastUsed.h"
+#include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/platform/UserFolders.h"
 
 #include <QDir>
@@ -15,12 +16,17 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 bool isSkippedFolderName(const QString &name)
@@ -82,27 +88,68 @@ struct ExtensionInfo
     QString typeDescription;
 };
 
-const ExtensionInfo &extensionInfo(const QString &name)
+// Keyed by the extension's bytes as the name holds them, so that a look-up
+// costs no allocation: a dot is never part of a longer UTF-8 sequence, so
+// the bytes after the last dot decode to exactly the extension's text.
+const ExtensionInfo &extensionInfo(const QByteArrayView encodedName, const QString &name)
 {
-    thread_local QHash<QString, ExtensionInfo> cache;
-    QString ext = lowerExtension(name);
-    auto it = cache.find(ext);
+    thread_local std::unordered_map<std::string, ExtensionInfo> cache;
+    const qsizetype dot = encodedName.lastIndexOf('.');
+    const bool hasExtension = dot > 0 && dot < encodedName.size() - 1;
+    const std::string key = hasExtension ? std::string(encodedName.data() + dot + 1, size_t(encodedName.size() - dot - 1))
+                                         : std::string();
+    auto it = cache.find(key);
     if (it == cache.end()) {
+        const QString ext = lowerExtension(name);
         const std::optional<ContentType> type = contentTypeForExtension(ext);
-        ExtensionInfo info{ext, classifyFile(name, type), type ? type->description : ext.toUpper()};
-        it = cache.insert(ext, info);
+        it = cache.emplace(key, ExtensionInfo{ext, classifyFile(name, type), type ? type->description : ext.toUpper()})
+                 .first;
     }
-    return *it;
+    return it->second;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
 }
 
 // Whether the text of a name encodes back to the very bytes it was decoded
 // from. Bytes that are not UTF-8 decode to replacement characters, so
 // "caf\xe9" and "caf\xe8" would both become the text of a third, real
 // file "caf\uFFFD".
-bool decodesFaithfully(const QByteArray &bytes, const QString &decoded)
+bool decodesFaithfully(QByteArrayView bytes, const QString &decoded)
 {
-    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
-    return ascii || QFile::encodeName(decoded) == bytes;
+    return QFile::encodeName(decoded) == bytes;
+}
+
+// `folder`, "/" and `name`, allocated at exactly their length: the library
+// keeps every record's path for the whole run.
+QString joinPath(const QString &folder, const QString &name)
+{
+    QString path(folder.size() + 1 + name.size(), Qt::Uninitialized);
+    QChar *out = std::copy(folder.cbegin(), folder.cend(), path.data());
+    *out++ = u'/';
+    std::copy(name.cbegin(), name.cend(), out);
+    return path;
+}
+
+// The same for an ASCII name given as bytes, without making its text first.
+QString joinPath(const QString &folder, QByteArrayView asciiName)
+{
+    QString path(folder.size() + 1 + asciiName.size(), Qt::Uninitialized);
+    QChar *out = std::copy(folder.cbegin(), folder.cend(), path.data());
+    *out++ = u'/';
+    for (const char c : asciiName)
+        *out++ = QLatin1Char(c);
+    return path;
+}
+
+QByteArray joinPath(const QByteArray &folder, QByteArrayView name)
+{
+    QByteArray path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder).append('/').append(name);
+    return path;
 }
 
 std::optional<QDateTime> appLastUsedDate(const QString &path, const FileStat &stat)
@@ -115,22 +162,66 @@ std::optional<QDateTime> appLastUsedDate(const QString &path, const FileStat &st
     return date;
 }
 
-FileItem makeRecord(const QString &path, const FileStat &stat, const FileAttributes &attributes, bool isPackage,
-                    const QString &downloadsPrefix);
+// The record of the file at `path` whose name is its last `nameLength`
+// characters (`encodedName` as bytes). `readAttributes(screenCapture)` reads
+// the file's attributes; the screen-capture attribute is asked for only
+// where it can change the record: an image whose name does not already say.
+template <typename ReadAttributes>
+FileItem makeRecord(const QString &path, qsizetype nameLength, QByteArrayView encodedName, const FileStat &stat,
+                    bool isPackage, const QString &downloadsPrefix, ReadAttributes readAttributes)
+{
+    FileItem::Fields f;
+    f.path = path;
+    f.name = sharedTail(path, nameLength);
+    const ExtensionInfo &info = extensionInfo(encodedName, f.name);
+    f.ext = info.ext;
+    f.category = info.category;
+    f.modified = stat.modified;
+    f.size = isPackage ? packageSize(path, f.modified) : stat.allocatedSize.value_or(stat.fileSize);
+    const bool screenshotName = hasScreenshotName(f.name);
+    FileAttributes attributes = readAttributes(f.category == FileCategory::images && !screenshotName);
+    f.whereFrom = std::move(attributes.whereFrom);
+    f.tags = std::move(attributes.tags);
+    f.created = stat.birth.value_or(f.modified);
+    f.accessed = stat.accessed;
+    // Linux keeps no "added to folder" date; a file's birth is when it
+    // arrived in its folder for downloads and copies, which is what the
+    // date is used for. Never the change time: our own tag writes change it.
+    f.added = stat.birth;
+    if (f.category == FileCategory::apps)
+        f.lastUsed = appLastUsedDate(path, stat);
+    f.sourceName = detectSourceName(f.whereFrom);
+    f.isScreenshot = f.category == FileCategory::images && (screenshotName || attributes.isScreenCapture);
+    f.typeDescription = info.typeDescription;
+    f.isInDownloads = !downloadsPrefix.isEmpty() && path.startsWith(downloadsPrefix);
+    return FileItem(std::move(f));
+}
+
+// Whether a folder or file that could not be opened or described was out
+// of the program's reach (and so is counted as skipped), rather than gone
+// or changed into something else while the walk passed.
+bool isUnreachable(int error)
+{
+    return error != ENOENT && error != ENOTDIR && error != ELOOP;
+}
 
 // ---- The parallel walk ------------------------------------------------------
 //
-// Each folder is listed by one task; a folder's entries keep the order of
-// their names, and subfolders become tasks of their own. The tree of results
-// is flattened afterwards, depth first, so the list is the same whatever the
-// threads did.
+// Each folder is listed by one worker; a folder's entries keep the order of
+// their names, and subfolders become tasks of their own. Each worker keeps
+// the records and subfolders it finds in lists of its own, so records are
+// made and stored without any lock; a folder notes where its part of its
+// worker's lists lies. The tree is flattened once at the end, depth first,
+// so the list is the same whatever the threads did.
 
 struct Folder;
 
-struct Entry
+// A subfolder stands among its parent's records before the record at
+// `position` of the worker's records.
+struct Subfolder
 {
-    FileItem item;                 // when this entry is a file
-    std::unique_ptr<Folder> child; // when it is a folder
+    size_t position;
+    Folder *folder;
 };
 
 struct Folder
@@ -138,16 +229,35 @@ struct Folder
     QString path;
     QByteArray encodedPath;
     bool isRoot = false;
+    // Set by the worker that lists the folder.
+    size_t worker = 0;
+    size_t recordsBegin = 0;
+    size_t recordsEnd = 0;
+    size_t subfoldersBegin = 0;
+    size_t subfoldersEnd = 0;
     int cloudOnlyCount = 0;
-    int skippedNames = 0;
-    std::vector<Entry> entries;
+    int skipped = 0;
+};
+
+struct Worker
+{
+    // One large buffer, reused for every folder the worker lists.
+    DirectoryListing listing{256 * 1024};
+    std::vector<FileItem> records;
+    std::vector<Subfolder> subfolders;
+    std::deque<Folder> folders; // the subfolders it found; a deque keeps their addresses
 };
 
 class Walk
 {
 public:
     Walk(const CloudOnlyTest &isCloudOnly, const QString &downloadsPrefix)
-        : m_isCloudOnly(isCloudOnly), m_downloadsPrefix(downloadsPrefix)
+        : m_isCloudOnly(isCloudOnly)
+        , m_downloadsPrefix(downloadsPrefix)
+        // Listing is mostly system calls that wait little on a warm cache:
+        // a worker per core the process may use keeps them all busy, and two
+        // at least let one wait on the disk while the other works.
+        , m_workers(size_t(std::clamp(usableCoreCount(), 2, 16)))
     {
     }
 
@@ -159,135 +269,217 @@ public:
 
     void run()
     {
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
-        std::vector<std::thread> workers;
-        for (unsigned i = 1; i < threads; ++i)
-            workers.emplace_back([this] { work(); });
-        work();
-        for (std::thread &worker : workers)
-            worker.join();
+        std::vector<std::thread> threads;
+        for (size_t i = 1; i < m_workers.size(); ++i)
+            threads.emplace_back([this, i] { work(i); });
+        work(0);
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+
+    // Appends the records below `root` depth first; with `seen`, a path met
+    // before (through an earlier, overlapping root) is passed over. Moves the
+    // records out of the workers' lists.
+    void flatten(const Folder &root, const QString &key, QSet<QString> *seen, QList<FileItem> &items,
+                 int &cloudOnlyCount, int &skipped);
+
+    size_t recordCount() const
+    {
+        size_t count = 0;
+        for (const Worker &worker : m_workers)
+            count += worker.records.size();
+        return count;
     }
 
 private:
-    void work()
+    void work(size_t index)
     {
-        for (;;) {
-            Folder *folder = nullptr;
-            {
-                std::unique_lock lock(m_mutex);
-                m_ready.wait(lock, [this] { return !m_queue.empty() || m_pending == 0; });
-                if (m_queue.empty())
-                    return;
-                folder = m_queue.back();
-                m_queue.pop_back();
-            }
-            std::vector<Folder *> subfolders;
-            list(*folder, subfolders);
-            std::lock_guard lock(m_mutex);
-            m_pending += int(subfolders.size()) - 1;
-            m_queue.insert(m_queue.end(), subfolders.begin(), subfolders.end());
+        Worker &worker = m_workers[index];
+        std::vector<Folder *> found;
+        while (Folder *folder = next()) {
+            found.clear();
+            list(*folder, index, worker, found);
+            done(found);
+        }
+    }
+
+    // The next folder to list; null when every folder is done.
+    Folder *next()
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_queue.empty() && m_pending > 0) {
+            ++m_waiting;
+            m_ready.wait(lock);
+            --m_waiting;
+        }
+        if (m_queue.empty())
+            return nullptr;
+        Folder *folder = m_queue.back();
+        m_queue.pop_back();
+        return folder;
+    }
+
+    void done(const std::vector<Folder *> &found)
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending += int(found.size()) - 1;
+        m_queue.insert(m_queue.end(), found.rbegin(), found.rend());
+        // Only a waiting worker needs waking: for new work, or to finish.
+        if (m_waiting > 0 && (!found.empty() || m_pending == 0))
             m_ready.notify_all();
-        }
     }
 
-    void list(Folder &folder, std::vector<Folder *> &subfolders)
-    {
-        Directory dir(folder.encodedPath, folder.isRoot ? Directory::Links::follow : Directory::Links::refuse);
-        std::vector<DirectoryEntry> entries = dir.entries();
-        std::sort(entries.begin(), entries.end(), [](const DirectoryEntry &a, const DirectoryEntry &b) {
-            return std::strcmp(a.name.constData(), b.name.constData()) < 0;
-        });
-        folder.entries.reserve(entries.size());
-        for (const DirectoryEntry &entry : entries) {
-            if (entry.name.startsWith('.'))
-                continue;
-            const QString name = QFile::decodeName(entry.name);
-            if (!decodesFaithfully(entry.name, name)) {
-                ++folder.skippedNames;
-                continue;
-            }
-            const QString path = folder.path + u'/' + name;
-            const QByteArray encodedPath = folder.encodedPath + '/' + entry.name;
-
-            std::optional<FileStat> stat;
-            bool isDirectory = entry.type == DT_DIR;
-            if (entry.type == DT_UNKNOWN) {
-                stat = statAt(dir.fd(), entry.name.constData());
-                if (!stat)
-                    continue;
-                isDirectory = stat->type == FileStat::Type::directory;
-            }
-
-            bool isPackage = false;
-            if (isDirectory) {
-                const QString ext = lowerExtension(name);
-                isPackage = isPackageExtension(ext);
-                if (!isPackage) {
-                    if (isSkippedFolderName(name))
-                        continue;
-                    auto child = std::make_unique<Folder>();
-                    child->path = path;
-                    child->encodedPath = encodedPath;
-                    subfolders.push_back(child.get());
-                    folder.entries.push_back({FileItem(), std::move(child)});
-                    continue;
-                }
-                if (!isPackageKeptAsFile(ext))
-                    continue;
-            }
-            if (m_isCloudOnly && m_isCloudOnly(encodedPath)) {
-                ++folder.cloudOnlyCount;
-                continue;
-            }
-            if (!stat)
-                stat = statAt(dir.fd(), entry.name.constData());
-            if (!stat)
-                continue;
-            const FileAttributes attributes = readFileAttributesAt(dir.fd(), entry.name, encodedPath);
-            folder.entries.push_back({makeRecord(path, *stat, attributes, isPackage, m_downloadsPrefix), nullptr});
-        }
-    }
+    void list(Folder &folder, size_t index, Worker &worker, std::vector<Folder *> &found);
 
     const CloudOnlyTest &m_isCloudOnly;
     const QString m_downloadsPrefix;
+    std::vector<Worker> m_workers;
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::vector<Folder *> m_queue;
     int m_pending = 0;
+    int m_waiting = 0;
 };
 
-// Appends the records below `root` depth first; with `seen`, a path met
-// before (through an earlier, overlapping root) is passed over.
-void flatten(const Folder &root, const QString &rootGiven, const QString &key, QSet<QString> *seen,
-             QList<FileItem> &items, int &cloudOnlyCount, int &skippedNames)
+void Walk::list(Folder &folder, size_t index, Worker &worker, std::vector<Folder *> &found)
+{
+    folder.worker = index;
+    folder.recordsBegin = folder.recordsEnd = worker.records.size();
+    folder.subfoldersBegin = folder.subfoldersEnd = worker.subfolders.size();
+    const Directory dir(folder.encodedPath, folder.isRoot ? Directory::Links::follow : Directory::Links::refuse);
+    if (!dir.isOpen()) {
+        if (!folder.isRoot && isUnreachable(dir.error()))
+            ++folder.skipped;
+        return;
+    }
+    // A folder that cannot be read to its end counts as skipped; what was
+    // read of it is still listed.
+    if (!worker.listing.read(dir.fd()))
+        ++folder.skipped;
+    std::vector<DirectoryListing::Entry> &entries = worker.listing.entries();
+    std::sort(entries.begin(), entries.end(), [](const DirectoryListing::Entry &a, const DirectoryListing::Entry &b) {
+        return std::strcmp(a.name, b.name) < 0;
+    });
+    // Every program that acts on a record opens it by its path, which the
+    // system refuses from PATH_MAX bytes on: entries that deep are out of
+    // reach and counted as skipped (a folder once, with all below it).
+    const qsizetype room = PATH_MAX - 1 - (folder.encodedPath.size() + 1);
+    for (const DirectoryListing::Entry &entry : entries) {
+        if (entry.name[0] == '.')
+            continue;
+        const QByteArrayView encodedName(entry.name, qsizetype(std::strlen(entry.name)));
+        const bool ascii = isAscii(encodedName);
+        QString name;
+        if (!ascii) {
+            name = QFile::decodeName(QByteArray::fromRawData(encodedName.data(), encodedName.size()));
+            if (!decodesFaithfully(encodedName, name)) {
+                ++folder.skipped;
+                continue;
+            }
+        }
+
+        std::optional<FileStat> stat;
+        bool isDirectory = entry.type == DT_DIR;
+        if (entry.type == DT_UNKNOWN) {
+            stat = statAt(dir.fd(), entry.name);
+            if (!stat) {
+                if (isUnreachable(errno))
+                    ++folder.skipped;
+                continue;
+            }
+            isDirectory = stat->type == FileStat::Type::directory;
+        }
+
+        bool isPackage = false;
+        if (isDirectory) {
+            if (ascii)
+                name = QString::fromLatin1(encodedName.data(), encodedName.size());
+            const QString ext = lowerExtension(name);
+            isPackage = isPackageExtension(ext);
+            if (!isPackage) {
+                if (isSkippedFolderName(name))
+                    continue;
+                if (encodedName.size() > room) {
+                    ++folder.skipped;
+                    continue;
+                }
+                Folder &child = worker.folders.emplace_back();
+                child.path = joinPath(folder.path, name);
+                child.encodedPath = joinPath(folder.encodedPath, encodedName);
+                worker.subfolders.push_back({worker.records.size(), &child});
+                found.push_back(&child);
+                continue;
+            }
+            if (!isPackageKeptAsFile(ext))
+                continue;
+        }
+        if (encodedName.size() > room) {
+            ++folder.skipped;
+            continue;
+        }
+        if (m_isCloudOnly && m_isCloudOnly(joinPath(folder.encodedPath, encodedName))) {
+            ++folder.cloudOnlyCount;
+            continue;
+        }
+        if (!stat)
+            stat = statAt(dir.fd(), entry.name);
+        if (!stat) {
+            if (isUnreachable(errno))
+                ++folder.skipped;
+            continue;
+        }
+        const QString path = ascii ? joinPath(folder.path, encodedName) : joinPath(folder.path, name);
+        const qsizetype nameLength = ascii ? encodedName.size() : name.size();
+        worker.records.push_back(makeRecord(path, nameLength, encodedName, *stat, isPackage, m_downloadsPrefix,
+                                            [&](bool screenCapture) {
+                                                return readFileAttributesAt(dir.fd(), entry.name,
+                                                                            folder.encodedPath, screenCapture);
+                                            }));
+    }
+    folder.recordsEnd = worker.records.size();
+    folder.subfoldersEnd = worker.subfolders.size();
+}
+
+void Walk::flatten(const Folder &root, const QString &key, QSet<QString> *seen, QList<FileItem> &items,
+                   int &cloudOnlyCount, int &skipped)
 {
     // Pre-order: a folder's entries in name order, each subfolder's contents
     // right where the subfolder stands. An explicit stack of positions keeps
     // deep trees off the call stack.
-    std::vector<std::pair<const Folder *, size_t>> positions{{&root, 0}};
+    struct Position
+    {
+        const Folder *folder;
+        size_t record;
+        size_t subfolder;
+    };
+    const auto enter = [&](std::vector<Position> &positions, const Folder &folder) {
+        cloudOnlyCount += folder.cloudOnlyCount;
+        skipped += folder.skipped;
+        positions.push_back({&folder, folder.recordsBegin, folder.subfoldersBegin});
+    };
+    std::vector<Position> positions;
+    enter(positions, root);
     while (!positions.empty()) {
-        auto &[folder, index] = positions.back();
-        if (index == 0) {
-            cloudOnlyCount += folder->cloudOnlyCount;
-            skippedNames += folder->skippedNames;
+        Position &at = positions.back();
+        Worker &worker = m_workers[at.folder->worker];
+        if (at.subfolder < at.folder->subfoldersEnd && worker.subfolders[at.subfolder].position == at.record) {
+            const Folder &child = *worker.subfolders[at.subfolder++].folder;
+            enter(positions, child);
+            continue;
         }
-        if (index == folder->entries.size()) {
+        if (at.record == at.folder->recordsEnd) {
             positions.pop_back();
             continue;
         }
-        const Entry &entry = folder->entries[index++];
-        if (entry.child) {
-            positions.push_back({entry.child.get(), 0});
-            continue;
-        }
+        FileItem &item = worker.records[at.record++];
         if (seen) {
             // The standardised path: the root's key and the path below it.
-            const QString standardised = key + entry.item.path().mid(rootGiven.size());
+            const QString standardised = key + item.path().mid(root.path.size());
             if (seen->contains(standardised))
                 continue;
             seen->insert(standardised);
         }
-        items.append(entry.item);
+        items.append(std::move(item));
     }
 }
 
@@ -337,41 +529,13 @@ QString downloadsPrefix()
 
 FileItem buildFileItem(const QString &path, const FileStat &stat, bool isPackage, const QString &downloadsPrefix)
 {
-    return makeRecord(path, stat, readFileAttributes(QFile::encodeName(path)), isPackage, downloadsPrefix);
+    const qsizetype nameLength = path.size() - path.lastIndexOf(u'/') - 1;
+    const QByteArray encodedPath = QFile::encodeName(path);
+    const QByteArray encodedName = QFile::encodeName(path.right(nameLength));
+    return makeRecord(path, nameLength, encodedName, stat, isPackage, downloadsPrefix, [&](bool screenCapture) {
+        return readFileAttributes(encodedPath, screenCapture);
+    });
 }
-
-namespace {
-
-FileItem makeRecord(const QString &path, const FileStat &stat, const FileAttributes &attributes, bool isPackage,
-                    const QString &downloadsPrefix)
-{
-    FileItem::Fields f;
-    f.path = path;
-    f.name = path.mid(path.lastIndexOf(u'/') + 1);
-    const ExtensionInfo &info = extensionInfo(f.name);
-    f.ext = info.ext;
-    f.category = info.category;
-    f.modified = stat.modified;
-    f.size = isPackage ? packageSize(path, f.modified) : stat.allocatedSize.value_or(stat.fileSize);
-    f.whereFrom = attributes.whereFrom;
-    f.tags = attributes.tags;
-    f.created = stat.birth.value_or(f.modified);
-    f.accessed = stat.accessed;
-    // Linux keeps no "added to folder" date; a file's birth is when it
-    // arrived in its folder for downloads and copies, which is what the
-    // date is used for. Never the change time: our own tag writes change it.
-    f.added = stat.birth;
-    if (f.category == FileCategory::apps)
-        f.lastUsed = appLastUsedDate(path, stat);
-    f.sourceName = detectSourceName(f.whereFrom);
-    f.isScreenshot = f.category == FileCategory::images
-                     && (attributes.isScreenCapture || hasScreenshotName(f.name));
-    f.typeDescription = info.typeDescription;
-    f.isInDownloads = !downloadsPrefix.isEmpty() && path.startsWith(downloadsPrefix);
-    return FileItem(std::move(f));
-}
-
-} // namespace
 
 static QStringList rootKeys(const QStringList &roots)
 {
@@ -425,6 +589,7 @@ ScanResult scanRoots(const QStringList &roots, const CloudOnlyTest &isCloudOnly)
         walked[i] = std::move(folder);
     }
     walk.run();
+    result.items.reserve(qsizetype(walk.recordCount()));
 
     QSet<QString> seen;
     const bool deduplicate = rootsOverlap(keys);
@@ -432,8 +597,8 @@ ScanResult scanRoots(const QStringList &roots, const CloudOnlyTest &isCloudOnly)
     for (qsizetype i = 0; i < roots.size(); ++i) {
         if (!walked[i])
             continue;
-        flatten(*walked[i], walked[i]->path, keys[i], deduplicate ? &seen : nullptr, result.items,
-                cloudOnly[keys[i]], result.skippedNames);
+        walk.flatten(*walked[i], keys[i], deduplicate ? &seen : nullptr, result.items, cloudOnly[keys[i]],
+                     result.skippedNames);
     }
 
     if (std::none_of(cloudOnly.cbegin(), cloudOnly.cend(), [](int n) { return n > 0; }))

@@ -18,10 +18,16 @@ struct ScanResult
 {
     QList<FileItem> items;
     QHash<QString, FolderProblem> problems;
-    // Entries left out because their names are not valid UTF-8 (a folder
-    // counts once, with everything below it). Such a name has no faithful
-    // path text: decoded, it would name another file or none, so nothing of
-    // it may be opened, hashed, moved, renamed or trashed by that text.
+    // Entries left out because the program cannot name or reach them (a
+    // folder counts once, with everything below it):
+    // - names that are not valid UTF-8. Such a name has no faithful path
+    //   text: decoded, it would name another file or none, so nothing of it
+    //   may be opened, hashed, moved, renamed or trashed by that text;
+    // - entries whose path would reach PATH_MAX bytes, which the system
+    //   refuses to open by path;
+    // - folders that cannot be opened or read, and files that cannot be
+    //   described (no permission, an input/output error), below a root.
+    // Entries that vanish while the walk passes are not counted.
     int skippedNames = 0;
 };
 
@@ -38,8 +44,8 @@ bool isPackageExtension(const QString &lowerExtension);
 
 // Walks every root (absolute folder paths, in the user's order) and builds
 // one record per visible file: hidden entries, skipped folders, packages
-// other than the kept kinds, cloud-only files and entries whose names are not
-// valid UTF-8 (counted in `skippedNames`) are left out; a file reached
+// other than the kept kinds, cloud-only files and entries the program cannot
+// name or reach (counted in `skippedNames`) are left out; a file reached
 // through two roots is listed once. Blocks for the whole walk (it walks
 // folders on several threads) and returns the same list, in a deterministic
 // order, for the same tree. Never fails; never runs on the main thread.

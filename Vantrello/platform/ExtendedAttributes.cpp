@@ -1,8 +1,7 @@
 #include "Vantrello/platform/ExtendedAttributes.h"
 
-#include <QList>
-
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -25,58 +24,6 @@ QByteArray linuxName(const QByteArray &name)
     return QByteArrayLiteral("user.") + name;
 }
 
-// listxattr relative to an open folder (Linux 6.13 and later), which spares
-// the kernel a walk of the whole path for every file of a scan; older kernels
-// answer ENOSYS once and the full path is used from then on.
-#ifndef SYS_listxattrat
-#define SYS_listxattrat 465
-#endif
-std::atomic<bool> listxattratWorks{true};
-
-ssize_t listNames(int dirFd, const QByteArray &name, const QByteArray &path, char *buffer, size_t size)
-{
-    if (dirFd != AT_FDCWD && listxattratWorks.load(std::memory_order_relaxed)) {
-        const long result = syscall(SYS_listxattrat, dirFd, name.constData(), 0, buffer, size);
-        if (result >= 0 || errno != ENOSYS)
-            return ssize_t(result);
-        listxattratWorks.store(false, std::memory_order_relaxed);
-    }
-    return listxattr(path.constData(), buffer, size);
-}
-
-// The names the file carries, each in its full Linux form; empty when it has
-// none or they cannot be listed. Most files carry none or a few short ones,
-// so one call with a small buffer usually answers.
-QList<QByteArray> listAttributes(int dirFd, const QByteArray &name, const QByteArray &path)
-{
-    char small[512];
-    ssize_t read = listNames(dirFd, name, path, small, sizeof small);
-    QByteArray buffer;
-    if (read > 0) {
-        buffer = QByteArray(small, read);
-    } else if (read < 0 && errno == ERANGE) {
-        for (int attempt = 0; attempt < kReadTries; ++attempt) {
-            const ssize_t size = listNames(dirFd, name, path, nullptr, 0);
-            if (size <= 0)
-                return {};
-            buffer = QByteArray(size, Qt::Uninitialized);
-            read = listNames(dirFd, name, path, buffer.data(), size_t(buffer.size()));
-            if (read >= 0 || errno != ERANGE)
-                break;
-        }
-        if (read <= 0)
-            return {};
-        buffer.truncate(read);
-    } else {
-        return {};
-    }
-    // The list is NUL-terminated names; the last terminator leaves an empty
-    // tail that is no name.
-    QList<QByteArray> names = buffer.split('\0');
-    names.removeAll(QByteArray());
-    return names;
-}
-
 void appendAddress(QStringList &addresses, const std::optional<QByteArray> &value)
 {
     if (value)
@@ -95,6 +42,172 @@ QStringList parseTags(const std::optional<QByteArray> &value)
             tags.append(tag);
     }
     return tags;
+}
+
+// The attribute calls relative to an open folder (Linux 6.13 and later)
+// spare the kernel a walk of the whole path for every file of a scan; older
+// kernels answer ENOSYS once and full paths are used from then on.
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464
+#endif
+#ifndef SYS_listxattrat
+#define SYS_listxattrat 465
+#endif
+std::atomic<bool> attributeCallsAtWork{true};
+
+// The argument block of getxattrat.
+struct AttributeValue
+{
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+
+// One file, named relative to an open folder (or AT_FDCWD and a full path);
+// the full path is joined only when a call needs it.
+class Place
+{
+public:
+    Place(int dirFd, const char *name, const QByteArray *folderPath)
+        : m_dirFd(dirFd), m_name(name), m_folderPath(folderPath)
+    {
+    }
+
+    bool relative() const { return m_dirFd != AT_FDCWD && attributeCallsAtWork.load(std::memory_order_relaxed); }
+    // After ENOSYS from a relative call: the caller tries again by path.
+    bool fellBack(long result)
+    {
+        if (result >= 0 || errno != ENOSYS)
+            return false;
+        attributeCallsAtWork.store(false, std::memory_order_relaxed);
+        return true;
+    }
+    const char *path()
+    {
+        if (!m_folderPath)
+            return m_name;
+        if (m_path.isEmpty())
+            m_path = *m_folderPath + '/' + m_name;
+        return m_path.constData();
+    }
+
+    ssize_t list(char *buffer, size_t size)
+    {
+        if (relative()) {
+            const long result = syscall(SYS_listxattrat, m_dirFd, m_name, 0, buffer, size);
+            if (!fellBack(result))
+                return ssize_t(result);
+        }
+        return listxattr(path(), buffer, size);
+    }
+
+    // With no buffer: the value's size.
+    ssize_t get(const char *attribute, void *buffer, size_t size)
+    {
+        if (relative()) {
+            AttributeValue value{std::uint64_t(quintptr(buffer)), std::uint32_t(size), 0};
+            const long result = syscall(SYS_getxattrat, m_dirFd, m_name, 0, attribute, &value, sizeof value);
+            if (!fellBack(result))
+                return ssize_t(result);
+        }
+        return getxattr(path(), attribute, buffer, size);
+    }
+
+private:
+    int m_dirFd;
+    const char *m_name;
+    const QByteArray *m_folderPath;
+    QByteArray m_path;
+};
+
+// The names the file carries, each in its full Linux form, as one block of
+// NUL-terminated names; empty when it has none or they cannot be listed.
+// Most files carry none or a few short ones, so one call with a small
+// buffer usually answers.
+QByteArray listAttributes(Place &place)
+{
+    char small[512];
+    ssize_t read = place.list(small, sizeof small);
+    if (read > 0)
+        return QByteArray(small, read);
+    if (read == 0 || errno != ERANGE)
+        return {};
+    QByteArray buffer;
+    for (int attempt = 0; attempt < kReadTries; ++attempt) {
+        const ssize_t size = place.list(nullptr, 0);
+        if (size <= 0)
+            return {};
+        buffer = QByteArray(size, Qt::Uninitialized);
+        read = place.list(buffer.data(), size_t(buffer.size()));
+        if (read >= 0 || errno != ERANGE)
+            break;
+    }
+    if (read <= 0)
+        return {};
+    buffer.truncate(read);
+    return buffer;
+}
+
+bool isListed(const QByteArray &names, const QByteArray &attribute)
+{
+    // Whole names only: each stands between NULs or at the start.
+    for (qsizetype at = names.indexOf(attribute); at >= 0; at = names.indexOf(attribute, at + 1)) {
+        const qsizetype end = at + attribute.size();
+        if ((at == 0 || names[at - 1] == 0) && (end == names.size() || names[end] == 0))
+            return true;
+    }
+    return false;
+}
+
+// The value of a listed attribute; absent when it is empty or unreadable.
+// Values are short (addresses, tag lists): one call into a buffer on the
+// stack reads most; a longer one is read as readExtendedAttribute does.
+std::optional<QByteArray> readListed(Place &place, const QByteArray &attribute)
+{
+    char small[4096];
+    const ssize_t read = place.get(attribute.constData(), small, sizeof small);
+    if (read > 0)
+        return QByteArray(small, read);
+    if (read == 0 || errno != ERANGE)
+        return std::nullopt;
+    for (int attempt = 0; attempt < kReadTries; ++attempt) {
+        const ssize_t size = place.get(attribute.constData(), nullptr, 0);
+        if (size < 1)
+            return std::nullopt;
+        QByteArray buffer(size, Qt::Uninitialized);
+        const ssize_t got = place.get(attribute.constData(), buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == ERANGE)
+            continue;
+        if (got < 1)
+            return std::nullopt;
+        buffer.truncate(got);
+        return buffer;
+    }
+    return std::nullopt;
+}
+
+FileAttributes readAttributes(Place &place, bool screenCapture)
+{
+    static const QByteArray originUrl = linuxName(kOriginUrl);
+    static const QByteArray referrerUrl = linuxName(kReferrerUrl);
+    static const QByteArray tags = linuxName(kTags);
+    static const QByteArray capture = linuxName(kScreenCapture);
+
+    FileAttributes result;
+    const QByteArray names = listAttributes(place);
+    if (names.isEmpty())
+        return result;
+    const auto readIfListed = [&](const QByteArray &attribute) -> std::optional<QByteArray> {
+        if (!isListed(names, attribute))
+            return std::nullopt;
+        return readListed(place, attribute);
+    };
+    appendAddress(result.whereFrom, readIfListed(originUrl));
+    appendAddress(result.whereFrom, readIfListed(referrerUrl));
+    result.tags = parseTags(readIfListed(tags));
+    // Present means a value of at least one byte.
+    result.isScreenCapture = screenCapture && isListed(names, capture) && place.get(capture.constData(), nullptr, 0) > 0;
+    return result;
 }
 
 } // namespace
@@ -160,27 +273,14 @@ bool writeTags(const QByteArray &path, const QStringList &tags)
     return setxattr(path.constData(), attribute.constData(), value.constData(), size_t(value.size()), 0) == 0;
 }
 
-FileAttributes readFileAttributes(const QByteArray &path)
+FileAttributes readFileAttributes(const QByteArray &path, bool screenCapture)
 {
-    return readFileAttributesAt(AT_FDCWD, path, path);
+    Place place(AT_FDCWD, path.constData(), nullptr);
+    return readAttributes(place, screenCapture);
 }
 
-FileAttributes readFileAttributesAt(int dirFd, const QByteArray &name, const QByteArray &path)
+FileAttributes readFileAttributesAt(int dirFd, const char *name, const QByteArray &folderPath, bool screenCapture)
 {
-    FileAttributes result;
-    const QList<QByteArray> names = listAttributes(dirFd, name, path);
-    if (names.isEmpty())
-        return result;
-
-    const auto readIfListed = [&](const QByteArray &name) -> std::optional<QByteArray> {
-        if (!names.contains(linuxName(name)))
-            return std::nullopt;
-        return readExtendedAttribute(path, name);
-    };
-    appendAddress(result.whereFrom, readIfListed(kOriginUrl));
-    appendAddress(result.whereFrom, readIfListed(kReferrerUrl));
-    result.tags = parseTags(readIfListed(kTags));
-    result.isScreenCapture = names.contains(linuxName(kScreenCapture))
-                             && hasExtendedAttribute(path, kScreenCapture);
-    return result;
+    Place place(dirFd, name, &folderPath);
+    return readAttributes(place, screenCapture);
 }

@@ -33,15 +33,21 @@ bool isStorableTag(const QString &tag);
 // not storable or the file system refuses.
 bool writeTags(const QByteArray &path, const QStringList &tags);
 
-// Everything the folder scan reads from a file's attributes, with a single
-// listing call first so files without attributes cost one system call.
+// Everything the folder scan reads from a file's attributes. The list of
+// names is read first, once, so a file without attributes costs one system
+// call, and only listed attributes are read, each with one call where its
+// value is short.
 struct FileAttributes
 {
     QStringList whereFrom;
     QStringList tags;
-    bool isScreenCapture = false; // "com.apple.metadata:kMDItemIsScreenCapture" present
+    // "com.apple.metadata:kMDItemIsScreenCapture" present; asked for only
+    // where the caller says it can matter.
+    bool isScreenCapture = false;
 };
-FileAttributes readFileAttributes(const QByteArray &path);
-// The same for the entry `name` of the open folder `dirFd`, which spares the
-// kernel a walk of the whole path where it can; `path` is the full path.
-FileAttributes readFileAttributesAt(int dirFd, const QByteArray &name, const QByteArray &path);
+FileAttributes readFileAttributes(const QByteArray &path, bool screenCapture);
+// The same for the entry `name` of the open folder `dirFd` at `folderPath`:
+// read relative to the folder, which spares the kernel a walk of the whole
+// path, where the kernel can (Linux 6.13 and later); the full path is made
+// only where it cannot.
+FileAttributes readFileAttributesAt(int dirFd, const char *name, const QByteArray &folderPath, bool screenCapture);

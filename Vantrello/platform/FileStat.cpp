@@ -3,6 +3,7 @@
 #include "Vantrello/platform/DateCoding.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,10 +43,53 @@ std::optional<FileStat> statAt(int dirFd, const char *name)
     return st;
 }
 
+bool DirectoryListing::read(int fd)
+{
+    // Keep this much room for each call: with less, most folders would
+    // need a second call before the one that finds the end.
+    constexpr size_t minimumRoom = 16 * 1024;
+    if (m_buffer.size() < m_bufferBytes)
+        m_buffer.resize(m_bufferBytes);
+    m_entries.clear();
+    m_offsets.clear();
+    size_t used = 0;
+    bool complete = true;
+    for (;;) {
+        if (m_buffer.size() - used < minimumRoom)
+            m_buffer.resize(m_buffer.size() * 2);
+        const ssize_t read = ::getdents64(fd, m_buffer.data() + used, m_buffer.size() - used);
+        if (read == 0)
+            break;
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            complete = false;
+            break;
+        }
+        // Records are aligned for dirent64 and never cross the end of what
+        // one call returned.
+        for (size_t at = used; at < used + size_t(read);) {
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(m_buffer.data() + at);
+            const char *name = entry->d_name;
+            if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+                m_offsets.emplace_back(at + offsetof(struct dirent64, d_name), entry->d_type);
+            at += entry->d_reclen;
+        }
+        used += size_t(read);
+    }
+    // The buffer may have moved while it grew: the names are pointed at only now.
+    const int error = errno;
+    m_entries.reserve(m_offsets.size());
+    for (const auto &[offset, type] : m_offsets)
+        m_entries.push_back({m_buffer.data() + offset, type});
+    errno = error;
+    return complete;
+}
+
 Directory::Directory(const QByteArray &path, Links links)
 {
     const int noFollow = links == Links::refuse ? O_NOFOLLOW : 0;
-    m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
+    m_fd = ::openat(AT_FDCWD, path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
     if (m_fd < 0)
         m_error = errno;
 }
@@ -61,22 +105,10 @@ std::vector<DirectoryEntry> Directory::entries()
     std::vector<DirectoryEntry> result;
     if (m_fd < 0)
         return result;
-    // fdopendir takes the descriptor over; give it a duplicate so that fd()
-    // stays valid for the statx calls on the entries.
-    const int dupFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-    if (dupFd < 0)
-        return result;
-    DIR *dir = ::fdopendir(dupFd);
-    if (!dir) {
-        ::close(dupFd);
-        return result;
-    }
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        result.push_back({QByteArray(name), entry->d_type});
-    }
-    ::closedir(dir);
+    DirectoryListing listing;
+    listing.read(m_fd);
+    result.reserve(listing.entries().size());
+    for (const DirectoryListing::Entry &entry : listing.entries())
+        result.push_back({QByteArray(entry.name), entry.type});
     return result;
 }

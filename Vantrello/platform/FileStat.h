@@ -20,7 +20,8 @@ struct FileStat
 };
 
 // statx of `name` relative to the open folder `dirFd` (AT_FDCWD for a path);
-// absent when it fails.
+// absent when it fails, with errno telling why. Asks for exactly the fields
+// above.
 std::optional<FileStat> statAt(int dirFd, const char *name);
 
 // One entry of a folder listing. `type` is the d_type hint (DT_DIR, DT_REG, …,
@@ -31,6 +32,39 @@ struct DirectoryEntry
     unsigned char type;
 };
 
+// The entries of one folder, read with getdents64 straight into one large
+// buffer that is kept from folder to folder: a walk that lists folders one
+// after another through the same listing allocates only when a folder is
+// larger than every one before. Not thread-safe; one per thread.
+class DirectoryListing
+{
+public:
+    // `bufferBytes`: the size of the buffer to start with; it doubles when a
+    // folder needs more.
+    explicit DirectoryListing(size_t bufferBytes = 32 * 1024) : m_bufferBytes(bufferBytes) {}
+
+    struct Entry
+    {
+        const char *name; // NUL-terminated, inside the listing's buffer
+        unsigned char type;
+    };
+
+    // Reads every entry of the open folder `fd` but "." and "..", in the
+    // order the file system gives them, replacing the previous listing; the
+    // names stay valid until the next read. False, with errno telling why,
+    // when reading failed part way; the entries read until then are kept.
+    bool read(int fd);
+
+    std::vector<Entry> &entries() { return m_entries; }
+    const std::vector<Entry> &entries() const { return m_entries; }
+
+private:
+    size_t m_bufferBytes;
+    std::vector<char> m_buffer;
+    std::vector<Entry> m_entries;
+    std::vector<std::pair<size_t, unsigned char>> m_offsets; // of the names while reading
+};
+
 // An open folder, closed when the object goes away.
 class Directory
 {
@@ -39,7 +73,8 @@ public:
     // the user gave (it may be a link), never below it.
     enum class Links : quint8 { follow, refuse };
 
-    // On failure isOpen() is false and error() tells errno.
+    // Opens with openat(O_DIRECTORY | O_CLOEXEC), and O_NOFOLLOW when links
+    // are refused. On failure isOpen() is false and error() tells errno.
     Directory(const QByteArray &path, Links links);
     ~Directory();
     Directory(const Directory &) = delete;

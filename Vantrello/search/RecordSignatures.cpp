@@ -1,5 +1,6 @@
 #include "Vantrello/search/RecordSignatures.h"
 
+#include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/search/GramSignature.h"
 #include "Vantrello/search/SearchText.h"
@@ -33,6 +34,11 @@ std::uint16_t lowerAsciiHash(QStringView text)
     return std::uint16_t(hash ^ (hash >> 16) ^ (hash >> 32) ^ (hash >> 48));
 }
 
+std::uint32_t extensionHash(const QString &extension)
+{
+    return std::uint32_t(qHash(extension, 0));
+}
+
 namespace {
 
 bool hasAsciiLookalike(QStringView text)
@@ -56,6 +62,12 @@ std::uint64_t lowerAsciiBits(const QString &text)
 RecordSignature signatureOf(const FileItem &item)
 {
     RecordSignature signature;
+    signature.recency = recencyKey(item);
+    signature.size = item.size();
+    signature.extensionHash = extensionHash(item.ext());
+    signature.category = item.category();
+    if (item.isScreenshot())
+        signature.flags |= RecordSignature::screenshot;
     const QString &name = item.name();
     const QString &path = item.path();
     // An ASCII word is found in a name only as ASCII characters in a row,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vantrello/library/FileCategory.h"
 #include "Vantrello/library/FileItem.h"
 
 #include <QHash>
@@ -19,10 +20,14 @@ QStringView parentName(QStringView path);
 // ASCII folder names without reading them.
 std::uint16_t lowerAsciiHash(QStringView text);
 
-// What a word search needs to know about one record to turn most records
-// away without reading their strings: the trigram bits of the lower-cased
-// name and tags (GramSignature's scheme, 64 bits) and the lowerAsciiHash() of
-// the folder's name.
+// What a search needs to know about one record to decide most filters
+// without reading the record, kept side by side for the whole list so a
+// search walks one array instead of records spread over the heap:
+// - the record's own keys: kind, screenshot, size, recency (recencyKey) and
+//   a hash of the extension, which decide the type, size and date filters;
+// - for words: the trigram bits of the lower-cased name and tags
+//   (GramSignature's scheme, 64 bits) and the lowerAsciiHash() of the
+//   folder's name, which turn most records away from a word.
 struct RecordSignature
 {
     enum Flag : std::uint8_t {
@@ -34,11 +39,19 @@ struct RecordSignature
         // folderHash stands for the folder's name, which lower-cases to ASCII
         // only where it is ASCII
         folderAscii = 4,
+        screenshot = 8, // the record is a screenshot
     };
     std::uint64_t nameBits = 0;
+    qint64 recency = 0;
+    qint64 size = 0;
+    std::uint32_t extensionHash = 0; // extensionHash() of the record's extension
     std::uint16_t folderHash = 0;
     std::uint8_t flags = 0;
+    FileCategory category = FileCategory::other;
 };
+
+// The hash of a (lower-case) extension that RecordSignature keeps.
+std::uint32_t extensionHash(const QString &extension);
 
 // The signatures of every record of one list, in its order, and where each
 // path lies in the list. Immutable.

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 SearchFilter SearchFilter::categoryFilter(FileCategory category)
@@ -164,18 +165,35 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     if (anyText)
         FoldedTextCache::shared().prune(texts);
 
+    // Over a whole library the filters are decided on the records' keys,
+    // kept side by side for the list and reused from search to search, and a
+    // record is read only where a key cannot decide (a word that its
+    // signature lets through, a source, a folder). A short list is read
+    // directly: making its keys would cost more than it saves.
+    constexpr qsizetype keyedFrom = 4096;
+    const std::shared_ptr<const RecordSignatures> signatures =
+        anyText || items.size() >= keyedFrom ? RecordSignatures::of(items) : nullptr;
     // Over a whole library a text filter reaches most files with texts:
     // testing every text once up front is cheaper than a look-up per file.
-    // A word search turns most records away by their signatures alone.
-    const std::shared_ptr<const RecordSignatures> signatures = anyText ? RecordSignatures::of(items) : nullptr;
     const std::shared_ptr<const RecordSignatures> indexAhead =
-        signatures && items.size() > texts.size() + labels.size() ? signatures : nullptr;
+        anyText && items.size() > texts.size() + labels.size() ? signatures : nullptr;
     // Every condition must hold, so their order changes nothing but the cost:
-    // a word turns most records away by its signature alone, without reading
-    // the record, and goes first.
+    // those that the keys decide go first, a word next (its signature turns
+    // most records away), those that read the record last.
+    const auto costOf = [](const SearchFilter &filter) {
+        switch (filter.kind()) {
+        case Kind::text:
+            return 1;
+        case Kind::source:
+        case Kind::folder:
+            return 2;
+        default:
+            return 0;
+        }
+    };
     QList<SearchFilter> ordered = filters;
-    std::stable_partition(ordered.begin(), ordered.end(),
-                          [](const SearchFilter &filter) { return filter.kind() == Kind::text; });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const SearchFilter &a, const SearchFilter &b) { return costOf(a) < costOf(b); });
     std::vector<PreparedFilter> typeFilters;
     std::vector<PreparedFilter> conditions;
     typeFilters.reserve(size_t(filters.size()));
@@ -187,44 +205,97 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     const bool readsPaths = std::any_of(filters.cbegin(), filters.cend(),
                                         [](const SearchFilter &filter) { return filter.kind() == Kind::folder; });
     const RecordSignature *signature = signatures ? signatures->signatures().data() : nullptr;
-    // When every filter is a word, a record is read only when a signature
-    // lets a word through, and asking for records ahead would only add
-    // traffic.
-    const bool onlyWords = signatures && typeFilters.empty()
-                           && std::all_of(filters.cbegin(), filters.cend(),
-                                          [](const SearchFilter &filter) { return filter.kind() == Kind::text; });
+    using Verdict = PreparedFilter::Verdict;
     // The records of [begin, end) that pass, in their order.
     const auto keep = [&](qsizetype begin, qsizetype end) {
-        constexpr qsizetype ahead = 8;
         QList<FileItem> kept;
+        if (!signature) {
+            for (qsizetype i = begin; i < end; ++i) {
+                const FileItem &item = items[i];
+                if (!typeFilters.empty()
+                    && std::none_of(typeFilters.cbegin(), typeFilters.cend(),
+                                    [&item](const PreparedFilter &filter) { return filter.matches(item); }))
+                    continue;
+                if (std::all_of(conditions.cbegin(), conditions.cend(),
+                                [&item](const PreparedFilter &filter) { return filter.matches(item); }))
+                    kept.append(item);
+            }
+            return kept;
+        }
+        // First the keys alone, over the one array: the records they let
+        // through, each marked when a filter must still read it.
+        struct Candidate
+        {
+            std::uint32_t position;
+            bool readType;
+            bool readConditions;
+        };
+        std::vector<Candidate> candidates;
+        bool anyRead = false;
         for (qsizetype i = begin; i < end; ++i) {
             const size_t position = size_t(i);
-            if (signature
-                && std::any_of(conditions.cbegin(), conditions.cend(),
-                               [&signature, position](const PreparedFilter &filter) {
-                                   return filter.ruledOut(signature[position], position);
-                               }))
-                continue;
-            if (!onlyWords) {
-                if (i + 2 * ahead < end)
-                    prefetchRecord(items[i + 2 * ahead]);
-                if ((readsNames || readsPaths) && i + ahead < end)
-                    prefetchStrings(items[i + ahead], readsNames, readsPaths);
+            const RecordSignature &keys = signature[position];
+            // A type filter that holds by its keys suffices; one that needs
+            // the record is read only when none holds.
+            bool readType = false;
+            if (!typeFilters.empty()) {
+                bool holds = false;
+                for (const PreparedFilter &filter : typeFilters) {
+                    const Verdict verdict = filter.decide(keys, position);
+                    holds = verdict == Verdict::holds;
+                    if (holds)
+                        break;
+                    readType = readType || verdict == Verdict::readRecord;
+                }
+                if (!holds && !readType)
+                    continue;
             }
-            const FileItem &item = items[i];
-            if (!typeFilters.empty()
-                && std::none_of(typeFilters.cbegin(), typeFilters.cend(),
-                                [&item](const PreparedFilter &filter) { return filter.matches(item); }))
+            bool readConditions = false;
+            bool fails = false;
+            for (const PreparedFilter &filter : conditions) {
+                const Verdict verdict = filter.decide(keys, position);
+                fails = verdict == Verdict::fails;
+                if (fails)
+                    break;
+                readConditions = readConditions || verdict == Verdict::readRecord;
+            }
+            if (!fails) {
+                candidates.push_back({std::uint32_t(position), readType, readConditions});
+                anyRead = anyRead || readType || readConditions;
+            }
+        }
+        // Then the records: each one kept or read lies elsewhere on the
+        // heap, so asking for some ahead keeps the walk from waiting on each
+        // in turn.
+        constexpr size_t ahead = 8;
+        // Every candidate is kept unless a filter reads it: then the count is
+        // not known, and a list shown for long keeps no spare room.
+        if (!anyRead)
+            kept.reserve(qsizetype(candidates.size()));
+        for (size_t k = 0; k < candidates.size(); ++k) {
+            if (k + 2 * ahead < candidates.size())
+                prefetchRecord(items[candidates[k + 2 * ahead].position]);
+            if (k + ahead < candidates.size()) {
+                const Candidate &next = candidates[k + ahead];
+                if (next.readType || next.readConditions)
+                    prefetchStrings(items[next.position], readsNames, readsPaths);
+            }
+            const Candidate &candidate = candidates[k];
+            const size_t position = candidate.position;
+            const RecordSignature &keys = signature[position];
+            const FileItem &item = items[qsizetype(position)];
+            if (candidate.readType
+                && std::none_of(typeFilters.cbegin(), typeFilters.cend(), [&](const PreparedFilter &filter) {
+                       return filter.decide(keys, position) == Verdict::readRecord && filter.matches(item);
+                   }))
                 continue;
-            const bool passes =
-                signature ? std::all_of(conditions.cbegin(), conditions.cend(),
-                                        [&item, &signature, position](const PreparedFilter &filter) {
-                                            return filter.matches(item, signature[position], position);
-                                        })
-                          : std::all_of(conditions.cbegin(), conditions.cend(),
-                                        [&item](const PreparedFilter &filter) { return filter.matches(item); });
-            if (passes)
-                kept.append(item);
+            if (candidate.readConditions
+                && !std::all_of(conditions.cbegin(), conditions.cend(), [&](const PreparedFilter &filter) {
+                       return filter.decide(keys, position) != Verdict::readRecord
+                              || filter.matches(item, keys, position);
+                   }))
+                continue;
+            kept.append(item);
         }
         return kept;
     };

@@ -52,6 +52,8 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
     switch (filter.kind()) {
     case SearchFilter::Kind::extensions:
         m_extensions = filter.extensions().values();
+        for (const QString &extension : std::as_const(m_extensions))
+            m_extensionHashes.push_back(extensionHash(extension));
         break;
     case SearchFilter::Kind::dateRange:
         m_fromKey = filter.from() ? dateKey(*filter.from()) : 0;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,17 +46,51 @@ public:
     // the signature lets the word through.
     bool matches(const FileItem &item, const RecordSignature &signature, size_t position) const;
 
+    // What the keys of a record's signature alone tell about this filter:
+    // that it fails, that it holds, or that the record must be read (the
+    // filter's matches()). Reads no record: a search asks it first of every
+    // record. `position` is the record's position in the list given as
+    // indexAhead (for a text filter made with it).
+    enum class Verdict : quint8 { fails, holds, readRecord };
+    Verdict decide(const RecordSignature &signature, size_t position) const
+    {
+        switch (m_filter.kind()) {
+        case SearchFilter::Kind::category:
+            return signature.category == m_filter.category() ? Verdict::holds : Verdict::fails;
+        case SearchFilter::Kind::screenshot:
+            return (signature.flags & RecordSignature::screenshot) ? Verdict::holds : Verdict::fails;
+        case SearchFilter::Kind::dateRange:
+            return (m_filter.from() && signature.recency < m_fromKey) || (m_filter.to() && signature.recency >= m_toKey)
+                       ? Verdict::fails
+                       : Verdict::holds;
+        case SearchFilter::Kind::minSize:
+            return signature.size >= m_filter.byteCount() ? Verdict::holds : Verdict::fails;
+        case SearchFilter::Kind::maxSize:
+            return signature.size <= m_filter.byteCount() ? Verdict::holds : Verdict::fails;
+        case SearchFilter::Kind::extensions:
+            // Equal hashes only let the record through to the comparison.
+            return std::find(m_extensionHashes.cbegin(), m_extensionHashes.cend(), signature.extensionHash)
+                           != m_extensionHashes.cend()
+                       ? Verdict::readRecord
+                       : Verdict::fails;
+        case SearchFilter::Kind::text:
+            return m_word.text.isEmpty() || ruledOut(signature, position) ? Verdict::fails : Verdict::readRecord;
+        case SearchFilter::Kind::source:
+        case SearchFilter::Kind::folder:
+            break;
+        }
+        return Verdict::readRecord;
+    }
+
+private:
     // Whether the signature and the marked hits alone prove that the record
-    // at `position` fails a text filter made with indexAhead. Never true for
-    // another filter. Reads no record: a search tests it first on every one.
+    // at `position` fails a text filter made with indexAhead.
     bool ruledOut(const RecordSignature &signature, size_t position) const
     {
         if (m_hitRecords.empty())
             return false;
         return nameAndTagsRuledOut(signature) && folderRuledOut(signature) && !isHit(position);
     }
-
-private:
     bool nameAndTagsRuledOut(const RecordSignature &signature) const
     {
         return m_word.ascii && (signature.flags & RecordSignature::nameAscii)
@@ -94,6 +129,7 @@ private:
     qint64 m_fromKey = 0;
     qint64 m_toKey = 0;
     QStringList m_extensions;
+    std::vector<std::uint32_t> m_extensionHashes; // extensionHash() of each of m_extensions
     // With indexAhead: a bit per record of the list, set where the record's
     // text or labels hold the word. Empty otherwise.
     std::vector<std::uint64_t> m_hitRecords;

@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +102,13 @@ TEST_F(FolderScanTest, LeavesOutAndCountsNamesThatAreNotUtf8)
     EXPECT_EQ(result.skippedNames, 4);
     for (const FileItem &item : result.items)
         EXPECT_TRUE(QFile::exists(item.path())) << qPrintable(item.path());
+
+    // The temporary folder is removed by names as text, which cannot name
+    // these.
+    for (const QByteArray relative : {"caf\xe9.txt", "caf\xe8.txt", "na\xefve-folder-name-less.txt",
+                                      "Fotos \xff/inside.jpg", "Fotos \xff/also inside.jpg"})
+        ::unlink((documents + relative).constData());
+    ::rmdir((documents + "Fotos \xff").constData());
 }
 
 TEST_F(FolderScanTest, FillsRecordFieldsFromTheFileAndItsAttributes)
@@ -240,39 +249,117 @@ TEST_F(FolderScanTest, PackageSizeStopsAfter25001EntriesAndIsCachedByDate)
     EXPECT_GT(packageSize(package, date.addSecs(1)), 25001 * perFile) << "new date: walked again";
 }
 
-TEST_F(FolderScanTest, UnreadableRootIsNoPermissionForAnUnprivilegedUser)
+// Runs the scan probe on `roots` as an unprivileged user, for whom folder
+// permissions really apply (root reads every folder); returns what it
+// printed. The fixture's home is opened for that user to pass through.
+QString scanAsUnprivilegedUser(TempHome &home, const QStringList &roots)
 {
-    // The fixture must be reachable by the unprivileged user that runs the
-    // scan; only the one folder is closed.
-    ASSERT_EQ(::chmod(QFile::encodeName(home.path()), 0755), 0);
-    home.createFile("Open/file.txt", "x");
-    const QString denied = home.createDir("Denied");
-    home.createFile("Denied/secret.txt", "x");
-    for (const QString &path : {home.path(), home.filePath("Open")})
-        ::chmod(QFile::encodeName(path), 0755);
-    ::chmod(QFile::encodeName(home.filePath("Open/file.txt")), 0644);
-    ASSERT_EQ(::chmod(QFile::encodeName(denied), 0), 0);
-
+    ::chmod(QFile::encodeName(home.path()), 0755);
     // The probe runs from inside the fixture: the build folder may lie where
     // the unprivileged user cannot reach it (under /root, say).
     const QString tool = home.filePath("scan_probe");
-    ASSERT_TRUE(QFile::copy(VANTRELLO_TOOL_SCAN_PROBE, tool));
-    ASSERT_EQ(::chmod(QFile::encodeName(tool), 0755), 0);
+    QFile::remove(tool);
+    EXPECT_TRUE(QFile::copy(VANTRELLO_TOOL_SCAN_PROBE, tool));
+    ::chmod(QFile::encodeName(tool), 0755);
     QProcess probe;
-    if (::geteuid() == 0) {
-        // Root reads every folder; drop to "nobody" so the denial is real.
-        probe.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", tool,
-                                           denied, home.filePath("Open")});
-    } else {
-        probe.start(tool, QStringList{denied, home.filePath("Open")});
-    }
-    ASSERT_TRUE(probe.waitForFinished(30000));
-    ::chmod(QFile::encodeName(denied), 0700);
-    const QString output = QString::fromUtf8(probe.readAllStandardOutput());
+    if (::geteuid() == 0)
+        probe.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", tool} + roots);
+    else
+        probe.start(tool, roots);
+    EXPECT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().constData();
+    return QString::fromUtf8(probe.readAllStandardOutput());
+}
+
+// Makes `relative` below the fixture readable and searchable by everyone.
+void openForAll(TempHome &home, const QStringList &relatives)
+{
+    for (const QString &relative : relatives)
+        ::chmod(QFile::encodeName(home.filePath(relative)), QFileInfo(home.filePath(relative)).isDir() ? 0755 : 0644);
+}
+
+TEST_F(FolderScanTest, UnreadableRootIsNoPermissionForAnUnprivilegedUser)
+{
+    home.createFile("Open/file.txt", "x");
+    const QString denied = home.createDir("Denied");
+    home.createFile("Denied/secret.txt", "x");
+    openForAll(home, {"Open", "Open/file.txt"});
+    ASSERT_EQ(::chmod(QFile::encodeName(denied), 0), 0);
+
+    const QString output = scanAsUnprivilegedUser(home, {denied, home.filePath("Open")});
+    ::chmod(QFile::encodeName(denied), 0700);
     EXPECT_TRUE(output.contains("problem " + denied + " noPermission")) << output.toStdString();
     EXPECT_TRUE(output.contains("item " + home.filePath("Open/file.txt"))) << output.toStdString();
     EXPECT_FALSE(output.contains("secret.txt"));
+    // A root that cannot be read is a problem of its own, not a skipped entry.
+    EXPECT_TRUE(output.contains("skipped 0")) << output.toStdString();
+}
+
+TEST_F(FolderScanTest, EntriesOutOfReachBelowARootAreCountedAsSkipped)
+{
+    // A folder that cannot be opened counts once, however much it holds; in
+    // a folder that can be listed but not searched, each file that cannot be
+    // described counts.
+    home.createFile("Open/file.txt", "x");
+    home.createFile("Open/Locked/secret.txt", "x");
+    home.createFile("Open/Locked/inner/more.txt", "x");
+    home.createFile("Open/ListOnly/a.txt", "x");
+    home.createFile("Open/ListOnly/b.txt", "x");
+    openForAll(home, {"Open", "Open/file.txt", "Open/ListOnly/a.txt", "Open/ListOnly/b.txt"});
+    ASSERT_EQ(::chmod(QFile::encodeName(home.filePath("Open/Locked")), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home.filePath("Open/ListOnly")), 0444), 0);
+
+    const QString output = scanAsUnprivilegedUser(home, {home.filePath("Open")});
+    ::chmod(QFile::encodeName(home.filePath("Open/Locked")), 0700);
+    ::chmod(QFile::encodeName(home.filePath("Open/ListOnly")), 0700);
+    EXPECT_EQ(output, "item " + home.filePath("Open/file.txt") + "\nskipped 3\n");
+}
+
+TEST_F(FolderScanTest, EntriesTooDeepToBeOpenedByPathAreCountedAsSkipped)
+{
+    // Everything that acts on a record opens it by its path, which the
+    // system refuses from PATH_MAX bytes on. Folders that deep can still be
+    // made and listed relative to their parent, and such trees do occur.
+    const QString root = home.createDir("Documents");
+    QByteArray deepest = QFile::encodeName(root);
+    const QByteArray component(200, 'd');
+    while (deepest.size() + 1 + component.size() < 4050) {
+        deepest += '/' + component;
+        ASSERT_EQ(::mkdir(deepest.constData(), 0700), 0);
+    }
+    const auto createAt = [](int dirFd, const QByteArray &name) {
+        const int fd = ::openat(dirFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << name.constData();
+        ::close(fd);
+    };
+    const int deepFd = ::open(deepest.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(deepFd, 0);
+    createAt(deepFd, "near.txt");
+    // Names that take the path to PATH_MAX bytes and beyond: a file, and a
+    // folder with files of its own.
+    const qsizetype beyond = PATH_MAX - deepest.size() - 1;
+    createAt(deepFd, QByteArray(beyond, 'f'));
+    const QByteArray folder(beyond, 'g');
+    ASSERT_EQ(::mkdirat(deepFd, folder.constData(), 0700), 0);
+    const int folderFd = ::openat(deepFd, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    createAt(folderFd, "a.txt");
+    createAt(folderFd, "b.txt");
+
+    const ScanResult result = scanRoots({root});
+    EXPECT_EQ(result.items.size(), 1);
+    if (!result.items.isEmpty())
+        EXPECT_EQ(QFile::encodeName(result.items[0].path()), deepest + "/near.txt");
+    EXPECT_EQ(result.skippedNames, 2);
+    EXPECT_TRUE(result.problems.isEmpty());
+
+    // The temporary folder is removed by paths, which cannot reach these.
+    ::unlinkat(folderFd, "a.txt", 0);
+    ::unlinkat(folderFd, "b.txt", 0);
+    ::close(folderFd);
+    ::unlinkat(deepFd, folder.constData(), AT_REMOVEDIR);
+    ::unlinkat(deepFd, QByteArray(beyond, 'f').constData(), 0);
+    ::close(deepFd);
 }
 
 } // namespace

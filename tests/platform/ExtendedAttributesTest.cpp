@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -132,7 +133,7 @@ TEST_F(ExtendedAttributesTest, WhereFromListsOriginThenReferrer)
         SCOPED_TRACE(c.name);
         const QByteArray path = fileWith(QString::fromLatin1(c.name), c.attributes);
         EXPECT_EQ(readWhereFrom(path), c.expected);
-        EXPECT_EQ(readFileAttributes(path).whereFrom, c.expected);
+        EXPECT_EQ(readFileAttributes(path, true).whereFrom, c.expected);
     }
 }
 
@@ -163,7 +164,7 @@ TEST_F(ExtendedAttributesTest, TagsAreSplitTrimmedAndKeptInOrder)
         SCOPED_TRACE(c.name);
         const QByteArray path = fileWith(QString::fromLatin1(c.name), {{"user.xdg.tags", c.value}});
         EXPECT_EQ(readTags(path), c.expected);
-        EXPECT_EQ(readFileAttributes(path).tags, c.expected);
+        EXPECT_EQ(readFileAttributes(path, true).tags, c.expected);
     }
 }
 
@@ -176,7 +177,7 @@ TEST_F(ExtendedAttributesTest, TagsWithInvalidUtf8KeepEveryName)
     EXPECT_TRUE(tags[0].endsWith(QLatin1Char('d')));
     EXPECT_EQ(tags[1], QStringLiteral("ok"));
     EXPECT_FALSE(tags[2].isEmpty());
-    EXPECT_EQ(readFileAttributes(path).tags, tags);
+    EXPECT_EQ(readFileAttributes(path, true).tags, tags);
 }
 
 TEST_F(ExtendedAttributesTest, SymbolicLinksAreFollowed)
@@ -189,7 +190,7 @@ TEST_F(ExtendedAttributesTest, SymbolicLinksAreFollowed)
     EXPECT_EQ(readTags(link), QStringList{QStringLiteral("Red")});
     EXPECT_EQ(readWhereFrom(link), QStringList{QStringLiteral("https://example.com/a")});
     EXPECT_TRUE(hasExtendedAttribute(link, "xdg.tags"));
-    const FileAttributes attributes = readFileAttributes(link);
+    const FileAttributes attributes = readFileAttributes(link, true);
     EXPECT_EQ(attributes.tags, QStringList{QStringLiteral("Red")});
     EXPECT_EQ(attributes.whereFrom, QStringList{QStringLiteral("https://example.com/a")});
 }
@@ -212,18 +213,32 @@ TEST_F(ExtendedAttributesTest, FileAttributesAgreeWithSingleReads)
         {"empty screen capture", {{"user.com.apple.metadata:kMDItemIsScreenCapture", QByteArray()}}},
         {"screen capture only", {{"user.com.apple.metadata:kMDItemIsScreenCapture", "\x01"}}},
         {"empty tags", {{"user.xdg.tags", QByteArray()}, {"user.xdg.referrer.url", "r"}}},
+        {"long address", {{"user.xdg.origin.url", "https://example.com/" + QByteArray(3900, 'a')}}},
+        {"names that contain others",
+         {{"user.xdg.tags.old", "Old"}, {"user.xxdg.tags", "X"}, {"user.xdg.origin.url.bak", "b"}}},
     };
+    // Read by path, and relative to the open folder as the scan reads them.
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray path = fileWith(QString::fromLatin1(c.name), c.attributes);
-        const FileAttributes attributes = readFileAttributes(path);
-        EXPECT_EQ(attributes.whereFrom, readWhereFrom(path));
-        EXPECT_EQ(attributes.tags, readTags(path));
-        EXPECT_EQ(attributes.isScreenCapture,
-                  hasExtendedAttribute(path, "com.apple.metadata:kMDItemIsScreenCapture"));
+        const QByteArray name = QFile::encodeName(QString::fromLatin1(c.name));
+        for (const FileAttributes &attributes :
+             {readFileAttributes(path, true), readFileAttributesAt(folderFd, name.constData(), folder, true)}) {
+            EXPECT_EQ(attributes.whereFrom, readWhereFrom(path));
+            EXPECT_EQ(attributes.tags, readTags(path));
+            EXPECT_EQ(attributes.isScreenCapture,
+                      hasExtendedAttribute(path, "com.apple.metadata:kMDItemIsScreenCapture"));
+        }
+        // Not asked for, the screen-capture attribute is never read.
+        EXPECT_FALSE(readFileAttributes(path, false).isScreenCapture);
     }
+    ::close(folderFd);
 
-    const FileAttributes missing = readFileAttributes(QFile::encodeName(m_dir.filePath(QStringLiteral("gone"))));
+    const FileAttributes missing =
+        readFileAttributes(QFile::encodeName(m_dir.filePath(QStringLiteral("gone"))), true);
     EXPECT_TRUE(missing.whereFrom.isEmpty());
     EXPECT_TRUE(missing.tags.isEmpty());
     EXPECT_FALSE(missing.isScreenCapture);

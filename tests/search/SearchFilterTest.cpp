@@ -114,17 +114,21 @@ class SearchFilterMatching : public ::testing::Test
 {
 protected:
     // apply() over a large list tests texts and labels up front; over a short
-    // one it looks each file up. Both must find the same files.
+    // one it looks each file up; over a whole library it decides on the
+    // records' keys and reads a record only where they cannot. All must find
+    // the same files.
     QStringList found(const QList<SearchFilter> &filters, const QList<FileItem> &items, const Texts &texts = {},
                       const Labels &labels = {})
     {
         const QStringList applied = pathsOf(SearchFilter::apply(filters, items, texts, labels));
-        QList<FileItem> padded = items;
-        for (int i = 0; i < texts.size() + labels.size() + 1; ++i)
-            padded.append(file({QStringLiteral("/pad/%1.none").arg(i)}));
-        QStringList indexed = pathsOf(SearchFilter::apply(filters, padded, texts, labels));
-        indexed.removeIf([](const QString &path) { return path.startsWith(QLatin1String("/pad/")); });
-        EXPECT_EQ(applied, indexed);
+        for (const qsizetype padding : {texts.size() + labels.size() + 1, qsizetype(5000)}) {
+            QList<FileItem> padded = items;
+            for (qsizetype i = 0; i < padding; ++i)
+                padded.append(file({QStringLiteral("/pad/%1.none").arg(i)}));
+            QStringList indexed = pathsOf(SearchFilter::apply(filters, padded, texts, labels));
+            indexed.removeIf([](const QString &path) { return path.startsWith(QLatin1String("/pad/")); });
+            EXPECT_EQ(applied, indexed) << padding << " records added";
+        }
         return applied;
     }
 };
@@ -486,8 +490,10 @@ TEST(SearchFilterThreads, aWholeLibraryIsSearchedInSlicesInItsOrder)
     // The same path twice: both records share the text.
     items.append(items[0]);
     const QDateTime now = utc(2025, 1, 20);
-    for (const QString &query : {QStringLiteral("budget"), QStringLiteral("cats"), QStringLiteral("pdfs over 5 mb"),
-                                QStringLiteral("images from this week budget"), QStringLiteral("d7")}) {
+    for (const QString &query :
+         {QStringLiteral("budget"), QStringLiteral("cats"), QStringLiteral("pdfs over 5 mb"),
+          QStringLiteral("images from this week budget"), QStringLiteral("d7"), QStringLiteral("this week"),
+          QStringLiteral("pdfs from this week over 1 mb"), QStringLiteral("jpg under 2 mb in d7")}) {
         const QList<SearchFilter> filters = SearchFilter::parse(query, now);
         QStringList expected;
         for (const FileItem &item : std::as_const(items)) {

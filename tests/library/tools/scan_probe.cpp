@@ -1,5 +1,5 @@
 // Runs one scan of the roots given as arguments and prints what it found, one
-// line each: "item <path>" and "problem <root key> <kind>". The scan tests run
+// line each: "item <path>", "problem <root key> <kind>", then "skipped <count>". The scan tests run
 // it as an unprivileged user, where folder permissions really apply.
 #include "Vantrello/library/FolderScan.h"
 
@@ -19,5 +19,6 @@ int main(int argc, char **argv)
                                                                          : "cloudOnly";
         out << "problem " << it.key() << ' ' << kind << '\n';
     }
+    out << "skipped " << result.skippedNames << '\n';
     return 0;
 }
