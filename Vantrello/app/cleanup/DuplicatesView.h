@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/store/LibraryStore.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -42,7 +44,7 @@ private:
     void startScan();
     void selectSuggested();
     void confirmMove();
-    void trashMarked();
+    void trashMarked(bool folders, const QStringList &paths, const TrashCheck &check);
     void showModel();
     void showGroups();
     void showCounts();
