@@ -26,28 +26,29 @@ CleanupTrashCheck::CleanupTrashCheck(const QList<CleanupCard> &cards)
 
 QString CleanupTrashCheck::reasonToStay(const QString &path) const
 {
+    static const QString changed = QStringLiteral("It changed since it was shown.");
     const auto shown = m_shown.constFind(path);
     const std::optional<FileIdentity> identity = identityOf(path);
     if (!identity)
         return QStringLiteral("It no longer exists.");
-    if (shown == m_shown.cend() || !shown->identity || !identity->unchanged(*shown->identity))
-        return QStringLiteral("It changed since it was shown.");
     const std::optional<FileStat> stat = statAt(AT_FDCWD, QFile::encodeName(path).constData());
-    if (!stat)
-        return QStringLiteral("It changed since it was shown.");
+    if (shown == m_shown.cend() || !shown->identity || !stat)
+        return changed;
     // The record the scan would make of the file now, by the same rules.
     FileItem now = buildFileItem(path, *stat, false, m_downloadsPrefix);
     if (stat->type == FileStat::Type::directory && isPackageKeptAsFile(now.ext()))
         now = buildFileItem(path, *stat, true, m_downloadsPrefix);
     const QDateTime moment = QDateTime::currentDateTimeUtc();
-    for (qsizetype i = 0; i < shown->cardIds.size(); ++i) {
-        const QString &id = shown->cardIds.at(i);
+    bool meetsACard = false;
+    for (const QString &id : shown->cardIds) {
         // The card's rule reads the space the file takes on disk; an "empty"
         // file must also be empty to read (a sparse file takes none).
         if (id == QLatin1String("empty") && stat->fileSize != 0)
             continue;
-        if (meetsCardRule(id, now, moment))
-            return QString();
+        meetsACard = meetsACard || meetsCardRule(id, now, moment);
     }
-    return QStringLiteral("It no longer belongs in \"%1\".").arg(shown->cardTitles.join(QStringLiteral("\", \"")));
+    if (!meetsACard)
+        return QStringLiteral("It no longer belongs in \"%1\".").arg(shown->cardTitles.join(QStringLiteral("\", \"")));
+    // Still on its card, but not the file the user agreed to.
+    return identity->unchanged(*shown->identity) ? QString() : changed;
 }

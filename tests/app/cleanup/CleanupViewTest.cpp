@@ -184,7 +184,12 @@ TEST_F(CleanupViewTest, SafeSuggestionsAreConfirmedWithTheirListAndMovedOnce)
 TEST_F(CleanupViewTest, TheSafeMoveTakesOnlyWhatItsQuestionCounted)
 {
     library({{QStringLiteral("empty"), QStringLiteral("Empty files"),
-              {QStringLiteral("Downloads/a.txt"), QStringLiteral("Downloads/b.txt")}}});
+              {QStringLiteral("Downloads/a.txt"), QStringLiteral("Downloads/b.txt"), QStringLiteral("Downloads/late.txt")}}});
+    // late.txt arrives only with the next scan.
+    const FileItem late = m_scanItems->takeLast();
+    ASSERT_EQ(late.name(), QStringLiteral("late.txt"));
+    ASSERT_TRUE(refreshAndWait());
+    ASSERT_TRUE(waitFor([&] { return m_store->cleanupCards().value(0).items.size() == 2; }));
     CleanupView *view = page();
     view->safeButton()->click();
     QMessageBox *box = view->confirmation();
@@ -194,7 +199,7 @@ TEST_F(CleanupViewTest, TheSafeMoveTakesOnlyWhatItsQuestionCounted)
 
     // While the question is open: a rescan brings a third empty file onto
     // the card, and b.txt receives 53 bytes, so it is no longer empty.
-    m_scanItems->append(file(QStringLiteral("Downloads/late.txt"), QByteArray()));
+    m_scanItems->append(late);
     ASSERT_TRUE(refreshAndWait());
     ASSERT_TRUE(waitFor([&] {
         return !m_store->cleanupCards().isEmpty() && m_store->cleanupCards().first().items.size() == 3;
