@@ -154,3 +154,13 @@ QList<CleanupCard> buildCleanupCards(const QList<FileItem> &items, const QDateTi
     }
     return cards;
 }
+
+bool meetsCardRule(const QString &cardId, const FileItem &item, const QDateTime &now)
+{
+    const Rules rules{now};
+    for (const CardKind &kind : kCardKinds) {
+        if (cardId == QLatin1String(kind.id))
+            return (rules.*kind.belongs)(item);
+    }
+    return false;
+}

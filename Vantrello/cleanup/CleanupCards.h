@@ -32,3 +32,8 @@ struct CleanupCard
 // application unused for over 180 days. Changes nothing. Safe from any
 // thread; meant for a background task (seven passes over the items).
 QList<CleanupCard> buildCleanupCards(const QList<FileItem> &items, const QDateTime &now);
+
+// Whether `item` belongs on the card `cardId` at the moment `now`, by the rule
+// that builds that card (with the same two reads of the disk). False for an
+// unknown id. Safe from any thread.
+bool meetsCardRule(const QString &cardId, const FileItem &item, const QDateTime &now);

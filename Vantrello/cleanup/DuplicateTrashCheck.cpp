@@ -1,61 +1,105 @@
 #include "Vantrello/cleanup/DuplicateTrashCheck.h"
 
 #include "Vantrello/cleanup/DuplicateModel.h"
-#include "Vantrello/library/FolderScan.h"
 #include "Vantrello/platform/FileIdentity.h"
+#include "Vantrello/platform/FileStat.h"
+
+#include <QFile>
+
+#include <optional>
+
+namespace {
+
+// Every entry below `folder` but the folders themselves, by path, with its
+// identity; absent when some folder cannot be listed, or an entry cannot be
+// examined or named, so that nothing unknown passes. Links are listed as
+// links and never followed.
+std::optional<QHash<QString, FileIdentity>> everythingBelow(const QString &folder)
+{
+    QHash<QString, FileIdentity> found;
+    QStringList pending{folder};
+    while (!pending.isEmpty()) {
+        const QString current = pending.takeLast();
+        Directory listing(QFile::encodeName(current), Directory::Links::refuse);
+        if (!listing.isOpen())
+            return std::nullopt;
+        for (const DirectoryEntry &entry : listing.entries()) {
+            const QString name = QFile::decodeName(entry.name);
+            if (QFile::encodeName(name) != entry.name)
+                return std::nullopt;
+            const QString path = current + u'/' + name;
+            const std::optional<FileIdentity> identity = identityOf(path);
+            if (!identity)
+                return std::nullopt;
+            if (identity->type == FileIdentity::Type::directory)
+                pending.append(path);
+            else
+                found.insert(path, *identity);
+        }
+    }
+    return found;
+}
+
+} // namespace
 
 DuplicateTrashCheck::DuplicateTrashCheck(const DuplicateModel &model, const QStringList &batch)
-    : m_model(model), m_batch(batch.cbegin(), batch.cend())
+    : m_groups(model.groups())
+    , m_folderGroups(model.folderGroups())
+    , m_batch(batch.cbegin(), batch.cend())
 {
-    const QList<DuplicateGroup> &groups = model.groups();
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        for (const FileItem &item : groups.at(g).items) {
+    for (qsizetype g = 0; g < m_groups.size(); ++g) {
+        for (const FileItem &item : m_groups.at(g).items) {
             if (model.marked().contains(item.path()) && m_batch.contains(item.path()))
                 m_fileGroup.insert(item.path(), g);
         }
     }
-    const QList<FolderGroup> &folderGroups = model.folderGroups();
-    for (qsizetype g = 0; g < folderGroups.size(); ++g) {
-        for (const FolderInfo &folder : folderGroups.at(g).folders) {
+    for (qsizetype g = 0; g < m_folderGroups.size(); ++g) {
+        for (const FolderInfo &folder : m_folderGroups.at(g).folders) {
             if (model.markedFolders().contains(folder.path) && m_batch.contains(folder.path))
                 m_folderGroup.insert(folder.path, g);
         }
     }
 }
 
-bool DuplicateTrashCheck::allows(const QString &path) const
+QString DuplicateTrashCheck::reasonToStay(const QString &path) const
 {
-    // Of the members that stay, the keeper answers for the group; when the
-    // user sends the keeper along (itself or a folder holding it), another
-    // member that stays does; when every member goes (the user confirmed
-    // exactly that), none has to.
-    const auto survivor = [this](const QString &keep, const QStringList &members) -> QString {
-        if (!goes(keep))
-            return keep;
-        for (const QString &member : members) {
-            if (!goes(member))
-                return member;
-        }
-        return QString();
-    };
-
+    static const QString changed = QStringLiteral("It changed since the search found it.");
+    static const QString copyChanged = QStringLiteral("The copy that stays changed or is gone.");
     if (const auto it = m_fileGroup.constFind(path); it != m_fileGroup.cend()) {
-        const DuplicateGroup &group = m_model.groups().at(*it);
+        const DuplicateGroup &group = m_groups.at(*it);
         QStringList members;
         for (const FileItem &item : group.items)
             members.append(item.path());
+        if (!fileUnchanged(group, path))
+            return changed;
         const QString stays = survivor(group.keep, members);
-        return fileUnchanged(*it, path) && (stays.isEmpty() || fileUnchanged(*it, stays));
+        return stays.isEmpty() || fileUnchanged(group, stays) ? QString() : copyChanged;
     }
     if (const auto it = m_folderGroup.constFind(path); it != m_folderGroup.cend()) {
-        const FolderGroup &group = m_model.folderGroups().at(*it);
+        const FolderGroup &group = m_folderGroups.at(*it);
         QStringList members;
         for (const FolderInfo &folder : group.folders)
             members.append(folder.path);
+        if (!folderUnchanged(group, path, true))
+            return changed;
         const QString stays = survivor(group.keep, members);
-        return folderUnchanged(group, path, true) && (stays.isEmpty() || folderUnchanged(group, stays, false));
+        return stays.isEmpty() || folderUnchanged(group, stays, false) ? QString() : copyChanged;
     }
-    return true;
+    return QString();
+}
+
+QString DuplicateTrashCheck::survivor(const QString &keep, const QStringList &members) const
+{
+    // When the user sends the keeper along (itself or a folder holding it),
+    // another member that stays answers for the group; when every member
+    // goes (the user confirmed exactly that), none has to.
+    if (!goes(keep))
+        return keep;
+    for (const QString &member : members) {
+        if (!goes(member))
+            return member;
+    }
+    return QString();
 }
 
 bool DuplicateTrashCheck::goes(const QString &path) const
@@ -67,11 +111,10 @@ bool DuplicateTrashCheck::goes(const QString &path) const
     return false;
 }
 
-bool DuplicateTrashCheck::fileUnchanged(qsizetype group, const QString &path) const
+bool DuplicateTrashCheck::fileUnchanged(const DuplicateGroup &group, const QString &path) const
 {
-    const QHash<QString, FileIdentity> &found = m_model.groups().at(group).found;
-    const auto it = found.constFind(path);
-    return it != found.cend() && stillIdentical(path, *it);
+    const auto it = group.found.constFind(path);
+    return it != group.found.cend() && stillIdentical(path, *it);
 }
 
 bool DuplicateTrashCheck::folderUnchanged(const FolderGroup &group, const QString &folder, bool nothingAdded) const
@@ -87,17 +130,14 @@ bool DuplicateTrashCheck::folderUnchanged(const FolderGroup &group, const QStrin
     }
     if (!nothingAdded)
         return true;
-    // What the library would list in the folder now, by its own rules; the
-    // kinds of record that the search leaves out (applications, links) do
-    // not count. A name the library cannot list is something unknown.
-    const ScanResult now = scanRoots({folder});
-    if (now.skippedNames > 0)
+    // Everything the folder holds now, hidden files, links and what the
+    // library never lists included: all of it goes with the folder, so all
+    // of it must be what the search compared.
+    const std::optional<QHash<QString, FileIdentity>> now = everythingBelow(folder);
+    if (!now)
         return false;
-    for (const FileItem &item : now.items) {
-        if (known.contains(item.path()) || item.category() == FileCategory::apps)
-            continue;
-        const std::optional<FileIdentity> identity = identityOf(item.path());
-        if (!identity || identity->type != FileIdentity::Type::symlink)
+    for (auto it = now->cbegin(); it != now->cend(); ++it) {
+        if (!known.contains(it.key()))
             return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/cleanup/DuplicateTrashCheck.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
 #include "Vantrello/platform/Trash.h"
 #include "Vantrello/search/TextIndex.h"
@@ -11,29 +12,50 @@
 #include <QFile>
 
 #include <algorithm>
-
+#include <memory>
 #include <vector>
 
-void LibraryStore::moveToTrash(const QStringList &paths)
+void LibraryStore::moveToTrash(const QStringList &paths, TrashCheck check,
+                               std::function<void(const TrashOutcome &)> done)
 {
-    QSet<QString> trashed;
-    int failures = 0;
-    // A marked duplicate that is no longer what the search found, or whose
-    // remaining copy is not, stays where it is and counts as a failure.
-    const DuplicateTrashCheck stillDuplicates(*m_dupes, paths);
-    for (const QString &path : paths) {
-        if (stillDuplicates.allows(path) && moveFileToTrash(path))
-            trashed.insert(path);
-        else
-            ++failures;
-    }
+    // Whoever moves them, marked duplicates are looked at again; the check
+    // copies what it needs of the model, which lives on this thread.
+    auto duplicates = std::make_shared<const DuplicateTrashCheck>(*m_dupes, paths);
+    runInBackground(
+        TaskPriority::UserInitiated, this,
+        [paths, check = std::move(check), duplicates] {
+            TrashOutcome outcome;
+            for (const QString &path : paths) {
+                QString why = duplicates->reasonToStay(path);
+                if (why.isEmpty() && check)
+                    why = check(path);
+                if (why.isEmpty())
+                    why = moveFileToTrash(path).error;
+                if (why.isEmpty())
+                    outcome.trashed.append(path);
+                else
+                    outcome.stayed.append({path, why});
+            }
+            return outcome;
+        },
+        [this, done = std::move(done)](const TrashOutcome &outcome) {
+            finishTrash(outcome);
+            if (done)
+                done(outcome);
+        });
+}
+
+void LibraryStore::finishTrash(const TrashOutcome &outcome)
+{
+    const qsizetype failures = outcome.stayed.size();
     if (failures > 0) {
         setLastError(QStringLiteral("Couldn't move %1 item%2 to the Trash.")
                          .arg(failures)
                          .arg(failures == 1 ? QString() : QStringLiteral("s")));
     }
-    if (trashed.isEmpty())
+    if (outcome.trashed.isEmpty())
         return;
+    const QSet<QString> trashed(outcome.trashed.cbegin(), outcome.trashed.cend());
     // Also when no trashed file was in the library: the snapshot is
     // installed again and its follow-up jobs run.
     LibraryEdit edit;

@@ -24,6 +24,20 @@
 
 class Defaults;
 class DuplicateModel;
+
+// How one move to the Trash ended, each list in the order the paths were
+// given.
+struct TrashOutcome
+{
+    QStringList trashed;
+    // The paths that stayed where they were, each with the sentence that says
+    // why.
+    QList<std::pair<QString, QString>> stayed;
+};
+
+// A last look at one file just before it moves, on the thread that moves it:
+// an empty string lets it go, anything else is why it stays.
+using TrashCheck = std::function<QString(const QString &path)>;
 class FolderWatcher;
 class TextIndex;
 
@@ -132,9 +146,19 @@ public:
     // collections delay, from the records, texts and labels of now.
     void refreshCollections();
 
-    // Moves the files to the Trash; counts failures in lastError; the
-    // trashed files leave the library (filesTrashed, the duplicate finder).
-    void moveToTrash(const QStringList &paths);
+    // Moves the files to the Trash, one after the other in the given order,
+    // on a worker thread: the window stays responsive and the call returns
+    // at once. Just before each file moves it is looked at again: a marked
+    // duplicate must still be what the search found (DuplicateTrashCheck),
+    // and `check`, when given, must let it go. Whatever fails stays where it
+    // is. Back on the main thread, in this order: the failures are counted
+    // in lastError ("Couldn't move {n} item(s) to the Trash."), the trashed
+    // files leave the library as one edit (one new snapshot), filesTrashed
+    // tells the selection, the duplicate finder forgets them, and `done`
+    // receives the outcome. Nothing happens on the main thread when the
+    // store is gone by then. Calls may overlap; each ends on its own.
+    void moveToTrash(const QStringList &paths, TrashCheck check = {},
+                     std::function<void(const TrashOutcome &)> done = {});
     // Adds the tag to the library's files among `paths` that lack it, or,
     // when every one has it, removes it from all.
     void toggleTag(const QString &tag, const QStringList &paths);
@@ -179,6 +203,7 @@ private:
     void pruneEdits();
     QList<LibraryEdit> editsAfter(quint64 sequence) const;
     std::optional<FileItem> currentItem(const QString &path) const;
+    void finishTrash(const TrashOutcome &outcome);
     void writeTagLists(const QList<std::pair<FileItem, QStringList>> &changes);
     void startCleanupCards(const QList<FileItem> &items);
     void setIsScanning(bool scanning);

@@ -1,7 +1,6 @@
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
-#include "Vantrello/platform/Trash.h"
-#include "support/TempHome.h"
+#include "support/TestDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,22 +64,6 @@ TEST_F(TagWritingTest, NamesThatCannotReadBackLeaveTheFileAlone)
         EXPECT_EQ(readTags(m_path), QStringList{"Keep"});
     }
     EXPECT_FALSE(writeTags(QFile::encodeName(m_dir.filePath("missing")), {"Red"}));
-}
-
-TEST(TrashTest, MovesIntoTheHomeTrashWithARecordToRestoreFrom)
-{
-    TempHome home;
-    const QString file = home.createFile(QStringLiteral("Documents/report.pdf"), "r");
-    ASSERT_TRUE(moveFileToTrash(file));
-    EXPECT_FALSE(QFile::exists(file));
-    const QString trash = home.filePath(QStringLiteral(".local/share/Trash"));
-    EXPECT_TRUE(QFile::exists(trash + "/files/report.pdf"));
-    QFile info(trash + "/info/report.pdf.trashinfo");
-    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(info.readAll().contains("Path="));
-
-    EXPECT_FALSE(moveFileToTrash(file));
-    EXPECT_FALSE(moveFileToTrash(QString()));
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(FileOperationsTest, TrashedFilesLeaveTheLibraryAndStayGoneAfterTheNextSca
     QSignalSpy trashed(&store, &LibraryStore::filesTrashed);
     QSignalSpy finished(&store, &LibraryStore::scanFinished);
 
-    store.moveToTrash({a, b});
+    ASSERT_TRUE(trashAndWait({a, b}));
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_FALSE(QFile::exists(b));
     EXPECT_EQ(trashedNames(), (QStringList{"a.txt", "b.txt"}));
@@ -112,7 +112,9 @@ TEST_F(FileOperationsTest, FailedMovesAreCountedInTheErrorAndTheRestStillLeave)
         QSignalSpy errors(&store, &LibraryStore::lastErrorChanged);
         QSignalSpy trashed(&store, &LibraryStore::filesTrashed);
 
-        store.moveToTrash(paths);
+        const std::optional<TrashOutcome> outcome = trashAndWait(paths);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->stayed.size(), c.missing.size());
         EXPECT_EQ(store.lastError(), QString::fromUtf8(c.error));
         EXPECT_EQ(errors.count(), 1);
         if (c.present.isEmpty()) {
@@ -144,7 +146,7 @@ TEST_F(FileOperationsTest, TrashingAFileOutsideTheLibraryInstallsTheSameItemsAga
     QSignalSpy cards(&store, &LibraryStore::cleanupCardsChanged);
     ASSERT_TRUE(waitFor([&] { return m_cardsChanged == 1; }));
 
-    store.moveToTrash({outside});
+    ASSERT_TRUE(trashAndWait({outside}));
     EXPECT_FALSE(QFile::exists(outside));
     ASSERT_TRUE(waitForSnapshot(snapshots, 1));
     EXPECT_EQ(store.snapshot().items(), before);
@@ -239,7 +241,7 @@ TEST_F(FileOperationsTest, ASecondChangeRightAfterAFirstStartsFromTheFirst)
     store.toggleTag(QStringLiteral("Red"), {a});
     store.toggleTag(QStringLiteral("Red"), {a});
     store.toggleTag(QStringLiteral("Green"), {a, b});
-    store.moveToTrash({b});
+    ASSERT_TRUE(trashAndWait({b}));
     ASSERT_TRUE(waitFor([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0 && snapshots.count() >= 1; }));
     QCoreApplication::sendPostedEvents(); // what the finished workers handed back
     EXPECT_EQ(rawTags(a), QByteArray("Green"));
@@ -272,10 +274,9 @@ TEST_F(FileOperationsTest, ChangesDuringAScanAreNotUndoneByIt)
     holdNext = true;
     store.refresh();
     ASSERT_TRUE(waitFor([&] { return scans.load() == 2; }));
-    store.moveToTrash({a});
+    ASSERT_TRUE(trashAndWait({a}));
     store.toggleTag(QStringLiteral("Red"), {b});
-    ASSERT_TRUE(waitForSnapshot(snapshots, 1));
-    EXPECT_EQ(snapshotNames(), (QStringList{"b.txt", "c.txt"}));
+    ASSERT_TRUE(waitFor([&] { return snapshotNames() == QStringList{"b.txt", "c.txt"} && tagsOf("b.txt") == QStringList{"Red"}; }));
     gate.release();
 
     // What the held scan found is installed with the changes laid over it,
@@ -415,11 +416,12 @@ protected:
         DuplicateModel &dupes = m_store->dupes();
         if (mode == DuplicateModel::Mode::folders) {
             const QSet<QString> folders = dupes.markedFolders();
-            m_store->moveToTrash(folders.values());
-            dupes.removeTrashedFolders(folders);
+            const std::optional<TrashOutcome> outcome = trashAndWait(folders.values());
+            ASSERT_TRUE(outcome);
+            dupes.removeTrashedFolders(QSet<QString>(outcome->trashed.cbegin(), outcome->trashed.cend()));
             ASSERT_TRUE(refreshAndWait());
         } else {
-            m_store->moveToTrash(dupes.marked().values());
+            ASSERT_TRUE(trashAndWait(dupes.marked().values()));
         }
     }
 
@@ -562,17 +564,48 @@ TEST_F(DuplicateTrashTest, AFolderHoldingAnInnerKeeperIsNotMarked)
     expectEveryContentKept(before);
 }
 
+// Rewrites the file in place with bytes of the same length; with
+// `timesPutBack` its access and modification times are then set back to
+// what they were, to the nanosecond, as `cp -p` or `touch -r` leave them.
+void rewriteSameLength(const QString &path, bool timesPutBack)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat before;
+    ASSERT_EQ(::stat(encoded.constData(), &before), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll().toUpper();
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    if (timesPutBack) {
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, encoded.constData(), times, 0), 0);
+        struct stat after;
+        ASSERT_EQ(::stat(encoded.constData(), &after), 0);
+        ASSERT_EQ(after.st_size, before.st_size);
+        ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    } else {
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime);
+    }
+}
+
 TEST_F(DuplicateTrashTest, ADuplicateThatChangedSinceTheSearchStays)
 {
     const struct
     {
         const char *name;
         const char *changed; // the file changed after the search
+        bool timesPutBack;
         QStringList expectedInTrash;
     } cases[] = {
-        {"the marked copy", "report copy.txt", {}},
-        {"the keeper", "report.txt", {}},
-        {"nothing", nullptr, {"report copy.txt"}},
+        {"the marked copy", "report copy.txt", false, {}},
+        {"the keeper", "report.txt", false, {}},
+        {"the marked copy, its times put back", "report copy.txt", true, {}},
+        {"the keeper, its times put back", "report.txt", true, {}},
+        {"nothing", nullptr, false, {"report copy.txt"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -583,14 +616,8 @@ TEST_F(DuplicateTrashTest, ADuplicateThatChangedSinceTheSearchStays)
         search(DuplicateModel::Mode::exact);
         ASSERT_EQ(fileGroups(), (QList<QStringList>{{"report copy.txt", "report.txt"}}));
         ASSERT_EQ(relative(m_store->dupes().marked()), QStringList{"report copy.txt"});
-        if (c.changed) {
-            // The same length, so only the modification time tells.
-            QFile file(m_home.filePath(QStringLiteral("Documents/") + QLatin1String(c.changed)));
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            file.write("QUARTERLY");
-            file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime);
-            file.close();
-        }
+        if (c.changed)
+            rewriteSameLength(m_home.filePath(QStringLiteral("Documents/") + QLatin1String(c.changed)), c.timesPutBack);
         const QSet<QByteArray> before = contentsNow();
 
         trashMarked(DuplicateModel::Mode::exact);
@@ -629,23 +656,48 @@ TEST_F(DuplicateTrashTest, TheUsersOwnChoiceToTrashEveryCopyIsCarriedOut)
     EXPECT_TRUE(m_store->dupes().groups().isEmpty());
 }
 
-TEST_F(DuplicateTrashTest, AFileSavedIntoAMarkedFolderStopsItsMove)
+TEST_F(DuplicateTrashTest, AnythingSavedIntoAMarkedFolderStopsItsMove)
 {
-    for (const char *folder : {"Album", "Album 2"}) {
-        m_home.createFile(QStringLiteral("Documents/%1/x.bin").arg(QLatin1String(folder)), filled(60000, 'x'));
-        m_home.createFile(QStringLiteral("Documents/%1/y.bin").arg(QLatin1String(folder)), filled(50000, 'y'));
-    }
-    makeStore();
-    ASSERT_TRUE(refreshAndWait());
-    search(DuplicateModel::Mode::folders);
-    ASSERT_EQ(relative(m_store->dupes().markedFolders()), QStringList{"Album 2"});
-    m_home.createFile(QStringLiteral("Documents/Album 2/only here.txt"), "the only copy");
-    const QSet<QByteArray> before = contentsNow();
+    // The folder is listed again completely: hidden entries and links, which
+    // the library never lists, would go to the Trash with it just the same.
+    const struct
+    {
+        const char *name;
+        const char *added; // below "Album 2", after the search
+        bool link;
+    } cases[] = {
+        {"a file", "only here.txt", false},
+        {"a hidden file", ".env", false},
+        {"a file in a hidden folder", ".git/config", false},
+        {"a link", "shortcut", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *folder : {"Album", "Album 2"}) {
+            m_home.createFile(QStringLiteral("Documents/%1/x.bin").arg(QLatin1String(folder)), filled(60000, 'x'));
+            m_home.createFile(QStringLiteral("Documents/%1/y.bin").arg(QLatin1String(folder)), filled(50000, 'y'));
+        }
+        makeStore();
+        ASSERT_TRUE(refreshAndWait());
+        search(DuplicateModel::Mode::folders);
+        ASSERT_EQ(relative(m_store->dupes().markedFolders()), QStringList{"Album 2"});
+        const QString added = m_home.filePath(QStringLiteral("Documents/Album 2/") + QLatin1String(c.added));
+        if (c.link)
+            ASSERT_TRUE(QFile::link(m_home.filePath(QStringLiteral("Elsewhere/secret")), added));
+        else
+            m_home.createFile(QStringLiteral("Documents/Album 2/") + QLatin1String(c.added), "the only copy");
+        const QSet<QByteArray> before = contentsNow();
 
-    trashMarked(DuplicateModel::Mode::folders);
-    EXPECT_EQ(m_store->lastError(), QStringLiteral("Couldn't move 1 item to the Trash."));
-    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Album 2/only here.txt"))));
-    expectEveryContentKept(before);
+        trashMarked(DuplicateModel::Mode::folders);
+        EXPECT_TRUE(m_store->lastError().startsWith(QStringLiteral("Couldn't move 1 item to the Trash.")));
+        EXPECT_TRUE(QFileInfo(added).isSymLink() || QFile::exists(added));
+        EXPECT_TRUE(trashedNames().isEmpty());
+        expectEveryContentKept(before);
+
+        m_store.reset();
+        QDir(documents()).removeRecursively();
+        QDir().mkpath(documents());
+    }
 }
 
 TEST_F(DuplicateTrashTest, NamesThatAreNotUtf8NeverFormAPhantomGroup)
@@ -755,7 +807,7 @@ TEST_F(DuplicateTrashTest, SuggestedMarksKeepEveryContentOfRandomTrees)
         const QSet<QByteArray> before = contentsNow();
         // Odd seeds trash everything in one move, even ones mode by mode.
         if (seed % 2) {
-            m_store->moveToTrash(dupes.markedFolders().values() + dupes.marked().values());
+            ASSERT_TRUE(trashAndWait(dupes.markedFolders().values() + dupes.marked().values()));
         } else {
             trashMarked(DuplicateModel::Mode::exact);
             trashMarked(DuplicateModel::Mode::folders);

@@ -88,6 +88,17 @@ protected:
         return waitFor([&] { return finished.count() >= 1; });
     }
 
+    // Moves the files to the Trash through the store and waits for the move
+    // to end; absent when it did not end within 10 s.
+    std::optional<TrashOutcome> trashAndWait(const QStringList &paths, TrashCheck check = {})
+    {
+        std::optional<TrashOutcome> outcome;
+        m_store->moveToTrash(paths, std::move(check), [&outcome](const TrashOutcome &ended) { outcome = ended; });
+        if (!waitFor([&] { return outcome.has_value(); }))
+            return std::nullopt;
+        return outcome;
+    }
+
     QStringList snapshotNames() const
     {
         QStringList names;

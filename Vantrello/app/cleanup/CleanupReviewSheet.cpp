@@ -8,11 +8,13 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
+#include "Vantrello/cleanup/CleanupTrashCheck.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &store, AppState &app, QWidget *parent)
     : QDialog(parent)
     , m_card(card)
+    , m_shown(std::make_shared<const CleanupTrashCheck>(QList<CleanupCard>{card}))
     , m_store(store)
     , m_app(app)
 {
@@ -83,9 +86,10 @@ CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &st
     m_trashSelected = new QPushButton(this);
     m_trashSelected->setAutoDefault(false);
     footer->addWidget(m_trashSelected);
+    // No button of the sheet is its default: Return belongs to the table,
+    // and a move to the Trash is never one key press away.
     m_trashAll = new QPushButton(QStringLiteral("Trash All"), this);
     m_trashAll->setAutoDefault(false);
-    m_trashAll->setDefault(true);
     footer->addWidget(m_trashAll);
     column->addLayout(footer);
 
@@ -94,11 +98,12 @@ CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &st
     connect(m_trashAll, &QPushButton::clicked, this, &CleanupReviewSheet::confirmAll);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CleanupReviewSheet::showSelection);
-    // Double click or Return.
+    // Double click (and Return, through the filter below).
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
         const QStringList selected = selectedPaths();
         preview(selected.isEmpty() ? QStringList{m_model->item(index.row()).path()} : selected);
     });
+    m_table->installEventFilter(this);
     connect(m_table, &QTableView::customContextMenuRequested, this, &CleanupReviewSheet::showMenu);
     showSelection();
 }
@@ -137,10 +142,26 @@ void CleanupReviewSheet::showMenu(const QPoint &at)
     menu->popup(m_table->viewport()->mapToGlobal(at));
 }
 
+bool CleanupReviewSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // The table previews on Return and keeps the key: left to travel on, it
+    // would reach the dialog, which presses buttons on Return.
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QModelIndex current = m_table->currentIndex();
+            const QStringList selected = selectedPaths();
+            if (!selected.isEmpty() || current.isValid())
+                preview(selected.isEmpty() ? QStringList{m_model->item(current.row()).path()} : selected);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CleanupReviewSheet::trashSelected()
 {
-    moveToTrashReporting(m_store, selectedPaths());
-    accept();
+    moveToTrash(selectedPaths());
 }
 
 void CleanupReviewSheet::confirmAll()
@@ -152,15 +173,13 @@ void CleanupReviewSheet::confirmAll()
         this,
         {QStringLiteral("trashAllConfirmation"), question, {},
          QStringLiteral("Move %1 to Trash").arg(formatByteCount(CleanupCardView::cardSize(m_card)))},
-        [this] { trashAll(); });
+        [this] { moveToTrash(m_shown->paths()); });
 }
 
-void CleanupReviewSheet::trashAll()
+void CleanupReviewSheet::moveToTrash(const QStringList &paths)
 {
-    QStringList paths;
-    for (const FileItem &item : std::as_const(m_card.items))
-        paths.append(item.path());
-    moveToTrashReporting(m_store, paths);
+    // Each file as the sheet showed it, and still meeting the card's rule.
+    moveToTrashReporting(m_store, paths, [shown = m_shown](const QString &path) { return shown->reasonToStay(path); });
     accept();
 }
 

@@ -5,8 +5,11 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class AppState;
 class CleanupItemsModel;
+class CleanupTrashCheck;
 class LibraryStore;
 class QMessageBox;
 class QPushButton;
@@ -15,8 +18,11 @@ class QTableView;
 // The review of one clean-up card, 760 × 540: the card's symbol, title and
 // "{n} items · {size}", a table of its files (Name, Folder, Size, Last
 // touched; several rows selectable; the file actions on a right click; a
-// double click or Return previews), then Cancel, "Trash Selected ({n})" and
-// "Trash All" (confirmed). It keeps the card as it was when it opened, and
+// double click or Return previews and does nothing else), then Cancel,
+// "Trash Selected ({n})" and "Trash All" (confirmed; it moves the files the
+// sheet showed, never files that joined the card since). Every file moved is
+// looked at again as it moves: the file the sheet showed, still meeting the
+// card's rule; whatever fails stays and is reported. It keeps the card as it was when it opened, and
 // closes after either move whether or not every file went. Main thread.
 class CleanupReviewSheet : public QDialog
 {
@@ -31,15 +37,22 @@ public:
     QMessageBox *confirmation() const;
     QStringList selectedPaths() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showSelection();
     void trashSelected();
     void confirmAll();
-    void trashAll();
+    // Hands the files to the Trash, each looked at again as it moves, and
+    // closes the sheet.
+    void moveToTrash(const QStringList &paths);
     void preview(const QStringList &paths);
     void showMenu(const QPoint &at);
 
     CleanupCard m_card;
+    // The card's files as the sheet showed them.
+    std::shared_ptr<const CleanupTrashCheck> m_shown;
     LibraryStore &m_store;
     AppState &m_app;
     CleanupItemsModel *m_model = nullptr;

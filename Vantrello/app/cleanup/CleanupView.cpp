@@ -9,6 +9,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
+#include "Vantrello/cleanup/CleanupTrashCheck.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -182,24 +183,22 @@ void CleanupView::confirmSafe()
     const QList<CleanupCard> safe = safeSuggestionCards(m_store.cleanupCards());
     if (safe.isEmpty())
         return;
+    // The move takes exactly the files counted here: cards rebuilt while the
+    // question is open (a rescan) add nothing to it.
+    auto counted = std::make_shared<const CleanupTrashCheck>(safe);
     m_confirmation = openTrashConfirmation(this,
                                            {QStringLiteral("safeConfirmation"),
                                             QStringLiteral("Move the safe suggestions to the Trash?"),
                                             safeSuggestionsMessage(safe),
                                             QStringLiteral("Move %1 Files to Trash").arg(itemCount(safe))},
-                                           [this] { trashSafeSuggestions(); });
+                                           [this, counted] { trashSafeSuggestions(counted); });
 }
 
-void CleanupView::trashSafeSuggestions()
+void CleanupView::trashSafeSuggestions(const std::shared_ptr<const CleanupTrashCheck> &counted)
 {
-    QStringList paths;
-    for (const CleanupCard &card : safeSuggestionCards(m_store.cleanupCards())) {
-        for (const FileItem &item : card.items)
-            paths.append(item.path());
-    }
     // A file on two safe cards goes once: its second move could only fail.
-    paths.removeDuplicates();
-    moveToTrashReporting(m_store, paths);
+    moveToTrashReporting(m_store, counted->paths(),
+                         [counted](const QString &path) { return counted->reasonToStay(path); });
 }
 
 QMessageBox *CleanupView::confirmation() const

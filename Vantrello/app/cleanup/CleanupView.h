@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class AppState;
 class CleanupCardView;
 class CleanupReviewSheet;
+class CleanupTrashCheck;
 class EmptyStateView;
 class LibraryStore;
 class QGridLayout;
@@ -18,7 +21,8 @@ class QPushButton;
 
 // The Clean Up page: what could be freed, the button that moves the safe
 // suggestions (old installers, unpacked archives, empty files) to the Trash
-// after a confirmation listing them, and a grid of every clean-up card; a
+// after a confirmation listing them (exactly the files it counted, each
+// looked at again as it moves), and a grid of every clean-up card; a
 // card opens its review sheet. Follows the store's cards live. Main thread;
 // the store and the state outlive the page.
 class CleanupView : public QWidget
@@ -48,7 +52,7 @@ private:
     void showCards();
     void placeCards();
     void confirmSafe();
-    void trashSafeSuggestions();
+    void trashSafeSuggestions(const std::shared_ptr<const CleanupTrashCheck> &counted);
 
     LibraryStore &m_store;
     AppState &m_app;

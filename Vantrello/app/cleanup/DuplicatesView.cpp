@@ -11,6 +11,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/cleanup/DuplicateTrashCheck.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -329,8 +330,7 @@ void DuplicatesView::confirmMove()
     const qsizetype count = folders ? m_model.markedFolders().size() : m_model.marked().size();
     const QString noun = folders ? QStringLiteral("folders") : QStringLiteral("files");
     QString message = QStringLiteral("You can restore them from the Trash until you empty it.");
-    // The user's own marks can take every copy of something; say so plainly
-    // and make going back the easy choice.
+    // The user's own marks can take every copy of something; say so plainly.
     const qsizetype lost = m_model.groupsLeftWithoutCopy();
     if (lost > 0) {
         message = QStringLiteral("No copy of %1 %2 would stay: you selected every copy, the one marked KEEP too.\n\n")
@@ -338,30 +338,40 @@ void DuplicatesView::confirmMove()
                       .arg(lost == 1 ? QStringLiteral("group") : QStringLiteral("groups"))
             + message;
     }
+    // The move takes exactly the marks counted here, each checked against
+    // the groups as they were shown: a search that ends while the question is
+    // open changes neither.
+    const QSet<QString> marks = folders ? m_model.markedFolders() : m_model.marked();
+    const QStringList paths(marks.cbegin(), marks.cend());
+    auto shown = std::make_shared<const DuplicateTrashCheck>(m_model, paths);
     m_confirmation = openTrashConfirmation(this,
                                            {QStringLiteral("duplicatesConfirmation"),
                                             QStringLiteral("Move %1 %2 to the Trash?").arg(count).arg(noun), message,
-                                            QStringLiteral("Move to Trash"), lost > 0},
-                                           [this] { trashMarked(); });
+                                            QStringLiteral("Move to Trash")},
+                                           [this, folders, paths, shown] {
+                                               trashMarked(folders, paths, [shown](const QString &path) {
+                                                   return shown->reasonToStay(path);
+                                               });
+                                           });
 }
 
-void DuplicatesView::trashMarked()
+void DuplicatesView::trashMarked(bool folders, const QStringList &paths, const TrashCheck &check)
 {
-    if (!folderMode()) {
-        const QSet<QString> marked = m_model.marked();
-        moveToTrashReporting(m_store, QStringList(marked.cbegin(), marked.cend()));
+    if (!folders) {
+        moveToTrashReporting(m_store, paths, check);
         return;
     }
-    const QSet<QString> marked = m_model.markedFolders();
     // Only the folders that really went leave the results; one that stayed
-    // keeps its line and its mark, and the alert names it.
-    const QSet<QString> trashed = moveToTrashReporting(m_store, QStringList(marked.cbegin(), marked.cend()));
-    if (trashed.isEmpty())
-        return;
-    m_model.removeTrashedFolders(trashed);
-    // The snapshot lists files, not folders: what the moved folders held
-    // leaves the library with a rescan.
-    m_store.refresh();
+    // keeps its line and its mark, and the alert names it. The store and its
+    // model outlive the page, which may be gone by the time the move ends.
+    moveToTrashReporting(m_store, paths, check, [&store = m_store, &model = m_model](const TrashOutcome &outcome) {
+        if (outcome.trashed.isEmpty())
+            return;
+        model.removeTrashedFolders(QSet<QString>(outcome.trashed.cbegin(), outcome.trashed.cend()));
+        // The snapshot lists files, not folders: what the moved folders held
+        // leaves the library with a rescan.
+        store.refresh();
+    });
 }
 
 QMessageBox *DuplicatesView::confirmation() const

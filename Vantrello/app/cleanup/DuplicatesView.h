@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/cleanup/DuplicateGroup.h"
+#include "Vantrello/store/LibraryStore.h"
 
 #include <QList>
 #include <QPointer>
@@ -45,7 +46,7 @@ private:
     void startScan();
     void selectSuggested();
     void confirmMove();
-    void trashMarked();
+    void trashMarked(bool folders, const QStringList &paths, const TrashCheck &check);
     void showModel();
     void showGroups();
     void showCounts();

@@ -16,7 +16,7 @@ QMessageBox *openTrashConfirmation(QWidget *parent, const TrashConfirmation &con
     QPushButton *moveButton = box->addButton(confirmation.moveTitle, QMessageBox::DestructiveRole);
     moveButton->setObjectName(QStringLiteral("confirmMove"));
     QPushButton *cancel = box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(confirmation.cancelIsDefault ? cancel : moveButton);
+    box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::finished, parent, [box, moveButton, move] {
         if (box->clickedButton() == moveButton)

@@ -215,14 +215,11 @@ void FileActionsMenu::addTagsMenu()
 
 void FileActionsMenu::moveToTrash()
 {
-    const QStringList files = presentFiles();
-    const qsizetype replaced = m_paths.size() - files.size();
-    m_store.moveToTrash(files);
     // A file that went away or was replaced since the menu was built is not
     // what the user chose to trash: it stays, and counts as not moved.
-    if (replaced > 0 && m_store.lastError().isEmpty()) {
-        m_store.setLastError(QStringLiteral("Couldn't move %1 item%2 to the Trash.")
-                                 .arg(replaced)
-                                 .arg(replaced == 1 ? QString() : QStringLiteral("s")));
-    }
+    m_store.moveToTrash(m_paths, [identities = m_identities](const QString &path) {
+        const std::optional<FileIdentity> &found = identities.value(path);
+        const std::optional<FileIdentity> now = identityOf(path);
+        return found && now && found->sameFile(*now) ? QString() : QStringLiteral("It was replaced or is gone.");
+    });
 }

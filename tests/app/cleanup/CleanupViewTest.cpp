@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
@@ -22,20 +23,33 @@ protected:
     {
         QString id;
         QString title;
-        QStringList files; // relative paths; each file's size is 1,000 × (its index + 1)
+        // Relative paths; each file's size is 1,000 × (its index + 1), but a
+        // file on an "empty" card is empty, and one on an "extracted" card has
+        // the folder it was unpacked into beside it: the files really meet
+        // the rules of the safe cards, which are checked again as they move.
+        QStringList files;
     };
 
     // A library of the planned files whose cards are exactly the plan.
     void library(const QList<CardPlan> &plan)
     {
+        QSet<QString> empty;
+        for (const CardPlan &card : plan) {
+            if (card.id == QLatin1String("empty"))
+                empty.unite(QSet<QString>(card.files.cbegin(), card.files.cend()));
+        }
         QList<FileItem> items;
         QHash<QString, FileItem> byPath;
         for (const CardPlan &card : plan) {
             for (int index = 0; index < card.files.size(); ++index) {
-                if (byPath.contains(card.files[index]))
+                const QString &relative = card.files[index];
+                if (card.id == QLatin1String("extracted"))
+                    m_home.mkdir(relative.left(relative.lastIndexOf(u'.')));
+                if (byPath.contains(relative))
                     continue;
-                const FileItem item = file(card.files[index], QByteArray(1000 * (index + 1), 'x'));
-                byPath.insert(card.files[index], item);
+                const FileItem item =
+                    file(relative, empty.contains(relative) ? QByteArray() : QByteArray(1000 * (index + 1), 'x'));
+                byPath.insert(relative, item);
                 items.append(item);
             }
         }
@@ -132,15 +146,15 @@ TEST_F(CleanupViewTest, CardsShowTheirFilesAndOnlySafeOnesMakeTheButton)
 
 TEST_F(CleanupViewTest, SafeSuggestionsAreConfirmedWithTheirListAndMovedOnce)
 {
+    // A zero-byte archive beside its folder is on both safe cards.
     const QString shared = QStringLiteral("Downloads/setup.zip");
-    library({{QStringLiteral("installers"), QStringLiteral("Old installers"),
-              {QStringLiteral("Downloads/old.deb"), shared}},
+    library({{QStringLiteral("extracted"), QStringLiteral("Unzipped archives"),
+              {QStringLiteral("Downloads/photos.zip"), shared}},
              {QStringLiteral("videos"), QStringLiteral("Big videos"), {QStringLiteral("Documents/film.mp4")}},
-             {QStringLiteral("extracted"), QStringLiteral("Unzipped archives"), {shared}}});
+             {QStringLiteral("empty"), QStringLiteral("Empty files"), {shared, QStringLiteral("Downloads/blank.txt")}}});
     CleanupView *view = page();
     ASSERT_TRUE(view->safeButton()->isVisibleTo(view));
-    // setup.zip stands on both safe cards and counts for each.
-    EXPECT_EQ(view->safeButton()->text(), QStringLiteral("Trash Safe Suggestions (%1)").arg(formatByteCount(5000)));
+    EXPECT_EQ(view->safeButton()->text(), QStringLiteral("Trash Safe Suggestions (%1)").arg(formatByteCount(1000)));
     EXPECT_EQ(view->safeButton()->toolTip(), QStringLiteral("Old installers, already-unzipped archives and empty files"));
 
     view->safeButton()->click();
@@ -148,29 +162,139 @@ TEST_F(CleanupViewTest, SafeSuggestionsAreConfirmedWithTheirListAndMovedOnce)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Move the safe suggestions to the Trash?"));
     // Sizes never break between number and unit.
-    EXPECT_EQ(box->informativeText(), QStringLiteral("Old installers: 2 files, 3\u00A0KB\nUnzipped archives: 1 file, "
-                                                     "2\u00A0KB\n\nYou can restore them from the Trash until you "
-                                                     "empty it."));
+    const auto unbroken = [](QString text) { return text.replace(QLatin1Char(' '), QChar(0x00A0)); };
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Unzipped archives: 2 files, %1\nEmpty files: 2 files, %2\n\n"
+                                                     "You can restore them from the Trash until you empty it.")
+                                          .arg(unbroken(formatByteCount(1000)), unbroken(formatByteCount(0))));
     EXPECT_EQ(box->findChild<QAbstractButton *>(QStringLiteral("confirmMove"))->text(),
-              QStringLiteral("Move 3 Files to Trash"));
+              QStringLiteral("Move 4 Files to Trash"));
     answer(box, false);
     EXPECT_FALSE(QDir(trashFolder()).exists());
 
     view->safeButton()->click();
     answer(view->confirmation(), true);
-    EXPECT_TRUE(inTrash(QStringLiteral("old.deb")));
+    waitForCards(1);
+    EXPECT_TRUE(inTrash(QStringLiteral("photos.zip")));
     EXPECT_TRUE(inTrash(QStringLiteral("setup.zip")));
+    EXPECT_TRUE(inTrash(QStringLiteral("blank.txt")));
     EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/film.mp4"))));
     EXPECT_TRUE(m_store->lastError().isNull()) << m_store->lastError().toStdString();
-    waitForCards(1);
     EXPECT_FALSE(view->safeButton()->isVisibleTo(view));
     EXPECT_EQ(view->cardViews().size(), 1);
 }
 
-TEST_F(CleanupViewTest, ReviewSheetListsTheCardAndTrashesTheSelectedRows)
+TEST_F(CleanupViewTest, TheSafeMoveTakesOnlyWhatItsQuestionCounted)
 {
     library({{QStringLiteral("empty"), QStringLiteral("Empty files"),
-              {QStringLiteral("Documents/a.txt"), QStringLiteral("Documents/Sub/b.txt"), QStringLiteral("Downloads/c.txt")}}});
+              {QStringLiteral("Downloads/a.txt"), QStringLiteral("Downloads/b.txt"), QStringLiteral("Downloads/late.txt")}}});
+    // late.txt arrives only with the next scan.
+    const FileItem late = m_scanItems->takeLast();
+    ASSERT_EQ(late.name(), QStringLiteral("late.txt"));
+    ASSERT_TRUE(refreshAndWait());
+    ASSERT_TRUE(waitFor([&] { return m_store->cleanupCards().value(0).items.size() == 2; }));
+    CleanupView *view = page();
+    view->safeButton()->click();
+    QMessageBox *box = view->confirmation();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->findChild<QAbstractButton *>(QStringLiteral("confirmMove"))->text(),
+              QStringLiteral("Move 2 Files to Trash"));
+
+    // While the question is open: a rescan brings a third empty file onto
+    // the card, and b.txt receives 53 bytes, so it is no longer empty.
+    m_scanItems->append(late);
+    ASSERT_TRUE(refreshAndWait());
+    ASSERT_TRUE(waitFor([&] {
+        return !m_store->cleanupCards().isEmpty() && m_store->cleanupCards().first().items.size() == 3;
+    }));
+    const QString grown = m_home.filePath(QStringLiteral("Downloads/b.txt"));
+    {
+        QFile write(grown);
+        ASSERT_TRUE(write.open(QIODevice::Append));
+        ASSERT_EQ(write.write(QByteArray(53, 'x')), 53);
+    }
+
+    answer(box, true);
+    ASSERT_TRUE(waitFor([&] { return !m_store->lastError().isNull(); }));
+    EXPECT_TRUE(inTrash(QStringLiteral("a.txt")));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Downloads/late.txt")))) << "never counted";
+    EXPECT_EQ(QFileInfo(grown).size(), 53);
+    EXPECT_EQ(m_store->lastError(), QStringLiteral("Couldn't move 1 item to the Trash.\n\n"
+                                                   "~/Downloads/b.txt: It no longer belongs in \"Empty files\"."));
+    // The file that stayed keeps its place on the card.
+    waitForCards(1);
+    ASSERT_TRUE(waitFor([&] { return m_store->cleanupCards().first().items.size() == 2; }));
+    QStringList names;
+    for (const FileItem &item : m_store->cleanupCards().first().items)
+        names.append(item.name());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"b.txt", "late.txt"}));
+}
+
+TEST_F(CleanupViewTest, NoKeyInAConfirmationMovesAnything)
+{
+    library({{QStringLiteral("extracted"), QStringLiteral("Unzipped archives"),
+              {QStringLiteral("Downloads/one.zip"), QStringLiteral("Downloads/two.zip")}}});
+    CleanupView *view = page();
+    CleanupReviewSheet *sheet = openSheet(view, 0);
+    ASSERT_NE(sheet, nullptr);
+    const struct
+    {
+        const char *name;
+        std::function<QMessageBox *()> open;
+    } confirmations[] = {
+        {"safe suggestions",
+         [&] {
+             view->safeButton()->click();
+             return view->confirmation();
+         }},
+        {"Trash All",
+         [&] {
+             QTest::mouseClick(sheet->trashAllButton(), Qt::LeftButton);
+             return sheet->confirmation();
+         }},
+    };
+    for (const auto &confirmation : confirmations) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(confirmation.name) + " " + std::to_string(key));
+            QPointer<QMessageBox> box = confirmation.open();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+            QTest::keyClick(box, key);
+            EXPECT_TRUE(waitFor([&] { return box.isNull(); }));
+        }
+    }
+    settle(100);
+    EXPECT_FALSE(QDir(trashFolder()).exists());
+    EXPECT_EQ(view->reviewSheet(), sheet);
+}
+
+TEST_F(CleanupViewTest, ReturnInTheReviewTablePreviewsAndNeverTrashes)
+{
+    library({{QStringLiteral("extracted"), QStringLiteral("Unzipped archives"),
+              {QStringLiteral("Downloads/one.zip"), QStringLiteral("Downloads/two.zip")}}});
+    CleanupView *view = page();
+    CleanupReviewSheet *sheet = openSheet(view, 0);
+    ASSERT_NE(sheet, nullptr);
+    QAbstractItemModel *model = sheet->table()->model();
+    clickRow(sheet->table(), model->index(1, 0));
+    const QString selected = sheet->selectedPaths().value(0);
+    ASSERT_FALSE(selected.isEmpty());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Return}) {
+        m_app->setQuickLookURL(std::nullopt);
+        QTest::keyClick(sheet->table(), key);
+        EXPECT_EQ(m_app->quickLookURL(), std::optional<QString>(selected));
+        EXPECT_EQ(sheet->confirmation(), nullptr);
+        EXPECT_TRUE(sheet->isVisible());
+    }
+    settle(100);
+    EXPECT_FALSE(QDir(trashFolder()).exists());
+    EXPECT_TRUE(QFile::exists(selected));
+}
+
+TEST_F(CleanupViewTest, ReviewSheetListsTheCardAndTrashesTheSelectedRows)
+{
+    library({{QStringLiteral("extracted"), QStringLiteral("Unzipped archives"),
+              {QStringLiteral("Documents/a.zip"), QStringLiteral("Documents/Sub/b.zip"), QStringLiteral("Downloads/c.zip")}}});
     CleanupView *view = page();
     CleanupReviewSheet *sheet = openSheet(view, 0);
     ASSERT_NE(sheet, nullptr);
@@ -184,7 +308,7 @@ TEST_F(CleanupViewTest, ReviewSheetListsTheCardAndTrashesTheSelectedRows)
         headers.append(model->headerData(column, Qt::Horizontal).toString());
     EXPECT_EQ(headers, QStringList({"Name", "Folder", "Size", "Last touched"}));
     // Largest first, as the card orders them.
-    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("c.txt"));
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("c.zip"));
     EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("Downloads"));
     EXPECT_EQ(model->index(0, 2).data().toString(), formatByteCount(3000));
     EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral("Sub"));
@@ -196,16 +320,15 @@ TEST_F(CleanupViewTest, ReviewSheetListsTheCardAndTrashesTheSelectedRows)
                       sheet->table()->visualRect(model->index(2, 0)).center());
     EXPECT_EQ(sheet->trashSelectedButton()->text(), QStringLiteral("Trash Selected (2)"));
     QTest::mouseClick(sheet->trashSelectedButton(), Qt::LeftButton);
-    EXPECT_TRUE(inTrash(QStringLiteral("c.txt")));
-    EXPECT_TRUE(inTrash(QStringLiteral("a.txt")));
-    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Sub/b.txt"))));
     EXPECT_TRUE(waitFor([&] { return view->reviewSheet() == nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return inTrash(QStringLiteral("c.zip")) && inTrash(QStringLiteral("a.zip")); }));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Sub/b.zip"))));
 }
 
 TEST_F(CleanupViewTest, TrashAllIsConfirmedAndAFileThatStayedIsNamed)
 {
-    library({{QStringLiteral("screenshots"), QStringLiteral("Old screenshots"),
-              {QStringLiteral("Documents/one.png"), QStringLiteral("Documents/two.png")}}});
+    library({{QStringLiteral("extracted"), QStringLiteral("Unzipped archives"),
+              {QStringLiteral("Documents/one.zip"), QStringLiteral("Documents/two.zip")}}});
     CleanupView *view = page();
     CleanupReviewSheet *sheet = openSheet(view, 0);
     ASSERT_NE(sheet, nullptr);
@@ -220,16 +343,17 @@ TEST_F(CleanupViewTest, TrashAllIsConfirmedAndAFileThatStayedIsNamed)
     EXPECT_TRUE(waitFor([&] { return !sheet->confirmation(); }));
     EXPECT_EQ(view->reviewSheet(), sheet);
 
-    // One file went away since the cards were made: the other still goes, and the alert names the missing one.
-    const QString gone = m_home.filePath(QStringLiteral("Documents/two.png"));
+    // One file went away since the cards were made: the other still goes,
+    // and the alert names the missing one.
+    const QString gone = m_home.filePath(QStringLiteral("Documents/two.zip"));
     ASSERT_TRUE(QFile::remove(gone));
     QTest::mouseClick(sheet->trashAllButton(), Qt::LeftButton);
     answer(sheet->confirmation(), true);
-    EXPECT_TRUE(inTrash(QStringLiteral("one.png")));
-    EXPECT_TRUE(m_store->lastError().startsWith(QStringLiteral("Couldn't move 1 item to the Trash.")));
-    EXPECT_TRUE(m_store->lastError().endsWith(QStringLiteral("~/Documents/two.png")))
-        << m_store->lastError().toStdString();
     EXPECT_TRUE(waitFor([&] { return view->reviewSheet() == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return !m_store->lastError().isNull(); }));
+    EXPECT_TRUE(inTrash(QStringLiteral("one.zip")));
+    EXPECT_EQ(m_store->lastError(),
+              QStringLiteral("Couldn't move 1 item to the Trash.\n\n~/Documents/two.zip: It no longer exists."));
 }
 
 TEST(CleanupItemsModelTest, LastTouchedAndApplicationNames)

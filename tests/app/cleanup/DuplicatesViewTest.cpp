@@ -178,6 +178,7 @@ TEST_F(DuplicatesViewTest, CancelMovesNothingAndConfirmPutsTheMarkedFilesInTheTr
     const QSet<QString> marked = m_store->dupes().marked();
     QTest::mouseClick(button(view, QStringLiteral("Move Selected to Trash")), Qt::LeftButton);
     answer(view->confirmation(), true);
+    ASSERT_TRUE(waitFor([&] { return view->groupList()->rowCount() == 0; }));
     for (const QString &path : marked)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     EXPECT_EQ(QDir(trashFolder()).entryList(QDir::Files).size(), 3);
@@ -188,7 +189,7 @@ TEST_F(DuplicatesViewTest, CancelMovesNothingAndConfirmPutsTheMarkedFilesInTheTr
     EXPECT_EQ(state->title(), QStringLiteral("No duplicates found"));
 }
 
-TEST_F(DuplicatesViewTest, EveryCopyTickedSaysSoAndDefaultsToCancel)
+TEST_F(DuplicatesViewTest, EveryCopyTickedSaysSoAndNoKeyMovesAnything)
 {
     copies();
     DuplicatesView *view = page();
@@ -207,11 +208,20 @@ TEST_F(DuplicatesViewTest, EveryCopyTickedSaysSoAndDefaultsToCancel)
     for (const FileItem &item : group.items)
         EXPECT_TRUE(QFile::exists(item.path()));
 
-    // With the suggestion, the default is the move.
+    // With the suggestion too, Cancel is the default, and Escape cancels.
     QTest::mouseClick(button(view, QStringLiteral("Select suggested")), Qt::LeftButton);
-    QTest::mouseClick(button(view, QStringLiteral("Move Selected to Trash")), Qt::LeftButton);
-    EXPECT_EQ(view->confirmation()->defaultButton()->text(), QStringLiteral("Move to Trash"));
-    answer(view->confirmation(), false);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::mouseClick(button(view, QStringLiteral("Move Selected to Trash")), Qt::LeftButton);
+        ASSERT_NE(view->confirmation(), nullptr);
+        EXPECT_EQ(view->confirmation()->defaultButton(), view->confirmation()->button(QMessageBox::Cancel));
+        QTest::keyClick(view->confirmation(), key);
+        EXPECT_TRUE(waitFor([&] { return !view->confirmation(); }));
+    }
+    for (const DuplicateGroup &each : m_store->dupes().groups()) {
+        for (const FileItem &item : each.items)
+            EXPECT_TRUE(QFile::exists(item.path()));
+    }
+    EXPECT_FALSE(QDir(trashFolder()).exists());
 }
 
 TEST_F(DuplicatesViewTest, AFileChangedSinceTheSearchStaysAndIsNamedNoFreedSizeClaimed)
@@ -232,6 +242,7 @@ TEST_F(DuplicatesViewTest, AFileChangedSinceTheSearchStaysAndIsNamedNoFreedSizeC
 
     QTest::mouseClick(button(view, QStringLiteral("Move Selected to Trash")), Qt::LeftButton);
     answer(view->confirmation(), true);
+    ASSERT_TRUE(waitFor([&] { return !m_store->lastError().isNull(); }));
     EXPECT_TRUE(QFile::exists(changed));
     EXPECT_TRUE(m_store->lastError().startsWith(QStringLiteral("Couldn't move 1 item to the Trash.")));
     QString shown = changed;
@@ -283,6 +294,7 @@ TEST_F(DuplicatesViewTest, FolderModeMarksTrashesAndKeepsAFolderThatStayed)
     QTest::mouseClick(button(view, QStringLiteral("Move Selected to Trash")), Qt::LeftButton);
     EXPECT_EQ(view->confirmation()->text(), QStringLiteral("Move 2 folders to the Trash?"));
     answer(view->confirmation(), true);
+    ASSERT_TRUE(waitFor([&] { return !m_store->lastError().isNull() && view->groupList()->rowCount() == 1; }));
     EXPECT_TRUE(QDir(stays).exists());
     EXPECT_FALSE(QDir(goes).exists());
     EXPECT_TRUE(inTrash(QFileInfo(goes).fileName()));

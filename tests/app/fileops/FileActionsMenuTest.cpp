@@ -226,6 +226,7 @@ TEST_F(FileActionsMenuTest, TrashActsAtOnceOnlyOnTheFilesItWasBuiltFor)
                        QFile::encodeName(m_home.filePath("Documents/keep.txt")).constData()),
               0);
     find(&menu, QStringLiteral("Move to Trash"))->trigger();
+    ASSERT_TRUE(waitFor([&] { return !m_store->lastError().isNull(); }));
 
     EXPECT_FALSE(QFileInfo::exists(m_home.filePath("Documents/gone.txt"))) << "trashed without asking";
     QFile kept(m_home.filePath("Documents/keep.txt"));

@@ -22,6 +22,7 @@ TEST_F(ApplicationTest, TrashedFilesLeaveTheSelectionAnchorAndPreview)
     m_app->setQuickLookURL(a);
     QSignalSpy selection(m_app.get(), &AppState::selectionChanged);
     store.moveToTrash({a, b});
+    ASSERT_TRUE(waitFor([&] { return selection.count() == 1; }));
     EXPECT_EQ(m_app->selection(), QSet<QString>{c});
     EXPECT_EQ(selection.count(), 1);
     EXPECT_FALSE(m_app->selectionAnchor.has_value());
@@ -29,6 +30,7 @@ TEST_F(ApplicationTest, TrashedFilesLeaveTheSelectionAnchorAndPreview)
 
     // Trashing what is still selected finds nothing missing.
     store.moveToTrash(QStringList(m_app->selection().cbegin(), m_app->selection().cend()));
+    ASSERT_TRUE(waitFor([&] { return m_app->selection().isEmpty(); }));
     EXPECT_TRUE(store.lastError().isNull()) << store.lastError().toStdString();
     EXPECT_FALSE(QFile::exists(c));
     EXPECT_TRUE(m_app->selection().isEmpty());
@@ -40,7 +42,9 @@ TEST_F(ApplicationTest, TrashedFilesLeaveTheSelectionAnchorAndPreview)
     m_app->setSelection({d});
     m_app->setQuickLookURL(d);
     selection.clear();
+    QSignalSpy trashed(&store, &LibraryStore::filesTrashed);
     store.moveToTrash({e});
+    ASSERT_TRUE(trashed.wait());
     EXPECT_EQ(m_app->selection(), QSet<QString>{d});
     EXPECT_EQ(selection.count(), 0);
     EXPECT_EQ(m_app->quickLookURL(), d);
