@@ -55,7 +55,11 @@ AskModel &programAskModel()
 FileMoveHooks programFileMoveHooks()
 {
     return {
-        [](const QString &from, const QString &to) { LibraryStore::shared().textIndex().move(from, to); },
+        [](const QList<RenameRecord> &moves) {
+            TextIndex &index = LibraryStore::shared().textIndex();
+            for (const RenameRecord &move : moves)
+                index.move(move.from, move.to);
+        },
         [] { LibraryStore::shared().refresh(); },
         {},
     };
