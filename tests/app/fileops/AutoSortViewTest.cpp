@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeySequence>
@@ -202,6 +203,16 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Sorting Rule"));
     EXPECT_EQ(editor->size(), QSize(520, 560));
+    // Once shown, the title keeps its margin and the buttons follow the
+    // last section closely, with no wide empty band between.
+    ASSERT_TRUE(waitFor([&] { return editor->isVisible(); }));
+    EXPECT_GE(editor->titleLabel()->mapTo(editor, QPoint()).x(), 20);
+    EXPECT_GE(editor->titleLabel()->mapTo(editor, QPoint()).y(), 20);
+    const QList<QGroupBox *> sections = editor->findChildren<QGroupBox *>();
+    ASSERT_FALSE(sections.isEmpty());
+    const QWidget *last = sections.last();
+    const int lastBottom = last->mapTo(editor, QPoint(0, last->height())).y();
+    EXPECT_LT(editor->saveButton()->mapTo(editor, QPoint()).y() - lastBottom, 80);
     EXPECT_EQ(editor->nameField()->text(), QStringLiteral("New rule"));
     EXPECT_EQ(editor->folderField()->text(), QStringLiteral("~/Documents"));
     EXPECT_EQ(editor->kindPicker()->currentText(), QStringLiteral("Any kind"));
