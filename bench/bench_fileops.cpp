@@ -110,6 +110,7 @@ SortRule makeRule(const QString &name, const QString &extensions, const QString 
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     useDataFoldersIn(home.path() + QStringLiteral("/.data"));

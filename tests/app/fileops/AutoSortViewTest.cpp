@@ -361,6 +361,8 @@ TEST_F(AutoSortViewTest, SortNowReportsSuccessAndFailuresAndUndoes)
 TEST_F(AutoSortViewTest, FailedMovesAreReportedAsAWarning)
 {
     makeFiles({QStringLiteral("Downloads/a.pdf"), QStringLiteral("Downloads/b.pdf"), QStringLiteral("Downloads/c.pdf")});
+    // No rescan in this test: the page keeps the plan it was drawn with.
+    m_sorter->setHooks({});
     m_sorter->setRules({rule(QStringLiteral("PDFs"), QStringLiteral("pdf"), QStringLiteral("~/Documents/PDFs"))});
     AutoSortView &view = page();
     // A planned file that is gone when the sort runs.
