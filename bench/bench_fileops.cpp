@@ -85,15 +85,20 @@ void measure(const char *what, LibraryStore &store, const std::function<void(std
     bool done = false;
     start([&] { done = true; });
     runUntil([&] { return done; });
-    const double doneMs = double(clock.nsecsElapsed()) / 1e6;
-    // The read texts follow in slices; the index writes its cache and the
-    // store rescans in the background.
+    std::printf("%s: done %.0f ms (goal < %.1f s); longest main-thread gap %lld ms (goal < 50); peak RSS growth "
+                "%.1f MB (goal < 100)\n",
+                what, double(clock.nsecsElapsed()) / 1e6, goalSeconds, qlonglong(stalls.longest()),
+                memoryMB("VmHWM:") - rssBefore);
+    // Then the read texts follow in slices, the index writes its cache and
+    // the store rescans in the background; given two minutes at most.
     settle(50);
-    runUntil([&] { return settled(store); });
-    const double settledMs = double(clock.nsecsElapsed()) / 1e6 - 50;
-    std::printf("%s: done %.0f ms, settled (texts moved, cache written, rescan) %.0f ms (goal < %.0f s); "
-                "longest main-thread gap %lld ms (goal < 50); peak RSS growth %.1f MB (goal < 100)\n",
-                what, doneMs, settledMs, goalSeconds, qlonglong(stalls.longest()), memoryMB("VmHWM:") - rssBefore);
+    QElapsedTimer limit;
+    limit.start();
+    runUntil([&] { return settled(store) || limit.elapsed() > 120'000; });
+    std::printf("  settled (texts moved, cache written, rescan)%s after %.0f ms; longest gap %lld ms; peak RSS "
+                "growth %.1f MB\n",
+                settled(store) ? "" : " NOT", double(clock.nsecsElapsed()) / 1e6 - 50, qlonglong(stalls.longest()),
+                memoryMB("VmHWM:") - rssBefore);
 }
 
 SortRule makeRule(const QString &name, const QString &extensions, const QString &destination)
