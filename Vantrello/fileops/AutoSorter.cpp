@@ -2,11 +2,15 @@
 
 #include "Vantrello/fileops/FreeName.h"
 #include "Vantrello/fileops/SortRuleList.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/UserFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <map>
 
 namespace {
 
@@ -138,20 +142,39 @@ void AutoSorter::save()
 
 QList<AutoSorter::PlannedMove> AutoSorter::plan(const QList<FileItem> &items) const
 {
+    return plan(m_rules, items, userFolderPath(UserFolder::Downloads));
+}
+
+QList<FileItem> AutoSorter::sortableFiles(const QList<FileItem> &items, const QString &downloads)
+{
+    QList<FileItem> files;
+    if (downloads.isEmpty())
+        return files;
+    for (const FileItem &item : items) {
+        const QString &path = item.path();
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash == downloads.size() && path.startsWith(downloads) && !isPartialDownload(item.ext()))
+            files.append(item);
+    }
+    return files;
+}
+
+QList<AutoSorter::PlannedMove> AutoSorter::plan(const QList<SortRule> &rules, const QList<FileItem> &items,
+                                                const QString &downloads)
+{
     struct Active
     {
         const SortRule *rule;
         SortRuleMatcher matcher;
         bool stays; // no usable destination, or Downloads itself
     };
-    const QString downloads = userFolderPath(UserFolder::Downloads);
     if (downloads.isEmpty())
         return {};
     const QString downloadsClean = QDir::cleanPath(downloads);
     const QString downloadsCanonical = QFileInfo(downloads).canonicalFilePath();
 
     std::vector<Active> active;
-    for (const SortRule &rule : m_rules) {
+    for (const SortRule &rule : rules) {
         SortRuleMatcher matcher(rule);
         if (!rule.enabled || !matcher.hasConditions())
             continue;
@@ -170,11 +193,7 @@ QList<AutoSorter::PlannedMove> AutoSorter::plan(const QList<FileItem> &items) co
         return {};
 
     QList<PlannedMove> moves;
-    for (const FileItem &item : items) {
-        const QString &path = item.path();
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        if (slash != downloads.size() || !path.startsWith(downloads) || isPartialDownload(item.ext()))
-            continue;
+    for (const FileItem &item : sortableFiles(items, downloads)) {
         const QString lowerName = item.name().toLower();
         for (const Active &candidate : active) {
             if (!candidate.matcher.matches(item, lowerName))
@@ -187,57 +206,109 @@ QList<AutoSorter::PlannedMove> AutoSorter::plan(const QList<FileItem> &items) co
     return moves;
 }
 
-AutoSorter::Outcome AutoSorter::perform(const QList<PlannedMove> &moves)
+FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, const FileOperation::FileDone &fileDone)
 {
-    Outcome outcome;
-    QList<RenameRecord> records;
+    FileOperation::Outcome outcome;
+    // Each destination folder is made and listed once; free names then come
+    // from that one listing.
+    std::map<QString, TakenNames> folders;
     for (const PlannedMove &move : moves) {
+        const auto done = qScopeGuard([&] {
+            if (fileDone)
+                fileDone();
+        });
         const std::optional<QString> folder = expandDestination(move.rule.destination);
-        if (!folder || !QDir().mkpath(*folder) || !stillAsFound(move.item)) {
+        if (!folder || !stillAsFound(move.item)) {
             ++outcome.failed;
             continue;
+        }
+        auto names = folders.find(*folder);
+        if (names == folders.end()) {
+            if (!QDir().mkpath(*folder)) {
+                ++outcome.failed;
+                continue;
+            }
+            names = folders.try_emplace(*folder, *folder).first;
         }
         const QString from = move.item.path();
-        const Placed placed = placeAtFreeName(*folder + QLatin1Char('/') + move.item.name(), [&](const QString &to) {
-            return moveWithoutReplacing(from, to);
-        });
-        if (placed.result.status != MoveStatus::moved) {
+        const NameParts parts = splitFileName(move.item.name());
+        // A name taken since the listing (by another program) is skipped;
+        // a file system that keeps refusing names ends the try.
+        MoveResult result;
+        QString to;
+        for (int round = 0; round < 1000; ++round) {
+            const QString name = names->second.freeName(parts.base, parts.extension);
+            to = *folder + QLatin1Char('/') + name;
+            result = moveWithoutReplacing(from, to);
+            if (result.status != MoveStatus::targetExists)
+                break;
+            names->second.take(name);
+        }
+        if (result.status != MoveStatus::moved) {
             ++outcome.failed;
             continue;
         }
-        records.append(recordMove(from, placed.path));
-        if (m_hooks.fileMoved)
-            m_hooks.fileMoved(from, placed.path);
-    }
-    outcome.moved = int(records.size());
-    if (!records.isEmpty()) {
-        setLastMoves(records);
-        requestRefreshLater(m_hooks);
+        names->second.take(to.mid(folder->size() + 1));
+        outcome.records.append(recordMove(from, to));
     }
     return outcome;
 }
 
-int AutoSorter::undoLastSort()
+bool AutoSorter::perform(const QList<PlannedMove> &moves, std::function<void(Outcome)> done)
 {
-    const int count = undoMoves(m_lastMoves, m_hooks);
-    setLastMoves({});
-    requestRefreshLater(m_hooks);
-    return count;
+    return m_operation.start(
+        int(moves.size()), [moves](const FileOperation::FileDone &fileDone) { return moveFiles(moves, fileDone); },
+        [this, done = std::move(done)](const FileOperation::Outcome &outcome) {
+            if (!outcome.records.isEmpty()) {
+                setLastMoves(outcome.records);
+                tellMoves(m_hooks, outcome.records);
+                requestRefreshLater(m_hooks, this);
+            }
+            if (done)
+                done({int(outcome.records.size()), outcome.failed});
+        });
+}
+
+bool AutoSorter::undoLastSort(std::function<void(int)> done)
+{
+    const QList<RenameRecord> records = m_lastMoves;
+    return m_operation.start(
+        int(records.size()),
+        [records](const FileOperation::FileDone &fileDone) {
+            return FileOperation::Outcome{undoMoves(records, fileDone), 0};
+        },
+        [this, done = std::move(done)](const FileOperation::Outcome &outcome) {
+            setLastMoves({});
+            tellMoves(m_hooks, outcome.records);
+            requestRefreshLater(m_hooks, this);
+            if (done)
+                done(int(outcome.records.size()));
+        });
 }
 
 void AutoSorter::autoSortTick(const QList<FileItem> &items)
 {
-    if (!m_autoEnabled || !m_enabledSince)
+    if (!m_autoEnabled || !m_enabledSince || m_operation.isRunning())
         return;
     const QDateTime now = m_now();
     const QDateTime since = *m_enabledSince;
-    QList<FileItem> candidates;
-    for (const FileItem &item : items) {
-        const QDateTime arrived = arrival(item);
-        if (arrived > since && arrived.msecsTo(now) > 60'000)
-            candidates.append(item);
-    }
-    const QList<PlannedMove> moves = plan(candidates);
-    if (!moves.isEmpty())
-        perform(moves);
+    const QList<SortRule> rules = m_rules;
+    const QString downloads = userFolderPath(UserFolder::Downloads);
+    // A pass over every record: not on the main thread.
+    runInBackground(
+        TaskPriority::Utility, this,
+        [items, now, since, rules, downloads] {
+            QList<FileItem> candidates;
+            for (const FileItem &item : sortableFiles(items, downloads)) {
+                const QDateTime arrived = arrival(item);
+                if (arrived > since && arrived.msecsTo(now) > 60'000)
+                    candidates.append(item);
+            }
+            return plan(rules, candidates, downloads);
+        },
+        [this](const QList<PlannedMove> &moves) {
+            // Switched off meanwhile: nothing moves.
+            if (m_autoEnabled && !moves.isEmpty())
+                perform(moves);
+        });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vantrello/fileops/FileOperation.h"
 #include "Vantrello/fileops/RenameRecord.h"
 #include "Vantrello/fileops/SortRule.h"
 #include "Vantrello/library/FileItem.h"
@@ -18,7 +19,9 @@ class Defaults;
 // rules name: plans, performs, undoes the last sort, and sorts on its own
 // after each library scan while automatic sorting is on.
 //
-// Main thread only. The settings "sortRules", "autoSortEnabled" and
+// Main thread only; the moves of a sort or an undo run on a worker thread
+// (operation()), one at a time, and what they change here (the undo record,
+// the hooks) is changed on the main thread when they end. The settings "sortRules", "autoSortEnabled" and
 // "autoSortSince" are read at creation and written by save(), which every
 // assignment of rules or of the switch runs. A change of "autoSortEnabled"
 // made elsewhere (the settings window) is taken over as if it were set here.
@@ -73,18 +76,36 @@ public:
     // new ones).
     void save();
 
-    // The moves the rules would make now, in item order: files directly in
-    // Downloads, not partial downloads, given to the first active rule that
-    // matches; none whose destination is its own folder or is not an
-    // absolute or "~" path. Pure.
+    // plan() of the current rules and Downloads folder.
     QList<PlannedMove> plan(const QList<FileItem> &items) const;
-    // Moves each file, never replacing anything; a file that changed or
-    // vanished since it was planned is not moved and counts as failed.
-    Outcome perform(const QList<PlannedMove> &moves);
-    // Moves the files of the last sort back; gives how many.
-    int undoLastSort();
-    // After each full scan, with all its items.
+    // The moves `rules` would make now, in item order: files directly in
+    // `downloads`, not partial downloads, given to the first active rule
+    // that matches; none whose destination is its own folder or is not an
+    // absolute or "~" path. Pure; any thread; O(items × active rules).
+    static QList<PlannedMove> plan(const QList<SortRule> &rules, const QList<FileItem> &items,
+                                   const QString &downloads);
+    // The files of `items` that a plan may move: directly in `downloads` and
+    // not partial downloads, in item order. Pure; any thread.
+    static QList<FileItem> sortableFiles(const QList<FileItem> &items, const QString &downloads);
+
+    // The sort or undo under way (progress, whether one runs).
+    FileOperation &operation() { return m_operation; }
+    // Moves each file on a worker thread, never replacing anything; a file
+    // that changed or vanished since it was planned is not moved and counts
+    // as failed. When done, on the main thread: the undo record, the hooks
+    // (once for all moves), then `done`. Gives false, doing nothing, while
+    // another sort or undo runs.
+    bool perform(const QList<PlannedMove> &moves, std::function<void(Outcome)> done = {});
+    // Moves the files of the last sort back on a worker thread; `done` gets
+    // how many. False, doing nothing, while a sort or undo runs.
+    bool undoLastSort(std::function<void(int)> done = {});
+    // After each full scan, with all its items: picks the candidates and
+    // plans on a worker thread, then performs (unless a sort runs by then).
     void autoSortTick(const QList<FileItem> &items);
+
+    // The moves themselves: blocking, any thread; `fileDone` after each.
+    static FileOperation::Outcome moveFiles(const QList<PlannedMove> &moves,
+                                            const FileOperation::FileDone &fileDone = {});
 
 Q_SIGNALS:
     void rulesChanged();
@@ -104,6 +125,7 @@ private:
     std::optional<QDateTime> m_enabledSince;
     QList<RenameRecord> m_lastMoves;
     QJsonArray m_unreadablePending; // read at creation, not yet set aside
+    FileOperation m_operation;
 };
 
 // A destination as a folder path: a leading "~" (alone or before "/")

@@ -133,7 +133,8 @@ bool isUsableName(const QString &line)
 
 std::optional<QString> cleanFileName(const QString &text)
 {
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|\n\r\t");
+    // NUL too: the file system would end the name there.
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|\n\r\t") + QChar(0);
     QString name = text;
     for (QChar &c : name) {
         if (forbidden.contains(c))

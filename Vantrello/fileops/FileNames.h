@@ -19,9 +19,10 @@ bool needsBetterName(const FileItem &item);
 // enough letters, no web address.
 bool isUsableName(const QString &line);
 
-// The text made into a file name: forbidden characters and runs of white
-// space become one space, " .-_·•" trimmed from both ends, cut to 60
-// characters at a space; absent when 2 characters or fewer remain.
+// The text made into a file name: forbidden characters (NUL among them)
+// and runs of white space become one space, " .-_·•" trimmed from both
+// ends, cut to 60 characters at a space; absent when 2 characters or fewer
+// remain.
 std::optional<QString> cleanFileName(const QString &text);
 
 // A name from the best-scored of the first 12 usable lines of the text, else

@@ -2,7 +2,6 @@
 
 #include "Vantrello/platform/FileStat.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
 
@@ -21,27 +20,30 @@ RenameRecord recordMove(const QString &from, const QString &to)
     return {from, to, identityOf(to).value_or(FileIdentity{})};
 }
 
-int undoMoves(const QList<RenameRecord> &records, const FileMoveHooks &hooks)
+QList<RenameRecord> undoMoves(const QList<RenameRecord> &records, const std::function<void()> &fileDone)
 {
-    int count = 0;
+    QList<RenameRecord> back;
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
         // A file put at the old place meanwhile, or another file now at the
         // new place, is never touched.
         const std::optional<FileIdentity> now = identityOf(record->to);
-        if (!now || !now->sameFile(record->moved) || now->length != record->moved.length || existsAt(record->from))
-            continue;
-        if (moveWithoutReplacing(record->to, record->from).status != MoveStatus::moved)
-            continue;
-        ++count;
-        if (hooks.fileMoved)
-            hooks.fileMoved(record->to, record->from);
+        if (now && now->sameFile(record->moved) && now->length == record->moved.length && !existsAt(record->from)
+            && moveWithoutReplacing(record->to, record->from).status == MoveStatus::moved)
+            back.append(recordMove(record->to, record->from));
+        if (fileDone)
+            fileDone();
     }
-    return count;
+    return back;
 }
 
-void requestRefreshLater(const FileMoveHooks &hooks)
+void tellMoves(const FileMoveHooks &hooks, const QList<RenameRecord> &moves)
 {
-    if (!hooks.refresh || !QCoreApplication::instance())
-        return;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), hooks.refresh, Qt::QueuedConnection);
+    if (hooks.filesMoved && !moves.isEmpty())
+        hooks.filesMoved(moves);
+}
+
+void requestRefreshLater(const FileMoveHooks &hooks, QObject *context)
+{
+    if (hooks.refresh)
+        QMetaObject::invokeMethod(context, hooks.refresh, Qt::QueuedConnection);
 }

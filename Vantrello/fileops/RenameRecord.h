@@ -4,6 +4,7 @@
 #include "Vantrello/platform/FileMoves.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -24,8 +25,9 @@ struct RenameRecord
 // store wires these. Empty functions are skipped.
 struct FileMoveHooks
 {
-    // A file moved from one path to another: its read text follows it.
-    std::function<void(const QString &from, const QString &to)> fileMoved;
+    // The files an operation moved (from -> to, in the order made), told once
+    // at its end: their read text follows them.
+    std::function<void(const QList<RenameRecord> &moves)> filesMoved;
     // A full rescan of the library, started later on the main thread and not
     // awaited.
     std::function<void()> refresh;
@@ -45,8 +47,13 @@ RenameRecord recordMove(const QString &from, const QString &to);
 // Moves files back, the last record first: only where the file at `to` is
 // still the one that was moved (same file and size) and nothing is at
 // `from`; a record that fails any test or whose move fails is skipped.
-// Calls `fileMoved` for each file moved back; gives their number.
-int undoMoves(const QList<RenameRecord> &records, const FileMoveHooks &hooks);
+// Gives the moves back (from the new place to the old), in the order made.
+// Calls `fileDone` after each record. Blocking; any thread.
+QList<RenameRecord> undoMoves(const QList<RenameRecord> &records, const std::function<void()> &fileDone);
 
-// Runs `refresh` of the hooks from the event loop of the main thread, later.
-void requestRefreshLater(const FileMoveHooks &hooks);
+// Tells the hooks of the moves an operation made (nothing when none).
+void tellMoves(const FileMoveHooks &hooks, const QList<RenameRecord> &moves);
+
+// Runs `refresh` of the hooks from the event loop of `context`'s thread,
+// later; not when `context` has gone away by then.
+void requestRefreshLater(const FileMoveHooks &hooks, QObject *context);

@@ -3,7 +3,10 @@
 #include "Vantrello/fileops/FileNames.h"
 #include "Vantrello/fileops/FreeName.h"
 
+#include <QScopeGuard>
 #include <QUuid>
+
+#include <map>
 
 namespace {
 
@@ -43,71 +46,95 @@ Renamer &Renamer::shared()
     return *renamer;
 }
 
-Renamer::Outcome Renamer::applyRenames(const QList<std::pair<FileItem, QString>> &renames)
+FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone)
 {
-    Outcome outcome;
-    QList<RenameRecord> records;
+    FileOperation::Outcome outcome;
+    // Each folder is listed once; free names then come from that listing,
+    // kept up to date as the batch renames.
+    std::map<QString, TakenNames> folders;
     for (const auto &[item, newName] : renames) {
+        const auto done = qScopeGuard([&] {
+            if (fileDone)
+                fileDone();
+        });
         const std::optional<QString> cleaned = cleanFileName(newName);
         if (!cleaned) {
             ++outcome.failed;
             continue;
         }
         const QString path = item.path();
-        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = path.left(slash + 1);
+        const QString own = path.mid(slash + 1);
         const QString extension = splitFileName(item.name()).extension;
-        int n = 1;
-        QString target = folder + numberedName(*cleaned, extension, n);
-        auto isTaken = [&](const QString &candidate) {
-            return candidate != path && existsAt(candidate) && !isOwnNameInOtherCase(path, candidate);
-        };
-        while (isTaken(target))
-            target = folder + numberedName(*cleaned, extension, n = n < 2 ? 2 : n + 1);
-        if (target == path)
+        TakenNames &names = folders.try_emplace(folder, folder).first->second;
+        QString name = names.freeName(*cleaned, extension, own);
+        if (name == own)
             continue;
         if (!stillAsFound(item)) {
             ++outcome.failed;
             continue;
         }
         MoveResult result;
-        for (;;) {
+        for (int round = 0; round < 1000; ++round) {
+            const QString target = folder + name;
             result = isOwnNameInOtherCase(path, target) ? renameCaseOnly(path, target)
                                                         : renameWithoutReplacing(path, target);
             if (result.status != MoveStatus::targetExists)
                 break;
-            // Taken since it was checked: the next free number, never the
+            // Taken since the listing: the next free number, never the
             // other file's place.
-            do
-                target = folder + numberedName(*cleaned, extension, n = n < 2 ? 2 : n + 1);
-            while (isTaken(target));
-            if (target == path)
+            names.take(name);
+            name = names.freeName(*cleaned, extension, own);
+            if (name == own)
                 break;
         }
+        if (name == own)
+            continue;
         if (result.status != MoveStatus::moved) {
-            if (target != path)
-                ++outcome.failed;
+            ++outcome.failed;
             continue;
         }
-        records.append(recordMove(path, target));
-        if (m_hooks.fileMoved)
-            m_hooks.fileMoved(path, target);
+        names.release(own);
+        names.take(name);
+        outcome.records.append(recordMove(path, folder + name));
     }
-    if (!records.isEmpty())
-        m_lastRenames = records;
-    QStringList selected;
-    for (const RenameRecord &record : std::as_const(records))
-        selected.append(record.to);
-    if (m_hooks.select)
-        m_hooks.select(selected);
-    requestRefreshLater(m_hooks);
-    outcome.renamed = int(records.size());
     return outcome;
 }
 
-int Renamer::undoLastRenames()
+bool Renamer::applyRenames(const Renames &renames, std::function<void(Outcome)> done)
 {
-    const int count = undoMoves(m_lastRenames, m_hooks);
-    m_lastRenames.clear();
-    requestRefreshLater(m_hooks);
-    return count;
+    return m_operation.start(
+        int(renames.size()),
+        [renames](const FileOperation::FileDone &fileDone) { return renameFiles(renames, fileDone); },
+        [this, done = std::move(done)](const FileOperation::Outcome &outcome) {
+            if (!outcome.records.isEmpty())
+                m_lastRenames = outcome.records;
+            tellMoves(m_hooks, outcome.records);
+            QStringList selected;
+            for (const RenameRecord &record : outcome.records)
+                selected.append(record.to);
+            if (m_hooks.select)
+                m_hooks.select(selected);
+            requestRefreshLater(m_hooks, &m_operation);
+            if (done)
+                done({int(outcome.records.size()), outcome.failed});
+        });
+}
+
+bool Renamer::undoLastRenames(std::function<void(int)> done)
+{
+    const QList<RenameRecord> records = m_lastRenames;
+    return m_operation.start(
+        int(records.size()),
+        [records](const FileOperation::FileDone &fileDone) {
+            return FileOperation::Outcome{undoMoves(records, fileDone), 0};
+        },
+        [this, done = std::move(done)](const FileOperation::Outcome &outcome) {
+            m_lastRenames.clear();
+            tellMoves(m_hooks, outcome.records);
+            requestRefreshLater(m_hooks, &m_operation);
+            if (done)
+                done(int(outcome.records.size()));
+        });
 }

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "Vantrello/fileops/FileOperation.h"
 #include "Vantrello/fileops/RenameRecord.h"
 #include "Vantrello/library/FileItem.h"
 
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 // Batch renames next to where the files lie, with one level of undo. Main
-// thread only; the moves happen at once, the library refresh they ask for
-// runs later.
+// thread only; the renames of a batch or an undo run on a worker thread
+// (operation()), one at a time, and the record, the selection and the hooks
+// change on the main thread when they end; the library refresh they ask for
+// runs later still.
 class Renamer
 {
 public:
@@ -19,6 +23,7 @@ public:
         int renamed = 0;
         int failed = 0;
     };
+    using Renames = QList<std::pair<FileItem, QString>>;
 
     // The process-wide renamer (its record is the one undo list of renames).
     static Renamer &shared();
@@ -29,17 +34,27 @@ public:
     // The records of the last batch that renamed anything.
     const QList<RenameRecord> &lastRenames() const { return m_lastRenames; }
 
+    // The batch or undo under way (progress, whether one runs).
+    FileOperation &operation() { return m_operation; }
+
     // Renames each file to its cleaned new name plus its own extension,
     // numbered (" 2", " 3", …) when the name is taken; never replaces a
     // file. A name that cleans to nothing, a file that changed since it was
     // listed, or a failed move counts as failed; a file whose name would not
-    // change is skipped. Selects the renamed files and asks for a refresh.
-    Outcome applyRenames(const QList<std::pair<FileItem, QString>> &renames);
+    // change is skipped. When done: the record, the hooks (once for all
+    // files), the selection of the renamed files, a refresh asked for, then
+    // `done`. False, doing nothing, while another batch or undo runs.
+    bool applyRenames(const Renames &renames, std::function<void(Outcome)> done = {});
     // Moves the last batch back where it is still safe (see undoMoves);
-    // empties the record; asks for a refresh. Gives the number moved back.
-    int undoLastRenames();
+    // empties the record; asks for a refresh; `done` gets the number moved
+    // back. False, doing nothing, while a batch or undo runs.
+    bool undoLastRenames(std::function<void(int)> done = {});
+
+    // The renames themselves: blocking, any thread; `fileDone` after each.
+    static FileOperation::Outcome renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone = {});
 
 private:
     FileMoveHooks m_hooks;
     QList<RenameRecord> m_lastRenames;
+    FileOperation m_operation;
 };

@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +27,9 @@ MoveResult failure(int error)
 struct Descriptor
 {
     int fd = -1;
+    Descriptor(int descriptor = -1) : fd(descriptor) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
     ~Descriptor()
     {
         if (fd >= 0)
@@ -31,10 +37,25 @@ struct Descriptor
     }
 };
 
-bool writeAll(int fd, const char *data, size_t size, const WriteFunction &write)
+// A path split into its folder and its last name.
+struct Place
+{
+    QByteArray folder;
+    QByteArray name;
+};
+
+Place placeOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArrayLiteral("."), path};
+    return {slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+bool writeAll(int fd, const char *data, size_t size, const CrossDeviceSteps &steps)
 {
     while (size > 0) {
-        const ssize_t n = write ? write(fd, data, size) : ::write(fd, data, size);
+        const ssize_t n = steps.write ? steps.write(fd, data, size) : ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -73,7 +94,179 @@ bool sameBytes(int a, int b, qint64 size)
     return true;
 }
 
+// Copies the "user." attributes (tags, download origin, anything a program
+// of the user's keeps there); other namespaces belong to the system. False
+// with errno when one cannot be carried over: a file that would lose its
+// tags is not moved.
+bool copyUserAttributes(int from, int to)
+{
+    ssize_t listSize = ::flistxattr(from, nullptr, 0);
+    if (listSize < 0)
+        return errno == ENOTSUP;
+    QByteArray names(listSize, Qt::Uninitialized);
+    listSize = ::flistxattr(from, names.data(), size_t(names.size()));
+    if (listSize < 0)
+        return false;
+    names.truncate(listSize);
+    for (const QByteArray &name : names.split('\0')) {
+        if (!name.startsWith("user."))
+            continue;
+        const ssize_t size = ::fgetxattr(from, name.constData(), nullptr, 0);
+        if (size < 0)
+            return false;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t read = ::fgetxattr(from, name.constData(), value.data(), size_t(value.size()));
+        if (read < 0)
+            return false;
+        if (::fsetxattr(to, name.constData(), value.constData(), size_t(read), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A new hidden file in the folder, created exclusively; its name in `name`.
+int createHiddenFile(int folder, QByteArray &name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = ".vantrello-move-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Opens the user's file for reading without marking it as used.
+int openForReading(int folder, const char *name)
+{
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOATIME);
+    if (fd >= 0 || errno != EPERM)
+        return fd;
+    return ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// What the entry `name` of the folder is now, looked at through a descriptor
+// of its own (O_PATH opens nothing, so a pipe or device put there cannot
+// block).
+std::optional<FileIdentity> entryIdentity(int folder, const char *name)
+{
+    const Descriptor now(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (now.fd < 0)
+        return std::nullopt;
+    return identityOf(now.fd);
+}
+
+MoveResult moveAcrossFileSystems(const QByteArray &from, const QByteArray &to, const CrossDeviceSteps &steps)
+{
+    const Place source = placeOf(from);
+    const Place target = placeOf(to);
+    const Descriptor sourceFolder(::open(source.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor targetFolder(::open(target.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (sourceFolder.fd < 0 || targetFolder.fd < 0)
+        return failure(errno);
+    const Descriptor input(openForReading(sourceFolder.fd, source.name.constData()));
+    if (input.fd < 0)
+        return failure(errno == ELOOP ? EXDEV : errno);
+    const std::optional<FileIdentity> copied = identityOf(input.fd);
+    struct stat st;
+    if (!copied || ::fstat(input.fd, &st) != 0)
+        return failure(errno);
+    if (!S_ISREG(st.st_mode))
+        return {MoveStatus::failed, EXDEV};
+    // A taken name is known before anything is copied.
+    struct stat existing;
+    if (::fstatat(targetFolder.fd, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return {MoveStatus::targetExists, EEXIST};
+
+    QByteArray hidden;
+    const Descriptor output(createHiddenFile(targetFolder.fd, hidden));
+    if (output.fd < 0)
+        return failure(errno);
+    // From here on the hidden file is ours: every failure removes it again.
+    auto discard = [&](int error) {
+        ::unlinkat(targetFolder.fd, hidden.constData(), 0);
+        return MoveResult{MoveStatus::failed, error};
+    };
+
+    QByteArray buffer(qsizetype(kChunk), Qt::Uninitialized);
+    qint64 written = 0;
+    for (;;) {
+        const ssize_t n = readSome(input.fd, buffer.data(), kChunk, off_t(written));
+        if (n < 0)
+            return discard(errno);
+        if (n == 0)
+            break;
+        if (!writeAll(output.fd, buffer.constData(), size_t(n), steps))
+            return discard(errno);
+        written += n;
+    }
+    // The times go last: nothing after them may change the modification time.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!copyUserAttributes(input.fd, output.fd) || ::fchmod(output.fd, st.st_mode & 07777) != 0
+        || ::futimens(output.fd, times) != 0 || ::fsync(output.fd) != 0)
+        return discard(errno);
+
+    // Whole: the source did not change while it was read, and the copy has
+    // its length (and, for files small enough to read twice, its bytes).
+    const std::optional<FileIdentity> sourceNow = identityOf(input.fd);
+    const std::optional<FileIdentity> copy = identityOf(output.fd);
+    if (!sourceNow || !sourceNow->unchanged(*copied) || !copy || written != copied->length
+        || copy->length != copied->length
+        || (copied->length <= kComparedBytes && !sameBytes(input.fd, output.fd, copied->length)))
+        return discard(EIO);
+
+    if (::renameat2(targetFolder.fd, hidden.constData(), targetFolder.fd, target.name.constData(), RENAME_NOREPLACE)
+        != 0) {
+        const int error = errno;
+        discard(error);
+        return failure(error);
+    }
+    ::fsync(targetFolder.fd);
+
+    if (steps.beforeRemovingSource)
+        steps.beforeRemovingSource();
+    // Takes back the copy (only while it is still the one made here), so a
+    // move that cannot finish is one that did not happen.
+    auto takeBack = [&](int error) {
+        const std::optional<FileIdentity> placed = entryIdentity(targetFolder.fd, target.name.constData());
+        if (placed && placed->sameFile(*copy))
+            ::unlinkat(targetFolder.fd, target.name.constData(), 0);
+        return MoveResult{MoveStatus::failed, error};
+    };
+    // The source path may name another file by now (one saved or renamed
+    // onto it while this copy ran): that one is not what was copied.
+    const std::optional<FileIdentity> sourceAtPath = entryIdentity(sourceFolder.fd, source.name.constData());
+    if (!sourceAtPath || !sourceAtPath->unchanged(*copied))
+        return takeBack(ESTALE);
+    if (::unlinkat(sourceFolder.fd, source.name.constData(), 0) != 0)
+        return takeBack(errno);
+    return {MoveStatus::moved, 0};
+}
+
 } // namespace
+
+std::optional<QByteArray> fileSystemPath(const QString &path)
+{
+    QByteArray encoded = QFile::encodeName(path);
+    if (encoded.isEmpty() || encoded.contains('\0'))
+        return std::nullopt;
+    return encoded;
+}
+
+std::optional<QStringList> entryNames(const QString &folder)
+{
+    const std::optional<QByteArray> encoded = fileSystemPath(folder);
+    DIR *dir = encoded ? ::opendir(encoded->constData()) : nullptr;
+    if (!dir)
+        return std::nullopt;
+    QStringList names;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
 
 bool existsAt(const QString &path)
 {
@@ -81,85 +274,26 @@ bool existsAt(const QString &path)
     // long to exist) the answer is no: callers go on to a move or creation
     // that refuses to replace anything and fails there, instead of looking
     // for a free name for ever.
+    const std::optional<QByteArray> encoded = fileSystemPath(path);
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno == EOVERFLOW;
+    return encoded && (::lstat(encoded->constData(), &st) == 0 || errno == EOVERFLOW);
 }
 
 MoveResult renameWithoutReplacing(const QString &from, const QString &to)
 {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                    RENAME_NOREPLACE)
-        == 0)
+    const std::optional<QByteArray> source = fileSystemPath(from);
+    const std::optional<QByteArray> target = fileSystemPath(to);
+    if (!source || !target)
+        return {MoveStatus::failed, EINVAL};
+    if (::renameat2(AT_FDCWD, source->constData(), AT_FDCWD, target->constData(), RENAME_NOREPLACE) == 0)
         return {MoveStatus::moved, 0};
     return failure(errno);
 }
 
-MoveResult moveWithoutReplacing(const QString &from, const QString &to)
+MoveResult moveWithoutReplacing(const QString &from, const QString &to, const CrossDeviceSteps &steps)
 {
     const MoveResult renamed = renameWithoutReplacing(from, to);
     if (renamed.status != MoveStatus::failed || renamed.error != EXDEV)
         return renamed;
-    const MoveResult copied = copyFileExclusively(from, to);
-    if (copied.status != MoveStatus::moved)
-        return copied;
-    if (::unlink(QFile::encodeName(from).constData()) != 0) {
-        // Both would exist: keep the original where it was and take back
-        // the copy, so the move is simply one that did not happen.
-        const int error = errno;
-        ::unlink(QFile::encodeName(to).constData());
-        return {MoveStatus::failed, error};
-    }
-    return copied;
-}
-
-MoveResult copyFileExclusively(const QString &from, const QString &to, const WriteFunction &write)
-{
-    Descriptor source{::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
-    if (source.fd < 0)
-        return failure(errno == ELOOP ? EXDEV : errno);
-    struct stat st;
-    if (::fstat(source.fd, &st) != 0)
-        return failure(errno);
-    if (!S_ISREG(st.st_mode))
-        return {MoveStatus::failed, EXDEV};
-
-    const QByteArray target = QFile::encodeName(to);
-    Descriptor output{::open(target.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600)};
-    if (output.fd < 0)
-        return failure(errno);
-
-    // From here on the target is ours: every failure removes it again.
-    auto discard = [&](int error) {
-        ::unlink(target.constData());
-        return MoveResult{MoveStatus::failed, error};
-    };
-
-    QByteArray buffer(qsizetype(kChunk), Qt::Uninitialized);
-    qint64 copied = 0;
-    for (;;) {
-        const ssize_t n = readSome(source.fd, buffer.data(), kChunk, off_t(copied));
-        if (n < 0)
-            return discard(errno);
-        if (n == 0)
-            break;
-        if (!writeAll(output.fd, buffer.constData(), size_t(n), write))
-            return discard(errno);
-        copied += n;
-    }
-    if (::fsync(output.fd) != 0)
-        return discard(errno);
-
-    struct stat now;
-    struct stat written;
-    if (::fstat(source.fd, &now) != 0 || ::fstat(output.fd, &written) != 0)
-        return discard(errno);
-    const bool whole = copied == st.st_size && now.st_size == st.st_size && written.st_size == st.st_size
-        && now.st_mtim.tv_sec == st.st_mtim.tv_sec && now.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
-    if (!whole || (st.st_size <= kComparedBytes && !sameBytes(source.fd, output.fd, st.st_size)))
-        return discard(EIO);
-
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(output.fd, times);
-    ::fchmod(output.fd, st.st_mode & 07777);
-    return {MoveStatus::moved, 0};
+    return moveAcrossFileSystems(*fileSystemPath(from), *fileSystemPath(to), steps);
 }

@@ -2,7 +2,9 @@
 
 #include "Vantrello/platform/FileIdentity.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -12,10 +14,18 @@
 // identity checks that make undo safe. Paths are taken as the file system has
 // them (QFile::encodeName); symbolic links are never followed. Thread-safe.
 
+// The path as the file system takes it; absent when it holds a NUL, which
+// the system would read as the end of the path (and so act on another one).
+std::optional<QByteArray> fileSystemPath(const QString &path);
+
 // Whether anything (a file, a folder, a dangling link) is known to be at the
 // path; false when that cannot be found out (the moves below never replace
 // anything either way).
 bool existsAt(const QString &path);
+
+// The names of every entry of the folder (hidden ones too), in one pass over
+// it; absent when the folder cannot be read.
+std::optional<QStringList> entryNames(const QString &folder);
 
 enum class MoveStatus {
     moved,
@@ -33,18 +43,24 @@ struct MoveResult
 // existing target is never replaced.
 MoveResult renameWithoutReplacing(const QString &from, const QString &to);
 
-// Like renameWithoutReplacing, and across file systems a regular file is
-// copied to a new file created with O_EXCL, checked to be whole, and only
-// then the source is removed. A failed copy removes only its own output.
-// Folders and links are not copied across file systems (EXDEV).
-MoveResult moveWithoutReplacing(const QString &from, const QString &to);
+// The steps of a move across file systems that a caller may stand in for
+// (tests simulate a full disk, or a file put at the source meanwhile).
+struct CrossDeviceSteps
+{
+    // Writes a piece of the copy; ::write when empty.
+    std::function<ssize_t(int fd, const void *data, size_t size)> write;
+    // Runs once the copy is in place, just before the source is checked and
+    // removed.
+    std::function<void()> beforeRemovingSource;
+};
 
-// The writing step of the copy, replaceable to simulate a full disk; the
-// default is ::write.
-using WriteFunction = std::function<ssize_t(int fd, const void *data, size_t size)>;
-
-// Copies the regular file `from` to a new file `to` (O_EXCL: never an
-// existing one) with its mode and times, and checks the copy: same size, and
-// for files of up to 4 MiB the same bytes. On any failure the new file is
-// removed and the source is untouched.
-MoveResult copyFileExclusively(const QString &from, const QString &to, const WriteFunction &write = {});
+// Like renameWithoutReplacing; across file systems a regular file is copied:
+// into a new hidden file in the target's folder (O_EXCL), with its data, its
+// "user." attributes (tags, download origin), permissions and times, synced
+// and checked to be whole, then linked to the target name without replacing
+// anything. The source is removed only when its path still names the very
+// file that was copied (device, inode, size, modification and change time,
+// read from an open descriptor just before it is unlinked); otherwise, and on
+// every other failure, the copy is removed and the source stays. Folders and
+// links are not copied across file systems (EXDEV).
+MoveResult moveWithoutReplacing(const QString &from, const QString &to, const CrossDeviceSteps &steps = {});

@@ -13,7 +13,9 @@
 #include "Vantrello/search/OnDeviceAI.h"
 #include "Vantrello/search/TextIndex.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 LibraryStore::Services programServices()
 {
@@ -52,10 +54,32 @@ AskModel &programAskModel()
     return *model;
 }
 
+namespace {
+
+// The read texts follow the moved files in slices of a few milliseconds,
+// one per turn of the event loop, so that an operation over many thousands
+// of files never holds up the window.
+void followMoves(const QList<RenameRecord> &moves, qsizetype first)
+{
+    constexpr qint64 kSliceMs = 8;
+    QElapsedTimer slice;
+    slice.start();
+    TextIndex &index = LibraryStore::shared().textIndex();
+    qsizetype next = first;
+    while (next < moves.size() && (next == first || slice.elapsed() < kSliceMs)) {
+        index.move(moves[next].from, moves[next].to);
+        ++next;
+    }
+    if (next < moves.size())
+        QTimer::singleShot(0, &index, [moves, next] { followMoves(moves, next); });
+}
+
+} // namespace
+
 FileMoveHooks programFileMoveHooks()
 {
     return {
-        [](const QString &from, const QString &to) { LibraryStore::shared().textIndex().move(from, to); },
+        [](const QList<RenameRecord> &moves) { followMoves(moves, 0); },
         [] { LibraryStore::shared().refresh(); },
         {},
     };

@@ -27,7 +27,8 @@ WeeklyReminder &programReminder();
 AskModel &programAskModel();
 
 // What moving or renaming the user's files asks of the shared store: the
-// read text follows each file, and a rescan starts later. The sorter and the
+// read text follows each file (in slices of a few milliseconds on the main
+// thread), and a rescan starts later. The sorter and the
 // renamer get these here; the main window adds the selection of renamed
 // files.
 FileMoveHooks programFileMoveHooks();

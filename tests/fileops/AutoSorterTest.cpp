@@ -2,12 +2,16 @@
 
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/ExtendedAttributes.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -38,11 +42,16 @@ struct SorterFixture
     QDateTime now = QDateTime::currentDateTimeUtc();
     QList<std::pair<QString, QString>> moved;
     int refreshes = 0;
+    int tellings = 0; // calls of the hooks' filesMoved
 
     SorterFixture()
     {
         sorter.setClock([this] { return now; });
-        sorter.setHooks({[this](const QString &from, const QString &to) { moved.append({from, to}); },
+        sorter.setHooks({[this](const QList<RenameRecord> &moves) {
+                             ++tellings;
+                             for (const RenameRecord &move : moves)
+                                 moved.append({move.from, move.to});
+                         },
                          [this] { ++refreshes; },
                          {}});
     }
@@ -52,6 +61,33 @@ struct SorterFixture
         return recordOf(home.createFile(QStringLiteral("Downloads/") + name, bytes));
     }
 };
+
+// Runs the event loop until the sorter's background work (a tick's plan, a
+// sort) is over.
+void settle(AutoSorter &sorter)
+{
+    for (int round = 0; round < 3; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QTest::qWaitFor([&] { return !sorter.operation().isRunning(); }, 30000);
+    }
+}
+
+AutoSorter::Outcome performed(AutoSorter &sorter, const QList<AutoSorter::PlannedMove> &moves)
+{
+    std::optional<AutoSorter::Outcome> outcome;
+    EXPECT_TRUE(sorter.perform(moves, [&](const AutoSorter::Outcome &result) { outcome = result; }));
+    QTest::qWaitFor([&] { return outcome.has_value(); }, 30000);
+    return outcome.value_or(AutoSorter::Outcome{-1, -1});
+}
+
+int undone(AutoSorter &sorter)
+{
+    std::optional<int> back;
+    EXPECT_TRUE(sorter.undoLastSort([&](int count) { back = count; }));
+    QTest::qWaitFor([&] { return back.has_value(); }, 30000);
+    return back.value_or(-1);
+}
 
 QStringList plannedNames(const QList<AutoSorter::PlannedMove> &moves)
 {
@@ -105,7 +141,7 @@ TEST(AutoSorterTest, PerformMovesWithFreeNamesAndUndoMovesBack)
     ASSERT_EQ(moves.size(), 2);
 
     QSignalSpy lastMovesChanged(&f.sorter, &AutoSorter::lastMovesChanged);
-    const AutoSorter::Outcome outcome = f.sorter.perform(moves);
+    const AutoSorter::Outcome outcome = performed(f.sorter, moves);
     EXPECT_EQ(outcome.moved, 2);
     EXPECT_EQ(outcome.failed, 0);
     const QString folder = f.home.filePath(QStringLiteral("Docs/New/PDFs/"));
@@ -117,6 +153,7 @@ TEST(AutoSorterTest, PerformMovesWithFreeNamesAndUndoMovesBack)
     EXPECT_EQ(lastMovesChanged.count(), 1);
     ASSERT_EQ(f.moved.size(), 2);
     EXPECT_EQ(f.moved[0], std::make_pair(items[0].path(), folder + QStringLiteral("report 3.pdf")));
+    EXPECT_EQ(f.tellings, 1); // one call for the whole sort
     QCoreApplication::processEvents();
     EXPECT_EQ(f.refreshes, 1);
 
@@ -124,14 +161,40 @@ TEST(AutoSorterTest, PerformMovesWithFreeNamesAndUndoMovesBack)
     // place: both records are skipped, nothing is replaced.
     ASSERT_TRUE(QFile::rename(folder + QStringLiteral("other.pdf"), f.home.filePath(QStringLiteral("elsewhere.pdf"))));
     f.home.createFile(QStringLiteral("Docs/New/PDFs/other.pdf"), "a different file");
-    EXPECT_EQ(f.sorter.undoLastSort(), 1);
+    EXPECT_EQ(undone(f.sorter), 1);
     EXPECT_TRUE(QFile::exists(items[0].path()));
     EXPECT_FALSE(QFile::exists(items[1].path()));
     EXPECT_TRUE(f.sorter.lastMoves().isEmpty());
     EXPECT_EQ(f.moved.last(), std::make_pair(folder + QStringLiteral("report 3.pdf"), items[0].path()));
     QCoreApplication::processEvents();
     EXPECT_EQ(f.refreshes, 2);
-    EXPECT_EQ(f.sorter.undoLastSort(), 0);
+    EXPECT_EQ(undone(f.sorter), 0);
+}
+
+TEST(AutoSorterTest, ASortToAnotherFileSystemKeepsTagsAndOriginAndUndoBringsThemBack)
+{
+    SorterFixture f;
+    QTemporaryDir other(QStringLiteral("/dev/shm/vantrello-sort-XXXXXX"));
+    if (!other.isValid() || identityOf(other.path())->device == identityOf(f.downloads)->device)
+        GTEST_SKIP() << "no second file system";
+    f.sorter.setRules({makeRule(QStringLiteral("iso"), other.filePath(QStringLiteral("Disk Images")))});
+    f.home.createFile(QStringLiteral("Downloads/big.iso"), QByteArray(200000, 'i'));
+    ASSERT_TRUE(f.home.setXattr(QStringLiteral("Downloads/big.iso"), "user.xdg.tags", "Blue"));
+    ASSERT_TRUE(f.home.setXattr(QStringLiteral("Downloads/big.iso"), "user.xdg.origin.url", "https://example.org/big.iso"));
+    const FileItem item = recordOf(f.downloads + QStringLiteral("/big.iso"));
+    const QString sorted = other.filePath(QStringLiteral("Disk Images/big.iso"));
+
+    EXPECT_EQ(performed(f.sorter, f.sorter.plan({item})).moved, 1);
+    EXPECT_FALSE(QFile::exists(item.path()));
+    EXPECT_EQ(readTags(QFile::encodeName(sorted)), QStringList{"Blue"});
+    EXPECT_EQ(readWhereFrom(QFile::encodeName(sorted)), QStringList{"https://example.org/big.iso"});
+    EXPECT_EQ(recordOf(sorted).modified(), item.modified());
+
+    EXPECT_EQ(undone(f.sorter), 1);
+    EXPECT_FALSE(QFile::exists(sorted));
+    EXPECT_EQ(readTags(QFile::encodeName(item.path())), QStringList{"Blue"});
+    EXPECT_EQ(readWhereFrom(QFile::encodeName(item.path())), QStringList{"https://example.org/big.iso"});
+    EXPECT_EQ(recordOf(item.path()).modified(), item.modified());
 }
 
 TEST(AutoSorterTest, UndoSkipsAFileWhoseOldPlaceIsTaken)
@@ -139,9 +202,9 @@ TEST(AutoSorterTest, UndoSkipsAFileWhoseOldPlaceIsTaken)
     SorterFixture f;
     f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Texts"))});
     const FileItem item = f.download(QStringLiteral("a.txt"), "sorted");
-    ASSERT_EQ(f.sorter.perform(f.sorter.plan({item})).moved, 1);
+    ASSERT_EQ(performed(f.sorter, f.sorter.plan({item})).moved, 1);
     f.home.createFile(QStringLiteral("Downloads/a.txt"), "newcomer");
-    EXPECT_EQ(f.sorter.undoLastSort(), 0);
+    EXPECT_EQ(undone(f.sorter), 0);
     QFile kept(f.home.filePath(QStringLiteral("Texts/a.txt")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "sorted");
@@ -152,7 +215,7 @@ TEST(AutoSorterTest, FailedMovesAreCountedAndKeepThePreviousUndo)
     SorterFixture f;
     f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Texts"))});
     const FileItem first = f.download(QStringLiteral("first.txt"));
-    ASSERT_EQ(f.sorter.perform(f.sorter.plan({first})).moved, 1);
+    ASSERT_EQ(performed(f.sorter, f.sorter.plan({first})).moved, 1);
     const QList<RenameRecord> undo = f.sorter.lastMoves();
 
     const FileItem vanished = f.download(QStringLiteral("gone.txt"));
@@ -167,7 +230,7 @@ TEST(AutoSorterTest, FailedMovesAreCountedAndKeepThePreviousUndo)
     rewrite.setFileTime(changed.modified().addSecs(5), QFileDevice::FileModificationTime);
     rewrite.close();
 
-    const AutoSorter::Outcome outcome = f.sorter.perform(moves);
+    const AutoSorter::Outcome outcome = performed(f.sorter, moves);
     EXPECT_EQ(outcome.moved, 0);
     EXPECT_EQ(outcome.failed, 2);
     EXPECT_EQ(f.sorter.lastMoves(), undo);
@@ -180,7 +243,7 @@ TEST(AutoSorterTest, DestinationFolderThatCannotBeMadeIsAFailure)
     f.home.createFile(QStringLiteral("blocker"), "a file where a folder should be");
     f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/blocker/Texts"))});
     const FileItem item = f.download(QStringLiteral("a.txt"));
-    const AutoSorter::Outcome outcome = f.sorter.perform(f.sorter.plan({item}));
+    const AutoSorter::Outcome outcome = performed(f.sorter, f.sorter.plan({item}));
     EXPECT_EQ(outcome.failed, 1);
     EXPECT_TRUE(QFile::exists(item.path()));
 }
@@ -193,6 +256,7 @@ TEST(AutoSorterTest, TickSortsOnlyFilesThatArrivedAfterSwitchingOnAndAreOlderTha
     const QDateTime arrived = item.added().value_or(item.created());
 
     f.sorter.autoSortTick({item}); // off
+    settle(f.sorter);
     EXPECT_TRUE(QFile::exists(item.path()));
 
     f.now = arrived.addSecs(-30);
@@ -202,11 +266,13 @@ TEST(AutoSorterTest, TickSortsOnlyFilesThatArrivedAfterSwitchingOnAndAreOlderTha
 
     f.now = arrived.addSecs(60);
     f.sorter.autoSortTick({item}); // exactly a minute old: waits
+    settle(f.sorter);
     EXPECT_TRUE(QFile::exists(item.path()));
     EXPECT_EQ(f.refreshes, 0);
 
     f.now = arrived.addSecs(61);
     f.sorter.autoSortTick({item});
+    settle(f.sorter);
     EXPECT_FALSE(QFile::exists(item.path()));
     EXPECT_TRUE(QFile::exists(f.home.filePath(QStringLiteral("Texts/a.txt"))));
 
@@ -218,6 +284,7 @@ TEST(AutoSorterTest, TickSortsOnlyFilesThatArrivedAfterSwitchingOnAndAreOlderTha
     f.sorter.setAutoEnabled(true);
     f.now = f.now.addSecs(120);
     f.sorter.autoSortTick({earlier});
+    settle(f.sorter);
     EXPECT_TRUE(QFile::exists(earlier.path()));
 }
 
@@ -322,8 +389,8 @@ TEST(AutoSorterTest, ADestinationThatDeniesWritingFailsAndLosesNothing)
         if (::access(QFile::encodeName(locked).constData(), W_OK) == 0
             || ::access(QFile::encodeName(sealed).constData(), X_OK) == 0)
             return false;
-        const AutoSorter::Outcome outcome = f.sorter.perform({moves.first(), intoSealed});
-        return outcome.moved == 0 && outcome.failed == 2;
+        const FileOperation::Outcome outcome = AutoSorter::moveFiles({moves.first(), intoSealed});
+        return outcome.records.isEmpty() && outcome.failed == 2;
     });
     EXPECT_EQ(status, 0);
     QFile kept(item.path());
@@ -354,7 +421,7 @@ TEST(AutoSorterTest, LongAndHostileNames)
     ::close(::open(rawName.constData(), O_CREAT | O_WRONLY, 0644));
     const FileItem invalid = record(QFile::decodeName(rawName), FileCategory::documents);
 
-    const AutoSorter::Outcome outcome = f.sorter.perform(f.sorter.plan({tooLong, dashes, caseTwin, invalid}));
+    const AutoSorter::Outcome outcome = performed(f.sorter, f.sorter.plan({tooLong, dashes, caseTwin, invalid}));
     // The numbered name would pass the 255-byte limit: that file stays.
     EXPECT_EQ(outcome.moved, 2);
     EXPECT_EQ(outcome.failed, 2);

@@ -8,7 +8,12 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <memory>
+#include <optional>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -58,36 +63,135 @@ TEST(FileMovesTest, MovesNeverReplace)
     EXPECT_EQ(contents(dir.filePath("c 2")), "A");
 }
 
-TEST(FileMovesTest, AcrossFileSystemsTheCopyIsCheckedAndAFailedCopyLeavesNothing)
+// A folder on another file system than the temporary folder, or none.
+std::unique_ptr<QTemporaryDir> otherFileSystem(const TestDir &here)
 {
-    if (!QDir("/dev/shm").exists())
-        GTEST_SKIP() << "no second file system";
-    QTemporaryDir other(QStringLiteral("/dev/shm/vantrello-test-XXXXXX"));
+    if (!QDir(QStringLiteral("/dev/shm")).exists())
+        return nullptr;
+    auto other = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/vantrello-test-XXXXXX"));
+    if (!other->isValid() || identityOf(other->path())->device == identityOf(here.path())->device)
+        return nullptr;
+    return other;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+std::optional<QByteArray> attribute(const QString &path, const char *name)
+{
+    char value[1024];
+    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    return size < 0 ? std::nullopt : std::optional<QByteArray>(QByteArray(value, int(size)));
+}
+
+TEST(FileMovesTest, AcrossFileSystemsTheFileKeepsItsTagsOriginModeAndTimesBothWays)
+{
     TestDir dir;
+    const std::unique_ptr<QTemporaryDir> other = otherFileSystem(dir);
+    if (!other)
+        GTEST_SKIP() << "no second file system";
     const QByteArray bytes(300000, 'z');
-    const QString source = dir.createFile("big.bin", bytes);
-    const auto before = identityOf(source);
-    const QString target = other.filePath("big.bin");
+    const QString source = dir.createFile("big.iso", bytes, QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC));
+    ASSERT_TRUE(dir.setXattr("big.iso", "user.xdg.tags", "Red,Taxes"));
+    ASSERT_TRUE(dir.setXattr("big.iso", "user.xdg.origin.url", "https://example.com/big.iso"));
+    ASSERT_TRUE(dir.setXattr("big.iso", "user.xdg.referrer.url", "https://example.com/"));
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0640), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(source).constData(), &before), 0);
+
+    const auto same = [&](const QString &path) {
+        struct stat now;
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &now), 0);
+        EXPECT_EQ(contents(path), bytes);
+        EXPECT_EQ(now.st_mode & 07777, 0640u);
+        EXPECT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(attribute(path, "user.xdg.tags"), QByteArray("Red,Taxes"));
+        EXPECT_EQ(attribute(path, "user.xdg.origin.url"), QByteArray("https://example.com/big.iso"));
+        EXPECT_EQ(attribute(path, "user.xdg.referrer.url"), QByteArray("https://example.com/"));
+    };
+    const QString target = other->filePath("big.iso");
     ASSERT_EQ(moveWithoutReplacing(source, target).status, MoveStatus::moved);
     EXPECT_FALSE(QFile::exists(source));
-    EXPECT_EQ(contents(target), bytes);
-    EXPECT_NE(identityOf(target)->device, before->device);
+    EXPECT_NE(identityOf(target)->device, before.st_dev);
+    same(target);
+    EXPECT_EQ(entries(other->path()), QStringList{"big.iso"});
+
+    // And back, the way undo takes it.
+    ASSERT_EQ(moveWithoutReplacing(target, source).status, MoveStatus::moved);
+    EXPECT_FALSE(QFile::exists(target));
+    same(source);
+    EXPECT_EQ(entries(dir.path()), QStringList{"big.iso"});
+}
+
+TEST(FileMovesTest, AcrossFileSystemsAFailedCopyOrAReplacedSourceLeavesEverythingAsItWas)
+{
+    TestDir dir;
+    const std::unique_ptr<QTemporaryDir> other = otherFileSystem(dir);
+    if (!other)
+        GTEST_SKIP() << "no second file system";
+    const QByteArray bytes(300000, 'z');
 
     // A full disk half-way: the partial copy goes, the source stays.
-    const QString second = dir.createFile("second.bin", bytes);
+    const QString full = dir.createFile("full.bin", bytes);
     int calls = 0;
-    const MoveResult full = copyFileExclusively(second, other.filePath("second.bin"),
-                                                [&](int fd, const void *data, size_t size) -> ssize_t {
-                                                    if (calls++ > 0) {
-                                                        errno = ENOSPC;
-                                                        return -1;
-                                                    }
-                                                    return ::write(fd, data, size / 2);
-                                                });
-    EXPECT_EQ(full.status, MoveStatus::failed);
-    EXPECT_EQ(full.error, ENOSPC);
-    EXPECT_FALSE(QFile::exists(other.filePath("second.bin")));
-    EXPECT_EQ(contents(second), bytes);
+    CrossDeviceSteps diskFills;
+    diskFills.write = [&](int fd, const void *data, size_t size) -> ssize_t {
+        if (calls++ > 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size / 2);
+    };
+    const MoveResult filled = moveWithoutReplacing(full, other->filePath("full.bin"), diskFills);
+    EXPECT_EQ(filled.status, MoveStatus::failed);
+    EXPECT_EQ(filled.error, ENOSPC);
+    EXPECT_EQ(contents(full), bytes);
+
+    // Another file renamed onto the source while it was copied: that file is
+    // not what was copied, so it stays, and the copy goes.
+    const QString source = dir.createFile("big.iso", bytes);
+    const QString newcomer = dir.createFile("newer.iso", "a new download");
+    CrossDeviceSteps replaced;
+    replaced.beforeRemovingSource = [&] {
+        ASSERT_EQ(::rename(QFile::encodeName(newcomer).constData(), QFile::encodeName(source).constData()), 0);
+    };
+    EXPECT_EQ(moveWithoutReplacing(source, other->filePath("big.iso"), replaced).status, MoveStatus::failed);
+    EXPECT_EQ(contents(source), "a new download");
+    EXPECT_TRUE(entries(other->path()).isEmpty());
+
+    // The same file with its contents rewritten and its times put back.
+    const QString rewritten = dir.createFile("notes.txt", "first");
+    CrossDeviceSteps rewrite;
+    rewrite.beforeRemovingSource = [&] {
+        struct stat st;
+        ::stat(QFile::encodeName(rewritten).constData(), &st);
+        QFile file(rewritten);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("other");
+        file.close();
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::utimensat(AT_FDCWD, QFile::encodeName(rewritten).constData(), times, 0);
+    };
+    EXPECT_EQ(moveWithoutReplacing(rewritten, other->filePath("notes.txt"), rewrite).status, MoveStatus::failed);
+    EXPECT_EQ(contents(rewritten), "other");
+    EXPECT_TRUE(entries(other->path()).isEmpty());
+    EXPECT_EQ(entries(dir.path()), (QStringList{"big.iso", "full.bin", "notes.txt"}));
+}
+
+TEST(FileMovesTest, APathWithANulIsNeverCut)
+{
+    TestDir dir;
+    const QString source = dir.createFile("a.pdf", "A");
+    const QString cut = dir.filePath(QStringLiteral("Acme"));
+    const QString withNul = cut + QChar(0) + QStringLiteral("Invoice.pdf");
+    EXPECT_FALSE(fileSystemPath(withNul).has_value());
+    EXPECT_EQ(moveWithoutReplacing(source, withNul).status, MoveStatus::failed);
+    EXPECT_EQ(renameWithoutReplacing(source, withNul).error, EINVAL);
+    EXPECT_FALSE(existsAt(withNul));
+    EXPECT_EQ(entries(dir.path()), QStringList{"a.pdf"});
 }
 
 TEST(FileMovesTest, AnUnpublishedOutputLeavesNoFile)

@@ -46,6 +46,8 @@ TEST(FileNamesTest, Cleaning)
         {sentence, QStringLiteral("The quick brown fox jumps over the lazy dog and runs far")},
         {QString(70, u'x'), QString(60, u'x')},
         {"\u2022 Item \u00B7", QStringLiteral("Item")},
+        {QStringLiteral("Acme") + QChar(0) + QStringLiteral("Invoice"), QStringLiteral("Acme Invoice")},
+        {QString(QChar(0)) + QStringLiteral("ab") + QChar(0), std::nullopt},
     };
     for (const auto &[text, cleaned] : cases)
         EXPECT_EQ(cleanFileName(text), cleaned) << text.toStdString();
@@ -53,6 +55,9 @@ TEST(FileNamesTest, Cleaning)
 
 TEST(FileNamesTest, FallbackNames)
 {
+    // Text read from a file may hold NULs; a suggested name never does.
+    const QString withNul = QStringLiteral("Acme") + QChar(0) + QStringLiteral("Corporation Invoice\n");
+    EXPECT_EQ(fallbackName(withNul, {}), QStringLiteral("Acme Corporation Invoice"));
     EXPECT_EQ(fallbackName("INVOICE\nAcme Corporation Invoice 2024 Q3\n", {}),
               QStringLiteral("Acme Corporation Invoice 2024 Q3"));
     EXPECT_EQ(fallbackName("x\n12\n", {"dog", "grass", "outdoor"}), QStringLiteral("dog grass"));

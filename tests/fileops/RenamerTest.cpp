@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +24,24 @@ struct RenameFixture
 
     RenameFixture()
     {
-        renamer.setHooks({[this](const QString &, const QString &) { ++moves; }, [this] { ++refreshes; },
-                          [this](const QStringList &paths) { selected = paths; }});
+        renamer.setHooks({[this](const QList<RenameRecord> &records) { moves += int(records.size()); },
+                          [this] { ++refreshes; }, [this](const QStringList &paths) { selected = paths; }});
+    }
+
+    Renamer::Outcome rename(const Renamer::Renames &renames)
+    {
+        std::optional<Renamer::Outcome> outcome;
+        EXPECT_TRUE(renamer.applyRenames(renames, [&](const Renamer::Outcome &result) { outcome = result; }));
+        QTest::qWaitFor([&] { return outcome.has_value(); }, 30000);
+        return outcome.value_or(Renamer::Outcome{-1, -1});
+    }
+
+    int undo()
+    {
+        std::optional<int> back;
+        EXPECT_TRUE(renamer.undoLastRenames([&](int count) { back = count; }));
+        QTest::qWaitFor([&] { return back.has_value(); }, 30000);
+        return back.value_or(-1);
     }
 
     FileItem file(const QString &name, const QByteArray &bytes = "x") { return recordOf(dir.createFile(name, bytes)); }
@@ -39,7 +58,7 @@ TEST(RenamerTest, RenamesKeepTheExtensionAndNumberCollisions)
     const FileItem d = f.file("keep.txt");
     const FileItem e = f.file("bad.txt");
     f.file("Beach.JPG", "someone else's");
-    const Renamer::Outcome outcome = f.renamer.applyRenames(
+    const Renamer::Outcome outcome = f.rename(
         {{a, "Beach"}, {b, "Beach"}, {c, "Shopping: list"}, {d, "keep"}, {e, "??"}});
     EXPECT_EQ(outcome.renamed, 3);
     EXPECT_EQ(outcome.failed, 1);
@@ -56,17 +75,17 @@ TEST(RenamerTest, SwapChainAndUndo)
     RenameFixture f;
     const FileItem one = f.file("One.txt", "1");
     const FileItem two = f.file("Two.txt", "2");
-    EXPECT_EQ(f.renamer.applyRenames({{one, "Two"}, {two, "One"}}).renamed, 2);
+    EXPECT_EQ(f.rename({{one, "Two"}, {two, "One"}}).renamed, 2);
     EXPECT_EQ(f.names(), (QStringList{"One.txt", "Two 2.txt"}));
     EXPECT_EQ(f.renamer.lastRenames().size(), 2);
 
-    EXPECT_EQ(f.renamer.undoLastRenames(), 2);
+    EXPECT_EQ(f.undo(), 2);
     QFile first(f.path("One.txt"));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), "1");
     EXPECT_EQ(f.names(), (QStringList{"One.txt", "Two.txt"}));
     EXPECT_TRUE(f.renamer.lastRenames().isEmpty());
-    EXPECT_EQ(f.renamer.undoLastRenames(), 0);
+    EXPECT_EQ(f.undo(), 0);
 }
 
 TEST(RenamerTest, UndoSkipsOldNamesTakenAndFilesReplaced)
@@ -74,12 +93,12 @@ TEST(RenamerTest, UndoSkipsOldNamesTakenAndFilesReplaced)
     RenameFixture f;
     const FileItem a = f.file("a.txt", "a");
     const FileItem b = f.file("b.txt", "b");
-    ASSERT_EQ(f.renamer.applyRenames({{a, "Alpha"}, {b, "Beta"}}).renamed, 2);
+    ASSERT_EQ(f.rename({{a, "Alpha"}, {b, "Beta"}}).renamed, 2);
     f.dir.createFile("a.txt", "newcomer");
     // Beta replaced by another file of the same name: not the one renamed.
     QFile::remove(f.path("Beta.txt"));
     f.dir.createFile("Beta.txt", "other");
-    EXPECT_EQ(f.renamer.undoLastRenames(), 0);
+    EXPECT_EQ(f.undo(), 0);
     EXPECT_EQ(f.names(), (QStringList{"Alpha.txt", "Beta.txt", "a.txt"}));
 }
 
@@ -87,13 +106,13 @@ TEST(RenamerTest, CaseOnlyRenameAndUnchangedNames)
 {
     RenameFixture f;
     const FileItem photo = f.file("photo.JPG");
-    EXPECT_EQ(f.renamer.applyRenames({{photo, "Photo"}}).renamed, 1);
+    EXPECT_EQ(f.rename({{photo, "Photo"}}).renamed, 1);
     EXPECT_EQ(f.names(), QStringList{"Photo.JPG"});
 
     // A batch that changes nothing keeps the previous undo record and
     // empties the selection.
     const QList<RenameRecord> previous = f.renamer.lastRenames();
-    const Renamer::Outcome same = f.renamer.applyRenames({{recordOf(f.path("Photo.JPG")), " Photo "}});
+    const Renamer::Outcome same = f.rename({{recordOf(f.path("Photo.JPG")), " Photo "}});
     EXPECT_EQ(same.renamed, 0);
     EXPECT_EQ(same.failed, 0);
     EXPECT_EQ(f.renamer.lastRenames(), previous);
@@ -106,12 +125,41 @@ TEST(RenamerTest, HostileAndLongNames)
     const FileItem weird = recordOf(f.dir.createFile(QStringLiteral("-n\nx.txt")));
     const FileItem vanished = f.file("gone.txt");
     QFile::remove(vanished.path());
-    const Renamer::Outcome outcome = f.renamer.applyRenames(
+    const Renamer::Outcome outcome = f.rename(
         {{weird, "--help\nme"}, {vanished, "Here"}, {f.file("long.txt"), QString(300, u'\u00E9')}});
     EXPECT_EQ(outcome.renamed, 2);
     EXPECT_EQ(outcome.failed, 1);
     EXPECT_TRUE(f.names().contains("help me.txt"));
     EXPECT_TRUE(f.names().contains(QString(60, u'\u00E9') + ".txt"));
+}
+
+TEST(RenamerTest, ANulNeverCutsANameAndManyFilesNumberOneName)
+{
+    RenameFixture f;
+    // Typed or read from a file's contents: the NUL is no end of the name.
+    const FileItem invoice = f.file("a.pdf");
+    const QString withNul = QStringLiteral("Acme") + QChar(0) + QStringLiteral("Invoice");
+    EXPECT_EQ(f.rename({{invoice, withNul}}).renamed, 1);
+    EXPECT_EQ(f.names(), QStringList{"Acme Invoice.pdf"});
+
+    // Many files to one name, with some numbers already taken and one file
+    // that already has the name it would get: numbered on from what is free,
+    // and that file keeps its name.
+    f.file("Note.txt", "theirs");
+    f.file("Note 3.txt", "theirs");
+    const FileItem keeps = f.file("Note 2.txt", "mine");
+    Renamer::Renames renames;
+    for (int i = 0; i < 5; ++i)
+        renames.append({f.file(QStringLiteral("n%1.txt").arg(i)), "Note"});
+    renames.append({keeps, "Note"});
+    const Renamer::Outcome outcome = f.rename(renames);
+    EXPECT_EQ(outcome.renamed, 5);
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_EQ(f.names(), (QStringList{"Acme Invoice.pdf", "Note 2.txt", "Note 3.txt", "Note 4.txt", "Note 5.txt",
+                                      "Note 6.txt", "Note 7.txt", "Note 8.txt", "Note.txt"}));
+    QFile kept(f.path("Note 2.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine");
 }
 
 } // namespace

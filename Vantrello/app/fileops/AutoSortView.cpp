@@ -1,6 +1,7 @@
 #include "Vantrello/app/fileops/AutoSortView.h"
 
 #include "Vantrello/app/fileops/FileActionsMenu.h"
+#include "Vantrello/app/fileops/MenuText.h"
 #include "Vantrello/app/fileops/ResultLine.h"
 #include "Vantrello/app/fileops/RuleEditor.h"
 #include "Vantrello/app/fileops/RuleRow.h"
@@ -8,7 +9,9 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
+#include "Vantrello/fileops/SortPlanner.h"
 #include "Vantrello/platform/Symbols.h"
+#include "Vantrello/platform/UserFolders.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "Vantrello/platform/Format.h"
 
@@ -17,6 +20,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -109,7 +114,7 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     auto *menu = new QMenu(m_addRule);
     menu->addSection(QStringLiteral("Start from a template"));
     for (const SortRule &rule : SortRule::templates())
-        menu->addAction(rule.name, this, [this, rule] { startFromTemplate(rule); });
+        menu->addAction(menuText(rule.name), this, [this, rule] { startFromTemplate(rule); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Custom Rule…"), this, &AutoSortView::startCustomRule);
     m_addRule->setMenu(menu);
@@ -129,6 +134,8 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
                                   1.0, content, QStringLiteral("noRules"));
     m_emptyRules->setContentsMargins(0, 8, 0, 8);
     rules->addWidget(m_emptyRules);
+    m_setAside = secondaryLabel(QString(), captionScale, content, QStringLiteral("rulesSetAside"));
+    rules->addWidget(m_setAside);
     column->addLayout(rules);
 
     // Preview
@@ -151,6 +158,16 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     preview->addLayout(previewHeader);
     m_message = new ResultLine(calloutScale, content);
     preview->addWidget(m_message);
+    auto *progress = new QVBoxLayout;
+    progress->setSpacing(4);
+    m_progress = new QProgressBar(content);
+    m_progress->setObjectName(QStringLiteral("sortProgress"));
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(8);
+    progress->addWidget(m_progress);
+    m_progressLabel = secondaryLabel(QString(), captionScale, content, QStringLiteral("sortProgressText"));
+    progress->addWidget(m_progressLabel);
+    preview->addLayout(progress);
     m_previewModel = new SortPreviewModel(this);
     m_previewList = new QListView(content);
     m_previewList->setObjectName(QStringLiteral("sortPreview"));
@@ -177,16 +194,31 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     preview->addWidget(m_more);
     column->addLayout(preview);
 
-    connect(&store, &LibraryStore::snapshotChanged, this, &AutoSortView::scheduleRender);
-    connect(&sorter, &AutoSorter::rulesChanged, this, &AutoSortView::scheduleRender);
+    m_planner = new SortPlanner(userFolderPath(UserFolder::Downloads), this);
+    m_planner->setRules(sorter.rules());
+    m_planner->setItems(store.snapshot().items());
+    connect(m_planner, &SortPlanner::planChanged, this, &AutoSortView::scheduleRender);
+    connect(&store, &LibraryStore::snapshotChanged, this, [this] { m_planner->setItems(m_store.snapshot().items()); });
+    connect(&sorter, &AutoSorter::rulesChanged, this, [this] {
+        m_planner->setRules(m_sorter.rules());
+        scheduleRender();
+    });
     connect(&sorter, &AutoSorter::lastMovesChanged, this, &AutoSortView::scheduleRender);
     connect(&sorter, &AutoSorter::autoEnabledChanged, this, &AutoSortView::scheduleRender);
+    connect(&sorter, &AutoSorter::unreadableRulesChanged, this, &AutoSortView::scheduleRender);
+    connect(&sorter.operation(), &FileOperation::runningChanged, this, &AutoSortView::scheduleRender);
+    connect(&sorter.operation(), &FileOperation::progressChanged, this, &AutoSortView::renderProgress);
     render();
 }
 
 QList<RuleRow *> AutoSortView::ruleRows() const
 {
     return m_rulesBox->findChildren<RuleRow *>(Qt::FindDirectChildrenOnly);
+}
+
+bool AutoSortView::isUpToDate() const
+{
+    return !m_planner->isPlanning() && !m_renderPending;
 }
 
 RuleEditor *AutoSortView::editor() const
@@ -209,7 +241,7 @@ void AutoSortView::scheduleRender()
 
 void AutoSortView::render()
 {
-    m_plan = m_sorter.plan(m_store.snapshot().items());
+    m_plan = m_planner->plan().moves;
     {
         const QSignalBlocker blocker(m_autoSwitch);
         m_autoSwitch->setChecked(m_sorter.autoEnabled());
@@ -224,9 +256,7 @@ void AutoSortView::renderRules()
     for (RuleRow *row : ruleRows())
         delete row;
     const QList<SortRule> &rules = m_sorter.rules();
-    QHash<QUuid, int> matches;
-    for (const AutoSorter::PlannedMove &move : std::as_const(m_plan))
-        ++matches[move.rule.id];
+    const QHash<QUuid, int> &matches = m_planner->plan().matches;
     for (const SortRule &rule : rules) {
         const QUuid id = rule.id;
         RuleRow::Actions actions;
@@ -243,6 +273,11 @@ void AutoSortView::renderRules()
     m_rulesBox->setVisible(!rules.isEmpty());
     m_rulesCaption->setVisible(!rules.isEmpty());
     m_emptyRules->setVisible(rules.isEmpty());
+    const int setAside = m_sorter.unreadableRuleCount();
+    m_setAside->setVisible(setAside > 0);
+    m_setAside->setText(setAside == 1
+                            ? QStringLiteral("1 saved rule couldn't be read and was set aside.")
+                            : QStringLiteral("%1 saved rules couldn't be read and were set aside.").arg(setAside));
 }
 
 void AutoSortView::renderPreview()
@@ -250,10 +285,13 @@ void AutoSortView::renderPreview()
     const int count = int(m_plan.size());
     m_previewHeader->setText(count > 0 ? QStringLiteral("Ready to sort · ") + filesCount(count)
                                        : QStringLiteral("Nothing to sort right now"));
+    const bool busy = m_sorter.operation().isRunning();
     m_undoButton->setVisible(!m_sorter.lastMoves().isEmpty());
+    m_undoButton->setEnabled(!busy);
     m_sortButton->setText(QStringLiteral("Sort %1 %2 Now").arg(count).arg(count == 1 ? QStringLiteral("File")
                                                                                    : QStringLiteral("Files")));
-    m_sortButton->setEnabled(count > 0);
+    m_sortButton->setEnabled(count > 0 && !busy);
+    renderProgress();
     m_previewModel->setPlan(m_plan);
     const int shown = m_previewModel->rowCount();
     m_previewList->setVisible(shown > 0);
@@ -265,6 +303,21 @@ void AutoSortView::renderPreview()
     const int rest = count - SortPreviewModel::kShownMoves;
     m_more->setVisible(rest > 0);
     m_more->setText(rest > 0 ? QStringLiteral("…and ") + QString::number(rest) + QStringLiteral(" more") : QString());
+}
+
+void AutoSortView::renderProgress()
+{
+    const FileOperation &operation = m_sorter.operation();
+    const bool busy = operation.isRunning();
+    m_progress->setVisible(busy);
+    m_progressLabel->setVisible(busy);
+    if (!busy)
+        return;
+    m_progress->setRange(0, std::max(1, operation.total()));
+    m_progress->setValue(operation.done());
+    const QString of = QString::number(operation.done()) + QStringLiteral(" of ") + QString::number(operation.total());
+    m_progressLabel->setText(m_undoing ? QStringLiteral("Moving files back to Downloads… ") + of
+                                       : QStringLiteral("Moving files… ") + of);
 }
 
 void AutoSortView::edit(const SortRule &rule)
@@ -327,17 +380,26 @@ void AutoSortView::setRuleEnabled(const QUuid &id, bool enabled)
 
 void AutoSortView::sortNow()
 {
-    // The plan of the rendering the button was drawn in, all of it.
-    const AutoSorter::Outcome outcome = m_sorter.perform(m_plan);
-    QString text = QStringLiteral("Moved ") + filesCount(outcome.moved);
-    if (outcome.failed > 0)
-        text += QStringLiteral(" · ") + QString::number(outcome.failed) + QStringLiteral(" couldn't be moved");
-    text += QLatin1Char('.');
-    m_message->setResult(text, outcome.failed > 0);
+    // The plan of the rendering the button was drawn in, all of it. The
+    // sort goes on when the page goes away; its line is then not shown.
+    m_undoing = false;
+    m_sorter.perform(m_plan, [page = QPointer<AutoSortView>(this)](const AutoSorter::Outcome &outcome) {
+        if (!page)
+            return;
+        QString text = QStringLiteral("Moved ") + filesCount(outcome.moved);
+        if (outcome.failed > 0)
+            text += QStringLiteral(" · ") + QString::number(outcome.failed) + QStringLiteral(" couldn't be moved");
+        text += QLatin1Char('.');
+        page->m_message->setResult(text, outcome.failed > 0);
+    });
 }
 
 void AutoSortView::undoSort()
 {
-    const int back = m_sorter.undoLastSort();
-    m_message->setResult(QStringLiteral("Moved ") + filesCount(back) + QStringLiteral(" back to Downloads."), false);
+    m_undoing = true;
+    m_sorter.undoLastSort([page = QPointer<AutoSortView>(this)](int back) {
+        if (page)
+            page->m_message->setResult(
+                QStringLiteral("Moved ") + filesCount(back) + QStringLiteral(" back to Downloads."), false);
+    });
 }

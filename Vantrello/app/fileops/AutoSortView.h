@@ -12,21 +12,25 @@ class LibraryStore;
 class QCheckBox;
 class QLabel;
 class QListView;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class ResultLine;
 class RuleEditor;
 class RuleRow;
+class SortPlanner;
 class SortPreviewModel;
 
 // The "Auto-Sort Downloads" page: the automatic switch, the rules with the
 // number of files waiting for each, the editor sheet, the preview of the
 // moves the rules would make now, Sort Now and Undo Last Sort with the line
 // telling what happened. The rules, the switch and the undo record belong to
-// the sorter; the page plans again whenever the library, the rules or the
-// undo record change (coalesced into one pass per turn of the event loop).
-// Main thread; the store, the state and the sorter must outlive it.
+// the sorter. The plan is made off the main thread (SortPlanner) whenever
+// the library or the rules change; the page shows it when it arrives. A sort
+// or an undo runs on a worker thread: the page shows its progress and stays
+// usable, and its buttons wait until it ended. Main thread; the store, the
+// state and the sorter must outlive it.
 class AutoSortView : public QWidget
 {
     Q_OBJECT
@@ -34,6 +38,9 @@ class AutoSortView : public QWidget
 public:
     AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorter, QWidget *parent = nullptr);
 
+    // Whether the page shows the plan of the library and rules it was last
+    // told of (no plan being made, no redraw pending).
+    bool isUpToDate() const;
     // The plan the page shows and Sort Now performs.
     const QList<AutoSorter::PlannedMove> &plan() const { return m_plan; }
     QList<RuleRow *> ruleRows() const;
@@ -42,6 +49,12 @@ public:
     QToolButton *addRuleButton() const { return m_addRule; }
     QLabel *emptyRulesLabel() const { return m_emptyRules; }
     QLabel *rulesCaption() const { return m_rulesCaption; }
+    // Tells how many stored rules could not be read and were set aside;
+    // hidden when there are none.
+    QLabel *setAsideNote() const { return m_setAside; }
+    // The progress of a sort or undo under way; hidden otherwise.
+    QProgressBar *progressBar() const { return m_progress; }
+    QLabel *progressLabel() const { return m_progressLabel; }
     QLabel *previewHeader() const { return m_previewHeader; }
     QPushButton *sortButton() const { return m_sortButton; }
     QPushButton *undoButton() const { return m_undoButton; }
@@ -64,14 +77,17 @@ private:
     void render();
     void renderRules();
     void renderPreview();
+    void renderProgress();
     void edit(const SortRule &rule);
     void setRuleEnabled(const QUuid &id, bool enabled);
 
     LibraryStore &m_store;
     AppState &m_app;
     AutoSorter &m_sorter;
+    SortPlanner *m_planner = nullptr;
     QList<AutoSorter::PlannedMove> m_plan;
     bool m_renderPending = false;
+    bool m_undoing = false; // the operation under way is this page's undo
 
     QCheckBox *m_autoSwitch = nullptr;
     QToolButton *m_addRule = nullptr;
@@ -79,6 +95,9 @@ private:
     QVBoxLayout *m_rulesLayout = nullptr;
     QLabel *m_emptyRules = nullptr;
     QLabel *m_rulesCaption = nullptr;
+    QLabel *m_setAside = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QLabel *m_progressLabel = nullptr;
     QLabel *m_previewHeader = nullptr;
     QPushButton *m_undoButton = nullptr;
     QPushButton *m_sortButton = nullptr;

@@ -1,6 +1,7 @@
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 
 #include "Vantrello/app/desktop/ShelfController.h"
+#include "Vantrello/app/fileops/MenuText.h"
 #include "Vantrello/app/fileops/QuickActionRun.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/desktop/ShelfStore.h"
@@ -190,7 +191,7 @@ void FileActionsMenu::addTagsMenu()
     }
     QMenu *tags = addMenu(QStringLiteral("Tags"));
     const auto addTag = [this, tags, &carried](const QString &name) {
-        QAction *action = tags->addAction(name, this, [this, name] { m_store.toggleTag(name, m_paths); });
+        QAction *action = tags->addAction(menuText(name), this, [this, name] { m_store.toggleTag(name, m_paths); });
         if (carried.contains(name))
             action->setIcon(symbolIcon(QStringLiteral("checkmark")));
     };

@@ -37,17 +37,29 @@ QString replacedName(const QString &stem, const QString &find, const QString &re
     return result.replace(find, replace, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
-bool isNameChange(const FileItem &item, const QString &newName, bool include)
+std::optional<QString> nameProblem(const QString &newName)
 {
-    if (!include)
-        return false;
+    if (newName.contains(QChar(0)))
+        return QStringLiteral("A name can't contain a null character.");
+    if (newName.contains(QLatin1Char('/')))
+        return QStringLiteral("A name can't contain \u201C/\u201D.");
     qsizetype start = 0;
     qsizetype end = newName.size();
     while (start < end && isBlank(newName.at(start)))
         ++start;
     while (end > start && isBlank(newName.at(end - 1)))
         --end;
-    return end > start && newName != nameStem(item.name());
+    const QStringView trimmed = QStringView(newName).mid(start, end - start);
+    if (trimmed.isEmpty())
+        return QStringLiteral("A name can't be empty.");
+    if (trimmed == u"." || trimmed == u"..")
+        return QStringLiteral("\u201C.\u201D and \u201C..\u201D can't be used as names.");
+    return std::nullopt;
+}
+
+bool isNameChange(const FileItem &item, const QString &newName, bool include)
+{
+    return include && !nameProblem(newName) && newName != nameStem(item.name());
 }
 
 QString initialBaseName(const QList<FileItem> &items)

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // The names the rename sheet proposes, and its texts. Pure, any thread.
 
 // The file's name without its extension (a leading dot is no extension).
@@ -28,8 +30,12 @@ QString patternName(const NamePattern &pattern, int index, const QDateTime &date
 // unless `matchCase`); the stem itself when `find` is empty.
 QString replacedName(const QString &stem, const QString &find, const QString &replace, bool matchCase);
 
-// Whether a row with this new name would be renamed: included, not blank
-// after trimming spaces and tabs, and, as typed, not the current stem.
+// Why a typed new name cannot be used, as the row shows it: a NUL or "/" in
+// it, blank (spaces and tabs only) or "." or ".."; nothing when it can.
+std::optional<QString> nameProblem(const QString &newName);
+
+// Whether a row with this new name would be renamed: included, a usable name
+// (nameProblem) and, as typed, not the current stem.
 bool isNameChange(const FileItem &item, const QString &newName, bool include);
 
 // The base name a batch starts with, from the first file as given.

@@ -1,5 +1,6 @@
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 
+#include "Vantrello/app/fileops/RenameNames.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr int kThumbnailRequest = 96;
 constexpr int kFieldHeight = 24;
 constexpr int kLineGap = 4;
+const QColor kProblemColor(0xE0, 0x7A, 0x00);
 
 } // namespace
 
@@ -110,6 +112,8 @@ QVariant RenameRowsModel::data(const QModelIndex &index, int role) const
             return row.item.ext();
         case PlaceholderRole:
             return m_reading && m_reading(row.item) ? QStringLiteral("Reading…") : QStringLiteral("New name");
+        case ProblemRole:
+            return row.include ? nameProblem(row.newName).value_or(QString()) : QString();
         }
         return {};
     }
@@ -164,11 +168,14 @@ void RenameNameDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QColor secondary = secondaryText(option.palette);
     const bool enabled = option.state & QStyle::State_Enabled;
     painter->setFont(captionFont);
-    painter->setPen(secondary);
     const QRect nameRect(option.rect.left() + 2, option.rect.top() + 2, option.rect.width() - 4, caption.height() + 2);
+    // A name that cannot be used says so where the current name stands.
+    const QString problem = index.data(RenameRowsModel::ProblemRole).toString();
+    painter->setPen(problem.isEmpty() ? secondary : kProblemColor);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      caption.elidedText(index.data(RenameRowsModel::CurrentNameRole).toString(), Qt::ElideMiddle,
-                                         nameRect.width()));
+                      caption.elidedText(problem.isEmpty() ? index.data(RenameRowsModel::CurrentNameRole).toString()
+                                                           : problem,
+                                         Qt::ElideMiddle, nameRect.width()));
 
     const QRect field = fieldRect(option, index);
     painter->setRenderHint(QPainter::Antialiasing);

@@ -8,7 +8,8 @@
 #include <functional>
 
 // The rename sheet's preview rows: a checkbox, the thumbnail, and the current
-// name above the editable new name (with the extension after it). The rows
+// name (or why the new name cannot be used) above the editable new name
+// (with the extension after it). The rows
 // are painted and edited through RenameNameDelegate, so a batch of any size
 // builds no widgets per row. Main thread.
 class RenameRowsModel : public QAbstractTableModel
@@ -23,7 +24,9 @@ public:
         bool include = true;
     };
     enum Column { IncludeColumn, ThumbnailColumn, NameColumn, ColumnCount };
-    enum Role { CurrentNameRole = Qt::UserRole + 1, ExtensionRole, PlaceholderRole };
+    // ProblemRole: why the new name of an included row cannot be used (see
+    // nameProblem); empty when it can.
+    enum Role { CurrentNameRole = Qt::UserRole + 1, ExtensionRole, PlaceholderRole, ProblemRole };
 
     explicit RenameRowsModel(QObject *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "Vantrello/app/fileops/RenameSheet.h"
 
+#include "Vantrello/app/fileops/MenuText.h"
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 #include "Vantrello/app/fileops/ResultLine.h"
 #include "Vantrello/app/shell/Labels.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -126,6 +128,7 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     layout->addWidget(makeFooter());
 
     connect(m_model, &RenameRowsModel::rowsEdited, this, &RenameSheet::updateControls);
+    connect(&m_renamer.operation(), &FileOperation::progressChanged, this, &RenameSheet::renderWork);
     updateControls();
     startPreviewTask();
 }
@@ -157,8 +160,7 @@ QWidget *RenameSheet::makeHeader()
     modes->setSpacing(0);
     auto *group = new QButtonGroup(header);
     for (const auto &[mode, name] : modeNames()) {
-        // "&" would mark a shortcut letter.
-        auto *button = new QPushButton(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), header);
+        auto *button = new QPushButton(menuText(name), header);
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setChecked(mode == m_mode);
@@ -257,6 +259,9 @@ QWidget *RenameSheet::makeFooter()
     row->setContentsMargins(16, 16, 16, 16);
     m_result = new ResultLine(1.0, footer);
     row->addWidget(m_result);
+    m_workLabel = captionLabel(footer, QStringLiteral("renameWork"));
+    m_workLabel->hide();
+    row->addWidget(m_workLabel);
     m_undoButton = new QPushButton(QStringLiteral("Undo"), footer);
     m_undoButton->setAutoDefault(false);
     connect(m_undoButton, &QPushButton::clicked, this, &RenameSheet::undo);
@@ -367,42 +372,82 @@ void RenameSheet::updateControls()
     m_example->setText(QStringLiteral("Example: ") + patternName(pattern(), 0, exampleDate));
     m_model->placeholdersChanged();
 
+    const bool locked = m_renamed || m_busy;
     for (QAbstractButton *button : std::as_const(m_modeButtons))
-        button->setEnabled(!m_renamed);
-    m_options->setEnabled(!m_renamed);
-    m_model->setLocked(m_renamed);
+        button->setEnabled(!locked);
+    m_options->setEnabled(!locked);
+    m_model->setLocked(locked);
     const int count = int(changes().size());
     m_renameButton->setText(QStringLiteral("Rename ") + QString::number(count));
-    m_renameButton->setEnabled(count > 0);
+    m_renameButton->setEnabled(count > 0 && !m_busy);
+    m_undoButton->setEnabled(!m_busy);
+    m_doneButton->setEnabled(!m_busy);
     m_renameButton->setVisible(!m_renamed);
     m_cancelButton->setVisible(!m_renamed);
     m_doneButton->setVisible(m_renamed);
     m_undoButton->setVisible(m_renamed && !m_renamer.lastRenames().isEmpty());
     if (m_renamed)
         m_doneButton->setDefault(true);
+    renderWork();
+}
+
+void RenameSheet::renderWork()
+{
+    m_workLabel->setVisible(m_busy);
+    if (!m_busy)
+        return;
+    const FileOperation &operation = m_renamer.operation();
+    m_workLabel->setText((m_undoing ? QStringLiteral("Renaming back ") : QStringLiteral("Renaming "))
+                         + QString::number(operation.done()) + QStringLiteral(" of ")
+                         + QString::number(operation.total()) + QStringLiteral("…"));
 }
 
 void RenameSheet::applyRenames()
 {
-    if (m_renamed)
+    if (m_renamed || m_busy)
         return;
-    QList<std::pair<FileItem, QString>> renames;
+    Renamer::Renames renames;
     for (int position : changes()) {
         const RenameRowsModel::Row &row = m_model->rows().at(position);
         renames.append({row.item, row.newName});
     }
     if (renames.isEmpty())
         return;
-    const Renamer::Outcome outcome = m_renamer.applyRenames(renames);
-    m_result->setResult(renameResultText(outcome.renamed, outcome.failed), outcome.failed > 0);
+    // The batch goes on when the sheet is closed meanwhile; it is then
+    // undone only through the renamer's record.
+    const bool started = m_renamer.applyRenames(renames, [sheet = QPointer<RenameSheet>(this)](
+                                                              const Renamer::Outcome &outcome) {
+        if (sheet)
+            sheet->renamesApplied(outcome.renamed, outcome.failed);
+    });
+    if (!started)
+        return;
+    m_busy = true;
+    m_undoing = false;
+    updateControls();
+}
+
+void RenameSheet::renamesApplied(int renamed, int failed)
+{
+    m_busy = false;
+    m_result->setResult(renameResultText(renamed, failed), failed > 0);
     m_renamed = true;
     updateControls();
 }
 
 void RenameSheet::undo()
 {
-    m_renamer.undoLastRenames();
-    accept();
+    if (m_busy)
+        return;
+    const bool started = m_renamer.undoLastRenames([sheet = QPointer<RenameSheet>(this)](int) {
+        if (sheet)
+            sheet->accept();
+    });
+    if (!started)
+        return;
+    m_busy = true;
+    m_undoing = true;
+    updateControls();
 }
 
 void RenameSheet::startPreviewTask()
@@ -452,12 +497,12 @@ void RenameSheet::suggestionMade(const QString &path, const QString &name)
 {
     m_fileUnderWay = false;
     m_suggestions.insert(path, name);
-    if (m_mode == Mode::contents && !m_renamed) {
+    if (m_mode == Mode::contents && !m_renamed && !m_busy) {
         if (const std::optional<int> row = m_model->rowOf(path))
             m_model->setRow(*row, name, !name.isEmpty());
     }
+    // The progress and the Rename button follow each suggestion.
+    updateControls();
     if (m_taskRunning)
         nextSuggestion();
-    else
-        updateControls();
 }

@@ -28,7 +28,9 @@ class ResultLine;
 // the result line with Undo. Suggestions are made one file at a time: the
 // file's text comes from the text index, the name from the naming model on
 // a worker thread, so the window never waits; leaving the "From Contents"
-// mode stops them before the next file. Main thread; the store and the
+// mode stops them before the next file. The renaming and the undo run on a
+// worker thread (the renamer's operation): the footer shows how far they are,
+// and the sheet takes no edits meanwhile. Main thread; the store and the
 // renamer must outlive the sheet.
 class RenameSheet : public QDialog
 {
@@ -51,6 +53,8 @@ public:
     bool loadingSuggestions() const { return m_loading; }
     const QHash<QString, QString> &suggestions() const { return m_suggestions; }
     bool isRenamed() const { return m_renamed; }
+    // Whether this sheet's renaming or undo is under way.
+    bool isBusy() const { return m_busy; }
     // The rows that Rename would rename now, as row positions.
     QList<int> changes() const;
     void applyRenames();
@@ -76,6 +80,8 @@ public:
     QPushButton *doneButton() const { return m_doneButton; }
     QPushButton *undoButton() const { return m_undoButton; }
     ResultLine *resultLine() const { return m_result; }
+    // How far the renaming or undo under way is; hidden otherwise.
+    QLabel *workLabel() const { return m_workLabel; }
 
 private:
     QWidget *makeHeader();
@@ -86,6 +92,8 @@ private:
     void startPreviewTask();
     void nextSuggestion();
     void suggestionMade(const QString &path, const QString &name);
+    void renamesApplied(int renamed, int failed);
+    void renderWork();
     NamePattern pattern() const;
 
     QList<FileItem> m_items;
@@ -96,6 +104,8 @@ private:
     QHash<QString, QString> m_suggestions;
     bool m_loading = false;
     bool m_renamed = false;
+    bool m_busy = false;
+    bool m_undoing = false;
     // The suggestion task: the files still to go through, whether it runs,
     // and whether a file is under way.
     QList<FileItem> m_queue;
@@ -119,6 +129,7 @@ private:
     QLineEdit *m_replace = nullptr;
     QCheckBox *m_matchCase = nullptr;
     ResultLine *m_result = nullptr;
+    QLabel *m_workLabel = nullptr;
     QPushButton *m_undoButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_renameButton = nullptr;

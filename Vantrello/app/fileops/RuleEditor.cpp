@@ -57,10 +57,14 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    QLabel *title = plainLabel(QStringLiteral("Sorting Rule"), this);
-    scaleFont(title, title2Scale, true);
-    title->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(title);
+    // The title's room comes from a layout of its own: a label's own
+    // margins are reset when the dialog is shown.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(20, 20, 20, 20);
+    m_title = plainLabel(QStringLiteral("Sorting Rule"), this, QStringLiteral("ruleEditorTitle"));
+    scaleFont(m_title, title2Scale, true);
+    titleRow->addWidget(m_title);
+    layout->addLayout(titleRow);
 
     auto *form = new QVBoxLayout;
     form->setContentsMargins(20, 0, 20, 0);
@@ -69,6 +73,9 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
     m_name = textField(rule.name, QString(), this);
     nameForm->addRow(QStringLiteral("Name"), m_name);
     form->addLayout(nameForm);
+    // What the sections leave of the fixed height goes between them, not
+    // into one band above the buttons.
+    form->addStretch(1);
 
     auto *conditions = new QGroupBox(QStringLiteral("Move a file when it matches all of these"), this);
     auto *conditionForm = new QFormLayout(conditions);
@@ -92,6 +99,7 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
     m_nameContains = textField(rule.nameContains, QStringLiteral("e.g. invoice"), conditions);
     conditionForm->addRow(QStringLiteral("Name contains"), m_nameContains);
     form->addWidget(conditions);
+    form->addStretch(1);
 
     auto *destination = new QGroupBox(QStringLiteral("Move it to"), this);
     auto *destinationColumn = new QVBoxLayout(destination);
@@ -110,7 +118,7 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
     setTextTone(created, TextTone::secondary);
     destinationColumn->addWidget(created);
     form->addWidget(destination);
-    layout->addLayout(form);
+    layout->addLayout(form, 1);
 
     m_warning = new QWidget(this);
     m_warning->setObjectName(QStringLiteral("conditionWarning"));
@@ -128,7 +136,6 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
     warningText->setPalette(orange);
     warningLine->addWidget(warningText, 1);
     layout->addWidget(m_warning);
-    layout->addStretch(1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 20, 20, 20);

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -30,6 +31,7 @@ public:
     QLineEdit *sourceField() const { return m_source; }
     QLineEdit *nameContainsField() const { return m_nameContains; }
     QLineEdit *folderField() const { return m_folder; }
+    QLabel *titleLabel() const { return m_title; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
     // Whether "Add at least one condition…" is shown.
@@ -49,6 +51,7 @@ private:
     QLineEdit *m_source = nullptr;
     QLineEdit *m_nameContains = nullptr;
     QLineEdit *m_folder = nullptr;
+    QLabel *m_title = nullptr;
     QWidget *m_warning = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -12,6 +12,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeySequence>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,9 +42,11 @@ protected:
         // store is there.
         const QPointer<LibraryStore> store(m_store.get());
         m_sorter->setHooks({
-            [store](const QString &from, const QString &to) {
-                if (store)
-                    store->textIndex().move(from, to);
+            [store](const QList<RenameRecord> &moves) {
+                for (const RenameRecord &move : moves) {
+                    if (store)
+                        store->textIndex().move(move.from, move.to);
+                }
             },
             [store] {
                 if (store)
@@ -72,12 +78,15 @@ protected:
         return made;
     }
 
-    // Runs the page's re-planning, queued for the next turn of the event loop,
-    // and whatever closing a sheet left to delete.
-    static void rendered()
+    // Until the page shows the plan of what it was last told.
+    void rendered() { ASSERT_TRUE(waitFor([&] { return m_view->isUpToDate(); })); }
+
+    // Clicks Sort Now or Undo Last Sort and waits until the sort or undo is
+    // over.
+    void clickAndWait(QPushButton *button)
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !m_sorter->operation().isRunning(); }));
     }
 
     QStringList waiting() const
@@ -94,7 +103,7 @@ protected:
         QMenu *menu = m_view->addRuleButton()->menu();
         ASSERT_NE(menu, nullptr);
         for (QAction *action : menu->actions()) {
-            if (action->text() == text)
+            if (action->iconText() == text)
                 return action->trigger();
         }
         FAIL() << "no menu entry " << text.toStdString();
@@ -121,6 +130,48 @@ TEST_F(AutoSortViewTest, WithoutRulesNothingCanBeSorted)
     EXPECT_FALSE(view.undoButton()->isVisible());
     EXPECT_FALSE(view.previewList()->isVisible());
     EXPECT_FALSE(view.resultLine()->isVisible());
+}
+
+TEST_F(AutoSortViewTest, TemplateNamesShowTheirAmpersands)
+{
+    makeFiles({});
+    AutoSortView &view = page();
+    QStringList shown;
+    for (QAction *action : view.addRuleButton()->menu()->actions()) {
+        if (action->isSeparator() || action->menu())
+            continue;
+        // No letter of a name becomes a shortcut, and "&" is shown as it is.
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+        shown.append(action->iconText());
+    }
+    QStringList names;
+    for (const SortRule &rule : SortRule::templates())
+        names.append(rule.name);
+    names.append(QStringLiteral("Custom Rule…"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Screenshots & images")));
+    EXPECT_EQ(shown.mid(shown.size() - names.size()), names);
+}
+
+TEST_F(AutoSortViewTest, StoredRulesSetAsideAreMentioned)
+{
+    const SortRule good = rule(QStringLiteral("PDFs"), QStringLiteral("pdf"), QStringLiteral("~/Documents/PDFs"));
+    QJsonObject bad = good.toJson();
+    bad.remove(QStringLiteral("nameContains"));
+    QJsonObject worse = good.toJson();
+    worse.insert(QStringLiteral("enabled"), QStringLiteral("yes"));
+    m_defaults->setValue(QStringLiteral("sortRules"),
+                         QString::fromUtf8(QJsonDocument(QJsonArray{good.toJson(), bad, worse}).toJson()));
+    m_sorter = std::make_unique<AutoSorter>(*m_defaults);
+    makeFiles({});
+    AutoSortView &view = page();
+    EXPECT_EQ(view.ruleRows().size(), 1);
+    EXPECT_TRUE(view.setAsideNote()->isVisible());
+    EXPECT_EQ(view.setAsideNote()->text(), QStringLiteral("2 saved rules couldn't be read and were set aside."));
+
+    // Still told after the readable rules were saved again.
+    m_sorter->setRules({});
+    rendered();
+    EXPECT_TRUE(view.setAsideNote()->isVisible());
 }
 
 TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
@@ -152,6 +203,16 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Sorting Rule"));
     EXPECT_EQ(editor->size(), QSize(520, 560));
+    // Once shown, the title keeps its margin and the buttons follow the
+    // last section closely, with no wide empty band between.
+    ASSERT_TRUE(waitFor([&] { return editor->isVisible(); }));
+    EXPECT_GE(editor->titleLabel()->mapTo(editor, QPoint()).x(), 20);
+    EXPECT_GE(editor->titleLabel()->mapTo(editor, QPoint()).y(), 20);
+    const QList<QGroupBox *> sections = editor->findChildren<QGroupBox *>();
+    ASSERT_FALSE(sections.isEmpty());
+    const QWidget *last = sections.last();
+    const int lastBottom = last->mapTo(editor, QPoint(0, last->height())).y();
+    EXPECT_LT(editor->saveButton()->mapTo(editor, QPoint()).y() - lastBottom, 80);
     EXPECT_EQ(editor->nameField()->text(), QStringLiteral("New rule"));
     EXPECT_EQ(editor->folderField()->text(), QStringLiteral("~/Documents"));
     EXPECT_EQ(editor->kindPicker()->currentText(), QStringLiteral("Any kind"));
@@ -270,7 +331,7 @@ TEST_P(PreviewLengthTest, ShowsAtMostTwoHundredRowsAndSortsThemAll)
         EXPECT_EQ(view.moreLabel()->text(), QStringLiteral("…and %1 more").arg(count - 200));
     EXPECT_EQ(view.sortButton()->text(), QStringLiteral("Sort %1 Files Now").arg(count));
 
-    QTest::mouseClick(view.sortButton(), Qt::LeftButton);
+    clickAndWait(view.sortButton());
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved %1 files.").arg(count));
     EXPECT_FALSE(view.resultLine()->warns());
     EXPECT_EQ(QDir(m_home.filePath(QStringLiteral("Documents/Notes"))).entryList(QDir::Files).size(), count);
@@ -286,13 +347,13 @@ TEST_F(AutoSortViewTest, SortNowReportsSuccessAndFailuresAndUndoes)
     // One file is named in the singular.
     EXPECT_EQ(view.previewHeader()->text(), QStringLiteral("Ready to sort · 1 file"));
     EXPECT_EQ(view.sortButton()->text(), QStringLiteral("Sort 1 File Now"));
-    QTest::mouseClick(view.sortButton(), Qt::LeftButton);
+    clickAndWait(view.sortButton());
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 1 file."));
     EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/PDFs/one.pdf"))));
     ASSERT_TRUE(waitFor([&] { return view.previewHeader()->text() == QStringLiteral("Nothing to sort right now"); }));
     EXPECT_TRUE(view.undoButton()->isVisible());
 
-    QTest::mouseClick(view.undoButton(), Qt::LeftButton);
+    clickAndWait(view.undoButton());
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 1 file back to Downloads."));
     EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Downloads/one.pdf"))));
     ASSERT_TRUE(waitFor([&] { return view.previewHeader()->text() == QStringLiteral("Ready to sort · 1 file"); }));
@@ -302,11 +363,13 @@ TEST_F(AutoSortViewTest, SortNowReportsSuccessAndFailuresAndUndoes)
 TEST_F(AutoSortViewTest, FailedMovesAreReportedAsAWarning)
 {
     makeFiles({QStringLiteral("Downloads/a.pdf"), QStringLiteral("Downloads/b.pdf"), QStringLiteral("Downloads/c.pdf")});
+    // No rescan in this test: the page keeps the plan it was drawn with.
+    m_sorter->setHooks({});
     m_sorter->setRules({rule(QStringLiteral("PDFs"), QStringLiteral("pdf"), QStringLiteral("~/Documents/PDFs"))});
     AutoSortView &view = page();
     // A planned file that is gone when the sort runs.
     ASSERT_TRUE(QFile::remove(m_home.filePath(QStringLiteral("Downloads/b.pdf"))));
-    QTest::mouseClick(view.sortButton(), Qt::LeftButton);
+    clickAndWait(view.sortButton());
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 2 files · 1 couldn't be moved."));
     EXPECT_TRUE(view.resultLine()->warns());
     const QList<RenameRecord> undoable = m_sorter->lastMoves();
@@ -314,13 +377,13 @@ TEST_F(AutoSortViewTest, FailedMovesAreReportedAsAWarning)
 
     // Clicking again before the rescan: every file is gone from its place;
     // the undo record of the sort before stays.
-    QTest::mouseClick(view.sortButton(), Qt::LeftButton);
+    clickAndWait(view.sortButton());
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 0 files · 3 couldn't be moved."));
     EXPECT_TRUE(view.resultLine()->warns());
     EXPECT_EQ(m_sorter->lastMoves(), undoable);
 
     ASSERT_TRUE(waitFor([&] { return view.undoButton()->isVisible(); }));
-    QTest::mouseClick(view.undoButton(), Qt::LeftButton);
+    clickAndWait(view.undoButton());
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 2 files back to Downloads."));
     EXPECT_FALSE(view.resultLine()->warns());
 }

@@ -41,14 +41,15 @@ protected:
         return *m_menu;
     }
 
-    // What a user reads in a menu, top to bottom: separators as a dash,
+    // What a user reads in a menu, top to bottom (an "&" marking a
+    // shortcut letter is not shown, "&&" shows as "&"): separators as a dash,
     // entries marked with a symbol (tags the files carry) with a leading
     // "✓ ", disabled ones in brackets.
     static QStringList entries(const QMenu *menu)
     {
         QStringList texts;
         for (const QAction *action : menu->actions()) {
-            QString text = action->isSeparator() ? separator : action->text();
+            QString text = action->isSeparator() ? separator : action->iconText();
             if (!action->icon().isNull() && !action->menu())
                 text.prepend(QStringLiteral("✓ "));
             if (!action->isEnabled())
@@ -159,7 +160,8 @@ TEST_F(FileActionsMenuTest, TagsShowWhatTheFilesCarry)
 {
     makeLibrary({{"Documents/a.txt", FileCategory::documents, 1, {"Red", "Work"}},
                  {"Documents/b.txt", FileCategory::documents, 1, {"alpha", "Zeta"}},
-                 {"Documents/c.txt", FileCategory::documents, 1, {}}});
+                 {"Documents/c.txt", FileCategory::documents, 1, {}},
+                 {"Documents/d.txt", FileCategory::documents, 1, {"R&D"}}});
     const QStringList colours{"Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Gray"};
 
     EXPECT_EQ(entries(submenu(&menuFor({"Documents/a.txt"}), QStringLiteral("Tags"))),
@@ -169,6 +171,9 @@ TEST_F(FileActionsMenuTest, TagsShowWhatTheFilesCarry)
     EXPECT_EQ(entries(submenu(&menuFor({"Documents/a.txt", "Documents/b.txt"}), QStringLiteral("Tags"))),
               (QStringList{"✓ Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Gray", separator, "✓ Work",
                            "✓ Zeta", "✓ alpha", separator, "Remove All Tags"}));
+    // A tag's "&" is shown as it is, never as a shortcut letter.
+    EXPECT_EQ(entries(submenu(&menuFor({"Documents/d.txt"}), QStringLiteral("Tags"))),
+              (colours + QStringList{separator, "✓ R&D", separator, "Remove All Tags"}));
     // Untagged files and files the library does not know: nothing checked, nothing to remove.
     for (const QStringList &files : {QStringList{"Documents/c.txt"}, QStringList{"Documents/unknown.txt"}}) {
         EXPECT_EQ(entries(submenu(&menuFor(files), QStringLiteral("Tags"))),

@@ -5,6 +5,7 @@
 
 #include "Vantrello/app/fileops/AutoSortView.h"
 #include "Vantrello/app/fileops/RenameSheet.h"
+#include "Vantrello/app/fileops/ResultLine.h"
 #include "Vantrello/fileops/Renamer.h"
 
 #include <QFile>
@@ -68,8 +69,11 @@ TEST_F(FileOpsScreenshots, AutoSortPageAndRenameSheetInBothLooks)
         const QString gone = m_home.filePath(QStringLiteral("Downloads/receipt 0042.pdf"));
         QFile::rename(gone, gone + QStringLiteral(".away"));
         QTest::mouseClick(page->sortButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->resultLine()->isVisible(); }));
         grabScreenshot(page, QStringLiteral("auto-sort-result"));
-        m_sorter->undoLastSort();
+        bool undone = false;
+        m_sorter->undoLastSort([&](int) { undone = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return undone; }));
         QFile::rename(gone + QStringLiteral(".away"), gone);
 
         QList<FileItem> images;
@@ -84,8 +88,11 @@ TEST_F(FileOpsScreenshots, AutoSortPageAndRenameSheetInBothLooks)
         grabScreenshot(sheet, QStringLiteral("rename-replace"));
         sheet->setMode(RenameSheet::Mode::pattern);
         sheet->applyRenames();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isRenamed(); }));
         grabScreenshot(sheet, QStringLiteral("rename-done"));
-        renamer.undoLastRenames();
+        bool renamedBack = false;
+        renamer.undoLastRenames([&](int) { renamedBack = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renamedBack; }));
         m_view.reset();
         ASSERT_TRUE(refreshAndWait());
     }

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -152,6 +153,9 @@ TEST_F(RenameSheetTest, TitleAndBaseNameComeFromTheItems)
         EXPECT_EQ(view.size(), QSize(760, 600));
         EXPECT_EQ(view.mode(), RenameSheet::Mode::contents);
         EXPECT_FALSE(view.renameButton()->isEnabled());
+        // "Find & Replace" has no shortcut letter and shows its "&".
+        EXPECT_TRUE(QKeySequence::mnemonic(view.modeButton(RenameSheet::Mode::replace)->text()).isEmpty());
+        EXPECT_EQ(view.modeButton(RenameSheet::Mode::replace)->text(), QStringLiteral("Find && Replace"));
     }
 }
 
@@ -232,6 +236,64 @@ TEST_F(RenameSheetTest, ProgressAndModeSwitchesWhileSuggestionsLoad)
     ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
     EXPECT_EQ(m_calls, 3);
     EXPECT_EQ(newNames(), QStringList(3, QStringLiteral("Suggested name")));
+}
+
+TEST_F(RenameSheetTest, ProgressMovesWithEachSuggestion)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/a.txt"), "First document text here"},
+        {QStringLiteral("Documents/b.txt"), "Second document text here"},
+        {QStringLiteral("Documents/c.txt"), "Third document text here"},
+    });
+    // The first file is named at once, the second waits for the test.
+    RenameSheet &view = sheet(items, {[this](const QString &, const QString &) -> std::optional<QString> {
+                                          if (++m_calls > 1) {
+                                              while (!m_release)
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                          }
+                                          return QStringLiteral("Named");
+                                      },
+                                      true});
+    ASSERT_TRUE(waitFor([&] { return m_calls == 2; }));
+    EXPECT_EQ(view.suggestions().size(), 1);
+    EXPECT_EQ(view.progressLabel()->text(), QStringLiteral("Reading 2 of 3…"));
+    EXPECT_EQ(view.progressBar()->value(), 1);
+    EXPECT_EQ(newNames().first(), QStringLiteral("Named"));
+    EXPECT_EQ(view.renameButton()->text(), QStringLiteral("Rename 1"));
+    m_release = true;
+    ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
+    EXPECT_FALSE(view.progressBar()->isVisible());
+}
+
+TEST_F(RenameSheetTest, NamesThatCannotBeUsedAreRefusedOnTheirRow)
+{
+    const QList<FileItem> items = makeFiles({{QStringLiteral("Documents/a.pdf"), "a"}});
+    RenameSheet &view = sheet(items);
+    view.setMode(RenameSheet::Mode::replace);
+    setInclude(0, true);
+    const QModelIndex name = view.rowsModel()->index(0, RenameRowsModel::NameColumn);
+    const struct
+    {
+        QString typed;
+        QString shown; // on the row; empty when the name can be used
+    } cases[] = {
+        {QStringLiteral("Acme") + QChar(0) + QStringLiteral("Invoice"),
+         QStringLiteral("A name can't contain a null character.")},
+        {QStringLiteral("March/April"), QStringLiteral("A name can't contain \u201C/\u201D.")},
+        {QStringLiteral(" \t "), QStringLiteral("A name can't be empty.")},
+        {QStringLiteral("."), QStringLiteral("\u201C.\u201D and \u201C..\u201D can't be used as names.")},
+        {QStringLiteral(".."), QStringLiteral("\u201C.\u201D and \u201C..\u201D can't be used as names.")},
+        {QStringLiteral("Acme Invoice"), QString()},
+    };
+    for (const auto &[typed, shown] : cases) {
+        setNewName(0, typed);
+        EXPECT_EQ(name.data(RenameRowsModel::ProblemRole).toString(), shown);
+        EXPECT_EQ(view.renameButton()->text(), shown.isEmpty() ? QStringLiteral("Rename 1") : QStringLiteral("Rename 0"));
+    }
+    // A row that is switched off is not renamed: nothing to refuse.
+    setNewName(0, QStringLiteral("a/b"));
+    setInclude(0, false);
+    EXPECT_TRUE(name.data(RenameRowsModel::ProblemRole).toString().isEmpty());
 }
 
 TEST_F(RenameSheetTest, PatternNumbersRowsOldestFirst)
@@ -343,7 +405,7 @@ TEST_F(RenameSheetTest, PartialFailureWarnsAndUndoMovesTheRestBack)
     // One file changed after it was listed: it is not renamed.
     m_home.createFile(QStringLiteral("Documents/c.jpg"), "changed", QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
     QTest::mouseClick(view.renameButton(), Qt::LeftButton);
-    EXPECT_TRUE(view.isRenamed());
+    ASSERT_TRUE(waitFor([&] { return view.isRenamed(); }));
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Renamed 3 files · 1 couldn't be renamed"));
     EXPECT_TRUE(view.resultLine()->warns());
     EXPECT_TRUE(view.undoButton()->isVisible());
@@ -358,7 +420,7 @@ TEST_F(RenameSheetTest, PartialFailureWarnsAndUndoMovesTheRestBack)
     EXPECT_EQ(newNames().first(), QStringLiteral("Trip 01"));
 
     QTest::mouseClick(view.undoButton(), Qt::LeftButton);
-    EXPECT_FALSE(view.isVisible());
+    ASSERT_TRUE(waitFor([&] { return !view.isVisible(); }));
     for (const QString &name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
         EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/") + name))) << name.toStdString();
 }
@@ -369,6 +431,7 @@ TEST_F(RenameSheetTest, AllRenamedShowsTheSuccessMark)
     RenameSheet &view = sheet(items);
     view.setMode(RenameSheet::Mode::pattern);
     QTest::mouseClick(view.renameButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return view.isRenamed(); }));
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Renamed 1 file"));
     EXPECT_FALSE(view.resultLine()->warns());
     QTest::mouseClick(view.doneButton(), Qt::LeftButton);

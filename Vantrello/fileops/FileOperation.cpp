@@ -1,0 +1,81 @@
+#include "Vantrello/fileops/FileOperation.h"
+
+#include "Vantrello/platform/Background.h"
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+
+namespace {
+
+// Often enough for a progress bar to move smoothly, rarely enough that
+// telling costs the main thread nothing.
+constexpr qint64 kProgressIntervalNs = 50'000'000;
+
+qint64 monotonicNs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.nsecsElapsed();
+}
+
+} // namespace
+
+FileOperation::FileOperation(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
+        const Outcome outcome = m_watcher.result();
+        takeProgress();
+        const auto finished = std::move(m_finished);
+        m_finished = {};
+        if (finished)
+            finished(outcome);
+        m_running = false;
+        Q_EMIT runningChanged();
+    });
+}
+
+FileOperation::~FileOperation()
+{
+    if (m_running)
+        m_watcher.waitForFinished();
+}
+
+bool FileOperation::start(int total, Work work, std::function<void(const Outcome &)> finished)
+{
+    if (m_running)
+        return false;
+    m_running = true;
+    m_total = total;
+    m_done = 0;
+    m_finished = std::move(finished);
+    m_shared = std::make_shared<Shared>();
+    Q_EMIT runningChanged();
+    Q_EMIT progressChanged();
+    const std::shared_ptr<Shared> shared = m_shared;
+    const FileDone fileDone = [this, shared] {
+        shared->done.fetch_add(1, std::memory_order_relaxed);
+        const qint64 now = monotonicNs();
+        qint64 last = shared->lastTold.load(std::memory_order_relaxed);
+        if (now - last < kProgressIntervalNs || !shared->lastTold.compare_exchange_strong(last, now))
+            return;
+        // Dropped with the object, which waits for the work before it goes.
+        QMetaObject::invokeMethod(this, &FileOperation::takeProgress, Qt::QueuedConnection);
+    };
+    m_watcher.setFuture(QtConcurrent::task([work = std::move(work), fileDone] { return work(fileDone); })
+                            .withPriority(threadPoolPriority(TaskPriority::UserInitiated))
+                            .spawn());
+    return true;
+}
+
+void FileOperation::takeProgress()
+{
+    const int done = m_shared ? m_shared->done.load(std::memory_order_relaxed) : 0;
+    if (done == m_done)
+        return;
+    m_done = done;
+    Q_EMIT progressChanged();
+}

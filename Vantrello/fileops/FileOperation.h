@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Vantrello/fileops/RenameRecord.h"
+
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// One batch of moves or renames of the user's files at a time, carried out on
+// a worker thread, so that the window never waits for the disk however many
+// files a sort, a batch rename or an undo takes.
+//
+// Lives on the main thread; the work runs on the thread pool at
+// user-initiated priority and must not touch objects of the main thread.
+// Signals: runningChanged when a batch starts and after it ended (the
+// outcome has been handed over by then); progressChanged as files are done,
+// at most about every 50 ms. Destroying the object waits for a running batch.
+class FileOperation : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Outcome
+    {
+        QList<RenameRecord> records; // the moves made, in order
+        int failed = 0;
+    };
+    // The work calls this after each file it is done with (on its thread).
+    using FileDone = std::function<void()>;
+    using Work = std::function<Outcome(const FileDone &fileDone)>;
+
+    explicit FileOperation(QObject *parent = nullptr);
+    ~FileOperation() override;
+
+    bool isRunning() const { return m_running; }
+    // Files done so far of the running (or last) batch, and its size.
+    int done() const { return m_done; }
+    int total() const { return m_total; }
+
+    // Runs `work` over `total` files and hands its outcome to `finished` on
+    // the main thread, before runningChanged. Does nothing and gives false
+    // while another batch runs.
+    bool start(int total, Work work, std::function<void(const Outcome &)> finished);
+
+Q_SIGNALS:
+    void runningChanged();
+    void progressChanged();
+
+private:
+    void takeProgress();
+
+    struct Shared
+    {
+        std::atomic<int> done{0};
+        std::atomic<qint64> lastTold{0};
+    };
+
+    QFutureWatcher<Outcome> m_watcher;
+    std::shared_ptr<Shared> m_shared;
+    std::function<void(const Outcome &)> m_finished;
+    bool m_running = false;
+    int m_done = 0;
+    int m_total = 0;
+};
