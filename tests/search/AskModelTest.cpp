@@ -154,10 +154,10 @@ TEST_F(AskModelTest, TheFirstQuestionKnowsWhetherTheModelCanAnswer)
         FakeModelServer::Answer models;
         QString note;
     };
-    const QString notNow = QStringLiteral("Apple Intelligence isn't available right now.");
+    const QString notNow = QStringLiteral("The local model isn't available right now.");
     for (const Case &c : {
              Case{"loading", {503, "{}", 0, {}},
-                  QStringLiteral("Apple Intelligence is still downloading. Try again in a little while.")},
+                  QStringLiteral("The local model is still downloading. Try again in a little while.")},
              Case{"not a model server", {404, "{}", 0, {}}, notNow},
              Case{"answers too late", {200, R"({"data":[]})", 6000, {}}, notNow},
          }) {

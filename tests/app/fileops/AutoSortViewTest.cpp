@@ -78,13 +78,21 @@ protected:
         return made;
     }
 
-    // Until the page shows the plan of what it was last told.
-    void rendered() { ASSERT_TRUE(waitFor([&] { return m_view->isUpToDate(); })); }
+    // Until the page shows the plan of what it was last told, and whatever
+    // closing a sheet left to delete is gone.
+    void rendered()
+    {
+        ASSERT_TRUE(waitFor([&] { return m_view->isUpToDate(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // Clicks Sort Now or Undo Last Sort and waits until the sort or undo is
     // over.
     void clickAndWait(QPushButton *button)
     {
+        // The page enables its buttons again once it has shown the last
+        // operation's outcome.
+        ASSERT_TRUE(waitFor([&] { return button->isEnabled(); }));
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return !m_sorter->operation().isRunning(); }));
     }
