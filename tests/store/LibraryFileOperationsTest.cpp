@@ -242,8 +242,13 @@ TEST_F(FileOperationsTest, ASecondChangeRightAfterAFirstStartsFromTheFirst)
     store.toggleTag(QStringLiteral("Red"), {a});
     store.toggleTag(QStringLiteral("Green"), {a, b});
     ASSERT_TRUE(trashAndWait({b}));
-    ASSERT_TRUE(waitFor([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0 && snapshots.count() >= 1; }));
-    QCoreApplication::sendPostedEvents(); // what the finished workers handed back
+    // Every change reaches the library in its own snapshot; wait for the
+    // last of them rather than for the first.
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(); // what the finished workers handed back
+        return QThreadPool::globalInstance()->activeThreadCount() == 0 && snapshots.count() >= 1
+            && snapshotNames() == QStringList{"a.txt"} && tagsOf("a.txt") == QStringList{"Green"};
+    }));
     EXPECT_EQ(rawTags(a), QByteArray("Green"));
     EXPECT_EQ(snapshotNames(), QStringList{"a.txt"});
     EXPECT_EQ(tagsOf("a.txt"), QStringList{"Green"});
