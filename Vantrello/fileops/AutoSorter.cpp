@@ -271,19 +271,7 @@ bool AutoSorter::perform(const QList<PlannedMove> &moves, std::function<void(Out
 
 bool AutoSorter::undoLastSort(std::function<void(int)> done)
 {
-    const QList<RenameRecord> records = m_lastMoves;
-    return m_operation.start(
-        int(records.size()),
-        [records](const FileOperation::FileDone &fileDone) {
-            return FileOperation::Outcome{undoMoves(records, fileDone), 0};
-        },
-        [this, done = std::move(done)](const FileOperation::Outcome &outcome) {
-            setLastMoves({});
-            tellMoves(m_hooks, outcome.records);
-            requestRefreshLater(m_hooks, this);
-            if (done)
-                done(int(outcome.records.size()));
-        });
+    return startUndo(m_operation, m_lastMoves, m_hooks, this, [this] { setLastMoves({}); }, std::move(done));
 }
 
 void AutoSorter::autoSortTick(const QList<FileItem> &items)

@@ -79,3 +79,20 @@ void FileOperation::takeProgress()
     m_done = done;
     Q_EMIT progressChanged();
 }
+
+bool startUndo(FileOperation &operation, const QList<RenameRecord> &records, const FileMoveHooks &hooks,
+               QObject *context, std::function<void()> forget, std::function<void(int)> done)
+{
+    return operation.start(
+        int(records.size()),
+        [records](const FileOperation::FileDone &fileDone) {
+            return FileOperation::Outcome{undoMoves(records, fileDone), 0};
+        },
+        [&hooks, context, forget = std::move(forget), done = std::move(done)](const FileOperation::Outcome &outcome) {
+            forget();
+            tellMoves(hooks, outcome.records);
+            requestRefreshLater(hooks, context);
+            if (done)
+                done(int(outcome.records.size()));
+        });
+}

@@ -66,3 +66,11 @@ private:
     int m_done = 0;
     int m_total = 0;
 };
+
+// Moves `records` back on `operation`'s worker (undoMoves). Once it is over,
+// on the main thread: `forget` (the owner drops its undo record), the hooks
+// told of the moves once, a refresh asked for on `context`'s event loop,
+// then `done` with how many came back. False when an operation is already
+// running. `hooks` must outlive the operation.
+bool startUndo(FileOperation &operation, const QList<RenameRecord> &records, const FileMoveHooks &hooks,
+               QObject *context, std::function<void()> forget, std::function<void(int)> done);

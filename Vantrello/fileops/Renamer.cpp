@@ -124,17 +124,6 @@ bool Renamer::applyRenames(const Renames &renames, std::function<void(Outcome)> 
 
 bool Renamer::undoLastRenames(std::function<void(int)> done)
 {
-    const QList<RenameRecord> records = m_lastRenames;
-    return m_operation.start(
-        int(records.size()),
-        [records](const FileOperation::FileDone &fileDone) {
-            return FileOperation::Outcome{undoMoves(records, fileDone), 0};
-        },
-        [this, done = std::move(done)](const FileOperation::Outcome &outcome) {
-            m_lastRenames.clear();
-            tellMoves(m_hooks, outcome.records);
-            requestRefreshLater(m_hooks, &m_operation);
-            if (done)
-                done(int(outcome.records.size()));
-        });
+    return startUndo(m_operation, m_lastRenames, m_hooks, &m_operation, [this] { m_lastRenames.clear(); },
+                     std::move(done));
 }
