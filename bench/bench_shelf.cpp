@@ -1,11 +1,13 @@
 // The shelf panel's view with many files, offscreen: "Add to Shelf" of 1,000
-// files on a shown shelf (until its rows are up to date), and a drop of
-// 1,000 files with the longest stall of the event loop meanwhile. The files
-// need not exist (the shelf only lists them). Prints the figures.
+// files on a shown shelf (until the list has painted all of them laid out),
+// and a drop of 1,000 files with the longest stall of the event loop
+// meanwhile. The files need not exist (the shelf only lists them). Prints
+// the figures.
 //
 //   bench_shelf [file count, default 1000]
 
 #include "EventLoopMeter.h"
+#include "Vantrello/app/desktop/ShelfItemsView.h"
 #include "Vantrello/app/desktop/ShelfView.h"
 #include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/Defaults.h"
@@ -15,10 +17,43 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <cstdio>
+
+namespace {
+
+// Whether the list has painted all `count` rows, laid out, since it was
+// made.
+class ShownRows : public QObject
+{
+public:
+    ShownRows(ShelfView &view, int count)
+        : m_list(view.findChild<ShelfItemsView *>())
+        , m_count(count)
+    {
+        m_list->viewport()->installEventFilter(this);
+    }
+    bool shown() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_list->model()->rowCount() == m_count
+            && m_list->verticalScrollBar()->maximum() > 0)
+            m_shown = true;
+        return false;
+    }
+
+private:
+    ShelfItemsView *m_list;
+    int m_count;
+    bool m_shown = false;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -46,10 +81,11 @@ int main(int argc, char **argv)
         ShelfView view(shelf, store, {});
         view.show();
         settle(100);
+        ShownRows rows(view, count);
         QElapsedTimer timer;
         timer.start();
         shelf.add(paths(QStringLiteral("added")));
-        runUntil([&] { return view.rows().size() == count; });
+        runUntil([&] { return rows.shown(); });
         std::printf("add %d files to a shown shelf: %.1f ms until the rows are shown\n", count,
                     double(timer.nsecsElapsed()) / 1e6);
     }
@@ -65,6 +101,7 @@ int main(int argc, char **argv)
         for (const QString &path : paths(QStringLiteral("dropped")))
             urls.append(QUrl::fromLocalFile(path));
         data.setUrls(urls);
+        ShownRows rows(view, count);
         StallMeter stalls;
         QElapsedTimer timer;
         timer.start();
@@ -76,7 +113,7 @@ int main(int argc, char **argv)
             QApplication::sendEvent(area, &drop);
         });
         stalls.reset();
-        runUntil([&] { return view.rows().size() == count; });
+        runUntil([&] { return rows.shown(); });
         const double took = double(timer.nsecsElapsed()) / 1e6;
         settle(100);
         std::printf("drop %d files: %.1f ms until the rows are shown; longest stall %lld ms\n", count, took,

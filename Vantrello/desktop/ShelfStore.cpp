@@ -44,15 +44,18 @@ void ShelfStore::setUrls(const QStringList &urls)
 void ShelfStore::add(const QStringList &paths)
 {
     // A set of what is on the shelf keeps a drop of thousands of files
-    // linear; observers coalesce the per-append signals.
+    // linear, and observers hear of the whole batch once: a view that
+    // followed each path would do the batch's work once per path.
     QSet<QString> onShelf(m_urls.cbegin(), m_urls.cend());
+    const qsizetype before = m_urls.size();
     for (const QString &path : paths) {
         if (onShelf.contains(path))
             continue;
         onShelf.insert(path);
         m_urls.append(path);
-        Q_EMIT urlsChanged();
     }
+    if (m_urls.size() != before)
+        Q_EMIT urlsChanged();
     persist();
 }
 

@@ -29,9 +29,10 @@ public:
     void setUrls(const QStringList &urls);
 
     // Appends the paths not yet on the shelf (also none of an earlier one in
-    // the same call), one urlsChanged per append, then persist(), also when
-    // nothing was appended. Existence plays no part here. Linear in the
-    // number of paths and entries.
+    // the same call) at the end, then one urlsChanged for all of them when
+    // any was appended, then persist(), also when nothing was appended.
+    // Existence plays no part here. Linear in the number of paths and
+    // entries; no file is looked at.
     void add(const QStringList &paths);
     // Removes every entry equal to `path`; urlsChanged (also when nothing
     // matched), then persist().

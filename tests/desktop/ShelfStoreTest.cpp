@@ -77,15 +77,16 @@ TEST_F(ShelfStoreTest, AddAppendsOnceAndAlwaysPersists)
     QSignalSpy changed(&store, &ShelfStore::urlsChanged);
     const QString missing = m_home.filePath(QStringLiteral("missing.txt"));
 
+    // One change for the whole batch, however many paths it appends.
     store.add({m_b, m_a, m_b, missing});
     EXPECT_EQ(store.urls(), (QStringList{m_b, m_a, missing}));
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
 
     m_defaults->setValue(kKey, QJsonArray{});
     store.add({m_a});
     EXPECT_EQ(store.urls(), (QStringList{m_b, m_a, missing}));
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.count(), 1); // nothing appended, nothing to tell
     EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
 
     m_defaults->setValue(kKey, QJsonArray{});

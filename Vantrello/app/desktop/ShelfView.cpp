@@ -1,6 +1,6 @@
 #include "Vantrello/app/desktop/ShelfView.h"
 
-#include "Vantrello/app/desktop/ShelfItemRow.h"
+#include "Vantrello/app/desktop/ShelfItemsView.h"
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -11,15 +11,12 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,12 +24,6 @@
 namespace {
 
 constexpr int kDownloadTiles = 4;
-// The longest new rows may hold up one turn of the event loop, past the few
-// that are always made at once (a short shelf shows whole on its first turn).
-constexpr qint64 rowSliceMs = 15;
-constexpr int rowsAtOnce = 10;
-constexpr int rowsMargin = 8;
-constexpr int rowsSpacing = 4;
 
 bool carriesFiles(const QMimeData *data)
 {
@@ -190,7 +181,9 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("shelfHide"));
     close->setAutoRaise(true);
-    close->setIcon(symbolIcon(QStringLiteral("xmark"), palette().color(QPalette::PlaceholderText)));
+    // Secondary like the other symbols: a dark palette's placeholder colour
+    // hardly shows against its window.
+    close->setIcon(symbolIcon(QStringLiteral("xmark"), secondaryText(palette())));
     close->setToolTip(QStringLiteral("Hide shelf"));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_onClose)
@@ -211,17 +204,7 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     m_pages = new QStackedWidget(m_dropArea);
     dropLayout->addWidget(m_pages);
 
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("shelfList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Rows are placed by hand, all of one height: a layout would lay every
-    // row out again each time one is added.
-    m_rows = new QWidget(scroll);
-    m_rows->installEventFilter(this);
-    scroll->setWidget(m_rows);
-    m_pages->addWidget(scroll);
+    m_pages->addWidget(new ShelfItemsView(m_shelf, m_pages));
 
     auto *empty = new QWidget(m_pages);
     empty->setObjectName(QStringLiteral("shelfEmpty"));
@@ -276,11 +259,10 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     // A drop of many files is one change of the shelf, written once.
     connect(m_dropArea, &ShelfDropArea::filesDropped, this, [this](const QStringList &paths) { m_shelf.add(paths); });
     connect(m_dropArea, &ShelfDropArea::targetedChanged, this, [this] { showShelf(); });
-    // The shelf tells each added file: the view follows once per turn.
-    connect(&m_shelf, &ShelfStore::urlsChanged, this, &ShelfView::scheduleRows);
+    // The list follows the shelf through its own model.
+    connect(&m_shelf, &ShelfStore::urlsChanged, this, &ShelfView::showShelf);
     connect(&m_store, &LibraryStore::snapshotChanged, this, &ShelfView::showDownloads);
     showShelf();
-    showRows();
     showDownloads();
 }
 
@@ -295,105 +277,6 @@ void ShelfView::showShelf()
                                                                : secondaryText(palette()))
                                  .pixmap(30, 30));
     m_pages->setCurrentIndex(urls.isEmpty() ? 1 : 0);
-}
-
-void ShelfView::scheduleRows()
-{
-    // The shelf reports each added file; the rows follow once per turn of
-    // the event loop, which also lets a row that asked for its own removal
-    // finish its click first.
-    if (m_rowsPending)
-        return;
-    m_rowsPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_rowsPending)
-                showRows();
-        },
-        Qt::QueuedConnection);
-}
-
-void ShelfView::showRows()
-{
-    m_rowsPending = false;
-    showShelf();
-    const QStringList &urls = m_shelf.urls();
-    // Rows of files that left the shelf go for good; they are no longer
-    // looked at, so a later pass cannot meet them again.
-    const QSet<QString> onShelf(urls.cbegin(), urls.cend());
-    for (auto row = m_rowFor.begin(); row != m_rowFor.end();) {
-        if (onShelf.contains(row.key())) {
-            ++row;
-            continue;
-        }
-        m_order.removeOne(*row);
-        (*row)->hide();
-        (*row)->deleteLater();
-        row = m_rowFor.erase(row);
-    }
-    // Into shelf order, placing only rows that are new or out of place (new
-    // rows go to the end, so adding files is one pass). Making rows is what
-    // costs: past a slice of time the rest is made on the next turn, so that
-    // a drop of a thousand files never holds the window up.
-    QElapsedTimer slice;
-    slice.start();
-    QList<ShelfItemRow *> order;
-    order.reserve(urls.size());
-    QSet<QString> placed;
-    placed.reserve(urls.size());
-    int made = 0;
-    bool finished = true;
-    for (const QString &path : urls) {
-        if (placed.contains(path))
-            continue; // the same path twice: one row
-        ShelfItemRow *row = m_rowFor.value(path);
-        if (!row) {
-            if (made >= rowsAtOnce && slice.elapsed() >= rowSliceMs) {
-                finished = false;
-                break;
-            }
-            ++made;
-            row = new ShelfItemRow(path, [this, path] { m_shelf.remove(path); }, m_rows);
-            m_rowFor.insert(path, row);
-            if (m_rowHeight == 0)
-                m_rowHeight = row->sizeHint().height();
-        }
-        placed.insert(path);
-        const qsizetype position = order.size();
-        order.append(row);
-        if (position >= m_order.size() || m_order[position] != row) {
-            placeRow(row, int(position));
-            row->show();
-        }
-    }
-    m_order = std::move(order);
-    m_rows->setMinimumHeight(rowsMargin * 2 + int(m_order.size()) * (m_rowHeight + rowsSpacing));
-    if (!finished) {
-        scheduleRows();
-        return;
-    }
-    Q_EMIT rowsUpdated();
-}
-
-void ShelfView::placeRow(ShelfItemRow *row, int position) const
-{
-    row->setGeometry(rowsMargin, rowsMargin + position * (m_rowHeight + rowsSpacing), m_rows->width() - 2 * rowsMargin,
-                     m_rowHeight);
-}
-
-bool ShelfView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_rows && event->type() == QEvent::Resize) {
-        for (int position = 0; position < int(m_order.size()); ++position)
-            placeRow(m_order[position], position);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-QList<ShelfItemRow *> ShelfView::rows() const
-{
-    return m_order;
 }
 
 void ShelfView::showDownloads()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFrame>
-#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -9,11 +8,8 @@
 
 class LibraryStore;
 class QLabel;
-class QScrollArea;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
-class ShelfItemRow;
 class ShelfStore;
 
 // The drop area of the shelf: takes files dropped as text/uri-list (local
@@ -46,12 +42,10 @@ private:
 
 // The content of the shelf panel, 290 × 470: a header with the number of
 // parked files, "Clear" and a hide button; the drop area listing the parked
-// files (or inviting a drop); and, when the library has recent downloads,
-// "LATEST DOWNLOADS" with up to four of them. Follows the shelf and the
-// library's snapshot: however many changes the shelf reports in one go, its
-// rows are brought up to date in one pass from the next turn of the event
-// loop on (new rows are made a slice of time per turn), and a row stays the
-// same widget for as long as its file is on the shelf.
+// files (ShelfItemsView, "shelfList") or inviting a drop; and, when the
+// library has recent downloads, "LATEST DOWNLOADS" with up to four of them.
+// Follows the shelf and the library's snapshot; however many files the
+// shelf takes in one go, the list changes once.
 // Dragging the background moves the window it is in. Main thread.
 class ShelfView : public QWidget
 {
@@ -60,24 +54,13 @@ class ShelfView : public QWidget
 public:
     ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void()> onClose, QWidget *parent = nullptr);
 
-    // The rows shown for the shelf's entries, in shelf order.
-    QList<ShelfItemRow *> rows() const;
-
-Q_SIGNALS:
-    // After the rows were brought up to date with the shelf (all of them).
-    void rowsUpdated();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void placeRow(ShelfItemRow *row, int position) const;
     void showShelf();
-    void scheduleRows();
-    void showRows();
     void showDownloads();
 
     ShelfStore &m_shelf;
@@ -87,13 +70,8 @@ private:
     QToolButton *m_clear = nullptr;
     ShelfDropArea *m_dropArea = nullptr;
     QStackedWidget *m_pages = nullptr;
-    QWidget *m_rows = nullptr;
     QLabel *m_emptySymbol = nullptr;
     QWidget *m_downloads = nullptr;
     QWidget *m_downloadTiles = nullptr;
-    QHash<QString, ShelfItemRow *> m_rowFor;
-    QList<ShelfItemRow *> m_order; // the rows placed, top to bottom
-    int m_rowHeight = 0;
-    bool m_rowsPending = false;
     std::optional<QPoint> m_moveOffset;
 };

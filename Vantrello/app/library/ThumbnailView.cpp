@@ -34,18 +34,25 @@ QSize ThumbnailView::sizeHint() const
 void ThumbnailView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintPicture(painter, rect(), m_image, palette());
+}
+
+void ThumbnailView::paintPicture(QPainter &painter, const QRectF &frame, const QImage &image, const QPalette &palette)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = rect();
-    if (m_image.isNull()) {
-        fillRounded(painter, frame, 8, secondaryText(palette()), 0.12);
+    if (image.isNull()) {
+        fillRounded(painter, frame, 8, secondaryText(palette), 0.12);
+        painter.restore();
         return;
     }
     QPainterPath path;
-    QSizeF fitted = m_image.deviceIndependentSize();
+    QSizeF fitted = image.deviceIndependentSize();
     fitted.scale(frame.size(), Qt::KeepAspectRatio);
     const QRectF target(frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
     path.addRoundedRect(target, 6, 6);
     painter.setClipPath(path);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_image);
+    painter.drawImage(target, image);
+    painter.restore();
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 // The picture of one file at a size (logical pixels), from
 // ThumbnailCache::shared(). A picture already in memory shows at once;
 // otherwise the type icon stands in while the picture is made on a worker
@@ -20,6 +22,11 @@ public:
     // Null until a picture has arrived.
     const QImage &image() const { return m_image; }
     QSize sizeHint() const override;
+
+    // Paints `image` fitted into `frame` with rounded corners, or while it
+    // is null the faint rounded placeholder: how a thumbnail looks wherever
+    // one is drawn (this view, painted list rows).
+    static void paintPicture(QPainter &painter, const QRectF &frame, const QImage &image, const QPalette &palette);
 
 Q_SIGNALS:
     // After the made picture replaced the stand-in.

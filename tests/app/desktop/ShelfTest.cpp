@@ -1,19 +1,27 @@
 #include "Vantrello/app/desktop/ShelfController.h"
 
-#include "Vantrello/app/desktop/ShelfItemRow.h"
+#include "Vantrello/app/desktop/ShelfItemsModel.h"
+#include "Vantrello/app/desktop/ShelfItemsView.h"
 #include "Vantrello/app/desktop/ShelfView.h"
 #include "Vantrello/desktop/ShelfStore.h"
+#include "Vantrello/app/library/ThumbnailLoader.h"
+#include "Vantrello/app/shell/TextTones.h"
+#include "app/PaletteScreenshots.h"
 #include "app/ViewsFixture.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDrag>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +54,20 @@ TEST(ShelfPanelFrame, SitsAtTheRightEdgeCentredAndInsideTheArea)
     }
 }
 
+// Takes the files the list asks the desktop to open.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { paths.append(url.toLocalFile()); }
+};
+
 class ShelfTest : public ViewsFixture
 {
 protected:
@@ -69,14 +91,36 @@ protected:
         return show(std::make_unique<ShelfView>(*m_shelf, *m_store, [this] { ++m_closed; }), QSize(290, 470));
     }
 
-    QList<ShelfItemRow *> rows(QWidget *view)
+    static ShelfItemsView *list(QWidget *view) { return view->findChild<ShelfItemsView *>(QStringLiteral("shelfList")); }
+
+    // The paths of the rows the list shows, top to bottom; none while the
+    // list is hidden.
+    static QStringList shownPaths(QWidget *view)
     {
-        QList<ShelfItemRow *> visible;
-        for (ShelfItemRow *row : view->findChildren<ShelfItemRow *>()) {
-            if (!row->isHidden())
-                visible.append(row);
+        ShelfItemsView *items = list(view);
+        QStringList paths;
+        if (!items->isVisible())
+            return paths;
+        for (int row = 0; row < items->model()->rowCount(); ++row)
+            paths.append(items->model()->index(row, 0).data(ShelfItemsModel::PathRole).toString());
+        return paths;
+    }
+
+    // Points on a row's name line and on its folder line.
+    static QPoint onName(const QRect &row) { return {row.left() + 70, row.top() + row.height() * 35 / 100}; }
+    static QPoint onFolder(const QRect &row) { return {row.left() + 70, row.top() + row.height() * 68 / 100}; }
+
+    // The tooltip that shows when the pointer rests at `at` in the list.
+    static QString tipAt(ShelfItemsView *items, QPoint at)
+    {
+        // Gone at once: a hidden tip would otherwise fade out for a while.
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("QTipLabel"))
+                widget->hide();
         }
-        return visible;
+        QHelpEvent help(QEvent::ToolTip, at, items->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(items->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
 
     void drop(ShelfDropArea *area, const QStringList &paths)
@@ -94,6 +138,14 @@ protected:
         QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(area, &dropped);
         EXPECT_FALSE(area->targeted());
+    }
+
+    static QStringList menuTitles(QMenu *menu)
+    {
+        QStringList titles;
+        for (QAction *action : menu->actions())
+            titles.append(action->text());
+        return titles;
     }
 
     QString m_a;
@@ -121,14 +173,13 @@ TEST_F(ShelfTest, EmptyShelfInvitesADropAndDropsAddEachFileOnce)
     EXPECT_EQ(m_shelf->urls(), (QStringList{m_a, m_b}));
     EXPECT_EQ(m_defaults->stringListValue(QStringLiteral("shelfItems")), (QStringList{m_a, m_b}));
 
-    QCoreApplication::processEvents();
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("2"));
-    const QList<ShelfItemRow *> shown = rows(view);
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0]->path(), m_a);
-    EXPECT_EQ(shown[0]->findChild<QLabel *>(QStringLiteral("shelfItemFolder"))->toolTip(),
-              QStringLiteral("~/Documents"));
+    EXPECT_EQ(shownPaths(view), (QStringList{m_a, m_b}));
+    ShelfItemsView *items = list(view);
+    const QModelIndex first = items->model()->index(0, 0);
+    EXPECT_EQ(first.data().toString(), QStringLiteral("a report.txt"));
+    EXPECT_EQ(first.data(ShelfItemsModel::FolderRole).toString(), QStringLiteral("~/Documents"));
 
     // A drag of text only is refused.
     QMimeData text;
@@ -141,60 +192,121 @@ TEST_F(ShelfTest, EmptyShelfInvitesADropAndDropsAddEachFileOnce)
     EXPECT_TRUE(m_shelf->urls().isEmpty());
     EXPECT_EQ(m_defaults->value(QStringLiteral("shelfItems")), QJsonValue(QJsonArray{}));
     EXPECT_TRUE(QFile::exists(m_a) && QFile::exists(m_b));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(rows(view).isEmpty());
+    EXPECT_TRUE(shownPaths(view).isEmpty());
+    EXPECT_EQ(items->model()->rowCount(), 0);
     EXPECT_FALSE(clear->isVisible());
+    EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("shelfEmpty"))->isVisible());
 
     QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("shelfHide")), Qt::LeftButton);
     EXPECT_EQ(m_closed, 1);
 }
 
-TEST_F(ShelfTest, RowsShowRemoveOnHoverAndOfferTheirMenu)
+TEST_F(ShelfTest, HoveringARowShowsItsTipsAndRemoveButton)
 {
     m_shelf->add({m_a, m_b});
     ShelfView *view = makeView();
-    QList<ShelfItemRow *> shown = rows(view);
-    ASSERT_EQ(shown.size(), 2);
-    auto *remove = shown[1]->findChild<QToolButton *>(QStringLiteral("shelfItemRemove"));
+    ShelfItemsView *items = list(view);
+    auto *remove = items->findChild<QToolButton *>(QStringLiteral("shelfItemRemove"));
+    ASSERT_TRUE(remove);
     EXPECT_FALSE(remove->isVisible());
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(shown[1], &enter);
+    const QRect firstRow = items->visualRect(items->model()->index(0, 0));
+    const QRect secondRow = items->visualRect(items->model()->index(1, 0));
+    ASSERT_TRUE(items->viewport()->rect().contains(secondRow));
+
+    // The whole name and folder over their lines.
+    EXPECT_EQ(tipAt(items, onName(firstRow)), QStringLiteral("a report.txt"));
+    EXPECT_EQ(tipAt(items, onFolder(firstRow)), QStringLiteral("~/Documents"));
+    EXPECT_EQ(tipAt(items, onFolder(secondRow)), QStringLiteral("~/Elsewhere"));
+    // Beside the texts (the picture) there is none.
+    EXPECT_EQ(tipAt(items, firstRow.topLeft() + QPoint(20, firstRow.height() / 2)), QString());
+
+    QTest::mouseMove(items->viewport(), secondRow.center());
+    EXPECT_EQ(items->hoveredIndex().row(), 1);
     EXPECT_TRUE(remove->isVisible());
+    EXPECT_TRUE(secondRow.contains(remove->geometry()));
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove from shelf (the file stays where it is)"));
+    QTest::mouseMove(items->viewport(), firstRow.center());
+    EXPECT_TRUE(firstRow.contains(remove->geometry()));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(shown[1], &leave);
+    QApplication::sendEvent(items->viewport(), &leave);
     EXPECT_FALSE(remove->isVisible());
 
-    QApplication::sendEvent(shown[1], &enter);
+    QTest::mouseMove(items->viewport(), secondRow.center());
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(m_shelf->urls(), QStringList{m_a});
     EXPECT_TRUE(QFile::exists(m_b));
+    EXPECT_EQ(shownPaths(view), QStringList{m_a});
+    EXPECT_FALSE(remove->isVisible());
+}
 
-    QCoreApplication::processEvents();
-    shown = rows(view);
-    ASSERT_EQ(shown.size(), 1);
-    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(5, 5), shown[0]->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(shown[0], &context);
-    auto *menu = shown[0]->findChild<QMenu *>();
+// A name is shown as it is, also where it looks like markup.
+TEST_F(ShelfTest, NamesThatLookLikeMarkupShowAsTheyAre)
+{
+    const QString odd = m_home.filePath(QStringLiteral("Elsewhere/<b>notes<b> & co.txt"));
+    m_shelf->add({odd});
+    ShelfView *view = makeView();
+    ShelfItemsView *items = list(view);
+    const QString tip = tipAt(items, onName(items->visualRect(items->model()->index(0, 0))));
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("<b>notes<b> & co.txt"));
+}
+
+TEST_F(ShelfTest, RowsOpenAndOfferTheirMenuByMouseAndKeyboard)
+{
+    m_shelf->add({m_a, m_b});
+    ShelfView *view = makeView();
+    ShelfItemsView *items = list(view);
+    OpenedFiles opened;
+    const QRect firstRow = items->visualRect(items->model()->index(0, 0));
+    // Clicked, then clicked again: a double click opens the file.
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, firstRow.center());
+    EXPECT_TRUE(opened.paths.isEmpty());
+    QTest::mouseDClick(items->viewport(), Qt::LeftButton, {}, firstRow.center());
+    EXPECT_EQ(opened.paths, QStringList{m_a});
+
+    // Down to the second row, Return opens it.
+    items->setFocus();
+    QTest::keyClick(items, Qt::Key_Down);
+    EXPECT_EQ(items->currentIndex().row(), 1);
+    QTest::keyClick(items, Qt::Key_Return);
+    EXPECT_EQ(opened.paths, (QStringList{m_a, m_b}));
+
+    QContextMenuEvent context(QContextMenuEvent::Mouse, firstRow.center(),
+                              items->viewport()->mapToGlobal(firstRow.center()));
+    QApplication::sendEvent(items->viewport(), &context);
+    auto *menu = items->findChild<QMenu *>();
     ASSERT_TRUE(menu);
-    QStringList titles;
-    for (QAction *action : menu->actions())
-        titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList{"Open", "Show in Files", "Remove from Shelf"}));
+    EXPECT_EQ(menuTitles(menu), (QStringList{"Open", "Show in Files", "Remove from Shelf"}));
+    menu->actions().first()->trigger();
+    EXPECT_EQ(opened.paths, (QStringList{m_a, m_b, m_a}));
+    menu->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !items->findChild<QMenu *>(); }));
+
+    // The menu key's menu is the current row's.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+    QApplication::sendEvent(items, &key);
+    menu = items->findChild<QMenu *>();
+    ASSERT_TRUE(menu);
     menu->actions().last()->trigger();
     menu->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_shelf->urls().isEmpty(); }));
-    EXPECT_TRUE(QFile::exists(m_a));
+    EXPECT_EQ(m_shelf->urls(), QStringList{m_a});
+    EXPECT_EQ(shownPaths(view), QStringList{m_a});
+    EXPECT_TRUE(QFile::exists(m_b));
 }
 
 // Many files at once (a drop, "Add to Shelf" on a large selection) are one
-// pass over the rows, and a row stays the same widget while its file stays.
-TEST_F(ShelfTest, AThousandFilesAreOneUpdateOfReusedRows)
+// change of the list, however many there are; the rows that were there stay.
+TEST_F(ShelfTest, AThousandFilesAreOneChangeOfTheList)
 {
     m_shelf->add({m_a});
     ShelfView *view = makeView();
-    ASSERT_EQ(view->rows().size(), 1);
-    ShelfItemRow *first = view->rows()[0];
-    QSignalSpy updates(view, &ShelfView::rowsUpdated);
+    ShelfItemsView *items = list(view);
+    QAbstractItemModel *model = items->model();
+    const QPersistentModelIndex first = model->index(0, 0);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
 
     QStringList many;
     for (int i = 0; i < 1000; ++i)
@@ -202,22 +314,33 @@ TEST_F(ShelfTest, AThousandFilesAreOneUpdateOfReusedRows)
     drop(view->findChild<ShelfDropArea *>(), many);
     EXPECT_EQ(m_shelf->urls().size(), 1001);
     EXPECT_EQ(m_defaults->stringListValue(QStringLiteral("shelfItems")).size(), 1001);
-    // Made a slice of time per turn: on a loaded machine that takes a while.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->rows().size() == 1001; }, 120'000));
-    EXPECT_EQ(updates.count(), 1);
-    EXPECT_EQ(view->rows()[0], first);
-    EXPECT_EQ(view->rows()[1000]->path(), many.last());
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 1000);
+    EXPECT_EQ(model->rowCount(), 1001);
+    EXPECT_EQ(first.row(), 0);
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("shelfCount"))->text(), QStringLiteral("1001"));
 
-    // Removing one file leaves every other row as it was, in order.
-    const QList<ShelfItemRow *> before = view->rows();
+    // The panel shows the first rows, and the last ones once scrolled down.
+    const QRect viewport = items->viewport()->rect();
+    EXPECT_TRUE(viewport.contains(items->visualRect(first)));
+    const QModelIndex last = model->index(1000, 0);
+    EXPECT_FALSE(viewport.intersects(items->visualRect(last)));
+    items->scrollToBottom();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewport.contains(items->visualRect(last)); }));
+    EXPECT_EQ(last.data().toString(), QStringLiteral("photo 999.jpg"));
+    EXPECT_EQ(tipAt(items, onName(items->visualRect(last))), QStringLiteral("photo 999.jpg"));
+
+    // Removing one file is one removal; every other row stays in order.
     m_shelf->remove(many[10]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->rows().size() == 1000; }, 120'000));
-    EXPECT_EQ(updates.count(), 2);
-    QList<ShelfItemRow *> expected = before;
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 11);
+    EXPECT_EQ(removed[0][2].toInt(), 11);
+    QStringList expected = QStringList{m_a} + many;
     expected.removeAt(11);
-    EXPECT_EQ(view->rows(), expected);
-    EXPECT_EQ(rows(view).size(), 1000);
+    EXPECT_EQ(shownPaths(view), expected);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
 }
 
 TEST_F(ShelfTest, TheDropOutlineShowsOverParkedFiles)
@@ -250,29 +373,39 @@ TEST_F(ShelfTest, TheDropOutlineShowsOverParkedFiles)
     EXPECT_FALSE(area->findChild<QWidget *>(QStringLiteral("shelfDropOutline"))->isVisible());
 }
 
-TEST_F(ShelfTest, DraggingTheBackgroundMovesThePanel)
+TEST_F(ShelfTest, DraggingTheBackgroundMovesThePanelAndARowItsFile)
 {
     m_shelf->add({m_a});
     ShelfView *view = makeView();
     view->move(200, 100);
     ASSERT_TRUE(waitFor([&] { return view->pos() == QPoint(200, 100); }));
-    auto *title = view->findChild<QLabel *>(QStringLiteral("shelfTitle"));
-    const QPoint grip = title->mapTo(view, title->rect().center());
-    const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, view->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
-        QApplication::sendEvent(view, &event);
+    // Pressed on a widget of the panel and moved, as the pointer does.
+    const auto drag = [](QWidget *widget, QPoint from, QPoint by) {
+        const auto send = [widget](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, widget->mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(widget, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, from + by, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + by, Qt::NoButton);
     };
-    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
-    send(QEvent::MouseMove, grip + QPoint(-40, 25), Qt::LeftButton);
+    auto *title = view->findChild<QLabel *>(QStringLiteral("shelfTitle"));
+    drag(title, title->rect().center(), QPoint(-40, 25));
     EXPECT_TRUE(waitFor([&] { return view->pos() == QPoint(160, 125); })) << view->pos().x() << "," << view->pos().y();
-    send(QEvent::MouseButtonRelease, grip + QPoint(-40, 25), Qt::NoButton);
 
-    // A press on a row is the row's: it drags the file, not the panel.
-    ShelfItemRow *row = view->rows()[0];
-    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(view->pos(), QPoint(160, 125));
-    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(5, 5));
+    // The list's background below the rows holds the panel too.
+    ShelfItemsView *items = list(view);
+    const QRect row = items->visualRect(items->model()->index(0, 0));
+    drag(items->viewport(), QPoint(row.center().x(), row.bottom() + 40), QPoint(10, -5));
+    EXPECT_TRUE(waitFor([&] { return view->pos() == QPoint(170, 120); })) << view->pos().x() << "," << view->pos().y();
+
+    // A press on a row is the row's: it drags the file out, not the panel.
+    drag(items->viewport(), row.center(), QPoint(0, QApplication::startDragDistance() + 2));
+    EXPECT_EQ(view->pos(), QPoint(170, 120));
+    auto *carried = items->findChild<QDrag *>();
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(carried->mimeData()->urls(), QList<QUrl>{QUrl::fromLocalFile(m_a)});
 }
 
 TEST_F(ShelfTest, LatestDownloadsShowsUpToFourTiles)
@@ -329,11 +462,70 @@ TEST_F(ShelfTest, ThePanelPrunesOnShowFloatsAndFades)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }));
 }
 
-TEST(ShelfParentText, HomeBecomesTilde)
+// The painted rows in a light and a dark palette: the name and its folder
+// read against the panel, a long name keeps its start and its extension.
+// Written as screenshots/shelf-light.png and shelf-dark.png for reviewers.
+TEST_F(ShelfTest, RowsReadInLightAndDarkPalettes)
 {
-    EXPECT_EQ(shelfParentText("/home/u/Documents/a.txt", "/home/u"), QStringLiteral("~/Documents"));
-    EXPECT_EQ(shelfParentText("/srv/data/a.txt", "/home/u"), QStringLiteral("/srv/data"));
-    EXPECT_EQ(shelfParentText("/home/u/a.txt", "/home/u"), QStringLiteral("~"));
+    const QString picture = m_home.filePath(QStringLiteral("Pictures/sunset.png"));
+    QDir().mkpath(QFileInfo(picture).path());
+    QImage sunset(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < sunset.height(); ++y) {
+        for (int x = 0; x < sunset.width(); ++x)
+            sunset.setPixelColor(x, y, QColor::fromHsv(20 + y / 8, 200, 255 - y / 2));
+    }
+    ASSERT_TRUE(sunset.save(picture));
+    const QString longName = m_home.filePath(
+        QStringLiteral("Documents/Quarterly budget review for the northern region, final version 3.xlsx"));
+    m_shelf->add({m_a, longName, picture, m_b});
+    makeLibraryOf({});
+    grabInLightAndDark(QStringLiteral("shelf"), [&]() -> QWidget * {
+        m_view.reset();
+        ShelfView *view = show(std::make_unique<ShelfView>(*m_shelf, *m_store, [] {}), QSize(290, 470));
+        // The picture arrives from a worker thread.
+        waitFor([&] { return ThumbnailLoader::shared().image(picture, 80).has_value(); });
+        // The pointer over the long name: its remove button shows.
+        ShelfItemsView *items = list(view);
+        QTest::mouseMove(items->viewport(), QPoint(1, 1));
+        QTest::mouseMove(items->viewport(), items->visualRect(items->model()->index(1, 0)).center());
+        QCoreApplication::processEvents();
+        return view;
+    });
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        m_view.reset();
+        ShelfView *view = show(std::make_unique<ShelfView>(*m_shelf, *m_store, [] {}), QSize(290, 470));
+        ShelfItemsView *items = list(view);
+        QCoreApplication::processEvents();
+        const QImage image = items->viewport()->grab().toImage();
+        const QColor background = view->palette().color(QPalette::Window);
+        // The strongest contrast of a text line's pixels with the panel.
+        const auto strongest = [&](QPoint on) {
+            double best = 1;
+            for (int x = on.x() - 60; x < on.x() + 150; ++x) {
+                for (int y = on.y() - 3; y <= on.y() + 3; ++y)
+                    best = std::max(best, contrastRatio(image.pixelColor(x, y), background));
+            }
+            return best;
+        };
+        const QRect row = items->visualRect(items->model()->index(0, 0));
+        EXPECT_GE(strongest(onName(row)), 7.0);
+        EXPECT_GE(strongest(onFolder(row)), 3.0);
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+TEST_F(ShelfTest, FolderTextsWriteTheHomeFolderAsTilde)
+{
+    const QString home = m_home.path();
+    EXPECT_EQ(shelfFolderText(home + QStringLiteral("/Documents/a.txt")), QStringLiteral("~/Documents"));
+    EXPECT_EQ(shelfFolderText(home + QStringLiteral("/a.txt")), QStringLiteral("~"));
+    EXPECT_EQ(shelfFolderText(QStringLiteral("/srv/data/a.txt")), QStringLiteral("/srv/data"));
+    // A folder whose name only begins with the home folder's is not in it.
+    EXPECT_EQ(shelfFolderText(home + QStringLiteral("g/a.txt")), home + QStringLiteral("g"));
 }
 
 } // namespace
+
+#include "ShelfTest.moc"
