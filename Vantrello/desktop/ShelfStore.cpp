@@ -1,5 +1,6 @@
 #include "Vantrello/desktop/ShelfStore.h"
 
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
 
 #include <QFileInfo>
@@ -68,11 +69,25 @@ void ShelfStore::remove(const QString &path)
 
 void ShelfStore::pruneMissing()
 {
-    const qsizetype before = m_urls.size();
-    m_urls.removeIf([](const QString &path) { return !exists(path); });
-    Q_EMIT urlsChanged();
-    if (m_urls.size() != before)
-        persist();
+    // One look at the disk per entry: thousands of them, or a folder on a
+    // slow or hung mount, must not hold up the window.
+    runInBackground(
+        TaskPriority::UserInitiated, this,
+        [paths = m_urls] {
+            QSet<QString> missing;
+            for (const QString &path : paths) {
+                if (!exists(path))
+                    missing.insert(path);
+            }
+            return missing;
+        },
+        [this](const QSet<QString> &missing) {
+            const qsizetype before = m_urls.size();
+            m_urls.removeIf([&missing](const QString &path) { return missing.contains(path); });
+            Q_EMIT urlsChanged();
+            if (m_urls.size() != before)
+                persist();
+        });
 }
 
 void ShelfStore::persist()

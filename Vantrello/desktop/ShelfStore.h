@@ -37,8 +37,10 @@ public:
     // Removes every entry equal to `path`; urlsChanged (also when nothing
     // matched), then persist().
     void remove(const QString &path);
-    // Drops entries whose file no longer exists; urlsChanged always;
-    // persist() only when something was dropped.
+    // Looks on a worker thread which entries' files no longer exist, then,
+    // back on the main thread, drops those entries: urlsChanged always;
+    // persist() only when something was dropped. Entries added meanwhile
+    // stay.
     void pruneMissing();
     // Writes the list to "shelfItems".
     void persist();

@@ -108,13 +108,21 @@ TEST_F(ShelfStoreTest, RemovePruneAndClearKeepOrderAndTheFiles)
     // Every file exists: observers are told, nothing is written.
     m_defaults->setValue(kKey, QJsonArray{});
     store.pruneMissing();
+    ASSERT_TRUE(changed.wait());
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(stored(), QStringList{});
 
+    // The files are looked at off the main thread; what was added in the
+    // meantime stays, also a path that did not exist when it was added.
     ASSERT_TRUE(QFile::remove(doomed));
     store.pruneMissing();
-    EXPECT_EQ(store.urls(), (QStringList{m_a, m_b}));
-    EXPECT_EQ(stored(), (QStringList{m_a, m_b}));
+    EXPECT_EQ(store.urls(), (QStringList{m_a, doomed, m_b}));
+    const QString later = m_home.filePath(QStringLiteral("later.txt"));
+    store.add({later});
+    ASSERT_TRUE(changed.wait());
+    EXPECT_EQ(store.urls(), (QStringList{m_a, m_b, later}));
+    EXPECT_EQ(stored(), (QStringList{m_a, m_b, later}));
+    store.remove(later);
 
     store.remove(m_a);
     EXPECT_EQ(store.urls(), QStringList{m_b});

@@ -49,7 +49,9 @@ public:
     // Null until the first show().
     KeyablePanel *panel() const { return m_panel; }
 
-    // Drops shelf entries whose files are gone, then shows the panel at
+    // Starts dropping shelf entries whose files are gone (they leave the
+    // panel once the files were looked at off the main thread), shows the
+    // panel at
     // shelfPanelFrame() of `screen`'s available area (the primary screen
     // when null; without any screen it keeps its place), fading in from
     // transparent over 0.18 s; also when it is already visible.

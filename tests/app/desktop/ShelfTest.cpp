@@ -442,7 +442,9 @@ TEST_F(ShelfTest, ThePanelPrunesOnShowFloatsAndFades)
     m_controller->show();
     KeyablePanel *panel = m_controller->panel();
     ASSERT_TRUE(panel);
-    EXPECT_EQ(m_shelf->urls(), QStringList{m_a});
+    // The files are looked at off the main thread; the gone one then leaves.
+    EXPECT_TRUE(waitFor([&] { return m_shelf->urls() == QStringList{m_a}; }));
+    EXPECT_TRUE(waitFor([&] { return shownPaths(panel) == QStringList{m_a}; }));
     const Qt::WindowFlags flags = panel->windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(flags & Qt::FramelessWindowHint);
