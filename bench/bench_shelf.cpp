@@ -4,7 +4,7 @@
 // meanwhile. The files need not exist (the shelf only lists them). Prints
 // the figures.
 //
-//   bench_shelf [file count, default 1000]
+//   bench_shelf [file count, at least 10, default 1000]
 
 #include "EventLoopMeter.h"
 #include "Vantrello/app/desktop/ShelfItemsView.h"
@@ -25,8 +25,9 @@
 
 namespace {
 
-// Whether the list has painted all `count` rows, laid out, since it was
-// made.
+// Whether the list has painted since this began watching while it held
+// `count` rows, all laid out (they scroll: `count` fills more than the
+// panel).
 class ShownRows : public QObject
 {
 public:
@@ -60,7 +61,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int count = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
+    const int count = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
 
     QTemporaryDir home;
     Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
