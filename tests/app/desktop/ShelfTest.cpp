@@ -110,6 +110,16 @@ protected:
     static QPoint onName(const QRect &row) { return {row.left() + 70, row.top() + row.height() * 35 / 100}; }
     static QPoint onFolder(const QRect &row) { return {row.left() + 70, row.top() + row.height() * 68 / 100}; }
 
+    // The pointer moved to `at` in the list, told to the list itself: the
+    // screen's pointer (QTest::mouseMove) goes to whichever window is there
+    // and tells nobody when it is already at that place.
+    static void pointAt(ShelfItemsView *items, QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, items->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(items->viewport(), &move);
+    }
+
     // The tooltip that shows when the pointer rests at `at` in the list.
     static QString tipAt(ShelfItemsView *items, QPoint at)
     {
@@ -220,18 +230,18 @@ TEST_F(ShelfTest, HoveringARowShowsItsTipsAndRemoveButton)
     // Beside the texts (the picture) there is none.
     EXPECT_EQ(tipAt(items, firstRow.topLeft() + QPoint(20, firstRow.height() / 2)), QString());
 
-    QTest::mouseMove(items->viewport(), secondRow.center());
+    pointAt(items, secondRow.center());
     EXPECT_EQ(items->hoveredIndex().row(), 1);
     EXPECT_TRUE(remove->isVisible());
     EXPECT_TRUE(secondRow.contains(remove->geometry()));
     EXPECT_EQ(remove->toolTip(), QStringLiteral("Remove from shelf (the file stays where it is)"));
-    QTest::mouseMove(items->viewport(), firstRow.center());
+    pointAt(items, firstRow.center());
     EXPECT_TRUE(firstRow.contains(remove->geometry()));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(items->viewport(), &leave);
     EXPECT_FALSE(remove->isVisible());
 
-    QTest::mouseMove(items->viewport(), secondRow.center());
+    pointAt(items, secondRow.center());
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(m_shelf->urls(), QStringList{m_a});
     EXPECT_TRUE(QFile::exists(m_b));
@@ -488,8 +498,7 @@ TEST_F(ShelfTest, RowsReadInLightAndDarkPalettes)
         waitFor([&] { return ThumbnailLoader::shared().image(picture, 80).has_value(); });
         // The pointer over the long name: its remove button shows.
         ShelfItemsView *items = list(view);
-        QTest::mouseMove(items->viewport(), QPoint(1, 1));
-        QTest::mouseMove(items->viewport(), items->visualRect(items->model()->index(1, 0)).center());
+        pointAt(items, items->visualRect(items->model()->index(1, 0)).center());
         QCoreApplication::processEvents();
         return view;
     });
