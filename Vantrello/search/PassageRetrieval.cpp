@@ -6,6 +6,7 @@
 #include "Vantrello/search/GramSignature.h"
 #include "Vantrello/search/IndexPositions.h"
 #include "Vantrello/search/LabelListing.h"
+#include "Vantrello/search/NameListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchText.h"
 
@@ -526,48 +527,82 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     std::vector<std::int32_t> textOf(size_t(items.size()), -1);
 
 
-    // Names: signatures turn most records away. The names of the others lie
-    // all over memory, so each is fetched a few records before it is read.
-    const std::vector<RecordSignature> &signatures = records->signatures();
-    const auto mayName = [&signatures](size_t i, const Word &word) {
-        return !(signatures[i].flags & RecordSignature::nameAscii)
-               || GramSignature::mayContain(&signatures[i].nameBits, 63, word.probes);
+    // Names, read in a row a word at a time from one buffer. A word beyond
+    // ASCII is looked for by its ASCII run, and where the buffer holds that,
+    // in the name itself; one without a run in every name beyond ASCII.
+    const auto names = NameListing::of(items, records);
+    const std::vector<NameListing::Entry> &nameEntries = names->entries();
+    const auto scoreName = [&](size_t position, const Word &word) {
+        if (SearchText::lowerContains(items[qsizetype(position)].name(), word.needle))
+            base[position] += nameScore;
     };
-    std::vector<std::uint32_t> named;
-    for (size_t i = 0; i < base.size(); ++i) {
-        if (std::any_of(words.cbegin(), words.cend(), [&](const Word &word) { return mayName(i, word); }))
-            named.push_back(std::uint32_t(i));
-    }
-    constexpr size_t ahead = 8;
-    for (size_t k = 0; k < named.size(); ++k) {
-        if (k + 2 * ahead < named.size())
-            __builtin_prefetch(&items[qsizetype(named[k + 2 * ahead])].name());
-        if (k + ahead < named.size())
-            __builtin_prefetch(items[qsizetype(named[k + ahead])].name().constData());
-        const size_t i = named[k];
-        for (const Word &word : words) {
-            if (mayName(i, word) && SearchText::lowerContains(items[qsizetype(i)].name(), word.needle))
-                base[i] += nameScore;
+    for (const Word &word : words) {
+        if (!word.needle.ascii && word.asciiRun.isEmpty()) {
+            for (const NameListing::Entry &entry : nameEntries) {
+                if (!entry.plain)
+                    scoreName(entry.position, word);
+            }
+            continue;
+        }
+        const QByteArray key = word.needle.ascii ? word.needle.text.toLatin1() : word.asciiRun;
+        for (qsizetype at = findBytes(names->bytes(), key, 0); at >= 0;) {
+            const size_t e = names->entryAt(at);
+            const NameListing::Entry &entry = nameEntries[e];
+            // A plain name holds an ASCII word wherever its bytes do, and no
+            // other word.
+            if (!entry.plain)
+                scoreName(entry.position, word);
+            else if (word.needle.ascii)
+                base[entry.position] += nameScore;
+            if (e + 1 == nameEntries.size())
+                break;
+            at = findBytes(names->bytes(), key, size_t(nameEntries[e + 1].start));
         }
     }
+    for (const std::uint32_t position : names->others()) {
+        for (const Word &word : words)
+            scoreName(position, word);
+    }
+    const std::vector<RecordSignature> &signatures = records->signatures();
 
     // Labels, compared as stored: the first label holding a word counts.
-    const auto scoreLabels = [&](const std::vector<LabelListing::Entry> &entries,
-                                 const std::vector<std::uint32_t> &entryPositions) {
-        for (size_t e = 0; e < entries.size(); ++e) {
-            int score = 0;
-            for (const Word &word : words) {
-                const QStringList &list = *entries[e].labels;
-                if (std::any_of(list.cbegin(), list.cend(),
-                                [&](const QString &label) { return SearchText::contains(label, word.needle); }))
-                    score += labelScore;
-            }
-            if (score > 0)
-                records->forEachFrom(entryPositions[e], [&](size_t position) { base[position] += score; });
-        }
+    const auto addLabelScore = [&](std::uint32_t position, int score) {
+        records->forEachFrom(position, [&](size_t at) { base[at] += score; });
     };
-    scoreLabels(labelListing->plain(), positions->plainLabels());
-    scoreLabels(labelListing->others(), positions->otherLabels());
+    // Plain labels (ASCII letters, digits, blanks and punctuation) all lie in
+    // one buffer, read once per word: a word cannot span the separators, and
+    // in ASCII every place is a character boundary.
+    const std::vector<LabelListing::Entry> &plain = labelListing->plain();
+    const QByteArray &labelBytes = labelListing->bytes();
+    std::vector<int> plainScores(plain.size(), 0);
+    for (const Word &word : words) {
+        if (!word.needle.ascii)
+            continue;
+        const QByteArray bytes = word.needle.text.toLatin1();
+        for (qsizetype at = findBytes(labelBytes, bytes, 0); at >= 0;) {
+            const size_t e = labelListing->entryAt(at);
+            plainScores[e] += labelScore;
+            if (e + 1 == plain.size())
+                break;
+            at = findBytes(labelBytes, bytes, size_t(plain[e + 1].start));
+        }
+    }
+    for (size_t e = 0; e < plain.size(); ++e) {
+        if (plainScores[e] > 0)
+            addLabelScore(positions->plainLabels()[e], plainScores[e]);
+    }
+    const std::vector<LabelListing::Entry> &others = labelListing->others();
+    for (size_t e = 0; e < others.size(); ++e) {
+        int score = 0;
+        for (const Word &word : words) {
+            const QStringList &list = *others[e].labels;
+            if (std::any_of(list.cbegin(), list.cend(),
+                            [&](const QString &label) { return SearchText::contains(label, word.needle); }))
+                score += labelScore;
+        }
+        if (score > 0)
+            addLabelScore(positions->otherLabels()[e], score);
+    }
 
     // Texts. A word whose grams a text's signature lacks cannot occur in
     // it; the others may, and are looked for only when the ranking needs
@@ -652,7 +687,7 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
         if (best.size() == wanted && int(bound) < best.back().score)
             break;
         for (const std::uint32_t i : byBound[bound]) {
-            const Ranked candidate{0, recencyKey(items[qsizetype(i)]), qsizetype(i)};
+            const Ranked candidate{0, signatures[i].recency, qsizetype(i)};
             // The score this record needs: 2 to be kept at all; with the list
             // full, the last one's, or one more where that one ranks first at
             // an equal score.
