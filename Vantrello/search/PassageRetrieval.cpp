@@ -619,7 +619,17 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     };
     std::vector<TextHits> textHits(listed.size());
     std::vector<int> passing(words.size(), 0);
+    // The signatures lie all over memory: the bits each word tests first are
+    // fetched a few texts before they are read.
+    constexpr size_t ahead = 8;
     for (size_t t = 0; t < listed.size(); ++t) {
+        if (t + ahead < listed.size()) {
+            const FoldedTextCache::Listing::Text &next = listed[t + ahead];
+            for (const Word &word : words) {
+                if (!word.probes.empty())
+                    __builtin_prefetch(next.bits + ((word.probes.front() & next.mask) >> 6));
+            }
+        }
         for (size_t w = 0; w < words.size(); ++w) {
             if (hasGrams(words[w], t)) {
                 ++textHits[t].open;
