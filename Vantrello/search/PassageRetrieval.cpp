@@ -591,13 +591,19 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
         if (plainScores[e] > 0)
             addLabelScore(positions->plainLabels()[e], plainScores[e]);
     }
+    // The others are composed before they are compared, which keeps every
+    // run of ASCII letters and digits a label has and makes none: a label
+    // without the word's ASCII run as stored cannot hold the word.
+    const auto labelHolds = [](const QString &label, const Word &word) {
+        return (word.asciiRun.isEmpty() || label.contains(word.asciiRunText))
+               && SearchText::contains(label, word.needle);
+    };
     const std::vector<LabelListing::Entry> &others = labelListing->others();
     for (size_t e = 0; e < others.size(); ++e) {
         int score = 0;
         for (const Word &word : words) {
             const QStringList &list = *others[e].labels;
-            if (std::any_of(list.cbegin(), list.cend(),
-                            [&](const QString &label) { return SearchText::contains(label, word.needle); }))
+            if (std::any_of(list.cbegin(), list.cend(), [&](const QString &label) { return labelHolds(label, word); }))
                 score += labelScore;
         }
         if (score > 0)

@@ -111,6 +111,14 @@ TEST(Retrieval, ScoresNameTextAndLabelsPerWord)
          QString::fromUtf8("le cafe\u0301"), {}, "cafe", 0},
         {"non-Latin word", "letter.txt", QString::fromUtf8("ПАСПОРТ гражданина"), {}, "паспорт", 2},
         {"a word does not span two labels", "IMG_1.jpg", "", {"pass", "port"}, "passport", 0},
+        {"accented labels", "IMG_1.jpg", "", {QString::fromUtf8("Café"), QString::fromUtf8("café crème")},
+         "café crème", 2},
+        {"decomposed accents in a label", "IMG_1.jpg", "", {QString::fromUtf8("café crème")},
+         "café crème", 2},
+        {"an ASCII word in an accented label", "IMG_1.jpg", "", {QString::fromUtf8("brûlée tart")},
+         "tart brûlée", 2},
+        {"an ASCII word does not end inside an accented letter of a label", "IMG_1.jpg", "",
+         {QString::fromUtf8("café au lait")}, "cafe lait", 0},
         {"accented name, accented word", QString::fromUtf8("CAFÉ menu.pdf"), "", {}, "café", 3},
         {"decomposed accent in the name", QString::fromUtf8("café.pdf"), "", {}, "café", 3},
         {"an ASCII word does not end inside an accented letter of the name", QString::fromUtf8("café.pdf"),
@@ -416,7 +424,8 @@ TEST(Retrieval, FindsWhatReadingEveryTextFinds)
             texts.insert(pathOf(name), text);
         }
         if (name.startsWith("IMG"))
-            labels.insert(pathOf(name), {vocabulary[qsizetype(next(quint32(vocabulary.size())))], "outdoor"});
+            labels.insert(pathOf(name), {vocabulary[qsizetype(next(quint32(vocabulary.size())))],
+                                         next(3) == 0 ? "café outdoor" : "outdoor"});
     }
     // The same file twice in the library shares one text.
     items.append(items[7]);
