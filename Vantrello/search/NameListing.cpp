@@ -59,7 +59,9 @@ std::shared_ptr<const NameListing> NameListing::of(const QList<FileItem> &items,
         for (qsizetype k = 0; k < name.size(); ++k) {
             const char16_t unit = units[k];
             plain = plain && isPrintableAscii(unit);
-            out[k] = !isPrintableAscii(unit) ? beyondAscii : unit >= u'A' && unit <= u'Z' ? char(unit | 0x20) : char(unit);
+            out[k] = !isPrintableAscii(unit)            ? beyondAscii
+                     : unit >= u'A' && unit <= u'Z' ? char(unit | 0x20)
+                                                    : char(unit);
         }
         made->m_entries.push_back({start, std::uint32_t(i), plain});
     }

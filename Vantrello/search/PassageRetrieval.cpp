@@ -404,6 +404,101 @@ qsizetype firstWordMatch(const QString &text, const Word &word)
     return -1;
 }
 
+// Calls `visit(e)` once for each entry e of `listing` (a NameListing or a
+// LabelListing: entries laid out in one buffer of bytes, each from its start
+// to the next one's) whose bytes hold `key`, in order.
+template<typename Listing, typename Entries, typename Visit>
+void forEachEntryHolding(const Listing &listing, const Entries &entries, const QByteArray &key, Visit visit)
+{
+    for (qsizetype at = findBytes(listing.bytes(), key, 0); at >= 0;) {
+        const size_t e = listing.entryAt(at);
+        visit(e);
+        if (e + 1 == entries.size())
+            return;
+        at = findBytes(listing.bytes(), key, size_t(entries[e + 1].start));
+    }
+}
+
+// Adds nameScore to `base` at each record for each word its name holds.
+// Names are read in a row a word at a time from one buffer; a word beyond
+// ASCII is looked for there by its ASCII run and then in the name itself,
+// one without a run in every name beyond ASCII.
+void scoreNames(const std::vector<Word> &words, const QList<FileItem> &items, const NameListing &names,
+                std::vector<int> &base)
+{
+    const std::vector<NameListing::Entry> &entries = names.entries();
+    const auto scoreName = [&](size_t position, const Word &word) {
+        if (SearchText::lowerContains(items[qsizetype(position)].name(), word.needle))
+            base[position] += nameScore;
+    };
+    for (const Word &word : words) {
+        if (!word.needle.ascii && word.asciiRun.isEmpty()) {
+            for (const NameListing::Entry &entry : entries) {
+                if (!entry.plain)
+                    scoreName(entry.position, word);
+            }
+            continue;
+        }
+        const QByteArray key = word.needle.ascii ? word.needle.text.toLatin1() : word.asciiRun;
+        forEachEntryHolding(names, entries, key, [&](size_t e) {
+            // A plain name holds an ASCII word wherever its bytes do, and no
+            // other word.
+            if (!entries[e].plain)
+                scoreName(entries[e].position, word);
+            else if (word.needle.ascii)
+                base[entries[e].position] += nameScore;
+        });
+    }
+    for (const std::uint32_t position : names.others()) {
+        for (const Word &word : words)
+            scoreName(position, word);
+    }
+}
+
+// Adds labelScore to `base` at each record for each word its labels hold,
+// compared as stored: the first label holding a word counts. `plainAt` and
+// `othersAt` are the first positions of the listing's entries in `records`.
+void scoreLabels(const std::vector<Word> &words, const LabelListing &labels, const std::vector<std::uint32_t> &plainAt,
+                 const std::vector<std::uint32_t> &othersAt, const RecordSignatures &records, std::vector<int> &base)
+{
+    const auto add = [&](std::uint32_t position, int score) {
+        records.forEachFrom(position, [&](size_t at) { base[at] += score; });
+    };
+    // Plain labels (ASCII letters, digits, blanks and punctuation) all lie in
+    // one buffer, read once per word: a word cannot span the separators, and
+    // in ASCII every place is a character boundary.
+    const std::vector<LabelListing::Entry> &plain = labels.plain();
+    std::vector<int> plainScores(plain.size(), 0);
+    for (const Word &word : words) {
+        if (!word.needle.ascii)
+            continue;
+        forEachEntryHolding(labels, plain, word.needle.text.toLatin1(),
+                            [&](size_t e) { plainScores[e] += labelScore; });
+    }
+    for (size_t e = 0; e < plain.size(); ++e) {
+        if (plainScores[e] > 0)
+            add(plainAt[e], plainScores[e]);
+    }
+    // The others are composed before they are compared, which keeps every
+    // run of ASCII letters and digits a label has and makes none: a label
+    // without the word's ASCII run as stored cannot hold the word.
+    const auto holds = [](const QString &label, const Word &word) {
+        return (word.asciiRun.isEmpty() || label.contains(word.asciiRunText))
+               && SearchText::contains(label, word.needle);
+    };
+    const std::vector<LabelListing::Entry> &others = labels.others();
+    for (size_t e = 0; e < others.size(); ++e) {
+        const QStringList &list = *others[e].labels;
+        int score = 0;
+        for (const Word &word : words) {
+            if (std::any_of(list.cbegin(), list.cend(), [&](const QString &label) { return holds(label, word); }))
+                score += labelScore;
+        }
+        if (score > 0)
+            add(othersAt[e], score);
+    }
+}
+
 // What is known of one text for the question's words, learnt a word at a
 // time (the rarest first) and only as far as a ranking needs it.
 struct TextHits
@@ -522,93 +617,14 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     const auto labelListing = LabelListing::of(labels);
     const auto positions = IndexPositions::of(textListing, labelListing, records);
     const auto facts = TextFacts::of(textListing);
+    // Retrieval's own listing of the names, kept between questions too.
+    const auto names = NameListing::of(items, records);
     // What a record scores by its name and labels, and which text is its.
     std::vector<int> base(size_t(items.size()), 0);
     std::vector<std::int32_t> textOf(size_t(items.size()), -1);
-
-
-    // Names, read in a row a word at a time from one buffer. A word beyond
-    // ASCII is looked for by its ASCII run, and where the buffer holds that,
-    // in the name itself; one without a run in every name beyond ASCII.
-    const auto names = NameListing::of(items, records);
-    const std::vector<NameListing::Entry> &nameEntries = names->entries();
-    const auto scoreName = [&](size_t position, const Word &word) {
-        if (SearchText::lowerContains(items[qsizetype(position)].name(), word.needle))
-            base[position] += nameScore;
-    };
-    for (const Word &word : words) {
-        if (!word.needle.ascii && word.asciiRun.isEmpty()) {
-            for (const NameListing::Entry &entry : nameEntries) {
-                if (!entry.plain)
-                    scoreName(entry.position, word);
-            }
-            continue;
-        }
-        const QByteArray key = word.needle.ascii ? word.needle.text.toLatin1() : word.asciiRun;
-        for (qsizetype at = findBytes(names->bytes(), key, 0); at >= 0;) {
-            const size_t e = names->entryAt(at);
-            const NameListing::Entry &entry = nameEntries[e];
-            // A plain name holds an ASCII word wherever its bytes do, and no
-            // other word.
-            if (!entry.plain)
-                scoreName(entry.position, word);
-            else if (word.needle.ascii)
-                base[entry.position] += nameScore;
-            if (e + 1 == nameEntries.size())
-                break;
-            at = findBytes(names->bytes(), key, size_t(nameEntries[e + 1].start));
-        }
-    }
-    for (const std::uint32_t position : names->others()) {
-        for (const Word &word : words)
-            scoreName(position, word);
-    }
+    scoreNames(words, items, *names, base);
+    scoreLabels(words, *labelListing, positions->plainLabels(), positions->otherLabels(), *records, base);
     const std::vector<RecordSignature> &signatures = records->signatures();
-
-    // Labels, compared as stored: the first label holding a word counts.
-    const auto addLabelScore = [&](std::uint32_t position, int score) {
-        records->forEachFrom(position, [&](size_t at) { base[at] += score; });
-    };
-    // Plain labels (ASCII letters, digits, blanks and punctuation) all lie in
-    // one buffer, read once per word: a word cannot span the separators, and
-    // in ASCII every place is a character boundary.
-    const std::vector<LabelListing::Entry> &plain = labelListing->plain();
-    const QByteArray &labelBytes = labelListing->bytes();
-    std::vector<int> plainScores(plain.size(), 0);
-    for (const Word &word : words) {
-        if (!word.needle.ascii)
-            continue;
-        const QByteArray bytes = word.needle.text.toLatin1();
-        for (qsizetype at = findBytes(labelBytes, bytes, 0); at >= 0;) {
-            const size_t e = labelListing->entryAt(at);
-            plainScores[e] += labelScore;
-            if (e + 1 == plain.size())
-                break;
-            at = findBytes(labelBytes, bytes, size_t(plain[e + 1].start));
-        }
-    }
-    for (size_t e = 0; e < plain.size(); ++e) {
-        if (plainScores[e] > 0)
-            addLabelScore(positions->plainLabels()[e], plainScores[e]);
-    }
-    // The others are composed before they are compared, which keeps every
-    // run of ASCII letters and digits a label has and makes none: a label
-    // without the word's ASCII run as stored cannot hold the word.
-    const auto labelHolds = [](const QString &label, const Word &word) {
-        return (word.asciiRun.isEmpty() || label.contains(word.asciiRunText))
-               && SearchText::contains(label, word.needle);
-    };
-    const std::vector<LabelListing::Entry> &others = labelListing->others();
-    for (size_t e = 0; e < others.size(); ++e) {
-        int score = 0;
-        for (const Word &word : words) {
-            const QStringList &list = *others[e].labels;
-            if (std::any_of(list.cbegin(), list.cend(), [&](const QString &label) { return labelHolds(label, word); }))
-                score += labelScore;
-        }
-        if (score > 0)
-            addLabelScore(positions->otherLabels()[e], score);
-    }
 
     // Texts. A word whose grams a text's signature lacks cannot occur in
     // it; the others may, and are looked for only when the ranking needs
