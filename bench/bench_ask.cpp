@@ -1,8 +1,9 @@
 // Latency of passage retrieval for one question over a generated library of
 // 200,000 records with 20,000 indexed texts and 10,000 labelled images, held
-// in memory (no files). Prints p50 and p95 per question and over all
-// questions, and the first question after the texts arrive (which folds
-// every text once, as the first search does). Run on one core:
+// in memory (no files). Prints p50, p95 and the slowest run per question and
+// over all questions (the goal: p95 under 30 ms on one core), and the first
+// question after the texts arrive (which folds every text once, as the
+// first search does). Run on one core:
 //   taskset -c 0 bench/bench_ask
 //
 // With "everyday" as the first argument, the library is instead a home of
