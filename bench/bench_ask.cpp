@@ -1,16 +1,23 @@
 // Latency of passage retrieval for one question over a generated library of
 // 200,000 records with 20,000 indexed texts and 10,000 labelled images, held
-// in memory (no files). Prints p50 and p95 per question and over all
-// questions, and the first question after the texts arrive (which folds
-// every text once, as the first search does). Run on one core:
+// in memory (no files). Prints p50, p95 and the slowest run per question and
+// over all questions (the goal: p95 under 30 ms on one core), and the first
+// question after the texts arrive (which folds every text once, as the
+// first search does). Run on one core:
 //   taskset -c 0 bench/bench_ask
 //
 // With "everyday" as the first argument, the library is instead a home of
 // 5,000 texts of everyday words (or as many as the second argument says),
 // asked the Ask page's example questions.
 //
+// With "dump" as the first argument, it times nothing and writes to the file
+// named next every passage (path, score, excerpt) that each question of both
+// libraries retrieves at a few limits: a change meant only to make retrieval
+// faster must leave that file as it was.
+//
 // Usage: bench_ask [records] [texts] [runs per question]
 //        bench_ask everyday [texts] [runs per question]
+//        bench_ask dump FILE
 
 #include "EverydayHome.h"
 #include "LatencyTable.h"
@@ -19,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -52,12 +60,41 @@ const QStringList &exampleQuestions()
     return list;
 }
 
+// Writes what each of `asked` retrieves from `library` at several limits.
+void dumpPassages(QTextStream &out, const SearchCorpus &library, const QStringList &asked)
+{
+    for (const QString &question : asked) {
+        for (const int limit : {1, 5, 40, 400}) {
+            const QList<RetrievedPassage> passages =
+                retrievePassages(question, library.items, library.texts, library.labels, limit);
+            out << "== " << question << " (limit " << limit << "): " << passages.size() << "\n";
+            for (const RetrievedPassage &passage : passages)
+                out << passage.score << " " << passage.id() << "\n" << passage.snippet << "\n";
+        }
+    }
+}
+
+int dump(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QTextStream(stderr) << "cannot write " << path << "\n";
+        return 1;
+    }
+    QTextStream out(&file);
+    dumpPassages(out, generateSearchCorpus(200'000, 20'000), questions());
+    dumpPassages(out, generateEverydayHome(5'000), exampleQuestions());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() > 2 && args[1] == QLatin1String("dump"))
+        return dump(args[2]);
     const bool everyday = args.size() > 1 && args[1] == QLatin1String("everyday");
     const int records = args.size() > 1 ? args[1].toInt() : 200'000;
     const int textCount = args.size() > 2 ? args[2].toInt() : everyday ? 5'000 : 20'000;

@@ -23,15 +23,33 @@ public:
 
     explicit GramSignature(QByteArrayView text)
     {
-        // About two bits per byte of text, at most 512 bytes: long texts fill
-        // more of their bits and are skipped less often.
+        // About two bits per byte of text, at most 4 KB, then halved down to
+        // at most 512 bytes while no more than an eighth of the bits would be
+        // set: a long text of many different words (a scanned table, a word
+        // list) keeps enough clear bits for a rare word to be ruled out, and
+        // one of few different words no more than 512 bytes.
         const size_t wanted = std::bit_ceil(size_t(std::max<qsizetype>(text.size(), 1)) * 2) / 64;
-        m_bits.assign(std::clamp<size_t>(wanted, 1, 64), 0);
+        const size_t least = std::clamp<size_t>(wanted, 1, 64);
+        m_bits.assign(std::clamp<size_t>(wanted, 1, 512), 0);
         const std::uint32_t bitMask = mask();
         forEachTrigram(text, [this, bitMask](std::uint32_t gram) {
             const std::uint32_t bit = hash(gram) & bitMask;
             m_bits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
         });
+        // Halving sets each bit of the upper half in the lower half where a
+        // mask one bit shorter puts it.
+        while (m_bits.size() > least) {
+            const size_t half = m_bits.size() / 2;
+            size_t set = 0;
+            for (size_t i = 0; i < half; ++i)
+                set += size_t(std::popcount(m_bits[i] | m_bits[i + half]));
+            if (set * 8 > half * 64) // more than an eighth
+                break;
+            for (size_t i = 0; i < half; ++i)
+                m_bits[i] |= m_bits[i + half];
+            m_bits.resize(half);
+        }
+        m_bits.shrink_to_fit();
     }
 
     static Probes probes(QByteArrayView word)
@@ -73,9 +91,17 @@ public:
     std::uint32_t mask() const { return std::uint32_t(m_bits.size() * 64 - 1); }
 
 private:
+    // Every bit depends on every bit of the trigram (SplitMix64's finaliser):
+    // trigrams of one alphabet differ in a few bits of each byte, and a
+    // plain multiplication would leave their low bits, which a mask keeps,
+    // in step with one another, so that the words a text lacks would share
+    // bits with those it has far more often than chance.
     static std::uint32_t hash(std::uint32_t gram)
     {
-        return std::uint32_t((std::uint64_t(gram) * 0x9E3779B97F4A7C15ULL) >> 32);
+        std::uint64_t mixed = std::uint64_t(gram) + 0x9E3779B97F4A7C15ULL;
+        mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
+        return std::uint32_t(mixed ^ (mixed >> 31));
     }
 
     // Letters and digits, of any script (bytes of multi-byte UTF-8

@@ -6,6 +6,7 @@
 #include "Vantrello/search/GramSignature.h"
 #include "Vantrello/search/IndexPositions.h"
 #include "Vantrello/search/LabelListing.h"
+#include "Vantrello/search/NameListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchText.h"
 
@@ -403,6 +404,101 @@ qsizetype firstWordMatch(const QString &text, const Word &word)
     return -1;
 }
 
+// Calls `visit(e)` once for each entry e of `listing` (a NameListing or a
+// LabelListing: entries laid out in one buffer of bytes, each from its start
+// to the next one's) whose bytes hold `key`, in order.
+template<typename Listing, typename Entries, typename Visit>
+void forEachEntryHolding(const Listing &listing, const Entries &entries, const QByteArray &key, Visit visit)
+{
+    for (qsizetype at = findBytes(listing.bytes(), key, 0); at >= 0;) {
+        const size_t e = listing.entryAt(at);
+        visit(e);
+        if (e + 1 == entries.size())
+            return;
+        at = findBytes(listing.bytes(), key, size_t(entries[e + 1].start));
+    }
+}
+
+// Adds nameScore to `base` at each record for each word its name holds.
+// Names are read in a row a word at a time from one buffer; a word beyond
+// ASCII is looked for there by its ASCII run and then in the name itself,
+// one without a run in every name beyond ASCII.
+void scoreNames(const std::vector<Word> &words, const QList<FileItem> &items, const NameListing &names,
+                std::vector<int> &base)
+{
+    const std::vector<NameListing::Entry> &entries = names.entries();
+    const auto scoreName = [&](size_t position, const Word &word) {
+        if (SearchText::lowerContains(items[qsizetype(position)].name(), word.needle))
+            base[position] += nameScore;
+    };
+    for (const Word &word : words) {
+        if (!word.needle.ascii && word.asciiRun.isEmpty()) {
+            for (const NameListing::Entry &entry : entries) {
+                if (!entry.plain)
+                    scoreName(entry.position, word);
+            }
+            continue;
+        }
+        const QByteArray key = word.needle.ascii ? word.needle.text.toLatin1() : word.asciiRun;
+        forEachEntryHolding(names, entries, key, [&](size_t e) {
+            // A plain name holds an ASCII word wherever its bytes do, and no
+            // other word.
+            if (!entries[e].plain)
+                scoreName(entries[e].position, word);
+            else if (word.needle.ascii)
+                base[entries[e].position] += nameScore;
+        });
+    }
+    for (const std::uint32_t position : names.others()) {
+        for (const Word &word : words)
+            scoreName(position, word);
+    }
+}
+
+// Adds labelScore to `base` at each record for each word its labels hold,
+// compared as stored: the first label holding a word counts. `plainAt` and
+// `othersAt` are the first positions of the listing's entries in `records`.
+void scoreLabels(const std::vector<Word> &words, const LabelListing &labels, const std::vector<std::uint32_t> &plainAt,
+                 const std::vector<std::uint32_t> &othersAt, const RecordSignatures &records, std::vector<int> &base)
+{
+    const auto add = [&](std::uint32_t position, int score) {
+        records.forEachFrom(position, [&](size_t at) { base[at] += score; });
+    };
+    // Plain labels (ASCII letters, digits, blanks and punctuation) all lie in
+    // one buffer, read once per word: a word cannot span the separators, and
+    // in ASCII every place is a character boundary.
+    const std::vector<LabelListing::Entry> &plain = labels.plain();
+    std::vector<int> plainScores(plain.size(), 0);
+    for (const Word &word : words) {
+        if (!word.needle.ascii)
+            continue;
+        forEachEntryHolding(labels, plain, word.needle.text.toLatin1(),
+                            [&](size_t e) { plainScores[e] += labelScore; });
+    }
+    for (size_t e = 0; e < plain.size(); ++e) {
+        if (plainScores[e] > 0)
+            add(plainAt[e], plainScores[e]);
+    }
+    // The others are composed before they are compared, which keeps every
+    // run of ASCII letters and digits a label has and makes none: a label
+    // without the word's ASCII run as stored cannot hold the word.
+    const auto holds = [](const QString &label, const Word &word) {
+        return (word.asciiRun.isEmpty() || label.contains(word.asciiRunText))
+               && SearchText::contains(label, word.needle);
+    };
+    const std::vector<LabelListing::Entry> &others = labels.others();
+    for (size_t e = 0; e < others.size(); ++e) {
+        const QStringList &list = *others[e].labels;
+        int score = 0;
+        for (const Word &word : words) {
+            if (std::any_of(list.cbegin(), list.cend(), [&](const QString &label) { return holds(label, word); }))
+                score += labelScore;
+        }
+        if (score > 0)
+            add(othersAt[e], score);
+    }
+}
+
 // What is known of one text for the question's words, learnt a word at a
 // time (the rarest first) and only as far as a ranking needs it.
 struct TextHits
@@ -521,53 +617,14 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     const auto labelListing = LabelListing::of(labels);
     const auto positions = IndexPositions::of(textListing, labelListing, records);
     const auto facts = TextFacts::of(textListing);
+    // Retrieval's own listing of the names, kept between questions too.
+    const auto names = NameListing::of(items, records);
     // What a record scores by its name and labels, and which text is its.
     std::vector<int> base(size_t(items.size()), 0);
     std::vector<std::int32_t> textOf(size_t(items.size()), -1);
-
-
-    // Names: signatures turn most records away. The names of the others lie
-    // all over memory, so each is fetched a few records before it is read.
+    scoreNames(words, items, *names, base);
+    scoreLabels(words, *labelListing, positions->plainLabels(), positions->otherLabels(), *records, base);
     const std::vector<RecordSignature> &signatures = records->signatures();
-    const auto mayName = [&signatures](size_t i, const Word &word) {
-        return !(signatures[i].flags & RecordSignature::nameAscii)
-               || GramSignature::mayContain(&signatures[i].nameBits, 63, word.probes);
-    };
-    std::vector<std::uint32_t> named;
-    for (size_t i = 0; i < base.size(); ++i) {
-        if (std::any_of(words.cbegin(), words.cend(), [&](const Word &word) { return mayName(i, word); }))
-            named.push_back(std::uint32_t(i));
-    }
-    constexpr size_t ahead = 8;
-    for (size_t k = 0; k < named.size(); ++k) {
-        if (k + 2 * ahead < named.size())
-            __builtin_prefetch(&items[qsizetype(named[k + 2 * ahead])].name());
-        if (k + ahead < named.size())
-            __builtin_prefetch(items[qsizetype(named[k + ahead])].name().constData());
-        const size_t i = named[k];
-        for (const Word &word : words) {
-            if (mayName(i, word) && SearchText::lowerContains(items[qsizetype(i)].name(), word.needle))
-                base[i] += nameScore;
-        }
-    }
-
-    // Labels, compared as stored: the first label holding a word counts.
-    const auto scoreLabels = [&](const std::vector<LabelListing::Entry> &entries,
-                                 const std::vector<std::uint32_t> &entryPositions) {
-        for (size_t e = 0; e < entries.size(); ++e) {
-            int score = 0;
-            for (const Word &word : words) {
-                const QStringList &list = *entries[e].labels;
-                if (std::any_of(list.cbegin(), list.cend(),
-                                [&](const QString &label) { return SearchText::contains(label, word.needle); }))
-                    score += labelScore;
-            }
-            if (score > 0)
-                records->forEachFrom(entryPositions[e], [&](size_t position) { base[position] += score; });
-        }
-    };
-    scoreLabels(labelListing->plain(), positions->plainLabels());
-    scoreLabels(labelListing->others(), positions->otherLabels());
 
     // Texts. A word whose grams a text's signature lacks cannot occur in
     // it; the others may, and are looked for only when the ranking needs
@@ -584,7 +641,17 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     };
     std::vector<TextHits> textHits(listed.size());
     std::vector<int> passing(words.size(), 0);
+    // The signatures lie all over memory: the bits each word tests first are
+    // fetched a few texts before they are read.
+    constexpr size_t ahead = 8;
     for (size_t t = 0; t < listed.size(); ++t) {
+        if (t + ahead < listed.size()) {
+            const FoldedTextCache::Listing::Text &next = listed[t + ahead];
+            for (const Word &word : words) {
+                if (!word.probes.empty())
+                    __builtin_prefetch(next.bits + ((word.probes.front() & next.mask) >> 6));
+            }
+        }
         for (size_t w = 0; w < words.size(); ++w) {
             if (hasGrams(words[w], t)) {
                 ++textHits[t].open;
@@ -652,7 +719,7 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
         if (best.size() == wanted && int(bound) < best.back().score)
             break;
         for (const std::uint32_t i : byBound[bound]) {
-            const Ranked candidate{0, recencyKey(items[qsizetype(i)]), qsizetype(i)};
+            const Ranked candidate{0, signatures[i].recency, qsizetype(i)};
             // The score this record needs: 2 to be kept at all; with the list
             // full, the last one's, or one more where that one ranks first at
             // an equal score.

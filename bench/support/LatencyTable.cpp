@@ -21,7 +21,7 @@ void printLatencyTable(QTextStream &out, const QStringList &inputs, int runs,
     QElapsedTimer timer;
     std::vector<double> all;
     out << qSetFieldWidth(words.inputWidth) << Qt::left << words.input << qSetFieldWidth(10) << Qt::right
-        << words.found << "p50 ms" << "p95 ms" << qSetFieldWidth(0) << "\n";
+        << words.found << "p50 ms" << "p95 ms" << "max ms" << qSetFieldWidth(0) << "\n";
     for (const QString &input : inputs) {
         std::vector<double> samples;
         qsizetype found = 0;
@@ -35,8 +35,9 @@ void printLatencyTable(QTextStream &out, const QStringList &inputs, int runs,
         all.insert(all.end(), samples.begin(), samples.end());
         out << qSetFieldWidth(words.inputWidth) << Qt::left << input << qSetFieldWidth(10) << Qt::right << found
             << QString::number(percentile(samples, 0.5), 'f', 2) << QString::number(percentile(samples, 0.95), 'f', 2)
-            << qSetFieldWidth(0) << "\n";
+            << QString::number(percentile(samples, 1), 'f', 2) << qSetFieldWidth(0) << "\n";
     }
     out << "\nall " << words.inputs << ": p50 " << QString::number(percentile(all, 0.5), 'f', 2) << " ms, p95 "
-        << QString::number(percentile(all, 0.95), 'f', 2) << " ms (" << all.size() << " " << words.runs << ")\n";
+        << QString::number(percentile(all, 0.95), 'f', 2) << " ms, max "
+        << QString::number(percentile(all, 1), 'f', 2) << " ms (" << all.size() << " " << words.runs << ")\n";
 }

@@ -19,7 +19,7 @@ struct LatencyTableWords
 };
 
 // Runs `measure` on each input `runs` + 2 times (the first two warm caches)
-// and prints a row per input with what the last run found and the p50 and
-// p95 of the timed runs, then the p50 and p95 over every timed run.
+// and prints a row per input with what the last run found and the p50, p95
+// and slowest of the timed runs, then the same over every timed run.
 void printLatencyTable(QTextStream &out, const QStringList &inputs, int runs,
                        const std::function<qsizetype(const QString &)> &measure, const LatencyTableWords &words);

@@ -110,6 +110,24 @@ TEST(Retrieval, ScoresNameTextAndLabelsPerWord)
         {"an ASCII word does not end inside an accented letter", "menu.txt",
          QString::fromUtf8("le cafe\u0301"), {}, "cafe", 0},
         {"non-Latin word", "letter.txt", QString::fromUtf8("ПАСПОРТ гражданина"), {}, "паспорт", 2},
+        {"a word does not span two labels", "IMG_1.jpg", "", {"pass", "port"}, "passport", 0},
+        {"accented labels", "IMG_1.jpg", "", {QString::fromUtf8("Café"), QString::fromUtf8("café crème")},
+         "café crème", 2},
+        {"decomposed accents in a label", "IMG_1.jpg", "", {QString::fromUtf8("café crème")},
+         "café crème", 2},
+        {"an ASCII word in an accented label", "IMG_1.jpg", "", {QString::fromUtf8("brûlée tart")},
+         "tart brûlée", 2},
+        {"an ASCII word does not end inside an accented letter of a label", "IMG_1.jpg", "",
+         {QString::fromUtf8("café au lait")}, "cafe lait", 0},
+        {"accented name, accented word", QString::fromUtf8("CAFÉ menu.pdf"), "", {}, "café", 3},
+        {"decomposed accent in the name", QString::fromUtf8("café.pdf"), "", {}, "café", 3},
+        {"an ASCII word does not end inside an accented letter of the name", QString::fromUtf8("café.pdf"),
+         "", {}, "cafe", 0},
+        {"an ASCII word between accents in the name", QString::fromUtf8("Résumé.pdf"), "", {}, "sum", 3},
+        {"a Kelvin sign in the name lower-cases to k", QString::fromUtf8("Kelvin.txt"), "", {}, "kelvin", 3},
+        {"a tab in the name", "notes\tpassport.txt", "", {}, "passport", 3},
+        {"non-Latin name", QString::fromUtf8("Паспорт.pdf"), "", {}, "паспорт", 3},
+        {"non-Latin word, Latin name", "passport.pdf", "", {}, "паспорт", 0},
     };
     for (const Case &c : cases) {
         const FileItem item = file(c.name);
@@ -384,7 +402,8 @@ TEST(Retrieval, FindsWhatReadingEveryTextFinds)
                                  "booking", "passport", "expires", "office", "window", "router", "guest", "wifi",
                                  "password", "screenshot", "fine", "amount", "meeting", "notes", "due"};
     const QStringList names{"Scan %1.pdf", "Screenshot %1.png", "Invoice %1.pdf", "Notes %1.txt",
-                            "Flight booking %1.pdf", "IMG_%1.jpg"};
+                            "Flight booking %1.pdf", "IMG_%1.jpg", "Café %1.pdf", "Résumé\t%1.txt",
+                            "Kelvin %1.txt", "Счёт %1.pdf"};
     QList<FileItem> items;
     QHash<QString, QString> texts;
     QHash<QString, QStringList> labels;
@@ -405,7 +424,8 @@ TEST(Retrieval, FindsWhatReadingEveryTextFinds)
             texts.insert(pathOf(name), text);
         }
         if (name.startsWith("IMG"))
-            labels.insert(pathOf(name), {vocabulary[qsizetype(next(quint32(vocabulary.size())))], "outdoor"});
+            labels.insert(pathOf(name), {vocabulary[qsizetype(next(quint32(vocabulary.size())))],
+                                         next(3) == 0 ? "café outdoor" : "outdoor"});
     }
     // The same file twice in the library shares one text.
     items.append(items[7]);
@@ -413,7 +433,8 @@ TEST(Retrieval, FindsWhatReadingEveryTextFinds)
     for (const char *question :
          {"Find the screenshot with the Wi-Fi password", "What was the total on my last electricity bill?",
           "Which file has my flight booking?", "When does my passport expire?", "wi fi", "with file will",
-          "zebra crossing", "img outdoor", "notes due", "guest router password office window"}) {
+          "zebra crossing", "img outdoor", "notes due", "guest router password office window",
+          "café résumé kelvin счёт", "sum scan"}) {
         for (int limit : {1, 5, 40, 1000}) {
             SCOPED_TRACE(std::string(question) + " limit " + std::to_string(limit));
             const QList<RetrievedPassage> got = retrievePassages(question, items, texts, labels, limit);
