@@ -1,11 +1,13 @@
 #include "Vantrello/library/SmartCollection.h"
 
+#include "Vantrello/platform/ParallelSlices.h"
+
 #include <QStringView>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QTextBoundaryFinder>
 
 #include <array>
 #include <bitset>
+#include <vector>
 
 namespace {
 
@@ -419,37 +421,26 @@ std::optional<SmartCollection> classifyItem(const FileItem &item, const QHash<QS
 
 // Items per piece of work: enough that handing a piece to a thread costs
 // nothing against classifying it.
-constexpr qsizetype kItemsPerPiece = 8192;
+constexpr size_t kItemsPerPiece = 8192;
 
 } // namespace
 
 SmartCollections classifySmartCollections(const QList<FileItem> &items, const QHash<QString, QString> &texts,
                                           const QHash<QString, QStringList> &labels)
 {
-    // Items are classified independently, so pieces of the list run on the
-    // pool's threads (the calling thread helps) and their verdicts are joined
-    // in list order, which keeps the outcome the same as one pass.
-    struct Piece
-    {
-        qsizetype start = 0;
-        qsizetype end = 0;
-        QList<std::optional<SmartCollection>> verdicts;
-    };
-    QList<Piece> pieces;
-    for (qsizetype start = 0; start < items.size(); start += kItemsPerPiece)
-        pieces.append({start, std::min(items.size(), start + kItemsPerPiece), {}});
-    QtConcurrent::blockingMap(pieces, [&](Piece &piece) {
-        piece.verdicts.reserve(piece.end - piece.start);
-        for (qsizetype i = piece.start; i < piece.end; ++i)
-            piece.verdicts.append(classifyItem(items[i], texts, labels));
+    // Items are classified independently, so slices of the list run in
+    // parallel and the verdicts are joined in list order, which keeps the
+    // outcome the same as one pass.
+    std::vector<std::optional<SmartCollection>> verdicts(size_t(items.size()));
+    forEachSlice(verdicts.size(), kItemsPerPiece, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            verdicts[i] = classifyItem(items[qsizetype(i)], texts, labels);
     });
 
     SmartCollections result;
-    for (const Piece &piece : pieces) {
-        for (qsizetype i = piece.start; i < piece.end; ++i) {
-            if (const std::optional<SmartCollection> verdict = piece.verdicts[i - piece.start])
-                result[*verdict].append(items[i]);
-        }
+    for (size_t i = 0; i < verdicts.size(); ++i) {
+        if (verdicts[i])
+            result[*verdicts[i]].append(items[qsizetype(i)]);
     }
     for (auto &[collection, members] : result)
         sortByRecency(members);

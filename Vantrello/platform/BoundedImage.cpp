@@ -1,5 +1,7 @@
 #include "Vantrello/platform/BoundedImage.h"
 
+#include "Vantrello/platform/PoolWait.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QSemaphore>
@@ -124,7 +126,10 @@ bool decodableSize(const QSize &size)
 
 DecodeSlot::DecodeSlot()
 {
-    decodePlaces().acquire();
+    // A holder outside the pool scales and converts images, which may wait
+    // on the pool.
+    if (!decodePlaces().tryAcquire())
+        waitOutsideThePool([] { decodePlaces().acquire(); });
 }
 
 DecodeSlot::~DecodeSlot()

@@ -1,5 +1,7 @@
 #include "Vantrello/platform/MimeIcon.h"
 
+#include "Vantrello/platform/PoolWait.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -12,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -68,10 +71,13 @@ QImage mimeIconImage(const QString &path, int pixelSize)
     const QString key = type.name() + QLatin1Char('#') + QString::number(pixelSize);
 
     // The icon loader keeps global state of its own, so look-ups are done one
-    // at a time; the few images per type and size are kept for the run.
+    // at a time; the few images per type and size are kept for the run. The
+    // holder paints, which may wait on the pool.
     static QMutex lock;
     static QHash<QString, QImage> images;
-    QMutexLocker locker(&lock);
+    if (!lock.tryLock())
+        waitOutsideThePool([] { lock.lock(); });
+    const std::unique_lock<QMutex> locker(lock, std::adopt_lock);
     if (const auto found = images.constFind(key); found != images.cend())
         return *found;
     QImage image;

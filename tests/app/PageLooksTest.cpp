@@ -3,6 +3,7 @@
 // page, no label is cut, every label's text reads against what is behind it.
 // Each page is also written as screenshots/page-<name>-<size>-<palette>.png
 // next to the test program, for reviewers to look at.
+#include "app/PaletteScreenshots.h"
 #include "app/ViewsFixture.h"
 
 #include "Vantrello/app/desktop/OnboardingSheet.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <map>
@@ -107,7 +109,7 @@ protected:
     void TearDown() override
     {
         ViewsFixture::TearDown();
-        QApplication::setPalette(m_savedPalette);
+        setSessionPalette(m_savedPalette);
     }
 
     // Files of every kind, downloads from several places, names long and
@@ -190,13 +192,25 @@ protected:
         m_app->setViewMode(name.endsWith(QLatin1String("-table")) ? ViewMode::list : ViewMode::grid);
         m_app->setSidebar(item);
         QWidget *page = main.router()->currentPage();
-        // Pages fill in from queued work (listings, thumbnails, counts):
-        // the window is done once its layout stops changing.
-        QApplication::processEvents();
-        settle(150);
-        QApplication::processEvents();
+        EXPECT_TRUE(filledIn(&main)) << name.toStdString();
         grabTo(&main, QStringLiteral("page-%1-%2x%3-%4").arg(name).arg(size.width()).arg(size.height()).arg(paletteName));
         return page;
+    }
+
+    // Until nothing is left for the window to fill in: pages fill in from
+    // background work (listings, counts, pictures), whose results may start
+    // more of it.
+    static bool filledIn(QWidget *window)
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        for (int round = 0; round < 20; ++round) {
+            if (!waitFor([pool] { return pool->activeThreadCount() == 0; }) || !drawnWithPictures(window))
+                return false;
+            QApplication::processEvents();
+            if (pool->activeThreadCount() == 0 && ThumbnailLoader::shared().pendingCount() == 0)
+                return true;
+        }
+        return false;
     }
 
     // Every label of `scope` shows its text whole (one-line labels that do
@@ -246,7 +260,7 @@ TEST_F(PageLooks, EveryPageFitsTheSmallestWindowAndReadsInLightAndDarkPalettes)
     for (bool dark : {false, true}) {
         // A new window in each palette, as the program starts in one.
         m_window.reset();
-        QApplication::setPalette(breezePalette(dark));
+        setSessionPalette(breezePalette(dark));
         const QString paletteName = dark ? QStringLiteral("dark") : QStringLiteral("light");
         for (const QSize size : {QSize(940, 600), QSize(1240, 800)}) {
             for (const auto &[name, item] : pages()) {
@@ -307,7 +321,7 @@ TEST_F(PageLooks, SettingsAndOnboardingReadInLightAndDarkPalettes)
     hooks.loginItemEnabled = [] { return false; };
     hooks.setLoginItem = [](bool) { return std::optional<QString>(); };
     for (bool dark : {false, true}) {
-        QApplication::setPalette(breezePalette(dark));
+        setSessionPalette(breezePalette(dark));
         const QString paletteName = dark ? QStringLiteral("dark") : QStringLiteral("light");
         {
             SettingsWindow settings(*m_store, *m_app, updates, *m_defaults, hooks);
@@ -385,12 +399,12 @@ TEST_F(PageLooks, SelectingManyFilesKeepsThePanelsAndTheSummaryWhole)
 TEST_F(PageLooks, TheMinimalLookKeepsSelectedTextReadableInADarkPalette)
 {
     library();
-    QApplication::setPalette(breezePalette(true));
+    setSessionPalette(breezePalette(true));
     m_app->setLook(Look::minimal);
     const QPalette shown = window().centralWidget()->palette();
     EXPECT_GE(contrastRatio(shown.color(QPalette::HighlightedText), shown.color(QPalette::Highlight)), 4.5);
     // The desktop's palette changing later is followed too.
-    QApplication::setPalette(breezePalette(false));
+    setSessionPalette(breezePalette(false));
     QApplication::processEvents();
     const QPalette light = window().centralWidget()->palette();
     EXPECT_EQ(light.color(QPalette::Highlight), breezePalette(false).color(QPalette::WindowText));

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "Vantrello/platform/MimeIcon.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 #include <QPalette>
 #include <QStyle>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // A dark palette as dark desktop themes give one.
 inline QPalette darkPalette()
@@ -41,6 +47,26 @@ inline QPalette darkPalette()
     return dark;
 }
 
+// Sets the application palette as a desktop session does, with the icon
+// theme that goes with it: a dark session draws its icons with Breeze
+// Dark's light glyphs, which the theme's dark ones would not read against.
+// A light palette gets the theme the program chose for itself again.
+inline void setSessionPalette(const QPalette &palette)
+{
+    installIconThemeFallbacks();
+    static const QString lightTheme = QIcon::themeName();
+    const QString darkTheme = QStringLiteral("breeze-dark");
+    const QStringList paths = QIcon::themeSearchPaths();
+    const bool darkInstalled = std::any_of(paths.cbegin(), paths.cend(), [&](const QString &path) {
+        return QFileInfo::exists(path + QLatin1Char('/') + darkTheme + QStringLiteral("/index.theme"));
+    });
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    const QString theme = dark && darkInstalled ? darkTheme : lightTheme;
+    if (QIcon::themeName() != theme)
+        QIcon::setThemeName(theme);
+    QApplication::setPalette(palette);
+}
+
 // Writes `view` as screenshots/<name>-light.png and <name>-dark.png next to
 // the test program, for reviewers to look at: once in the style's own
 // palette and once in a dark one. `prepare` runs after each palette change
@@ -52,7 +78,7 @@ void grabInLightAndDark(const QString &name, Prepare prepare)
     QDir().mkpath(folder);
     const QPalette saved = QApplication::palette();
     for (const bool dark : {false, true}) {
-        QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        setSessionPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
         QWidget *view = prepare();
         QCoreApplication::processEvents();
         const QImage image = view->grab().toImage();
@@ -60,5 +86,5 @@ void grabInLightAndDark(const QString &name, Prepare prepare)
         const QString path = folder + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
-    QApplication::setPalette(saved);
+    setSessionPalette(saved);
 }

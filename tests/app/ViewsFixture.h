@@ -60,7 +60,7 @@ protected:
     {
         const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(folder);
-        settle(300); // thumbnails arrive from worker threads
+        ASSERT_TRUE(drawnWithPictures(view));
         const QImage image = view->grab().toImage();
         ASSERT_FALSE(image.isNull());
         const QString path = folder + QLatin1Char('/') + name + QLatin1Char('-') + lookString(m_app->look())

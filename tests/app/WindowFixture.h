@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/fileops/AutoSorter.h"
 #include "store/StoreFixture.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QTest>
+#include <QWidget>
 
 #include <memory>
 
@@ -88,6 +91,25 @@ protected:
         ASSERT_TRUE(index.isValid());
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+
+    // Paints `view` until the pictures it shows are all made, so that what
+    // it shows next is whole: views ask for the pictures of what they paint,
+    // and those arrive later from worker threads.
+    static bool drawnWithPictures(QWidget *view)
+    {
+        ThumbnailLoader &loader = ThumbnailLoader::shared();
+        // A picture that arrives may make room for more rows and so more
+        // pictures; a view shows a few screens' worth at most.
+        for (int round = 0; round < 20; ++round) {
+            QCoreApplication::processEvents();
+            view->grab();
+            if (loader.pendingCount() == 0)
+                return true;
+            if (!waitFor([&] { return loader.pendingCount() == 0; }))
+                return false;
+        }
+        return false;
     }
 
     std::unique_ptr<AppState> m_app;

@@ -1,7 +1,9 @@
 #include "Vantrello/desktop/EdgeDragWatcher.h"
 #include "Vantrello/platform/Defaults.h"
 #include "support/TempHome.h"
+#include "support/TimersDue.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,7 @@ protected:
         services.shelfEmpty = [this] { return m_empty; };
         services.hide = [this] {
             ++m_hidden;
+            m_hiddenAfter = m_sinceRelease.elapsed();
             m_visible = false;
         };
         return std::make_unique<EdgeDragWatcher>(*m_defaults, std::move(services));
@@ -55,7 +58,14 @@ protected:
     void release(EdgeDragWatcher &watcher)
     {
         m_pointer.leftPressed = false;
+        m_sinceRelease.start();
         watcher.tick();
+    }
+
+    // Past the moment the shelf would hide after the last release.
+    static bool pastTheHideDelay()
+    {
+        return passedTimersDueWithin(EdgeDragWatcher::emptyHideDelay + std::chrono::milliseconds(100));
     }
 
     TempHome m_home;
@@ -64,6 +74,8 @@ protected:
     bool m_visible = false;
     bool m_empty = true;
     int m_hidden = 0;
+    QElapsedTimer m_sinceRelease;
+    qint64 m_hiddenAfter = -1; // ms from the last release to the last hide
     QList<std::pair<QRect, int>> m_opened;
 };
 
@@ -94,7 +106,7 @@ TEST_F(EdgeDragWatcherTest, AFileDragAtTheRightEdgeOpensOncePerDrag)
     // The shelf got a file: it stays open after the release.
     m_empty = false;
     release(*watcher);
-    QTest::qWait(1400);
+    ASSERT_TRUE(pastTheHideDelay());
     EXPECT_EQ(m_hidden, 0);
 
     // A press after the finished drag, same selection: nothing.
@@ -121,9 +133,9 @@ TEST_F(EdgeDragWatcherTest, AnEmptyShelfOpenedByADragHidesAfterTheRelease)
     drag(*watcher, {1919, 500});
     ASSERT_EQ(m_opened.size(), 1);
     release(*watcher);
-    QTest::qWait(600);
-    EXPECT_EQ(m_hidden, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_hidden == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_hidden == 1; }, 60'000));
+    // Not before the delay, however late the machine ran the hide.
+    EXPECT_GE(m_hiddenAfter, EdgeDragWatcher::emptyHideDelay.count());
 
     // Files arriving within the delay keep it open.
     m_visible = false;
@@ -131,7 +143,7 @@ TEST_F(EdgeDragWatcherTest, AnEmptyShelfOpenedByADragHidesAfterTheRelease)
     drag(*watcher, {1919, 500});
     release(*watcher);
     m_empty = false;
-    QTest::qWait(1500);
+    ASSERT_TRUE(pastTheHideDelay());
     EXPECT_EQ(m_hidden, 1);
 }
 

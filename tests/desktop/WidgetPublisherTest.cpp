@@ -2,12 +2,14 @@
 #include "Vantrello/library/LibrarySnapshot.h"
 #include "shared/SharedData.h"
 #include "support/TempHome.h"
+#include "support/TimersDue.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +75,17 @@ protected:
         request.fileCount = 56;
         request.totalSize = 7890;
         publisher.schedule(request);
-        return published.wait(5000);
+        return published.wait(60'000);
+    }
+
+    // Past every publish that requests made so far could start (with a
+    // publisher of this delay): its timer has fired, its work on the pool
+    // is over and its signal delivered.
+    static void allStartedPublishesDone(std::chrono::milliseconds delay)
+    {
+        ASSERT_TRUE(passedTimersDueWithin(delay + 100ms));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
     }
 
     QStringList thumbFiles() const { return QDir(m_thumbs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name); }
@@ -105,8 +117,8 @@ TEST_F(WidgetPublisherTest, ABurstOfRequestsPublishesOnceWithThumbnailsWhereThey
         request.reclaimable = 1000 + i;
         publisher.schedule(request);
     }
-    ASSERT_TRUE(published.wait(5000));
-    QTest::qWait(150);
+    ASSERT_TRUE(published.wait(60'000));
+    allStartedPublishesDone(50ms);
     EXPECT_EQ(published.count(), 1);
 
     const std::optional<SharedData> data = SharedData::read();
@@ -165,8 +177,8 @@ TEST_F(WidgetPublisherTest, WithoutAValidAppGroupNothingIsStartedOrWritten)
         scheduleWidgetUpdate(LibrarySnapshot(), 7);
     }
     qputenv("VantrelloAppGroup", "group.test.vantrello");
-    ASSERT_TRUE(published.wait(5000));
-    QTest::qWait(1200);
+    ASSERT_TRUE(published.wait(60'000));
+    allStartedPublishesDone(1s);
     EXPECT_EQ(published.count(), 1);
 
     const std::optional<SharedData> record = SharedData::read();

@@ -19,9 +19,10 @@ using namespace std::chrono_literals;
 constexpr auto kLatency = 300ms;
 
 // Runs the event loop until `done` holds or the deadline passes; returns
-// whether it holds.
+// whether it holds. The default deadline is one only a fault reaches, also
+// on a loaded machine.
 template <typename Condition>
-bool waitFor(Condition done, std::chrono::milliseconds limit = 5s)
+bool waitFor(Condition done, std::chrono::milliseconds limit = 60s)
 {
     QDeadlineTimer deadline(limit);
     while (!done() && !deadline.hasExpired()) {

@@ -2,6 +2,7 @@
 #include "Vantrello/library/SmartCollection.h"
 #include "Vantrello/library/TagColor.h"
 
+#include "support/OnePoolThread.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -206,6 +209,19 @@ TEST(ClassifySmartCollections, MembersAreNewestFirstByRecency)
     for (const FileItem &item : result.at(SmartCollection::receipts))
         order.append(item.name());
     EXPECT_EQ(order, QStringList({"invoice b.pdf", "invoice c.pdf", "invoice d.pdf", "invoice a.pdf"}));
+}
+
+// The store classifies on a pool thread; on a one-core machine the pool has
+// that one thread, and the classification must not wait for another.
+TEST(ClassifySmartCollections, FinishesInsideAPoolTaskOfAOneThreadPool)
+{
+    QList<FileItem> items;
+    for (int i = 0; i < 20'000; ++i)
+        items.append(makeItem(QStringLiteral("/d/invoice %1.pdf").arg(i), FileCategory::documents));
+    SmartCollections result;
+    EXPECT_TRUE(finishesOnOnePoolThread([&] { result = classifySmartCollections(items, {}, {}); }, 60s));
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result.at(SmartCollection::receipts).size(), items.size());
 }
 
 TEST(TagColor, NamedColoursAndTheRest)

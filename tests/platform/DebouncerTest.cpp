@@ -1,5 +1,7 @@
 #include "Vantrello/platform/Debouncer.h"
 
+#include "support/TimersDue.h"
+
 #include <QCoreApplication>
 #include <QTest>
 
@@ -9,14 +11,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A bound only a fault reaches, also on a loaded machine.
 bool waitFor(const std::function<bool()> &condition)
 {
-    return QTest::qWaitFor(condition, 5'000);
+    return QTest::qWaitFor(condition, 60'000);
 }
 
 TEST(DebouncerTest, OnlyTheLastRequestOfABurstRuns)
 {
-    Debouncer debouncer(50ms);
+    // Long enough that a loaded machine, however late it runs the loop,
+    // still makes the requests within one wait.
+    Debouncer debouncer(1s);
     QList<int> ran;
     // A burst: each request comes before the wait of the one before is over.
     for (int i = 0; i < 4; ++i) {
@@ -52,7 +57,7 @@ TEST(DebouncerTest, CancelDropsThePendingJob)
     debouncer.request([&](const CancellationToken &) { ran = true; });
     debouncer.cancel();
     EXPECT_FALSE(debouncer.isPending());
-    QTest::qWait(80);
+    ASSERT_TRUE(passedTimersDueWithin(80ms));
     EXPECT_FALSE(ran);
 }
 

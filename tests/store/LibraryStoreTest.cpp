@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSemaphore>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using StoreTest = StoreFixture;
@@ -125,7 +127,9 @@ TEST_F(StoreTest, WatcherPicksUpANewFileWithOneRefreshPerBurst)
 
 TEST_F(StoreTest, ScheduledRefreshesFoldIntoOne)
 {
-    LibraryStore &store = makeStore();
+    // Requests 30 ms apart, well within the delay even where a loaded
+    // machine runs the event loop late.
+    LibraryStore &store = makeStore([](LibraryStore::Services &services) { services.refreshDelay = 1s; });
     QSignalSpy finished(&store, &LibraryStore::scanFinished);
     for (int i = 0; i < 5; ++i) {
         store.scheduleRefresh();

@@ -66,15 +66,11 @@ protected:
         return *m_store;
     }
 
-    // Runs the event loop until the condition holds; false after 10 s.
+    // Runs the event loop until the condition holds; false after a minute,
+    // a bound only a fault reaches, also on a loaded machine with two cores.
     static bool waitFor(const std::function<bool()> &condition)
     {
-        for (int waited = 0; waited < 10'000; waited += 10) {
-            if (condition())
-                return true;
-            QTest::qWait(10);
-        }
-        return condition();
+        return QTest::qWaitFor(condition, 60'000);
     }
 
     // Lets queued work run for a while; for checking that nothing more happens.
@@ -89,7 +85,7 @@ protected:
     }
 
     // Moves the files to the Trash through the store and waits for the move
-    // to end; absent when it did not end within 10 s.
+    // to end; absent when it did not end (see waitFor).
     std::optional<TrashOutcome> trashAndWait(const QStringList &paths, TrashCheck check = {})
     {
         std::optional<TrashOutcome> outcome;

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 class AutoSortViewTest : public WindowFixture
@@ -79,10 +81,17 @@ protected:
     }
 
     // Until the page shows the plan of what it was last told, and whatever
-    // closing a sheet left to delete is gone.
+    // closing a sheet left to delete is gone. Rows made by the last
+    // rendering are shown on a later turn of the event loop; a click on one
+    // not shown yet would go nowhere.
     void rendered()
     {
-        ASSERT_TRUE(waitFor([&] { return m_view->isUpToDate(); }));
+        ASSERT_TRUE(waitFor([&] {
+            if (!m_view->isUpToDate())
+                return false;
+            const QList<RuleRow *> rows = m_view->ruleRows();
+            return std::all_of(rows.cbegin(), rows.cend(), [](const RuleRow *row) { return row->isVisible(); });
+        }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

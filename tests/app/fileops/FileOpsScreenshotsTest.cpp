@@ -63,17 +63,20 @@ TEST_F(FileOpsScreenshots, AutoSortPageAndRenameSheetInBothLooks)
     for (Look look : {Look::playful, Look::minimal}) {
         m_app->setLook(look);
         AutoSortView *page = show(std::make_unique<AutoSortView>(*m_store, *m_app, *m_sorter), QSize(1000, 820));
+        // The page plans in the background; until it shows the plan, Sort
+        // Now has nothing to sort and is disabled.
+        ASSERT_TRUE(waitFor([&] { return page->isUpToDate() && page->sortButton()->isEnabled(); }));
         grabScreenshot(page, QStringLiteral("auto-sort"));
 
         // A sort in which one planned file has gone.
         const QString gone = m_home.filePath(QStringLiteral("Downloads/receipt 0042.pdf"));
         QFile::rename(gone, gone + QStringLiteral(".away"));
         QTest::mouseClick(page->sortButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->resultLine()->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return page->resultLine()->isVisible(); }));
         grabScreenshot(page, QStringLiteral("auto-sort-result"));
         bool undone = false;
         m_sorter->undoLastSort([&](int) { undone = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return undone; }));
+        ASSERT_TRUE(waitFor([&] { return undone; }));
         QFile::rename(gone + QStringLiteral(".away"), gone);
 
         QList<FileItem> images;
@@ -81,6 +84,7 @@ TEST_F(FileOpsScreenshots, AutoSortPageAndRenameSheetInBothLooks)
             images.append(item);
         RenameSheet *sheet = show(std::make_unique<RenameSheet>(images, *m_store, renamer, RenameSheet::Naming{}),
                                   QSize(760, 600));
+        ASSERT_TRUE(waitFor([&] { return !sheet->loadingSuggestions(); }));
         grabScreenshot(sheet, QStringLiteral("rename-contents"));
         sheet->setMode(RenameSheet::Mode::pattern);
         grabScreenshot(sheet, QStringLiteral("rename-pattern"));
@@ -88,11 +92,11 @@ TEST_F(FileOpsScreenshots, AutoSortPageAndRenameSheetInBothLooks)
         grabScreenshot(sheet, QStringLiteral("rename-replace"));
         sheet->setMode(RenameSheet::Mode::pattern);
         sheet->applyRenames();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->isRenamed(); }));
+        ASSERT_TRUE(waitFor([&] { return sheet->isRenamed(); }));
         grabScreenshot(sheet, QStringLiteral("rename-done"));
         bool renamedBack = false;
         renamer.undoLastRenames([&](int) { renamedBack = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return renamedBack; }));
+        ASSERT_TRUE(waitFor([&] { return renamedBack; }));
         m_view.reset();
         ASSERT_TRUE(refreshAndWait());
     }

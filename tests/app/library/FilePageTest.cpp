@@ -167,7 +167,7 @@ TEST_F(FilePage, GrabsPagesForReview)
             page.resize(900, 640);
             page.show();
             m_app->setSelection({items.at(0).path(), items.at(2).path()});
-            QTest::qWait(300); // thumbnails arrive
+            ASSERT_TRUE(drawnWithPictures(&page));
             const QString name = QStringLiteral("%1/%2-%3.png").arg(folder, viewModeString(mode), lookString(look));
             EXPECT_TRUE(page.grab().save(name)) << qPrintable(name);
         }

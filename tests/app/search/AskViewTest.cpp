@@ -61,7 +61,7 @@ protected:
     {
         const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
         QDir().mkpath(folder);
-        settle(300);
+        ASSERT_TRUE(drawnWithPictures(view));
         EXPECT_TRUE(view->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 

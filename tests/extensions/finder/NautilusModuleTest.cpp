@@ -171,11 +171,11 @@ protected:
         return result;
     }
 
-    // The links the handler received, waiting up to `count` of them for a
-    // few seconds (the handler runs as its own process).
+    // The links the handler received, waiting for `count` of them (the
+    // handler runs as its own process) up to a bound only a fault reaches.
     static QList<QByteArray> links(int count)
     {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(60'000);
         QList<QByteArray> lines;
         do {
             QFile file(s_record);
@@ -336,8 +336,12 @@ TEST_F(NautilusModuleTest, TheServiceMenuHelperOpensTheSameLinks)
     // No files, or an unknown entry: nothing is opened.
     EXPECT_EQ(QProcess::execute(QStringLiteral(VANTRELLO_FINDER_OPEN), {QStringLiteral("copytext")}), 0);
     EXPECT_EQ(QProcess::execute(QStringLiteral(VANTRELLO_FINDER_OPEN), {QStringLiteral("delete"), "/x"}), 2);
-    QThread::msleep(300);
-    EXPECT_EQ(links(expected).size(), expected);
+    // A link they opened would have been handed over before this one.
+    const auto &[arguments, link] = cases.first();
+    EXPECT_EQ(QProcess::execute(QStringLiteral(VANTRELLO_FINDER_OPEN), arguments), 0);
+    const QList<QByteArray> got = links(expected + 1);
+    ASSERT_EQ(got.size(), expected + 1);
+    EXPECT_EQ(got.last(), link);
 }
 
 } // namespace
