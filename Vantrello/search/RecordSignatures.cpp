@@ -68,6 +68,8 @@ RecordSignature signatureOf(const FileItem &item)
     signature.category = item.category();
     if (item.isScreenshot())
         signature.flags |= RecordSignature::screenshot;
+    if (item.sourceName() || !item.whereFrom().isEmpty())
+        signature.flags |= RecordSignature::hasOrigin;
     const QString &name = item.name();
     const QString &path = item.path();
     // An ASCII word is found in a name only as ASCII characters in a row,
@@ -120,13 +122,19 @@ std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileIte
     const QList<FileItem> &listed = made->m_items;
     made->m_signatures.resize(size_t(listed.size()));
     std::vector<size_t> pathHashes(size_t(listed.size()));
+    std::vector<std::uint32_t> folderLengths(size_t(listed.size()));
+    std::vector<size_t> folderHashes(size_t(listed.size()));
     forEachSlice(size_t(listed.size()), 8192, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            made->m_signatures[i] = signatureOf(listed[qsizetype(i)]);
-            pathHashes[i] = qHash(listed[qsizetype(i)].path());
+            const FileItem &item = listed[qsizetype(i)];
+            made->m_signatures[i] = signatureOf(item);
+            pathHashes[i] = qHash(item.path());
+            folderLengths[i] = RecordFolders::folderPartLength(item.path());
+            folderHashes[i] = qHash(QStringView(item.path()).first(folderLengths[i]));
         }
     });
     made->placePaths(pathHashes);
+    made->m_folders.build(listed, folderLengths, folderHashes);
     QMutexLocker locker(&lock);
     last = made;
     return made;

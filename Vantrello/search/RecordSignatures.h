@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/FileCategory.h"
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/search/RecordFolders.h"
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,9 @@ struct RecordSignature
         // only where it is ASCII
         folderAscii = 4,
         screenshot = 8, // the record is a screenshot
+        // the record has a download source or origin; without it the source
+        // filter fails
+        hasOrigin = 16,
     };
     std::uint64_t nameBits = 0;
     qint64 recency = 0;
@@ -53,12 +57,13 @@ struct RecordSignature
 // The hash of a (lower-case) extension that RecordSignature keeps.
 std::uint32_t extensionHash(const QString &extension);
 
-// The signatures of every record of one list, in its order, and where each
-// path lies in the list. Immutable.
+// The signatures of every record of one list, in its order, where each path
+// lies in the list, and the folders that hold the records. Immutable.
 class RecordSignatures
 {
 public:
     const std::vector<RecordSignature> &signatures() const { return m_signatures; }
+    const RecordFolders &folders() const { return m_folders; }
 
     static constexpr std::uint32_t noPosition = 0xFFFFFFFF;
 
@@ -103,4 +108,5 @@ private:
     // next record of the same path + 1.
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_samePathNext;
+    RecordFolders m_folders;
 };

@@ -152,7 +152,7 @@ QList<SearchFilter> SearchFilter::parse(const QString &query, const QDateTime &n
 bool SearchFilter::matches(const FileItem &item, const QHash<QString, QString> &texts,
                            const QHash<QString, QStringList> &labels) const
 {
-    return PreparedFilter(*this, texts, labels, nullptr).matches(item);
+    return PreparedFilter(*this, texts, labels, nullptr, false).matches(item);
 }
 
 QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QList<FileItem> &items,
@@ -175,17 +175,16 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
         anyText || items.size() >= keyedFrom ? RecordSignatures::of(items) : nullptr;
     // Over a whole library a text filter reaches most files with texts:
     // testing every text once up front is cheaper than a look-up per file.
-    const std::shared_ptr<const RecordSignatures> indexAhead =
-        anyText && items.size() > texts.size() + labels.size() ? signatures : nullptr;
+    const bool indexAhead = anyText && items.size() > texts.size() + labels.size();
     // Every condition must hold, so their order changes nothing but the cost:
-    // those that the keys decide go first, a word next (its signature turns
-    // most records away), those that read the record last.
+    // those that the keys decide go first (a folder by the answer for its
+    // folder), a word next (its signature turns most records away), those
+    // that read the record last.
     const auto costOf = [](const SearchFilter &filter) {
         switch (filter.kind()) {
         case Kind::text:
             return 1;
         case Kind::source:
-        case Kind::folder:
             return 2;
         default:
             return 0;
@@ -199,7 +198,7 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     typeFilters.reserve(size_t(filters.size()));
     conditions.reserve(size_t(filters.size()));
     for (const SearchFilter &filter : std::as_const(ordered))
-        (filter.isTypeFilter() ? typeFilters : conditions).emplace_back(filter, texts, labels, indexAhead);
+        (filter.isTypeFilter() ? typeFilters : conditions).emplace_back(filter, texts, labels, signatures, indexAhead);
 
     const bool readsNames = anyText;
     const bool readsPaths = std::any_of(filters.cbegin(), filters.cend(),

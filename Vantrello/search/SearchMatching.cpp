@@ -44,7 +44,7 @@ bool parentNameEquals(const FileItem &item, const SearchText::Needle &word, bool
 
 PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
                                const QHash<QString, QStringList> &labels,
-                               const std::shared_ptr<const RecordSignatures> &indexAhead)
+                               const std::shared_ptr<const RecordSignatures> &records, bool indexAhead)
     : m_filter(filter)
     , m_texts(texts)
     , m_labels(labels)
@@ -64,6 +64,10 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         break;
     case SearchFilter::Kind::folder:
         m_word = SearchText::makeNeedle(QLatin1Char('/') + filter.word() + QLatin1Char('/'));
+        if (records) {
+            m_folders = &records->folders();
+            m_folderHits = m_folders->containing(m_word);
+        }
         break;
     case SearchFilter::Kind::text: {
         m_word = SearchText::makeNeedle(filter.word());
@@ -80,8 +84,8 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         for (const std::uint32_t probe : m_probes)
             m_nameProbeBits |= std::uint64_t(1) << (probe & 63);
         m_folderHash = lowerAsciiHash(m_word.text);
-        if (indexAhead && !filter.word().isEmpty())
-            markIndexHits(indexAhead);
+        if (records && indexAhead && !filter.word().isEmpty())
+            markIndexHits(records);
         break;
     }
     default:

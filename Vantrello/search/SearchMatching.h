@@ -32,16 +32,19 @@ void prefetchStrings(const FileItem &item, bool name, bool wholePath);
 class PreparedFilter
 {
 public:
-    // With `indexAhead` (the signatures of the list that will be searched), a
-    // text filter first runs its tests of the indexed texts and labels over
-    // the two maps once and marks the records whose path they hit: cheaper
-    // when the filter meets many files. Without, it looks each file up.
+    // `records`: the signatures of the list that will be searched, when
+    // decide() is to be asked of its records; a folder filter then tests the
+    // list's folders once each instead of every record. With `indexAhead`
+    // besides, a text filter first runs its tests of the indexed texts and
+    // labels over the two maps once and marks the records whose path they
+    // hit: cheaper when the filter meets many files. Without, it looks each
+    // file up.
     PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
-                   const QHash<QString, QStringList> &labels,
-                   const std::shared_ptr<const RecordSignatures> &indexAhead);
+                   const QHash<QString, QStringList> &labels, const std::shared_ptr<const RecordSignatures> &records,
+                   bool indexAhead);
 
     bool matches(const FileItem &item) const;
-    // The same for the record at `position` of the list given as indexAhead,
+    // The same for the record at `position` of the list given as `records`,
     // with its signature at hand: a text filter reads the record only where
     // the signature lets the word through.
     bool matches(const FileItem &item, const RecordSignature &signature, size_t position) const;
@@ -50,7 +53,7 @@ public:
     // that it fails, that it holds, or that the record must be read (the
     // filter's matches()). Reads no record: a search asks it first of every
     // record. `position` is the record's position in the list given as
-    // indexAhead (for a text filter made with it).
+    // `records` (for a text or folder filter made with it).
     enum class Verdict : quint8 { fails, holds, readRecord };
     Verdict decide(const RecordSignature &signature, size_t position) const
     {
@@ -76,8 +79,15 @@ public:
         case SearchFilter::Kind::text:
             return m_word.text.isEmpty() || ruledOut(signature, position) ? Verdict::fails : Verdict::readRecord;
         case SearchFilter::Kind::source:
-        case SearchFilter::Kind::folder:
-            break;
+            return (signature.flags & RecordSignature::hasOrigin) ? Verdict::readRecord : Verdict::fails;
+        case SearchFilter::Kind::folder: {
+            if (!m_folderHits)
+                break;
+            const std::uint32_t folder = m_folders->folderOf(position);
+            if (folder == RecordFolders::noFolder)
+                break;
+            return ((*m_folderHits)[folder >> 6] >> (folder & 63)) & 1 ? Verdict::holds : Verdict::fails;
+        }
         }
         return Verdict::readRecord;
     }
@@ -133,4 +143,8 @@ private:
     // With indexAhead: a bit per record of the list, set where the record's
     // text or labels hold the word. Empty otherwise.
     std::vector<std::uint64_t> m_hitRecords;
+    // A folder filter with `records`: the list's folders and the answer for
+    // each (RecordFolders::containing). Null otherwise.
+    const RecordFolders *m_folders = nullptr;
+    std::shared_ptr<const RecordFolders::Bits> m_folderHits;
 };

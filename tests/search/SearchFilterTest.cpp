@@ -198,6 +198,67 @@ TEST_F(SearchFilterMatching, sourcesAndFolders)
     EXPECT_EQ(found({F::folderFilter(QStringLiteral("downloads"))}, items).size(), 3);
 }
 
+TEST(SearchFilterFolders, eachFolderAnswersForTheRecordsInIt)
+{
+    // Over a whole library the folder filter is decided once per folder and
+    // handed down to the folders below; it must find exactly the records
+    // that reading each path finds, also where the name reaches back over
+    // the slash (a combining mark) or lower-cases to ASCII, and in folders
+    // beyond ASCII.
+    struct Case
+    {
+        const char16_t *path;
+        const char16_t *folder;
+        std::optional<bool> found; // absent where only agreement matters
+    };
+    const Case cases[] = {
+        {u"/h/Downloads/a.pdf", u"downloads", true},
+        {u"/h/DOWNLOADS/x/y/a.pdf", u"downloads", true},
+        {u"/h/Downloads", u"downloads", false},
+        {u"/h/Downloads/", u"downloads", true},
+        {u"/h/Downloads/́a.txt", u"downloads", false},
+        {u"/h/Downloads/Kelvin.txt", u"downloads", true},
+        {u"/h/Downloads/İstanbul.txt", u"downloads", true},
+        {u"/h/my downloads/a.txt", u"downloads", false},
+        {u"/h/x/downloads.txt", u"downloads", false},
+        {u"/h/Übrig/Downloads/a.txt", u"downloads", true},
+        {u"/h/Downloadś/a.txt", u"downloads", false},
+        {u"/h/؀/Downloads/a.txt", u"downloads", {}},
+        {u"relative/Downloads/a.txt", u"downloads", true},
+        {u"Downloads/a.txt", u"downloads", false},
+        {u"/h//Downloads/a.txt", u"downloads", true},
+        {u"no slash", u"downloads", false},
+        {u"/h/Kits/a.txt", u"kits", true},
+        {u"/h/Kits/a.txt", u"kits", true},
+        {u"/h/İndir/a.txt", u"i̇ndir", true},
+        {u"/h/Indir/a.txt", u"i̇ndir", false},
+        {u"/h/Café/a.txt", u"café", true},
+        {u"/h/Café/a.txt", u"café", true},
+        {u"/h/A/B/x.txt", u"a/b", true},
+        {u"/h/A/C/x.txt", u"a/b", false},
+        {u"/h/Desktop/x.txt", u"Desktop", false},
+        {u"/h//x.txt", u"", true},
+    };
+    QList<FileItem> items;
+    for (const Case &c : cases)
+        items.append(file({QString::fromUtf16(c.path)}));
+    for (qsizetype i = 0; items.size() < 5000; ++i)
+        items.append(file({QStringLiteral("/pad/%1/Downloads%2/%3.none").arg(i % 7).arg(i % 3).arg(i)}));
+    for (const Case &c : cases) {
+        const F filter = F::folderFilter(QString::fromUtf16(c.folder));
+        const QStringList found = pathsOf(F::apply({filter}, items, {}, {}));
+        QStringList expected;
+        for (const FileItem &item : std::as_const(items)) {
+            if (filter.matches(item, {}, {}))
+                expected.append(item.path());
+        }
+        EXPECT_EQ(found, expected) << QString::fromUtf16(c.folder).toStdString();
+        if (c.found)
+            EXPECT_EQ(found.contains(QString::fromUtf16(c.path)), *c.found)
+                << QString::fromUtf16(c.path).toStdString() << " / " << QString::fromUtf16(c.folder).toStdString();
+    }
+}
+
 TEST_F(SearchFilterMatching, textLooksAtNameTagsFolderTextAndLabels)
 {
     const QList<FileItem> items{
