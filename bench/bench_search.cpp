@@ -102,9 +102,10 @@ int main(int argc, char **argv)
     out << "first text search (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms, " << coldHits
         << " found\n\n";
 
-    printLatencyTable(out, queries, runs, search,
-                      {QStringLiteral("query"), 40, QStringLiteral("found"), QStringLiteral("queries"),
-                       QStringLiteral("searches")});
+    if (!queries.isEmpty())
+        printLatencyTable(out, queries, runs, search,
+                          {QStringLiteral("query"), 40, QStringLiteral("found"), QStringLiteral("queries"),
+                           QStringLiteral("searches")});
 
     double slowest = 0;
     QString slowestQuery;
@@ -121,6 +122,8 @@ int main(int argc, char **argv)
         }
         return count;
     };
+    if (everydayQueries.isEmpty())
+        return 0;
     out << "\n";
     printLatencyTable(out, everydayQueries, runs, timed,
                       {QStringLiteral("everyday query"), 40, QStringLiteral("found"), QStringLiteral("everyday queries"),

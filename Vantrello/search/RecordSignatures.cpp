@@ -34,10 +34,19 @@ std::uint16_t lowerAsciiHash(QStringView text)
     return std::uint16_t(hash ^ (hash >> 16) ^ (hash >> 32) ^ (hash >> 48));
 }
 
-std::uint32_t extensionHash(const QString &extension)
+std::uint16_t extensionHash(const QString &extension)
 {
-    return std::uint32_t(qHash(extension, 0));
+    const size_t hash = qHash(extension, 0);
+    return std::uint16_t(hash ^ (hash >> 16) ^ (hash >> 32) ^ (hash >> 48));
 }
+
+// The source names met in one slice of a list, each once, and their
+// numbers there (from 1).
+struct RecordSignatures::SliceSources
+{
+    QHash<QString, std::uint16_t> numbers;
+    QStringList names;
+};
 
 namespace {
 
@@ -59,7 +68,7 @@ std::uint64_t lowerAsciiBits(const QString &text)
     return GramSignature::word64(bytes);
 }
 
-RecordSignature signatureOf(const FileItem &item)
+RecordSignature signatureOf(const FileItem &item, RecordSignatures::SliceSources &sources)
 {
     RecordSignature signature;
     signature.recency = recencyKey(item);
@@ -68,8 +77,17 @@ RecordSignature signatureOf(const FileItem &item)
     signature.category = item.category();
     if (item.isScreenshot())
         signature.flags |= RecordSignature::screenshot;
-    if (item.sourceName() || !item.whereFrom().isEmpty())
+    if (const std::optional<QString> source = item.sourceName()) {
         signature.flags |= RecordSignature::hasOrigin;
+        auto known = sources.numbers.constFind(*source);
+        if (known == sources.numbers.cend()) {
+            sources.names.append(*source);
+            known = sources.numbers.insert(*source, std::uint16_t(sources.names.size()));
+        }
+        signature.source = *known;
+    }
+    if (!item.whereFrom().isEmpty())
+        signature.flags |= RecordSignature::hasOrigin | RecordSignature::hasWhereFrom;
     const QString &name = item.name();
     const QString &path = item.path();
     // An ASCII word is found in a name only as ASCII characters in a row,
@@ -124,20 +142,47 @@ std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileIte
     std::vector<size_t> pathHashes(size_t(listed.size()));
     std::vector<std::uint32_t> folderLengths(size_t(listed.size()));
     std::vector<size_t> folderHashes(size_t(listed.size()));
-    forEachSlice(size_t(listed.size()), 8192, [&](size_t, size_t begin, size_t end) {
+    constexpr size_t sliceSize = 8192; // fewer records than a source number can count
+    std::vector<SliceSources> sources(sliceCount(size_t(listed.size()), sliceSize));
+    forEachSlice(size_t(listed.size()), sliceSize, [&](size_t slice, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const FileItem &item = listed[qsizetype(i)];
-            made->m_signatures[i] = signatureOf(item);
+            made->m_signatures[i] = signatureOf(item, sources[slice]);
             pathHashes[i] = qHash(item.path());
             folderLengths[i] = RecordFolders::folderPartLength(item.path());
             folderHashes[i] = qHash(QStringView(item.path()).first(folderLengths[i]));
         }
     });
     made->placePaths(pathHashes);
+    made->numberSources(sources, sliceSize);
     made->m_folders.build(listed, folderLengths, folderHashes);
     QMutexLocker locker(&lock);
     last = made;
     return made;
+}
+
+void RecordSignatures::numberSources(const std::vector<SliceSources> &slices, size_t sliceSize)
+{
+    // Each slice numbered its own names: the numbers of the whole list
+    // replace them, while they fit.
+    QHash<QString, std::uint16_t> numbers;
+    for (size_t slice = 0; slice < slices.size(); ++slice) {
+        const QStringList &names = slices[slice].names;
+        if (names.isEmpty())
+            continue;
+        std::vector<std::uint16_t> renumbered(size_t(names.size()) + 1, RecordSignature::noSource);
+        for (qsizetype local = 0; local < names.size(); ++local) {
+            auto known = numbers.constFind(names[local]);
+            if (known == numbers.cend() && m_sourceNames.size() < RecordSignature::unlistedSource - 1) {
+                m_sourceNames.append(names[local]);
+                known = numbers.insert(names[local], std::uint16_t(m_sourceNames.size()));
+            }
+            renumbered[size_t(local) + 1] = known == numbers.cend() ? RecordSignature::unlistedSource : *known;
+        }
+        const size_t end = std::min(m_signatures.size(), (slice + 1) * sliceSize);
+        for (size_t i = slice * sliceSize; i < end; ++i)
+            m_signatures[i].source = renumbered[m_signatures[i].source];
+    }
 }
 
 void RecordSignatures::placePaths(const std::vector<size_t> &pathHashes)

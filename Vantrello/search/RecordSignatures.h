@@ -44,18 +44,30 @@ struct RecordSignature
         // the record has a download source or origin; without it the source
         // filter fails
         hasOrigin = 16,
+        hasWhereFrom = 32, // the record has origins (not only a source name)
     };
+    // `source` where the record has no source name, and where it has one
+    // that RecordSignatures::sourceNames() could not take.
+    static constexpr std::uint16_t noSource = 0;
+    static constexpr std::uint16_t unlistedSource = 0xFFFF;
+
     std::uint64_t nameBits = 0;
     qint64 recency = 0;
     qint64 size = 0;
-    std::uint32_t extensionHash = 0; // extensionHash() of the record's extension
+    std::uint16_t extensionHash = 0; // extensionHash() of the record's extension
+    // The record's source name: its position in sourceNames() + 1, or one of
+    // the two values above.
+    std::uint16_t source = noSource;
     std::uint16_t folderHash = 0;
     std::uint8_t flags = 0;
     FileCategory category = FileCategory::other;
 };
+// A search walks the signatures of a whole library: they stay in half a
+// cache line each.
+static_assert(sizeof(RecordSignature) == 32);
 
 // The hash of a (lower-case) extension that RecordSignature keeps.
-std::uint32_t extensionHash(const QString &extension);
+std::uint16_t extensionHash(const QString &extension);
 
 // The signatures of every record of one list, in its order, where each path
 // lies in the list, and the folders that hold the records. Immutable.
@@ -64,6 +76,8 @@ class RecordSignatures
 public:
     const std::vector<RecordSignature> &signatures() const { return m_signatures; }
     const RecordFolders &folders() const { return m_folders; }
+    // The source names of the records, each once (see RecordSignature::source).
+    const QStringList &sourceNames() const { return m_sourceNames; }
 
     static constexpr std::uint32_t noPosition = 0xFFFFFFFF;
 
@@ -97,7 +111,13 @@ public:
     // Thread-safe: one process-wide table behind a lock.
     static std::shared_ptr<const RecordSignatures> of(const QList<FileItem> &items);
 
+    // What the making of the signatures gathers of one slice of the list.
+    struct SliceSources;
+
 private:
+    // Numbers the source names of the whole list, given those of each slice
+    // of `sliceSize` records, and renumbers the records' sources to match.
+    void numberSources(const std::vector<SliceSources> &slices, size_t sliceSize);
     // `pathHashes`: the qHash() of each record's path, in list order.
     void placePaths(const std::vector<size_t> &pathHashes);
 
@@ -109,4 +129,5 @@ private:
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_samePathNext;
     RecordFolders m_folders;
+    QStringList m_sourceNames;
 };

@@ -61,6 +61,15 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         break;
     case SearchFilter::Kind::source:
         m_word = SearchText::makeNeedle(filter.word());
+        if (records) {
+            // A list holds a few source names, each shared by many records.
+            const QStringList &names = records->sourceNames();
+            m_sourceHits.assign(size_t(names.size()) / 64 + 1, 0);
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (SearchText::lowerContains(names[i], m_word))
+                    m_sourceHits[size_t(i) >> 6] |= std::uint64_t(1) << (i & 63);
+            }
+        }
         break;
     case SearchFilter::Kind::folder:
         m_word = SearchText::makeNeedle(QLatin1Char('/') + filter.word() + QLatin1Char('/'));

@@ -78,8 +78,17 @@ public:
                        : Verdict::fails;
         case SearchFilter::Kind::text:
             return m_word.text.isEmpty() || ruledOut(signature, position) ? Verdict::fails : Verdict::readRecord;
-        case SearchFilter::Kind::source:
-            return (signature.flags & RecordSignature::hasOrigin) ? Verdict::readRecord : Verdict::fails;
+        case SearchFilter::Kind::source: {
+            if (!(signature.flags & RecordSignature::hasOrigin))
+                return Verdict::fails;
+            if (m_sourceHits.empty() || signature.source == RecordSignature::unlistedSource)
+                break;
+            const unsigned source = signature.source;
+            if (source != RecordSignature::noSource && ((m_sourceHits[(source - 1) >> 6] >> ((source - 1) & 63)) & 1))
+                return Verdict::holds;
+            // Origins only are read: the source name does not hold the word.
+            return (signature.flags & RecordSignature::hasWhereFrom) ? Verdict::readRecord : Verdict::fails;
+        }
         case SearchFilter::Kind::folder: {
             if (!m_folderHits)
                 break;
@@ -139,7 +148,10 @@ private:
     qint64 m_fromKey = 0;
     qint64 m_toKey = 0;
     QStringList m_extensions;
-    std::vector<std::uint32_t> m_extensionHashes; // extensionHash() of each of m_extensions
+    std::vector<std::uint16_t> m_extensionHashes; // extensionHash() of each of m_extensions
+    // A source filter with `records`: a bit per name of its sourceNames(),
+    // set where the name holds the word. Empty otherwise.
+    std::vector<std::uint64_t> m_sourceHits;
     // With indexAhead: a bit per record of the list, set where the record's
     // text or labels hold the word. Empty otherwise.
     std::vector<std::uint64_t> m_hitRecords;
