@@ -263,38 +263,59 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
                 anyRead = anyRead || readType || readConditions;
             }
         }
-        // Then the records: each one kept or read lies elsewhere on the
-        // heap, so asking for some ahead keeps the walk from waiting on each
-        // in turn.
+        // Then the records that a filter must read: each lies elsewhere on
+        // the heap, so asking for some ahead keeps the walk from waiting on
+        // each in turn.
         constexpr size_t ahead = 8;
-        // Every candidate is kept unless a filter reads it: then the count is
-        // not known, and a list shown for long keeps no spare room.
-        if (!anyRead)
-            kept.reserve(qsizetype(candidates.size()));
-        for (size_t k = 0; k < candidates.size(); ++k) {
-            if (k + 2 * ahead < candidates.size())
-                prefetchRecord(items[candidates[k + 2 * ahead].position]);
-            if (k + ahead < candidates.size()) {
-                const Candidate &next = candidates[k + ahead];
-                if (next.readType || next.readConditions)
-                    prefetchStrings(items[next.position], readsNames, readsPaths);
+        std::vector<std::uint32_t> passed;
+        if (anyRead) {
+            std::vector<size_t> reads; // the candidates to read, by index
+            for (size_t k = 0; k < candidates.size(); ++k) {
+                if (candidates[k].readType || candidates[k].readConditions)
+                    reads.push_back(k);
             }
-            const Candidate &candidate = candidates[k];
-            const size_t position = candidate.position;
-            const RecordSignature &keys = signature[position];
-            const FileItem &item = items[qsizetype(position)];
-            if (candidate.readType
-                && std::none_of(typeFilters.cbegin(), typeFilters.cend(), [&](const PreparedFilter &filter) {
-                       return filter.decide(keys, position) == Verdict::readRecord && filter.matches(item);
-                   }))
-                continue;
-            if (candidate.readConditions
-                && !std::all_of(conditions.cbegin(), conditions.cend(), [&](const PreparedFilter &filter) {
-                       return filter.decide(keys, position) != Verdict::readRecord
-                              || filter.matches(item, keys, position);
-                   }))
-                continue;
-            kept.append(item);
+            passed.reserve(candidates.size());
+            for (size_t r = 0, k = 0; k < candidates.size(); ++k) {
+                const Candidate &candidate = candidates[k];
+                if (!candidate.readType && !candidate.readConditions) {
+                    passed.push_back(candidate.position);
+                    continue;
+                }
+                if (r + 2 * ahead < reads.size())
+                    prefetchRecord(items[candidates[reads[r + 2 * ahead]].position]);
+                if (r + ahead < reads.size())
+                    prefetchStrings(items[candidates[reads[r + ahead]].position], readsNames, readsPaths);
+                ++r;
+                const size_t position = candidate.position;
+                const RecordSignature &keys = signature[position];
+                const FileItem &item = items[qsizetype(position)];
+                if (candidate.readType
+                    && std::none_of(typeFilters.cbegin(), typeFilters.cend(), [&](const PreparedFilter &filter) {
+                           return filter.decide(keys, position) == Verdict::readRecord && filter.matches(item);
+                       }))
+                    continue;
+                if (candidate.readConditions
+                    && !std::all_of(conditions.cbegin(), conditions.cend(), [&](const PreparedFilter &filter) {
+                           return filter.decide(keys, position) != Verdict::readRecord
+                                  || filter.matches(item, keys, position);
+                       }))
+                    continue;
+                passed.push_back(std::uint32_t(position));
+            }
+        } else {
+            passed.reserve(candidates.size());
+            for (const Candidate &candidate : candidates)
+                passed.push_back(candidate.position);
+        }
+        // The list is made at its size: a list shown for long keeps no spare
+        // room, and growing it would copy every record kept so far. Keeping
+        // a record writes to it: it is asked for some ahead, to be written.
+        constexpr size_t keptAhead = 16;
+        kept.reserve(qsizetype(passed.size()));
+        for (size_t k = 0; k < passed.size(); ++k) {
+            if (k + keptAhead < passed.size())
+                prefetchForKeeping(items[passed[k + keptAhead]]);
+            kept.append(items[passed[k]]);
         }
         return kept;
     };

@@ -303,6 +303,14 @@ bool PreparedFilter::labelsMatch(const QStringList &labels) const
                 return true;
             continue;
         }
+        // Composing characters never brings ASCII characters together, and
+        // only three characters compose to ASCII: without the ASCII word as
+        // it stands (which every way of matching holds), the label fails.
+        if (m_labelWordsAscii && !label.contains(m_labelWord)
+            && std::none_of(label.cbegin(), label.cend(), [](QChar c) {
+                   return c.unicode() == 0x212A || c.unicode() == 0x037E || c.unicode() == 0x1FEF;
+               }))
+            continue;
         if (SearchText::equals(label, word) || SearchText::equals(label, m_labelWord)
             || SearchText::startsWith(label, m_labelPrefix) || SearchText::endsWith(label, m_labelSuffix))
             return true;
@@ -316,6 +324,13 @@ void prefetchRecord(const FileItem &item)
     // lines hold everything the tests read besides the strings' characters.
     __builtin_prefetch(&item.path());
     __builtin_prefetch(&item.modified());
+}
+
+void prefetchForKeeping(const FileItem &item)
+{
+    // A copy of the record counts one more reference, in the block's first
+    // cache line, which also holds the path.
+    __builtin_prefetch(&item.path(), 1);
 }
 
 void prefetchStrings(const FileItem &item, bool name, bool wholePath)

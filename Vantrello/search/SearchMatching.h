@@ -22,6 +22,8 @@
 // asking for a record's memory some records ahead keeps the walk from
 // waiting on each one in turn. Hints only: they change no result.
 void prefetchRecord(const FileItem &item);
+// The same for a record about to be copied into a result.
+void prefetchForKeeping(const FileItem &item);
 // The characters that the text filter reads (the name and the end of the
 // path), and with `wholePath` all of the path (the folder filter).
 void prefetchStrings(const FileItem &item, bool name, bool wholePath);
@@ -77,7 +79,13 @@ public:
                        ? Verdict::readRecord
                        : Verdict::fails;
         case SearchFilter::Kind::text:
-            return m_word.text.isEmpty() || ruledOut(signature, position) ? Verdict::fails : Verdict::readRecord;
+            if (m_word.text.isEmpty())
+                return Verdict::fails;
+            // A record whose text or labels hold the word is found, whatever
+            // its name says.
+            if (!m_hitRecords.empty() && isHit(position))
+                return Verdict::holds;
+            return ruledOut(signature) ? Verdict::fails : Verdict::readRecord;
         case SearchFilter::Kind::source: {
             if (!(signature.flags & RecordSignature::hasOrigin))
                 return Verdict::fails;
@@ -102,13 +110,13 @@ public:
     }
 
 private:
-    // Whether the signature and the marked hits alone prove that the record
-    // at `position` fails a text filter made with indexAhead.
-    bool ruledOut(const RecordSignature &signature, size_t position) const
+    // Whether the signature alone proves that a record that is no marked hit
+    // fails a text filter made with indexAhead.
+    bool ruledOut(const RecordSignature &signature) const
     {
         if (m_hitRecords.empty())
             return false;
-        return nameAndTagsRuledOut(signature) && folderRuledOut(signature) && !isHit(position);
+        return nameAndTagsRuledOut(signature) && folderRuledOut(signature);
     }
     bool nameAndTagsRuledOut(const RecordSignature &signature) const
     {

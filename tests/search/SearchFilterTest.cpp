@@ -662,6 +662,12 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
         {u"/h/l/c.jpg", u"dog", false},
         {u"/h/l/d.jpg", u"chien", true},
         {u"/h/l/d.jpg", u"\u00FCdog", true},
+        // Labels beyond ASCII hold an ASCII word as it stands, or through a
+        // character that composes to ASCII (the Kelvin sign to K).
+        {u"/h/l/e.jpg", u"cat", true},
+        {u"/h/l/e.jpg", u"ber", false},
+        {u"/h/l/k.jpg", u"Kat", true},
+        {u"/h/l/k.jpg", u"kat", false},
         // Records that share a path share its text and labels.
         {u"/h/t/notes.txt", u"budget", true},
         {u"/h/l/cat.jpg", u"dog", true},
@@ -681,7 +687,9 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
     const Labels labels{{QStringLiteral("/h/l/cat.jpg"), {QStringLiteral("dog")}},
                         {QStringLiteral("/h/l/b.jpg"), {QStringLiteral("hot dog"), QStringLiteral("Dogs")}},
                         {QStringLiteral("/h/l/c.jpg"), {QStringLiteral("dog\x1Fx")}},
-                        {QStringLiteral("/h/l/d.jpg"), {QStringLiteral("chien"), QStringLiteral("\u00FCdog")}}};
+                        {QStringLiteral("/h/l/d.jpg"), {QStringLiteral("chien"), QStringLiteral("\u00FCdog")}},
+                        {QStringLiteral("/h/l/e.jpg"), {QStringLiteral("cat \u00FCber")}},
+                        {QStringLiteral("/h/l/k.jpg"), {QStringLiteral("\u212Aat")}}};
     for (const Case &c : cases) {
         const F filter = F::textFilter(QString::fromUtf16(c.word));
         const QStringList found = pathsOf(F::apply({filter}, items, texts, labels));
