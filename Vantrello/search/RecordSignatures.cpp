@@ -34,18 +34,20 @@ std::uint16_t lowerAsciiHash(QStringView text)
     return std::uint16_t(hash ^ (hash >> 16) ^ (hash >> 32) ^ (hash >> 48));
 }
 
-std::uint16_t extensionHash(const QString &extension)
-{
-    const size_t hash = qHash(extension, 0);
-    return std::uint16_t(hash ^ (hash >> 16) ^ (hash >> 32) ^ (hash >> 48));
-}
-
-// The source names met in one slice of a list, each once, and their
-// numbers there (from 1).
-struct RecordSignatures::SliceSources
+struct RecordSignatures::SliceNames
 {
     QHash<QString, std::uint16_t> numbers;
     QStringList names;
+
+    std::uint16_t number(const QString &name)
+    {
+        auto known = numbers.constFind(name);
+        if (known == numbers.cend()) {
+            names.append(name);
+            known = numbers.insert(name, std::uint16_t(names.size()));
+        }
+        return *known;
+    }
 };
 
 namespace {
@@ -68,23 +70,19 @@ std::uint64_t lowerAsciiBits(const QString &text)
     return GramSignature::word64(bytes);
 }
 
-RecordSignature signatureOf(const FileItem &item, RecordSignatures::SliceSources &sources)
+RecordSignature signatureOf(const FileItem &item, RecordSignatures::SliceNames &sources,
+                            RecordSignatures::SliceNames &extensions)
 {
     RecordSignature signature;
     signature.recency = recencyKey(item);
     signature.size = item.size();
-    signature.extensionHash = extensionHash(item.ext());
+    signature.extension = extensions.number(item.ext());
     signature.category = item.category();
     if (item.isScreenshot())
         signature.flags |= RecordSignature::screenshot;
     if (const std::optional<QString> source = item.sourceName()) {
         signature.flags |= RecordSignature::hasOrigin;
-        auto known = sources.numbers.constFind(*source);
-        if (known == sources.numbers.cend()) {
-            sources.names.append(*source);
-            known = sources.numbers.insert(*source, std::uint16_t(sources.names.size()));
-        }
-        signature.source = *known;
+        signature.source = sources.number(*source);
     }
     if (!item.whereFrom().isEmpty())
         signature.flags |= RecordSignature::hasOrigin | RecordSignature::hasWhereFrom;
@@ -142,46 +140,51 @@ std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileIte
     std::vector<size_t> pathHashes(size_t(listed.size()));
     std::vector<std::uint32_t> folderLengths(size_t(listed.size()));
     std::vector<size_t> folderHashes(size_t(listed.size()));
-    constexpr size_t sliceSize = 8192; // fewer records than a source number can count
-    std::vector<SliceSources> sources(sliceCount(size_t(listed.size()), sliceSize));
+    constexpr size_t sliceSize = 8192; // fewer records than a name's number can count
+    std::vector<SliceNames> sources(sliceCount(size_t(listed.size()), sliceSize));
+    std::vector<SliceNames> extensions(sources.size());
     forEachSlice(size_t(listed.size()), sliceSize, [&](size_t slice, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const FileItem &item = listed[qsizetype(i)];
-            made->m_signatures[i] = signatureOf(item, sources[slice]);
+            made->m_signatures[i] = signatureOf(item, sources[slice], extensions[slice]);
             pathHashes[i] = qHash(item.path());
             folderLengths[i] = RecordFolders::folderPartLength(item.path());
             folderHashes[i] = qHash(QStringView(item.path()).first(folderLengths[i]));
         }
     });
     made->placePaths(pathHashes);
-    made->numberSources(sources, sliceSize);
+    made->numberNames(sources, sliceSize, &RecordSignature::source, made->m_sourceNames);
+    made->numberNames(extensions, sliceSize, &RecordSignature::extension, made->m_extensions);
     made->m_folders.build(listed, folderLengths, folderHashes);
     QMutexLocker locker(&lock);
     last = made;
     return made;
 }
 
-void RecordSignatures::numberSources(const std::vector<SliceSources> &slices, size_t sliceSize)
+void RecordSignatures::numberNames(const std::vector<SliceNames> &slices, size_t sliceSize,
+                                   std::uint16_t RecordSignature::*field, QStringList &names)
 {
     // Each slice numbered its own names: the numbers of the whole list
     // replace them, while they fit.
     QHash<QString, std::uint16_t> numbers;
     for (size_t slice = 0; slice < slices.size(); ++slice) {
-        const QStringList &names = slices[slice].names;
-        if (names.isEmpty())
+        const QStringList &local = slices[slice].names;
+        if (local.isEmpty())
             continue;
-        std::vector<std::uint16_t> renumbered(size_t(names.size()) + 1, RecordSignature::noSource);
-        for (qsizetype local = 0; local < names.size(); ++local) {
-            auto known = numbers.constFind(names[local]);
-            if (known == numbers.cend() && m_sourceNames.size() < RecordSignature::unlistedSource - 1) {
-                m_sourceNames.append(names[local]);
-                known = numbers.insert(names[local], std::uint16_t(m_sourceNames.size()));
+        std::vector<std::uint16_t> renumbered(size_t(local.size()) + 1, RecordSignature::noSource);
+        for (qsizetype i = 0; i < local.size(); ++i) {
+            auto known = numbers.constFind(local[i]);
+            if (known == numbers.cend() && names.size() < RecordSignature::unlisted - 1) {
+                names.append(local[i]);
+                known = numbers.insert(local[i], std::uint16_t(names.size()));
             }
-            renumbered[size_t(local) + 1] = known == numbers.cend() ? RecordSignature::unlistedSource : *known;
+            renumbered[size_t(i) + 1] = known == numbers.cend() ? RecordSignature::unlisted : *known;
         }
         const size_t end = std::min(m_signatures.size(), (slice + 1) * sliceSize);
-        for (size_t i = slice * sliceSize; i < end; ++i)
-            m_signatures[i].source = renumbered[m_signatures[i].source];
+        for (size_t i = slice * sliceSize; i < end; ++i) {
+            std::uint16_t &number = m_signatures[i].*field;
+            number = renumbered[number];
+        }
     }
 }
 

@@ -46,17 +46,20 @@ struct RecordSignature
         hasOrigin = 16,
         hasWhereFrom = 32, // the record has origins (not only a source name)
     };
-    // `source` where the record has no source name, and where it has one
-    // that RecordSignatures::sourceNames() could not take.
+    // `source` where the record has no source name; `source` and
+    // `extension` where the list holds more different ones than RecordNames
+    // can number.
     static constexpr std::uint16_t noSource = 0;
-    static constexpr std::uint16_t unlistedSource = 0xFFFF;
+    static constexpr std::uint16_t unlisted = 0xFFFF;
 
     std::uint64_t nameBits = 0;
     qint64 recency = 0;
     qint64 size = 0;
-    std::uint16_t extensionHash = 0; // extensionHash() of the record's extension
-    // The record's source name: its position in sourceNames() + 1, or one of
-    // the two values above.
+    // The record's extension: its position in RecordSignatures::extensions()
+    // + 1, or unlisted.
+    std::uint16_t extension = unlisted;
+    // The record's source name: its position in sourceNames() + 1, noSource
+    // or unlisted.
     std::uint16_t source = noSource;
     std::uint16_t folderHash = 0;
     std::uint8_t flags = 0;
@@ -66,8 +69,6 @@ struct RecordSignature
 // cache line each.
 static_assert(sizeof(RecordSignature) == 32);
 
-// The hash of a (lower-case) extension that RecordSignature keeps.
-std::uint16_t extensionHash(const QString &extension);
 
 // The signatures of every record of one list, in its order, where each path
 // lies in the list, and the folders that hold the records. Immutable.
@@ -76,8 +77,10 @@ class RecordSignatures
 public:
     const std::vector<RecordSignature> &signatures() const { return m_signatures; }
     const RecordFolders &folders() const { return m_folders; }
-    // The source names of the records, each once (see RecordSignature::source).
+    // The source names and the extensions of the records, each once (see
+    // RecordSignature::source and extension).
     const QStringList &sourceNames() const { return m_sourceNames; }
+    const QStringList &extensions() const { return m_extensions; }
 
     static constexpr std::uint32_t noPosition = 0xFFFFFFFF;
 
@@ -111,13 +114,16 @@ public:
     // Thread-safe: one process-wide table behind a lock.
     static std::shared_ptr<const RecordSignatures> of(const QList<FileItem> &items);
 
-    // What the making of the signatures gathers of one slice of the list.
-    struct SliceSources;
+    // The names (source names, extensions) met in one slice of the list,
+    // each once, numbered from 1 in the order met.
+    struct SliceNames;
 
 private:
-    // Numbers the source names of the whole list, given those of each slice
-    // of `sliceSize` records, and renumbers the records' sources to match.
-    void numberSources(const std::vector<SliceSources> &slices, size_t sliceSize);
+    // Numbers the names of the whole list in `names`, given those of each
+    // slice of `sliceSize` records, and renumbers each record's `field` to
+    // match.
+    void numberNames(const std::vector<SliceNames> &slices, size_t sliceSize, std::uint16_t RecordSignature::*field,
+                     QStringList &names);
     // `pathHashes`: the qHash() of each record's path, in list order.
     void placePaths(const std::vector<size_t> &pathHashes);
 
@@ -130,4 +136,5 @@ private:
     std::vector<std::uint32_t> m_samePathNext;
     RecordFolders m_folders;
     QStringList m_sourceNames;
+    QStringList m_extensions;
 };

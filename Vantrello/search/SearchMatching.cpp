@@ -52,8 +52,11 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
     switch (filter.kind()) {
     case SearchFilter::Kind::extensions:
         m_extensions = filter.extensions().values();
-        for (const QString &extension : std::as_const(m_extensions))
-            m_extensionHashes.push_back(extensionHash(extension));
+        if (records) {
+            m_extensionHits = namesHolding(records->extensions(), [this](const QString &extension) {
+                return m_extensions.contains(extension);
+            });
+        }
         break;
     case SearchFilter::Kind::dateRange:
         m_fromKey = filter.from() ? dateKey(*filter.from()) : 0;
@@ -61,14 +64,10 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         break;
     case SearchFilter::Kind::source:
         m_word = SearchText::makeNeedle(filter.word());
+        // A list holds a few source names, each shared by many records.
         if (records) {
-            // A list holds a few source names, each shared by many records.
-            const QStringList &names = records->sourceNames();
-            m_sourceHits.assign(size_t(names.size()) / 64 + 1, 0);
-            for (qsizetype i = 0; i < names.size(); ++i) {
-                if (SearchText::lowerContains(names[i], m_word))
-                    m_sourceHits[size_t(i) >> 6] |= std::uint64_t(1) << (i & 63);
-            }
+            m_sourceHits = namesHolding(records->sourceNames(),
+                                        [this](const QString &name) { return SearchText::lowerContains(name, m_word); });
         }
         break;
     case SearchFilter::Kind::folder:

@@ -73,11 +73,9 @@ public:
         case SearchFilter::Kind::maxSize:
             return signature.size <= m_filter.byteCount() ? Verdict::holds : Verdict::fails;
         case SearchFilter::Kind::extensions:
-            // Equal hashes only let the record through to the comparison.
-            return std::find(m_extensionHashes.cbegin(), m_extensionHashes.cend(), signature.extensionHash)
-                           != m_extensionHashes.cend()
-                       ? Verdict::readRecord
-                       : Verdict::fails;
+            if (signature.extension == RecordSignature::unlisted)
+                break;
+            return holdsName(m_extensionHits, signature.extension) ? Verdict::holds : Verdict::fails;
         case SearchFilter::Kind::text:
             if (m_word.text.isEmpty())
                 return Verdict::fails;
@@ -89,10 +87,9 @@ public:
         case SearchFilter::Kind::source: {
             if (!(signature.flags & RecordSignature::hasOrigin))
                 return Verdict::fails;
-            if (m_sourceHits.empty() || signature.source == RecordSignature::unlistedSource)
+            if (m_sourceHits.empty() || signature.source == RecordSignature::unlisted)
                 break;
-            const unsigned source = signature.source;
-            if (source != RecordSignature::noSource && ((m_sourceHits[(source - 1) >> 6] >> ((source - 1) & 63)) & 1))
+            if (signature.source != RecordSignature::noSource && holdsName(m_sourceHits, signature.source))
                 return Verdict::holds;
             // Origins only are read: the source name does not hold the word.
             return (signature.flags & RecordSignature::hasWhereFrom) ? Verdict::readRecord : Verdict::fails;
@@ -110,6 +107,23 @@ public:
     }
 
 private:
+    // A bit per name of a list (RecordSignatures::sourceNames() or
+    // extensions()), set where `holds` does for the name.
+    template <typename Holds>
+    static std::vector<std::uint64_t> namesHolding(const QStringList &names, Holds holds)
+    {
+        std::vector<std::uint64_t> bits(size_t(names.size()) / 64 + 1, 0);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (holds(names[i]))
+                bits[size_t(i) >> 6] |= std::uint64_t(1) << (i & 63);
+        }
+        return bits;
+    }
+    // Whether the name numbered `number` (from 1) has its bit set.
+    static bool holdsName(const std::vector<std::uint64_t> &bits, unsigned number)
+    {
+        return (bits[(number - 1) >> 6] >> ((number - 1) & 63)) & 1;
+    }
     // Whether the signature alone proves that a record that is no marked hit
     // fails a text filter made with indexAhead.
     bool ruledOut(const RecordSignature &signature) const
@@ -156,9 +170,10 @@ private:
     qint64 m_fromKey = 0;
     qint64 m_toKey = 0;
     QStringList m_extensions;
-    std::vector<std::uint16_t> m_extensionHashes; // extensionHash() of each of m_extensions
-    // A source filter with `records`: a bit per name of its sourceNames(),
-    // set where the name holds the word. Empty otherwise.
+    // With `records`: a bit per name of its extensions(), set where the
+    // extension is one of the filter's, and one per name of its
+    // sourceNames(), set where the name holds the word. Empty otherwise.
+    std::vector<std::uint64_t> m_extensionHits;
     std::vector<std::uint64_t> m_sourceHits;
     // With indexAhead: a bit per record of the list, set where the record's
     // text or labels hold the word. Empty otherwise.

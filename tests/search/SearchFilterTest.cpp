@@ -198,35 +198,38 @@ TEST_F(SearchFilterMatching, sourcesAndFolders)
     EXPECT_EQ(found({F::folderFilter(QStringLiteral("downloads"))}, items).size(), 3);
 }
 
-TEST(SearchFilterSources, eachSourceNameAnswersForTheRecordsWithIt)
+TEST(SearchFilterNames, eachSourceNameAndExtensionAnswersForTheRecordsWithIt)
 {
-    // Over a whole library a source name is tested once for all the records
-    // that carry it, and the origins are read only where the name fails;
-    // past the names that can be numbered, records are read one by one.
+    // Over a whole library a source name or an extension is tested once for
+    // all the records that carry it, and the origins are read only where the
+    // name fails; past the names that can be numbered, records are read one
+    // by one.
     QList<FileItem> items{
         file({QStringLiteral("/h/a.pdf"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {}, {}, QString()}),
         file({QStringLiteral("/h/b.pdf"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {},
               {QStringLiteral("https://gmail.com/b")}, QString()}),
-        file({QStringLiteral("/h/c.pdf"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {},
+        file({QStringLiteral("/h/c.PDF"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {},
               {QStringLiteral("https://example.org/c")}, QStringLiteral("Outlook")}),
-        file({QStringLiteral("/h/d.pdf"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {}, {},
+        file({QStringLiteral("/h/d.pdfx"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {}, {},
               QStringLiteral("GMAIL")}),
     };
     for (int i = 0; i < 70'000; ++i)
-        items.append(file({QStringLiteral("/h/s/%1.txt").arg(i), FileCategory::documents, 0, utc(2025, 1, 1), {},
-                           {}, {}, QStringLiteral("source %1").arg(i)}));
-    const auto found = [&items](const QString &word) {
-        return pathsOf(F::apply({F::sourceFilter(word)}, items, {}, {}));
+        items.append(file({QStringLiteral("/h/s/%1.e%1").arg(i), FileCategory::documents, 0, utc(2025, 1, 1), {}, {},
+                           {}, QStringLiteral("source %1").arg(i)}));
+    const auto found = [&items](const SearchFilter &filter) { return pathsOf(F::apply({filter}, items, {}, {})); };
+    EXPECT_EQ(found(F::sourceFilter(QStringLiteral("gmail"))), (QStringList{"/h/b.pdf", "/h/d.pdfx"}));
+    EXPECT_EQ(found(F::sourceFilter(QStringLiteral("example"))), QStringList{"/h/c.PDF"});
+    EXPECT_EQ(found(F::sourceFilter(QStringLiteral("outlook"))), QStringList{"/h/c.PDF"});
+    EXPECT_EQ(found(F::sourceFilter(QStringLiteral("source 69999"))), QStringList{"/h/s/69999.e69999"});
+    EXPECT_EQ(found(F::sourceFilter(QStringLiteral("source 1234"))).size(), 11);
+    EXPECT_TRUE(found(F::sourceFilter(QString())).isEmpty());
+    const auto extensions = [](std::initializer_list<QString> list) {
+        return F::extensionsFilter(QSet<QString>(list), QStringLiteral("X"));
     };
-    EXPECT_EQ(found(QStringLiteral("gmail")), (QStringList{"/h/b.pdf", "/h/d.pdf"}));
-    EXPECT_EQ(found(QStringLiteral("example")), QStringList{"/h/c.pdf"});
-    EXPECT_EQ(found(QStringLiteral("outlook")), QStringList{"/h/c.pdf"});
-    EXPECT_EQ(found(QStringLiteral("source 69999")), QStringList{"/h/s/69999.txt"});
-    EXPECT_EQ(found(QStringLiteral("source 1234")), (QStringList{"/h/s/1234.txt", "/h/s/12340.txt", "/h/s/12341.txt",
-                                                                  "/h/s/12342.txt", "/h/s/12343.txt", "/h/s/12344.txt",
-                                                                  "/h/s/12345.txt", "/h/s/12346.txt", "/h/s/12347.txt",
-                                                                  "/h/s/12348.txt", "/h/s/12349.txt"}));
-    EXPECT_TRUE(found(QString()).isEmpty());
+    EXPECT_EQ(found(extensions({QStringLiteral("pdf")})), (QStringList{"/h/a.pdf", "/h/b.pdf", "/h/c.PDF"}));
+    EXPECT_EQ(found(extensions({QStringLiteral("pdfx"), QStringLiteral("e7")})),
+              (QStringList{"/h/d.pdfx", "/h/s/7.e7"}));
+    EXPECT_EQ(found(extensions({QStringLiteral("e69999"), QStringLiteral("PDF")})), QStringList{"/h/s/69999.e69999"});
 }
 
 TEST(SearchFilterFolders, eachFolderAnswersForTheRecordsInIt)
