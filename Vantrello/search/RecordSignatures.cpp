@@ -73,6 +73,7 @@ std::uint64_t lowerAsciiBits(const QString &text)
 RecordSignature signatureOf(const FileItem &item, RecordSignatures::SliceNames &sources,
                             RecordSignatures::SliceNames &extensions)
 {
+    // The tags are listed apart (RecordSignatures::SliceTags).
     RecordSignature signature;
     signature.recency = recencyKey(item);
     signature.size = item.size();
@@ -91,18 +92,10 @@ RecordSignature signatureOf(const FileItem &item, RecordSignatures::SliceNames &
     // An ASCII word is found in a name only as ASCII characters in a row,
     // capitals read in lower case: other characters break the runs. Only the
     // Kelvin sign and the dotted capital I lower-case to ASCII letters.
-    // The tags share the name's bits: a word is looked for in both, and
-    // each is a few characters, so the bits stay sparse.
-    const QStringList &tags = item.tags();
-    if (!hasAsciiLookalike(name)
-        && std::none_of(tags.cbegin(), tags.cend(), [](const QString &tag) { return hasAsciiLookalike(tag); })) {
+    if (!hasAsciiLookalike(name)) {
         signature.flags |= RecordSignature::nameAscii;
         signature.nameBits = lowerAsciiBits(name);
-        for (const QString &tag : tags)
-            signature.nameBits |= lowerAsciiBits(tag);
     }
-    if (!tags.isEmpty())
-        signature.flags |= RecordSignature::hasTags;
     // Only where the folder's name is plainly the component before the
     // name's own does the word test read just that component; elsewhere it
     // takes the longer way, which the hash would not stand for.
@@ -143,10 +136,13 @@ std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileIte
     constexpr size_t sliceSize = 8192; // fewer records than a name's number can count
     std::vector<SliceNames> sources(sliceCount(size_t(listed.size()), sliceSize));
     std::vector<SliceNames> extensions(sources.size());
+    std::vector<SliceTags> tags(sources.size());
     forEachSlice(size_t(listed.size()), sliceSize, [&](size_t slice, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const FileItem &item = listed[qsizetype(i)];
             made->m_signatures[i] = signatureOf(item, sources[slice], extensions[slice]);
+            for (const QString &tag : item.tags())
+                tags[slice][tag].push_back(std::uint32_t(i));
             pathHashes[i] = qHash(item.path());
             folderLengths[i] = RecordFolders::folderPartLength(item.path());
             folderHashes[i] = qHash(QStringView(item.path()).first(folderLengths[i]));
@@ -155,6 +151,7 @@ std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileIte
     made->placePaths(pathHashes);
     made->numberNames(sources, sliceSize, &RecordSignature::source, made->m_sourceNames);
     made->numberNames(extensions, sliceSize, &RecordSignature::extension, made->m_extensions);
+    made->listTags(tags);
     made->m_folders.build(listed, folderLengths, folderHashes);
     QMutexLocker locker(&lock);
     last = made;
@@ -186,6 +183,33 @@ void RecordSignatures::numberNames(const std::vector<SliceNames> &slices, size_t
             number = renumbered[number];
         }
     }
+}
+
+void RecordSignatures::listTags(const std::vector<SliceTags> &slices)
+{
+    QHash<QString, std::uint32_t> numbers;
+    std::vector<std::vector<std::uint32_t>> records;
+    size_t total = 0;
+    for (const SliceTags &slice : slices) {
+        for (auto tag = slice.cbegin(); tag != slice.cend(); ++tag) {
+            auto known = numbers.constFind(tag.key());
+            if (known == numbers.cend()) {
+                known = numbers.insert(tag.key(), std::uint32_t(m_tags.size()));
+                m_tags.append(tag.key());
+                records.emplace_back();
+            }
+            // Slices come in list order: each tag's records stay in it.
+            records[*known].insert(records[*known].end(), tag->cbegin(), tag->cend());
+            total += tag->size();
+        }
+    }
+    m_taggedStarts.reserve(records.size() + 1);
+    m_tagged.reserve(total);
+    for (const std::vector<std::uint32_t> &tagged : records) {
+        m_taggedStarts.push_back(std::uint32_t(m_tagged.size()));
+        m_tagged.insert(m_tagged.end(), tagged.cbegin(), tagged.cend());
+    }
+    m_taggedStarts.push_back(std::uint32_t(m_tagged.size()));
 }
 
 void RecordSignatures::placePaths(const std::vector<size_t> &pathHashes)

@@ -26,17 +26,16 @@ std::uint16_t lowerAsciiHash(QStringView text);
 // search walks one array instead of records spread over the heap:
 // - the record's own keys: kind, screenshot, size, recency (recencyKey) and
 //   a hash of the extension, which decide the type, size and date filters;
-// - for words: the trigram bits of the lower-cased name and tags
-//   (GramSignature's scheme, 64 bits) and the lowerAsciiHash() of the
-//   folder's name, which turn most records away from a word.
+// - for words: the trigram bits of the lower-cased name (GramSignature's
+//   scheme, 64 bits) and the lowerAsciiHash() of the folder's name, which
+//   turn most records away from a word (the tags are listed apart, see
+//   RecordSignatures::forEachTagged).
 struct RecordSignature
 {
     enum Flag : std::uint8_t {
         // nameBits holds every trigram of ASCII letters and digits in a row in
-        // the name and in each tag, in lower case, and nothing else in them
-        // lower-cases to ASCII
+        // the name, in lower case, and nothing else in it lower-cases to ASCII
         nameAscii = 1,
-        hasTags = 2, // without it the record has no tags
         // folderHash stands for the folder's name, which lower-cases to ASCII
         // only where it is ASCII
         folderAscii = 4,
@@ -82,6 +81,19 @@ public:
     const QStringList &sourceNames() const { return m_sourceNames; }
     const QStringList &extensions() const { return m_extensions; }
 
+    // Calls `visit(position)` for every record that carries a tag for which
+    // `holds(tag)` is true: each tag of the list is tested once.
+    template <typename Holds, typename Visit>
+    void forEachTagged(Holds holds, Visit visit) const
+    {
+        for (qsizetype tag = 0; tag < m_tags.size(); ++tag) {
+            if (!holds(m_tags[tag]))
+                continue;
+            for (std::uint32_t at = m_taggedStarts[size_t(tag)]; at < m_taggedStarts[size_t(tag) + 1]; ++at)
+                visit(size_t(m_tagged[at]));
+        }
+    }
+
     static constexpr std::uint32_t noPosition = 0xFFFFFFFF;
 
     // The position of the first record of the list whose path is `path`, or
@@ -117,6 +129,8 @@ public:
     // The names (source names, extensions) met in one slice of the list,
     // each once, numbered from 1 in the order met.
     struct SliceNames;
+    // The records of one slice of the list by each tag they carry.
+    using SliceTags = QHash<QString, std::vector<std::uint32_t>>;
 
 private:
     // Numbers the names of the whole list in `names`, given those of each
@@ -124,6 +138,8 @@ private:
     // match.
     void numberNames(const std::vector<SliceNames> &slices, size_t sliceSize, std::uint16_t RecordSignature::*field,
                      QStringList &names);
+    // Lists the records by tag, given those of each slice in list order.
+    void listTags(const std::vector<SliceTags> &slices);
     // `pathHashes`: the qHash() of each record's path, in list order.
     void placePaths(const std::vector<size_t> &pathHashes);
 
@@ -137,4 +153,9 @@ private:
     RecordFolders m_folders;
     QStringList m_sourceNames;
     QStringList m_extensions;
+    // Each tag once, and the records that carry m_tags[t] at
+    // m_tagged[m_taggedStarts[t]] up to m_tagged[m_taggedStarts[t + 1]].
+    QStringList m_tags;
+    std::vector<std::uint32_t> m_taggedStarts;
+    std::vector<std::uint32_t> m_tagged;
 };

@@ -92,8 +92,17 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         for (const std::uint32_t probe : m_probes)
             m_nameProbeBits |= std::uint64_t(1) << (probe & 63);
         m_folderHash = lowerAsciiHash(m_word.text);
-        if (records && indexAhead && !filter.word().isEmpty())
-            markIndexHits(records);
+        if (records && !m_word.text.isEmpty()) {
+            // Tags are few and shared by many records: each is tested once.
+            m_hitRecords.assign(records->signatures().size() / 64 + 1, 0);
+            records->forEachTagged([this](const QString &tag) { return SearchText::lowerContains(tag, m_word); },
+                                   [this](size_t position) {
+                                       m_hitRecords[position >> 6] |= std::uint64_t(1) << (position & 63);
+                                   });
+            m_textsAhead = indexAhead;
+            if (m_textsAhead)
+                markIndexHits(records);
+        }
         break;
     }
     default:
@@ -131,7 +140,6 @@ void PreparedFilter::markIndexHits(const std::shared_ptr<const RecordSignatures>
     });
     parts.push_back(std::move(labelled));
 
-    m_hitRecords.assign(records->signatures().size() / 64 + 1, 0);
     for (const Hits &hits : parts) {
         for (const std::uint32_t first : hits) {
             records->forEachFrom(first, [this](size_t position) {
@@ -221,22 +229,16 @@ bool PreparedFilter::matches(const FileItem &item, const RecordSignature &signat
         return matches(item);
     if (m_word.text.isEmpty())
         return false;
+    // The tags, and with indexAhead the text and labels, were tested ahead.
+    if (!m_hitRecords.empty() && isHit(position))
+        return true;
     // Each test below is skipped only where the signature proves it false;
     // the record itself is read only when one of them may hold.
-    const bool namesRuledOut = nameAndTagsRuledOut(signature);
-    if (!namesRuledOut && SearchText::lowerContains(item.name(), m_word))
+    if (!nameRuledOut(signature) && SearchText::lowerContains(item.name(), m_word))
         return true;
-    if (!namesRuledOut && (signature.flags & RecordSignature::hasTags)) {
-        for (const QString &tag : item.tags()) {
-            if (SearchText::lowerContains(tag, m_word))
-                return true;
-        }
-    }
     if (!folderRuledOut(signature) && parentNameEquals(item, m_word, m_wordHasSlash))
         return true;
-    if (!m_hitRecords.empty())
-        return isHit(position);
-    return textOrLabelsMatch(item.path());
+    return !m_textsAhead && textOrLabelsMatch(item.path());
 }
 
 bool PreparedFilter::matchesText(const FileItem &item) const

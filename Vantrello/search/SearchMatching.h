@@ -79,8 +79,8 @@ public:
         case SearchFilter::Kind::text:
             if (m_word.text.isEmpty())
                 return Verdict::fails;
-            // A record whose text or labels hold the word is found, whatever
-            // its name says.
+            // A record whose tags, text or labels hold the word is found,
+            // whatever its name says.
             if (!m_hitRecords.empty() && isHit(position))
                 return Verdict::holds;
             return ruledOut(signature) ? Verdict::fails : Verdict::readRecord;
@@ -128,11 +128,9 @@ private:
     // fails a text filter made with indexAhead.
     bool ruledOut(const RecordSignature &signature) const
     {
-        if (m_hitRecords.empty())
-            return false;
-        return nameAndTagsRuledOut(signature) && folderRuledOut(signature);
+        return m_textsAhead && nameRuledOut(signature) && folderRuledOut(signature);
     }
-    bool nameAndTagsRuledOut(const RecordSignature &signature) const
+    bool nameRuledOut(const RecordSignature &signature) const
     {
         return m_word.ascii && (signature.flags & RecordSignature::nameAscii)
                && (signature.nameBits & m_nameProbeBits) != m_nameProbeBits;
@@ -175,9 +173,11 @@ private:
     // sourceNames(), set where the name holds the word. Empty otherwise.
     std::vector<std::uint64_t> m_extensionHits;
     std::vector<std::uint64_t> m_sourceHits;
-    // With indexAhead: a bit per record of the list, set where the record's
-    // text or labels hold the word. Empty otherwise.
+    // A text filter with `records`: a bit per record of the list, set where
+    // the record's tags hold the word and, with indexAhead (m_textsAhead),
+    // where its text or labels do. Empty otherwise.
     std::vector<std::uint64_t> m_hitRecords;
+    bool m_textsAhead = false;
     // A folder filter with `records`: the list's folders and the answer for
     // each (RecordFolders::containing). Null otherwise.
     const RecordFolders *m_folders = nullptr;

@@ -637,6 +637,8 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
         {u"/budget", u"budget", true},
         {u"/h/dir/", u"dir", true},
         {u"/h/a/x.txt", u"budget", true, {QStringLiteral("Budget 2024")}},
+        {u"/h/a/y.txt", u"kelvin", true, {QStringLiteral("\u212Aelvin")}},
+        {u"/h/a/z.txt", u"i\u0307nbox", true, {QStringLiteral("x"), QStringLiteral("\u0130NBOX")}},
         {u"/h/a/other.txt", u"budget", true, {}, u"Budget.txt"},
         {u"/h/a/Stra\u00DFe.txt", u"stra\u00DFe", true},
         {u"/h/a/Stra\u00DFe.txt", u"strasse", false},
@@ -693,17 +695,24 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
                         {QStringLiteral("/h/l/d.jpg"), {QStringLiteral("chien"), QStringLiteral("\u00FCdog")}},
                         {QStringLiteral("/h/l/e.jpg"), {QStringLiteral("cat \u00FCber")}},
                         {QStringLiteral("/h/l/k.jpg"), {QStringLiteral("\u212Aat")}}};
-    for (const Case &c : cases) {
-        const F filter = F::textFilter(QString::fromUtf16(c.word));
-        const QStringList found = pathsOf(F::apply({filter}, items, texts, labels));
-        QStringList expected;
-        for (const FileItem &item : std::as_const(items)) {
-            if (filter.matches(item, texts, labels))
-                expected.append(item.path());
+    // A whole library is decided on the records' keys, tags and folders
+    // listed once: the same cases among many records.
+    QList<FileItem> library = items;
+    for (int i = 0; i < 5000; ++i)
+        library.append(file({QStringLiteral("/pad/%1/budget%1.none").arg(i)}));
+    for (const QList<FileItem> *list : {&items, &library}) {
+        for (const Case &c : cases) {
+            const F filter = F::textFilter(QString::fromUtf16(c.word));
+            const QStringList found = pathsOf(F::apply({filter}, *list, texts, labels));
+            QStringList expected;
+            for (const FileItem &item : *list) {
+                if (filter.matches(item, texts, labels))
+                    expected.append(item.path());
+            }
+            EXPECT_EQ(found, expected) << QString::fromUtf16(c.word).toStdString();
+            EXPECT_EQ(found.contains(QString::fromUtf16(c.path)), c.found)
+                << QString::fromUtf16(c.path).toStdString() << " / " << QString::fromUtf16(c.word).toStdString();
         }
-        EXPECT_EQ(found, expected) << QString::fromUtf16(c.word).toStdString();
-        EXPECT_EQ(found.contains(QString::fromUtf16(c.path)), c.found)
-            << QString::fromUtf16(c.path).toStdString() << " / " << QString::fromUtf16(c.word).toStdString();
     }
 }
 
