@@ -14,6 +14,7 @@
 
 #include "LatencyTable.h"
 #include "SearchCorpus.h"
+#include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchFilter.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,13 @@ int main(int argc, char **argv)
     const qsizetype coldHits = search(QStringLiteral("\"quarterly revenue forecast\""));
     out << "first text search (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms, " << coldHits
         << " found\n\n";
+
+    // What the search keeps per record of the library besides the records.
+    const RecordSignatures::Footprint keys = RecordSignatures::of(library.items)->footprint();
+    const double perRecord = double(library.items.size());
+    out << "search keys per record: signatures " << keys.signatures / perRecord << " B, paths "
+        << keys.paths / perRecord << " B, folders " << keys.folders / perRecord << " B, source names and extensions "
+        << keys.names / perRecord << " B, tags " << keys.tags / perRecord << " B\n\n";
 
     if (!queries.isEmpty())
         printLatencyTable(out, queries, runs, search,

@@ -45,11 +45,10 @@ void RecordFolders::build(const QList<FileItem> &items, const std::vector<std::u
             __builtin_prefetch(items[position + ahead].path().constData());
         const std::uint32_t length = lengths[size_t(position)];
         if (length != 0)
-            m_folderOf[size_t(position)] = folderFor(QStringView(items[position].path()).first(length),
-                                                     hashes[size_t(position)], std::uint32_t(position), building);
+            m_folderOf[size_t(position)] =
+                folderFor(QStringView(items[position].path()).first(length), hashes[size_t(position)], building);
     }
     m_parent.shrink_to_fit();
-    m_record.shrink_to_fit();
     m_nameHash.shrink_to_fit();
     m_ascii.assign(m_parent.size() / 64 + 1, 0);
     for (std::uint32_t folder = 0; folder < m_parent.size(); ++folder) {
@@ -88,7 +87,7 @@ std::uint32_t RecordFolders::find(QStringView part, size_t hash, const std::vect
     return noFolder;
 }
 
-std::uint32_t RecordFolders::folderFor(QStringView part, size_t hash, std::uint32_t record, Building &building)
+std::uint32_t RecordFolders::folderFor(QStringView part, size_t hash, Building &building)
 {
     if (const std::uint32_t known = find(part, hash, building.table, building.made); known != noFolder)
         return known;
@@ -112,16 +111,15 @@ std::uint32_t RecordFolders::folderFor(QStringView part, size_t hash, std::uint3
         missing.push_back({above.data(), std::uint32_t(above.size()), aboveHash});
     }
     for (auto folder = missing.crbegin(); folder != missing.crend(); ++folder)
-        parent = add(*folder, parent, record, building);
+        parent = add(*folder, parent, building);
     return parent;
 }
 
-std::uint32_t RecordFolders::add(const Made &part, std::uint32_t parent, std::uint32_t record, Building &building)
+std::uint32_t RecordFolders::add(const Made &part, std::uint32_t parent, Building &building)
 {
     const std::uint32_t folder = std::uint32_t(m_parent.size());
     const std::uint32_t start = parent == noFolder ? 0 : building.made[parent].length;
     m_parent.push_back(parent);
-    m_record.push_back(record);
     m_nameHash.push_back(lowerAsciiHash(QStringView(part.characters + start, part.length - start - 1)));
     building.made.push_back(part);
     // Deep paths can bring more folders than records: the table stays at
@@ -137,20 +135,6 @@ std::uint32_t RecordFolders::add(const Made &part, std::uint32_t parent, std::ui
     return folder;
 }
 
-QStringView RecordFolders::folderPart(std::uint32_t folder) const
-{
-    // A part ends at the slash that is its record's path's slash number as
-    // many as the folder has folders above it, itself included.
-    int depth = 0;
-    for (std::uint32_t above = folder; above != noFolder; above = m_parent[above])
-        ++depth;
-    const QStringView path((*m_items)[qsizetype(m_record[folder])].path());
-    qsizetype end = -1;
-    for (; depth > 0; --depth)
-        end = path.indexOf(u'/', end + 1);
-    return path.first(end + 1);
-}
-
 std::shared_ptr<const RecordFolders::Bits> RecordFolders::containing(const SearchText::Needle &needle) const
 {
     {
@@ -159,8 +143,9 @@ std::shared_ptr<const RecordFolders::Bits> RecordFolders::containing(const Searc
             return *known;
     }
     auto bits = std::make_shared<Bits>(m_parent.size() / 64 + 1, 0);
-    const auto set = [&bits](std::uint32_t folder) { (*bits)[folder >> 6] |= std::uint64_t(1) << (folder & 63); };
-    const auto has = [&bits](std::uint32_t folder) { return ((*bits)[folder >> 6] >> (folder & 63)) & 1; };
+    Bits done(bits->size(), 0);
+    const auto set = [](Bits &in, std::uint32_t folder) { in[folder >> 6] |= std::uint64_t(1) << (folder & 63); };
+    const auto has = [](const Bits &in, std::uint32_t folder) { return (in[folder >> 6] >> (folder & 63)) & 1; };
     // A word between two slashes, itself without one: in an ASCII part it
     // stands exactly where a folder's name is the word, capitals read in
     // lower case (ASCII holds no other character boundaries that matter
@@ -170,27 +155,52 @@ std::shared_ptr<const RecordFolders::Bits> RecordFolders::containing(const Searc
                          && !text.sliced(1, text.size() - 2).contains(u'/');
     const QStringView word = byNames ? text.sliced(1, text.size() - 2) : QStringView();
     const std::uint16_t wordHash = lowerAsciiHash(word);
-    for (std::uint32_t folder = 0; folder < m_parent.size(); ++folder) {
-        if (!byNames || !isAscii(folder)) {
-            if (SearchText::lowerContains(folderPart(folder), needle))
-                set(folder);
+    const auto lowerEquals = [word](QStringView name) {
+        return name.size() == word.size()
+               && std::equal(name.cbegin(), name.cend(), word.cbegin(), [](QChar a, QChar b) {
+                      const char16_t unit = a.unicode();
+                      return ((unit >= u'A' && unit <= u'Z') ? char16_t(unit + 32) : unit) == b.unicode();
+                  });
+    };
+    // Each folder is answered from the path of the first record in or under
+    // it, which begins with the part of every folder above: the chain from
+    // the record's folder up to a folder already answered is answered from
+    // the top down, and a path is read only where a name must be compared
+    // or a part is beyond ASCII.
+    std::vector<std::uint32_t> chain;
+    std::vector<qsizetype> ends; // of the parts in `chain`, found as needed
+    for (size_t position = 0; position < m_folderOf.size(); ++position) {
+        const std::uint32_t start = m_folderOf[position];
+        if (start == noFolder || has(done, start))
             continue;
+        chain.clear();
+        for (std::uint32_t folder = start; folder != noFolder && !has(done, folder); folder = m_parent[folder])
+            chain.push_back(folder);
+        const QStringView path((*m_items)[qsizetype(position)].path());
+        ends.clear();
+        // The part of chain[i] ends after the slash that ends its name, and
+        // the one above after the slash before that one.
+        const auto endOf = [&](size_t i) {
+            while (ends.size() <= i)
+                ends.push_back(ends.empty() ? path.lastIndexOf(u'/') + 1 : path.lastIndexOf(u'/', ends.back() - 2) + 1);
+            return ends[i];
+        };
+        for (size_t i = chain.size(); i-- > 0;) {
+            const std::uint32_t folder = chain[i];
+            const std::uint32_t parent = m_parent[folder];
+            set(done, folder);
+            if (!byNames || !isAscii(folder)) {
+                if (SearchText::lowerContains(path.first(endOf(i)), needle))
+                    set(*bits, folder);
+            } else if (parent != noFolder && has(*bits, parent)) {
+                set(*bits, folder);
+            } else if (needle.ascii && parent != noFolder && m_nameHash[folder] == wordHash) {
+                const qsizetype end = endOf(i);
+                const qsizetype begin = endOf(i + 1);
+                if (lowerEquals(path.sliced(begin, end - 1 - begin)))
+                    set(*bits, folder);
+            }
         }
-        const std::uint32_t parent = m_parent[folder];
-        if (parent != noFolder && has(parent)) {
-            set(folder);
-            continue;
-        }
-        if (!needle.ascii || parent == noFolder || m_nameHash[folder] != wordHash)
-            continue;
-        const QStringView part = folderPart(folder);
-        const QStringView name = part.sliced(0, part.size() - 1).sliced(folderPart(parent).size());
-        if (name.size() == word.size()
-            && std::equal(name.cbegin(), name.cend(), word.cbegin(), [](QChar a, QChar b) {
-                   const char16_t unit = a.unicode();
-                   return ((unit >= u'A' && unit <= u'Z') ? char16_t(unit + 32) : unit) == b.unicode();
-               }))
-            set(folder);
     }
     QMutexLocker locker(&m_lock);
     // A handful of folder words are in use; a list that keeps growing would
@@ -208,6 +218,6 @@ size_t RecordFolders::bytesUsed() const
     size_t answers = 0;
     for (const std::shared_ptr<const Bits> &bits : std::as_const(m_answers))
         answers += bits->capacity() * sizeof(std::uint64_t);
-    return (m_folderOf.capacity() + m_parent.capacity() + m_record.capacity()) * sizeof(std::uint32_t)
+    return (m_folderOf.capacity() + m_parent.capacity()) * sizeof(std::uint32_t)
            + m_nameHash.capacity() * sizeof(std::uint16_t) + m_ascii.capacity() * sizeof(std::uint64_t) + answers;
 }

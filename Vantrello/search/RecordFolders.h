@@ -26,9 +26,8 @@
 // lower-cases to ASCII letters. Records where this does not hold, or without
 // a slash, have no folder here and are read themselves.
 //
-// Memory: a folder number per record; per folder the folder above, a record
-// under it, a hash of its name and a bit; the answers kept for a few words,
-// a bit per folder.
+// Memory: a folder number per record; per folder the folder above, a hash
+// of its name and a bit; the answers kept for a few words, a bit per folder.
 class RecordFolders
 {
 public:
@@ -73,21 +72,17 @@ private:
     };
     static std::uint32_t find(QStringView part, size_t hash, const std::vector<std::uint32_t> &table,
                               const std::vector<Made> &made);
-    // The folder of `part`, made with the folders above it where missing;
-    // `record`'s path begins with it.
-    std::uint32_t folderFor(QStringView part, size_t hash, std::uint32_t record, Building &building);
-    std::uint32_t add(const Made &part, std::uint32_t parent, std::uint32_t record, Building &building);
-    QStringView folderPart(std::uint32_t folder) const;
+    // The folder of `part`, made with the folders above it where missing.
+    std::uint32_t folderFor(QStringView part, size_t hash, Building &building);
+    std::uint32_t add(const Made &part, std::uint32_t parent, Building &building);
     bool isAscii(std::uint32_t folder) const { return (m_ascii[folder >> 6] >> (folder & 63)) & 1; }
 
     const QList<FileItem> *m_items = nullptr;
     std::vector<std::uint32_t> m_folderOf; // per record: its folder, or noFolder
     // Per folder, a folder made after the one above it: that one (noFolder
-    // for a part with one slash), a record whose path begins with the part,
-    // the lowerAsciiHash() of its name (between its last two slashes), and
-    // a bit set where the part is ASCII.
+    // for a part with one slash), the lowerAsciiHash() of its name (between
+    // its last two slashes), and a bit set where the part is ASCII.
     std::vector<std::uint32_t> m_parent;
-    std::vector<std::uint32_t> m_record;
     std::vector<std::uint16_t> m_nameHash;
     Bits m_ascii;
     mutable QMutex m_lock;

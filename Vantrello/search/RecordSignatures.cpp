@@ -185,6 +185,29 @@ void RecordSignatures::numberNames(const std::vector<SliceNames> &slices, size_t
     }
 }
 
+namespace {
+
+size_t bytesOf(const QStringList &strings)
+{
+    size_t bytes = size_t(strings.capacity()) * sizeof(QString);
+    for (const QString &string : strings)
+        bytes += size_t(string.capacity()) * sizeof(QChar);
+    return bytes;
+}
+
+} // namespace
+
+RecordSignatures::Footprint RecordSignatures::footprint() const
+{
+    Footprint footprint;
+    footprint.signatures = m_signatures.capacity() * sizeof(RecordSignature);
+    footprint.paths = (m_slots.capacity() + m_samePathNext.capacity()) * sizeof(std::uint32_t);
+    footprint.folders = m_folders.bytesUsed();
+    footprint.names = bytesOf(m_sourceNames) + bytesOf(m_extensions);
+    footprint.tags = bytesOf(m_tags) + (m_taggedStarts.capacity() + m_tagged.capacity()) * sizeof(std::uint32_t);
+    return footprint;
+}
+
 void RecordSignatures::listTags(const std::vector<SliceTags> &slices)
 {
     QHash<QString, std::uint32_t> numbers;

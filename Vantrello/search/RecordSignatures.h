@@ -121,6 +121,18 @@ public:
         }
     }
 
+    // The heap that each part takes, in bytes (the folders with the answers
+    // they keep).
+    struct Footprint
+    {
+        size_t signatures = 0;
+        size_t paths = 0; // where each path lies
+        size_t folders = 0;
+        size_t names = 0; // source names and extensions
+        size_t tags = 0;
+    };
+    Footprint footprint() const;
+
     // The signatures of `items`, made again only when `items` is not the list
     // seen last (a copy of the same list shares its data and counts as it).
     // Thread-safe: one process-wide table behind a lock.
