@@ -166,10 +166,12 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
         FoldedTextCache::shared().prune(texts);
 
     // Over a whole library the filters are decided on the records' keys,
-    // kept side by side for the list and reused from search to search, and a
-    // record is read only where a key cannot decide (a word that its
-    // signature lets through, a source, a folder). A short list is read
-    // directly: making its keys would cost more than it saves.
+    // kept side by side for the list with its folders, source names,
+    // extensions and tags and reused from search to search, and a record is
+    // read only where they cannot decide (a name that a word's signature
+    // lets through, origins besides the source name, a path that its folder
+    // cannot stand for). A short list is read directly: making its keys
+    // would cost more than it saves.
     constexpr qsizetype keyedFrom = 4096;
     // (The walk below marks positions in their two highest bits.)
     constexpr qsizetype keyedBelow = qsizetype(1) << 30;

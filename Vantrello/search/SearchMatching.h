@@ -35,12 +35,12 @@ class PreparedFilter
 {
 public:
     // `records`: the signatures of the list that will be searched, when
-    // decide() is to be asked of its records; a folder filter then tests the
-    // list's folders once each instead of every record. With `indexAhead`
-    // besides, a text filter first runs its tests of the indexed texts and
-    // labels over the two maps once and marks the records whose path they
-    // hit: cheaper when the filter meets many files. Without, it looks each
-    // file up.
+    // decide() is to be asked of its records; the filters then test the
+    // list's folders, source names, extensions and tags once each instead
+    // of every record. With `indexAhead` besides, a text filter first runs
+    // its tests of the indexed texts and labels over the two maps once and
+    // marks the records whose path they hit: cheaper when the filter meets
+    // many files. Without, it looks each file up.
     PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
                    const QHash<QString, QStringList> &labels, const std::shared_ptr<const RecordSignatures> &records,
                    bool indexAhead);
@@ -55,7 +55,7 @@ public:
     // that it fails, that it holds, or that the record must be read (the
     // filter's matches()). Reads no record: a search asks it first of every
     // record. `position` is the record's position in the list given as
-    // `records` (for a text or folder filter made with it).
+    // `records`.
     enum class Verdict : quint8 { fails, holds, readRecord };
     Verdict decide(const RecordSignature &signature, size_t position) const
     {
@@ -73,7 +73,7 @@ public:
         case SearchFilter::Kind::maxSize:
             return signature.size <= m_filter.byteCount() ? Verdict::holds : Verdict::fails;
         case SearchFilter::Kind::extensions:
-            if (signature.extension == RecordSignature::unlisted)
+            if (m_extensionHits.empty() || signature.extension == RecordSignature::unlisted)
                 break;
             return holdsName(m_extensionHits, signature.extension) ? Verdict::holds : Verdict::fails;
         case SearchFilter::Kind::text:
