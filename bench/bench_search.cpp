@@ -4,17 +4,23 @@
 // the first search after the texts arrive (which folds every text once);
 // then the same for everyday queries of every kind (dates over the whole
 // library, kinds with sizes and dates together, sources, folders, words),
-// with the slowest single search.
+// with the slowest single search of each and of all.
 //
-// Usage: bench_search [records] [texts] [runs per query] [only queries containing this]
+// Usage: bench_search [--dump FILE] [records] [texts] [runs per query] [only queries containing this]
 // The goals are for one core: run it as `taskset -c 0 bench_search`.
+// With --dump it times nothing: it writes what each query finds (the paths
+// in order) to FILE, over a library and queries dated from a fixed moment,
+// so that two builds can be compared by their files.
 
 #include "LatencyTable.h"
 #include "SearchCorpus.h"
+#include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchFilter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 #include <QTextStream>
 #include <QThreadPool>
 
@@ -24,7 +30,12 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    QString dumpFile;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--dump")); at > 0 && at + 1 < args.size()) {
+        dumpFile = args[at + 1];
+        args.remove(at, 2);
+    }
     const int records = args.size() > 1 ? args[1].toInt() : 200'000;
     const int textCount = args.size() > 2 ? args[2].toInt() : 20'000;
     const int runs = args.size() > 3 ? args[3].toInt() : 40;
@@ -33,7 +44,11 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     timer.start();
-    const SearchCorpus library = generateSearchCorpus(records, textCount);
+    // Any fixed moment serves a comparison; one in the middle of a week and
+    // of a month keeps every relative date of the queries busy.
+    const QDateTime now = dumpFile.isEmpty() ? QDateTime::currentDateTimeUtc()
+                                             : QDateTime(QDate(2026, 6, 17), QTime(15, 30), Qt::UTC);
+    const SearchCorpus library = generateSearchCorpus(records, textCount, now);
     qint64 textChars = 0;
     for (const QString &text : library.texts)
         textChars += text.size();
@@ -41,24 +56,17 @@ int main(int argc, char **argv)
         << textChars / 1'000'000.0 << " M characters), " << library.labels.size() << " labelled images; generated in "
         << timer.elapsed() << " ms\n";
 
-    const auto search = [&library](const QString &query) {
-        const QList<SearchFilter> filters = SearchFilter::parse(query, QDateTime::currentDateTimeUtc());
-        return SearchFilter::apply(filters, library.items, library.texts, library.labels).size();
+    const auto found = [&](const QString &query) {
+        const QList<SearchFilter> filters =
+            SearchFilter::parse(query, dumpFile.isEmpty() ? QDateTime::currentDateTimeUtc() : now);
+        return SearchFilter::apply(filters, library.items, library.texts, library.labels);
     };
-    timer.restart();
-    const qsizetype coldHits = search(QStringLiteral("\"quarterly revenue forecast\""));
-    out << "first text search (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms, " << coldHits
-        << " found\n\n";
-
+    const auto search = [&found](const QString &query) { return found(query).size(); };
     QStringList queries;
     for (const QString &query : searchQueryMix()) {
         if (query.contains(only))
             queries.append(query);
     }
-    printLatencyTable(out, queries, runs, search,
-                      {QStringLiteral("query"), 40, QStringLiteral("found"), QStringLiteral("queries"),
-                       QStringLiteral("searches")});
-
     static const char *const everyday[] = {
         "this week", "today", "yesterday", "last week", "this month", "last month", "this year",
         "recent", "past 3 days", "older than 2 years", "images this week", "videos over 100 mb",
@@ -74,23 +82,64 @@ int main(int argc, char **argv)
         if (QString::fromUtf8(query).contains(only))
             everydayQueries.append(QString::fromUtf8(query));
     }
+    if (!dumpFile.isEmpty()) {
+        QFile file(dumpFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            out << "cannot write " << dumpFile << "\n";
+            return 1;
+        }
+        QTextStream dump(&file);
+        for (const QString &query : queries + everydayQueries) {
+            const QList<FileItem> items = found(query);
+            dump << query << ": " << items.size() << " found\n";
+            for (const FileItem &item : items)
+                dump << item.path() << "\n";
+        }
+        out << "results written to " << dumpFile << "\n";
+        return 0;
+    }
+    timer.restart();
+    const qsizetype coldHits = search(QStringLiteral("\"quarterly revenue forecast\""));
+    out << "first text search (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms, " << coldHits
+        << " found\n\n";
+
+    // What the search keeps per record of the library besides the records.
+    const RecordSignatures::Footprint keys = RecordSignatures::of(library.items)->footprint();
+    const double perRecord = double(library.items.size());
+    out << "search keys per record: signatures " << keys.signatures / perRecord << " B, paths "
+        << keys.paths / perRecord << " B, folders " << keys.folders / perRecord << " B, source names and extensions "
+        << keys.names / perRecord << " B, tags " << keys.tags / perRecord << " B\n\n";
+
+    if (!queries.isEmpty())
+        printLatencyTable(out, queries, runs, search,
+                          {QStringLiteral("query"), 40, QStringLiteral("found"), QStringLiteral("queries"),
+                           QStringLiteral("searches")});
+
     double slowest = 0;
     QString slowestQuery;
+    QHash<QString, double> slowestOf;
     const auto timed = [&](const QString &query) {
         QElapsedTimer clock;
         clock.start();
-        const qsizetype found = search(query);
+        const qsizetype count = search(query);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
+        slowestOf[query] = std::max(slowestOf.value(query), ms);
         if (ms > slowest) {
             slowest = ms;
             slowestQuery = query;
         }
-        return found;
+        return count;
     };
+    if (everydayQueries.isEmpty())
+        return 0;
     out << "\n";
     printLatencyTable(out, everydayQueries, runs, timed,
                       {QStringLiteral("everyday query"), 40, QStringLiteral("found"), QStringLiteral("everyday queries"),
                        QStringLiteral("searches")});
+    out << "slowest search of each, warm-up runs included (ms):\n";
+    for (const QString &query : std::as_const(everydayQueries))
+        out << "  " << query.leftJustified(40) << QString::number(slowestOf.value(query), 'f', 2).rightJustified(8)
+            << "\n";
     out << "slowest search, warm-up runs included: " << QString::number(slowest, 'f', 2) << " ms (" << slowestQuery
         << ")\ngoals on one core: p95 under 10 ms, slowest under 25 ms; " << QThreadPool::globalInstance()->maxThreadCount()
         << " pool threads\n";

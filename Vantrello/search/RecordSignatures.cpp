@@ -34,10 +34,21 @@ std::uint16_t lowerAsciiHash(QStringView text)
     return std::uint16_t(hash ^ (hash >> 16) ^ (hash >> 32) ^ (hash >> 48));
 }
 
-std::uint32_t extensionHash(const QString &extension)
+struct RecordSignatures::SliceNames
 {
-    return std::uint32_t(qHash(extension, 0));
-}
+    QHash<QString, std::uint16_t> numbers;
+    QStringList names;
+
+    std::uint16_t number(const QString &name)
+    {
+        auto known = numbers.constFind(name);
+        if (known == numbers.cend()) {
+            names.append(name);
+            known = numbers.insert(name, std::uint16_t(names.size()));
+        }
+        return *known;
+    }
+};
 
 namespace {
 
@@ -59,32 +70,32 @@ std::uint64_t lowerAsciiBits(const QString &text)
     return GramSignature::word64(bytes);
 }
 
-RecordSignature signatureOf(const FileItem &item)
+RecordSignature signatureOf(const FileItem &item, RecordSignatures::SliceNames &sources,
+                            RecordSignatures::SliceNames &extensions)
 {
+    // The tags are listed apart (RecordSignatures::SliceTags).
     RecordSignature signature;
     signature.recency = recencyKey(item);
     signature.size = item.size();
-    signature.extensionHash = extensionHash(item.ext());
+    signature.extension = extensions.number(item.ext());
     signature.category = item.category();
     if (item.isScreenshot())
         signature.flags |= RecordSignature::screenshot;
+    if (const std::optional<QString> source = item.sourceName()) {
+        signature.flags |= RecordSignature::hasOrigin;
+        signature.source = sources.number(*source);
+    }
+    if (!item.whereFrom().isEmpty())
+        signature.flags |= RecordSignature::hasOrigin | RecordSignature::hasWhereFrom;
     const QString &name = item.name();
     const QString &path = item.path();
     // An ASCII word is found in a name only as ASCII characters in a row,
     // capitals read in lower case: other characters break the runs. Only the
     // Kelvin sign and the dotted capital I lower-case to ASCII letters.
-    // The tags share the name's bits: a word is looked for in both, and
-    // each is a few characters, so the bits stay sparse.
-    const QStringList &tags = item.tags();
-    if (!hasAsciiLookalike(name)
-        && std::none_of(tags.cbegin(), tags.cend(), [](const QString &tag) { return hasAsciiLookalike(tag); })) {
+    if (!hasAsciiLookalike(name)) {
         signature.flags |= RecordSignature::nameAscii;
         signature.nameBits = lowerAsciiBits(name);
-        for (const QString &tag : tags)
-            signature.nameBits |= lowerAsciiBits(tag);
     }
-    if (!tags.isEmpty())
-        signature.flags |= RecordSignature::hasTags;
     // Only where the folder's name is plainly the component before the
     // name's own does the word test read just that component; elsewhere it
     // takes the longer way, which the hash would not stand for.
@@ -120,16 +131,108 @@ std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileIte
     const QList<FileItem> &listed = made->m_items;
     made->m_signatures.resize(size_t(listed.size()));
     std::vector<size_t> pathHashes(size_t(listed.size()));
-    forEachSlice(size_t(listed.size()), 8192, [&](size_t, size_t begin, size_t end) {
+    std::vector<std::uint32_t> folderLengths(size_t(listed.size()));
+    std::vector<size_t> folderHashes(size_t(listed.size()));
+    constexpr size_t sliceSize = 8192; // fewer records than a name's number can count
+    std::vector<SliceNames> sources(sliceCount(size_t(listed.size()), sliceSize));
+    std::vector<SliceNames> extensions(sources.size());
+    std::vector<SliceTags> tags(sources.size());
+    forEachSlice(size_t(listed.size()), sliceSize, [&](size_t slice, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            made->m_signatures[i] = signatureOf(listed[qsizetype(i)]);
-            pathHashes[i] = qHash(listed[qsizetype(i)].path());
+            const FileItem &item = listed[qsizetype(i)];
+            made->m_signatures[i] = signatureOf(item, sources[slice], extensions[slice]);
+            for (const QString &tag : item.tags())
+                tags[slice][tag].push_back(std::uint32_t(i));
+            pathHashes[i] = qHash(item.path());
+            folderLengths[i] = RecordFolders::folderPartLength(item.path());
+            folderHashes[i] = qHash(QStringView(item.path()).first(folderLengths[i]));
         }
     });
     made->placePaths(pathHashes);
+    made->numberNames(sources, sliceSize, &RecordSignature::source, made->m_sourceNames);
+    made->numberNames(extensions, sliceSize, &RecordSignature::extension, made->m_extensions);
+    made->listTags(tags);
+    made->m_folders.build(listed, folderLengths, folderHashes);
     QMutexLocker locker(&lock);
     last = made;
     return made;
+}
+
+void RecordSignatures::numberNames(const std::vector<SliceNames> &slices, size_t sliceSize,
+                                   std::uint16_t RecordSignature::*field, QStringList &names)
+{
+    // Each slice numbered its own names: the numbers of the whole list
+    // replace them, while they fit.
+    QHash<QString, std::uint16_t> numbers;
+    for (size_t slice = 0; slice < slices.size(); ++slice) {
+        const QStringList &local = slices[slice].names;
+        if (local.isEmpty())
+            continue;
+        std::vector<std::uint16_t> renumbered(size_t(local.size()) + 1, RecordSignature::noSource);
+        for (qsizetype i = 0; i < local.size(); ++i) {
+            auto known = numbers.constFind(local[i]);
+            if (known == numbers.cend() && names.size() < RecordSignature::unlisted - 1) {
+                names.append(local[i]);
+                known = numbers.insert(local[i], std::uint16_t(names.size()));
+            }
+            renumbered[size_t(i) + 1] = known == numbers.cend() ? RecordSignature::unlisted : *known;
+        }
+        const size_t end = std::min(m_signatures.size(), (slice + 1) * sliceSize);
+        for (size_t i = slice * sliceSize; i < end; ++i) {
+            std::uint16_t &number = m_signatures[i].*field;
+            number = renumbered[number];
+        }
+    }
+}
+
+namespace {
+
+size_t bytesOf(const QStringList &strings)
+{
+    size_t bytes = size_t(strings.capacity()) * sizeof(QString);
+    for (const QString &string : strings)
+        bytes += size_t(string.capacity()) * sizeof(QChar);
+    return bytes;
+}
+
+} // namespace
+
+RecordSignatures::Footprint RecordSignatures::footprint() const
+{
+    Footprint footprint;
+    footprint.signatures = m_signatures.capacity() * sizeof(RecordSignature);
+    footprint.paths = (m_slots.capacity() + m_samePathNext.capacity()) * sizeof(std::uint32_t);
+    footprint.folders = m_folders.bytesUsed();
+    footprint.names = bytesOf(m_sourceNames) + bytesOf(m_extensions);
+    footprint.tags = bytesOf(m_tags) + (m_taggedStarts.capacity() + m_tagged.capacity()) * sizeof(std::uint32_t);
+    return footprint;
+}
+
+void RecordSignatures::listTags(const std::vector<SliceTags> &slices)
+{
+    QHash<QString, std::uint32_t> numbers;
+    std::vector<std::vector<std::uint32_t>> records;
+    size_t total = 0;
+    for (const SliceTags &slice : slices) {
+        for (auto tag = slice.cbegin(); tag != slice.cend(); ++tag) {
+            auto known = numbers.constFind(tag.key());
+            if (known == numbers.cend()) {
+                known = numbers.insert(tag.key(), std::uint32_t(m_tags.size()));
+                m_tags.append(tag.key());
+                records.emplace_back();
+            }
+            // Slices come in list order: each tag's records stay in it.
+            records[*known].insert(records[*known].end(), tag->cbegin(), tag->cend());
+            total += tag->size();
+        }
+    }
+    m_taggedStarts.reserve(records.size() + 1);
+    m_tagged.reserve(total);
+    for (const std::vector<std::uint32_t> &tagged : records) {
+        m_taggedStarts.push_back(std::uint32_t(m_tagged.size()));
+        m_tagged.insert(m_tagged.end(), tagged.cbegin(), tagged.cend());
+    }
+    m_taggedStarts.push_back(std::uint32_t(m_tagged.size()));
 }
 
 void RecordSignatures::placePaths(const std::vector<size_t> &pathHashes)

@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/FileCategory.h"
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/search/RecordFolders.h"
 
 #include <QHash>
 #include <QList>
@@ -25,40 +26,73 @@ std::uint16_t lowerAsciiHash(QStringView text);
 // search walks one array instead of records spread over the heap:
 // - the record's own keys: kind, screenshot, size, recency (recencyKey) and
 //   a hash of the extension, which decide the type, size and date filters;
-// - for words: the trigram bits of the lower-cased name and tags
-//   (GramSignature's scheme, 64 bits) and the lowerAsciiHash() of the
-//   folder's name, which turn most records away from a word.
+// - for words: the trigram bits of the lower-cased name (GramSignature's
+//   scheme, 64 bits) and the lowerAsciiHash() of the folder's name, which
+//   turn most records away from a word (the tags are listed apart, see
+//   RecordSignatures::forEachTagged).
 struct RecordSignature
 {
     enum Flag : std::uint8_t {
         // nameBits holds every trigram of ASCII letters and digits in a row in
-        // the name and in each tag, in lower case, and nothing else in them
-        // lower-cases to ASCII
+        // the name, in lower case, and nothing else in it lower-cases to ASCII
         nameAscii = 1,
-        hasTags = 2, // without it the record has no tags
         // folderHash stands for the folder's name, which lower-cases to ASCII
         // only where it is ASCII
         folderAscii = 4,
         screenshot = 8, // the record is a screenshot
+        // the record has a download source or origin; without it the source
+        // filter fails
+        hasOrigin = 16,
+        hasWhereFrom = 32, // the record has origins (not only a source name)
     };
+    // `source` where the record has no source name; `source` and
+    // `extension` where the list holds more different ones than RecordNames
+    // can number.
+    static constexpr std::uint16_t noSource = 0;
+    static constexpr std::uint16_t unlisted = 0xFFFF;
+
     std::uint64_t nameBits = 0;
     qint64 recency = 0;
     qint64 size = 0;
-    std::uint32_t extensionHash = 0; // extensionHash() of the record's extension
+    // The record's extension: its position in RecordSignatures::extensions()
+    // + 1, or unlisted.
+    std::uint16_t extension = unlisted;
+    // The record's source name: its position in sourceNames() + 1, noSource
+    // or unlisted.
+    std::uint16_t source = noSource;
     std::uint16_t folderHash = 0;
     std::uint8_t flags = 0;
     FileCategory category = FileCategory::other;
 };
+// A search walks the signatures of a whole library: they stay in half a
+// cache line each.
+static_assert(sizeof(RecordSignature) == 32);
 
-// The hash of a (lower-case) extension that RecordSignature keeps.
-std::uint32_t extensionHash(const QString &extension);
 
-// The signatures of every record of one list, in its order, and where each
-// path lies in the list. Immutable.
+// The signatures of every record of one list, in its order, where each path
+// lies in the list, and the folders that hold the records. Immutable.
 class RecordSignatures
 {
 public:
     const std::vector<RecordSignature> &signatures() const { return m_signatures; }
+    const RecordFolders &folders() const { return m_folders; }
+    // The source names and the extensions of the records, each once (see
+    // RecordSignature::source and extension).
+    const QStringList &sourceNames() const { return m_sourceNames; }
+    const QStringList &extensions() const { return m_extensions; }
+
+    // Calls `visit(position)` for every record that carries a tag for which
+    // `holds(tag)` is true: each tag of the list is tested once.
+    template <typename Holds, typename Visit>
+    void forEachTagged(Holds holds, Visit visit) const
+    {
+        for (qsizetype tag = 0; tag < m_tags.size(); ++tag) {
+            if (!holds(m_tags[tag]))
+                continue;
+            for (std::uint32_t at = m_taggedStarts[size_t(tag)]; at < m_taggedStarts[size_t(tag) + 1]; ++at)
+                visit(size_t(m_tagged[at]));
+        }
+    }
 
     static constexpr std::uint32_t noPosition = 0xFFFFFFFF;
 
@@ -87,12 +121,37 @@ public:
         }
     }
 
+    // The heap that each part takes, in bytes (the folders with the answers
+    // they keep).
+    struct Footprint
+    {
+        size_t signatures = 0;
+        size_t paths = 0; // where each path lies
+        size_t folders = 0;
+        size_t names = 0; // source names and extensions
+        size_t tags = 0;
+    };
+    Footprint footprint() const;
+
     // The signatures of `items`, made again only when `items` is not the list
     // seen last (a copy of the same list shares its data and counts as it).
     // Thread-safe: one process-wide table behind a lock.
     static std::shared_ptr<const RecordSignatures> of(const QList<FileItem> &items);
 
+    // The names (source names, extensions) met in one slice of the list,
+    // each once, numbered from 1 in the order met.
+    struct SliceNames;
+    // The records of one slice of the list by each tag they carry.
+    using SliceTags = QHash<QString, std::vector<std::uint32_t>>;
+
 private:
+    // Numbers the names of the whole list in `names`, given those of each
+    // slice of `sliceSize` records, and renumbers each record's `field` to
+    // match.
+    void numberNames(const std::vector<SliceNames> &slices, size_t sliceSize, std::uint16_t RecordSignature::*field,
+                     QStringList &names);
+    // Lists the records by tag, given those of each slice in list order.
+    void listTags(const std::vector<SliceTags> &slices);
     // `pathHashes`: the qHash() of each record's path, in list order.
     void placePaths(const std::vector<size_t> &pathHashes);
 
@@ -103,4 +162,12 @@ private:
     // next record of the same path + 1.
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_samePathNext;
+    RecordFolders m_folders;
+    QStringList m_sourceNames;
+    QStringList m_extensions;
+    // Each tag once, and the records that carry m_tags[t] at
+    // m_tagged[m_taggedStarts[t]] up to m_tagged[m_taggedStarts[t + 1]].
+    QStringList m_tags;
+    std::vector<std::uint32_t> m_taggedStarts;
+    std::vector<std::uint32_t> m_tagged;
 };

@@ -152,7 +152,7 @@ QList<SearchFilter> SearchFilter::parse(const QString &query, const QDateTime &n
 bool SearchFilter::matches(const FileItem &item, const QHash<QString, QString> &texts,
                            const QHash<QString, QStringList> &labels) const
 {
-    return PreparedFilter(*this, texts, labels, nullptr).matches(item);
+    return PreparedFilter(*this, texts, labels, nullptr, false).matches(item);
 }
 
 QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QList<FileItem> &items,
@@ -166,26 +166,29 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
         FoldedTextCache::shared().prune(texts);
 
     // Over a whole library the filters are decided on the records' keys,
-    // kept side by side for the list and reused from search to search, and a
-    // record is read only where a key cannot decide (a word that its
-    // signature lets through, a source, a folder). A short list is read
-    // directly: making its keys would cost more than it saves.
+    // kept side by side for the list with its folders, source names,
+    // extensions and tags and reused from search to search, and a record is
+    // read only where they cannot decide (a name that a word's signature
+    // lets through, origins besides the source name, a path that its folder
+    // cannot stand for). A short list is read directly: making its keys
+    // would cost more than it saves.
     constexpr qsizetype keyedFrom = 4096;
+    // (The walk below marks positions in their two highest bits.)
+    constexpr qsizetype keyedBelow = qsizetype(1) << 30;
     const std::shared_ptr<const RecordSignatures> signatures =
-        anyText || items.size() >= keyedFrom ? RecordSignatures::of(items) : nullptr;
+        (anyText || items.size() >= keyedFrom) && items.size() < keyedBelow ? RecordSignatures::of(items) : nullptr;
     // Over a whole library a text filter reaches most files with texts:
     // testing every text once up front is cheaper than a look-up per file.
-    const std::shared_ptr<const RecordSignatures> indexAhead =
-        anyText && items.size() > texts.size() + labels.size() ? signatures : nullptr;
+    const bool indexAhead = anyText && items.size() > texts.size() + labels.size();
     // Every condition must hold, so their order changes nothing but the cost:
-    // those that the keys decide go first, a word next (its signature turns
-    // most records away), those that read the record last.
+    // those that the keys decide go first (a folder by the answer for its
+    // folder), a word next (its signature turns most records away), those
+    // that read the record last.
     const auto costOf = [](const SearchFilter &filter) {
         switch (filter.kind()) {
         case Kind::text:
             return 1;
         case Kind::source:
-        case Kind::folder:
             return 2;
         default:
             return 0;
@@ -199,7 +202,7 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     typeFilters.reserve(size_t(filters.size()));
     conditions.reserve(size_t(filters.size()));
     for (const SearchFilter &filter : std::as_const(ordered))
-        (filter.isTypeFilter() ? typeFilters : conditions).emplace_back(filter, texts, labels, indexAhead);
+        (filter.isTypeFilter() ? typeFilters : conditions).emplace_back(filter, texts, labels, signatures, indexAhead);
 
     const bool readsNames = anyText;
     const bool readsPaths = std::any_of(filters.cbegin(), filters.cend(),
@@ -223,21 +226,21 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
             return kept;
         }
         // First the keys alone, over the one array: the records they let
-        // through, each marked when a filter must still read it.
-        struct Candidate
-        {
-            std::uint32_t position;
-            bool readType;
-            bool readConditions;
-        };
-        std::vector<Candidate> candidates;
+        // through, each marked when a filter must still read it. A new
+        // block of memory costs a page fault per page written: the list of
+        // candidates is taken at its largest at once (only the pages written
+        // count) and is read again in place by the walk below.
+        constexpr std::uint32_t readType = 1u << 31;
+        constexpr std::uint32_t readConditions = 1u << 30; // positions stay below
+        std::vector<std::uint32_t> candidates;
+        candidates.reserve(size_t(end - begin));
         bool anyRead = false;
         for (qsizetype i = begin; i < end; ++i) {
             const size_t position = size_t(i);
             const RecordSignature &keys = signature[position];
             // A type filter that holds by its keys suffices; one that needs
             // the record is read only when none holds.
-            bool readType = false;
+            std::uint32_t reads = 0;
             if (!typeFilters.empty()) {
                 bool holds = false;
                 for (const PreparedFilter &filter : typeFilters) {
@@ -245,57 +248,76 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
                     holds = verdict == Verdict::holds;
                     if (holds)
                         break;
-                    readType = readType || verdict == Verdict::readRecord;
+                    if (verdict == Verdict::readRecord)
+                        reads = readType;
                 }
-                if (!holds && !readType)
+                if (!holds && reads == 0)
                     continue;
             }
-            bool readConditions = false;
             bool fails = false;
             for (const PreparedFilter &filter : conditions) {
                 const Verdict verdict = filter.decide(keys, position);
                 fails = verdict == Verdict::fails;
                 if (fails)
                     break;
-                readConditions = readConditions || verdict == Verdict::readRecord;
+                if (verdict == Verdict::readRecord)
+                    reads |= readConditions;
             }
             if (!fails) {
-                candidates.push_back({std::uint32_t(position), readType, readConditions});
-                anyRead = anyRead || readType || readConditions;
+                candidates.push_back(std::uint32_t(position) | reads);
+                anyRead = anyRead || reads != 0;
             }
         }
-        // Then the records: each one kept or read lies elsewhere on the
-        // heap, so asking for some ahead keeps the walk from waiting on each
-        // in turn.
+        // Then the records that a filter must read: each lies elsewhere on
+        // the heap, so asking for some ahead keeps the walk from waiting on
+        // each in turn. Those that pass are written over the candidates.
         constexpr size_t ahead = 8;
-        // Every candidate is kept unless a filter reads it: then the count is
-        // not known, and a list shown for long keeps no spare room.
-        if (!anyRead)
-            kept.reserve(qsizetype(candidates.size()));
-        for (size_t k = 0; k < candidates.size(); ++k) {
-            if (k + 2 * ahead < candidates.size())
-                prefetchRecord(items[candidates[k + 2 * ahead].position]);
-            if (k + ahead < candidates.size()) {
-                const Candidate &next = candidates[k + ahead];
-                if (next.readType || next.readConditions)
-                    prefetchStrings(items[next.position], readsNames, readsPaths);
+        constexpr std::uint32_t positionBits = readConditions - 1;
+        size_t passed = candidates.size();
+        if (anyRead) {
+            std::vector<size_t> toRead; // the candidates to read, by index
+            for (size_t k = 0; k < candidates.size(); ++k) {
+                if (candidates[k] & ~positionBits)
+                    toRead.push_back(k);
             }
-            const Candidate &candidate = candidates[k];
-            const size_t position = candidate.position;
-            const RecordSignature &keys = signature[position];
-            const FileItem &item = items[qsizetype(position)];
-            if (candidate.readType
-                && std::none_of(typeFilters.cbegin(), typeFilters.cend(), [&](const PreparedFilter &filter) {
-                       return filter.decide(keys, position) == Verdict::readRecord && filter.matches(item);
-                   }))
-                continue;
-            if (candidate.readConditions
-                && !std::all_of(conditions.cbegin(), conditions.cend(), [&](const PreparedFilter &filter) {
-                       return filter.decide(keys, position) != Verdict::readRecord
-                              || filter.matches(item, keys, position);
-                   }))
-                continue;
-            kept.append(item);
+            passed = 0;
+            for (size_t r = 0, k = 0; k < candidates.size(); ++k) {
+                const std::uint32_t candidate = candidates[k];
+                const size_t position = candidate & positionBits;
+                if ((candidate & ~positionBits) == 0) {
+                    candidates[passed++] = std::uint32_t(position);
+                    continue;
+                }
+                if (r + 2 * ahead < toRead.size())
+                    prefetchRecord(items[candidates[toRead[r + 2 * ahead]] & positionBits]);
+                if (r + ahead < toRead.size())
+                    prefetchStrings(items[candidates[toRead[r + ahead]] & positionBits], readsNames, readsPaths);
+                ++r;
+                const RecordSignature &keys = signature[position];
+                const FileItem &item = items[qsizetype(position)];
+                if ((candidate & readType)
+                    && std::none_of(typeFilters.cbegin(), typeFilters.cend(), [&](const PreparedFilter &filter) {
+                           return filter.decide(keys, position) == Verdict::readRecord && filter.matches(item);
+                       }))
+                    continue;
+                if ((candidate & readConditions)
+                    && !std::all_of(conditions.cbegin(), conditions.cend(), [&](const PreparedFilter &filter) {
+                           return filter.decide(keys, position) != Verdict::readRecord
+                                  || filter.matches(item, keys, position);
+                       }))
+                    continue;
+                candidates[passed++] = std::uint32_t(position);
+            }
+        }
+        // The list is made at its size: a list shown for long keeps no spare
+        // room, and growing it would copy every record kept so far. Keeping
+        // a record writes to it: it is asked for some ahead, to be written.
+        constexpr size_t keptAhead = 16;
+        kept.reserve(qsizetype(passed));
+        for (size_t k = 0; k < passed; ++k) {
+            if (k + keptAhead < passed)
+                prefetchForKeeping(items[candidates[k + keptAhead]]);
+            kept.append(items[candidates[k]]);
         }
         return kept;
     };

@@ -44,7 +44,7 @@ bool parentNameEquals(const FileItem &item, const SearchText::Needle &word, bool
 
 PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
                                const QHash<QString, QStringList> &labels,
-                               const std::shared_ptr<const RecordSignatures> &indexAhead)
+                               const std::shared_ptr<const RecordSignatures> &records, bool indexAhead)
     : m_filter(filter)
     , m_texts(texts)
     , m_labels(labels)
@@ -52,8 +52,11 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
     switch (filter.kind()) {
     case SearchFilter::Kind::extensions:
         m_extensions = filter.extensions().values();
-        for (const QString &extension : std::as_const(m_extensions))
-            m_extensionHashes.push_back(extensionHash(extension));
+        if (records) {
+            m_extensionHits = namesHolding(records->extensions(), [this](const QString &extension) {
+                return m_extensions.contains(extension);
+            });
+        }
         break;
     case SearchFilter::Kind::dateRange:
         m_fromKey = filter.from() ? dateKey(*filter.from()) : 0;
@@ -61,9 +64,18 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         break;
     case SearchFilter::Kind::source:
         m_word = SearchText::makeNeedle(filter.word());
+        // A list holds a few source names, each shared by many records.
+        if (records) {
+            m_sourceHits = namesHolding(records->sourceNames(),
+                                        [this](const QString &name) { return SearchText::lowerContains(name, m_word); });
+        }
         break;
     case SearchFilter::Kind::folder:
         m_word = SearchText::makeNeedle(QLatin1Char('/') + filter.word() + QLatin1Char('/'));
+        if (records) {
+            m_folders = &records->folders();
+            m_folderHits = m_folders->containing(m_word);
+        }
         break;
     case SearchFilter::Kind::text: {
         m_word = SearchText::makeNeedle(filter.word());
@@ -80,8 +92,17 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         for (const std::uint32_t probe : m_probes)
             m_nameProbeBits |= std::uint64_t(1) << (probe & 63);
         m_folderHash = lowerAsciiHash(m_word.text);
-        if (indexAhead && !filter.word().isEmpty())
-            markIndexHits(indexAhead);
+        if (records && !m_word.text.isEmpty()) {
+            // Tags are few and shared by many records: each is tested once.
+            m_hitRecords.assign(records->signatures().size() / 64 + 1, 0);
+            records->forEachTagged([this](const QString &tag) { return SearchText::lowerContains(tag, m_word); },
+                                   [this](size_t position) {
+                                       m_hitRecords[position >> 6] |= std::uint64_t(1) << (position & 63);
+                                   });
+            m_textsAhead = indexAhead;
+            if (m_textsAhead)
+                markIndexHits(records);
+        }
         break;
     }
     default:
@@ -119,7 +140,6 @@ void PreparedFilter::markIndexHits(const std::shared_ptr<const RecordSignatures>
     });
     parts.push_back(std::move(labelled));
 
-    m_hitRecords.assign(records->signatures().size() / 64 + 1, 0);
     for (const Hits &hits : parts) {
         for (const std::uint32_t first : hits) {
             records->forEachFrom(first, [this](size_t position) {
@@ -209,22 +229,16 @@ bool PreparedFilter::matches(const FileItem &item, const RecordSignature &signat
         return matches(item);
     if (m_word.text.isEmpty())
         return false;
+    // The tags, and with indexAhead the text and labels, were tested ahead.
+    if (!m_hitRecords.empty() && isHit(position))
+        return true;
     // Each test below is skipped only where the signature proves it false;
     // the record itself is read only when one of them may hold.
-    const bool namesRuledOut = nameAndTagsRuledOut(signature);
-    if (!namesRuledOut && SearchText::lowerContains(item.name(), m_word))
+    if (!nameRuledOut(signature) && SearchText::lowerContains(item.name(), m_word))
         return true;
-    if (!namesRuledOut && (signature.flags & RecordSignature::hasTags)) {
-        for (const QString &tag : item.tags()) {
-            if (SearchText::lowerContains(tag, m_word))
-                return true;
-        }
-    }
     if (!folderRuledOut(signature) && parentNameEquals(item, m_word, m_wordHasSlash))
         return true;
-    if (!m_hitRecords.empty())
-        return isHit(position);
-    return textOrLabelsMatch(item.path());
+    return !m_textsAhead && textOrLabelsMatch(item.path());
 }
 
 bool PreparedFilter::matchesText(const FileItem &item) const
@@ -290,6 +304,14 @@ bool PreparedFilter::labelsMatch(const QStringList &labels) const
                 return true;
             continue;
         }
+        // Composing characters never brings ASCII characters together, and
+        // only three characters compose to ASCII: without the ASCII word as
+        // it stands (which every way of matching holds), the label fails.
+        if (m_labelWordsAscii && !label.contains(m_labelWord)
+            && std::none_of(label.cbegin(), label.cend(), [](QChar c) {
+                   return c.unicode() == 0x212A || c.unicode() == 0x037E || c.unicode() == 0x1FEF;
+               }))
+            continue;
         if (SearchText::equals(label, word) || SearchText::equals(label, m_labelWord)
             || SearchText::startsWith(label, m_labelPrefix) || SearchText::endsWith(label, m_labelSuffix))
             return true;
@@ -303,6 +325,13 @@ void prefetchRecord(const FileItem &item)
     // lines hold everything the tests read besides the strings' characters.
     __builtin_prefetch(&item.path());
     __builtin_prefetch(&item.modified());
+}
+
+void prefetchForKeeping(const FileItem &item)
+{
+    // A copy of the record counts one more reference, in the block's first
+    // cache line, which also holds the path.
+    __builtin_prefetch(&item.path(), 1);
 }
 
 void prefetchStrings(const FileItem &item, bool name, bool wholePath)

@@ -22,6 +22,8 @@
 // asking for a record's memory some records ahead keeps the walk from
 // waiting on each one in turn. Hints only: they change no result.
 void prefetchRecord(const FileItem &item);
+// The same for a record about to be copied into a result.
+void prefetchForKeeping(const FileItem &item);
 // The characters that the text filter reads (the name and the end of the
 // path), and with `wholePath` all of the path (the folder filter).
 void prefetchStrings(const FileItem &item, bool name, bool wholePath);
@@ -32,16 +34,19 @@ void prefetchStrings(const FileItem &item, bool name, bool wholePath);
 class PreparedFilter
 {
 public:
-    // With `indexAhead` (the signatures of the list that will be searched), a
-    // text filter first runs its tests of the indexed texts and labels over
-    // the two maps once and marks the records whose path they hit: cheaper
-    // when the filter meets many files. Without, it looks each file up.
+    // `records`: the signatures of the list that will be searched, when
+    // decide() is to be asked of its records; the filters then test the
+    // list's folders, source names, extensions and tags once each instead
+    // of every record. With `indexAhead` besides, a text filter first runs
+    // its tests of the indexed texts and labels over the two maps once and
+    // marks the records whose path they hit: cheaper when the filter meets
+    // many files. Without, it looks each file up.
     PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
-                   const QHash<QString, QStringList> &labels,
-                   const std::shared_ptr<const RecordSignatures> &indexAhead);
+                   const QHash<QString, QStringList> &labels, const std::shared_ptr<const RecordSignatures> &records,
+                   bool indexAhead);
 
     bool matches(const FileItem &item) const;
-    // The same for the record at `position` of the list given as indexAhead,
+    // The same for the record at `position` of the list given as `records`,
     // with its signature at hand: a text filter reads the record only where
     // the signature lets the word through.
     bool matches(const FileItem &item, const RecordSignature &signature, size_t position) const;
@@ -50,7 +55,7 @@ public:
     // that it fails, that it holds, or that the record must be read (the
     // filter's matches()). Reads no record: a search asks it first of every
     // record. `position` is the record's position in the list given as
-    // indexAhead (for a text filter made with it).
+    // `records`.
     enum class Verdict : quint8 { fails, holds, readRecord };
     Verdict decide(const RecordSignature &signature, size_t position) const
     {
@@ -68,30 +73,64 @@ public:
         case SearchFilter::Kind::maxSize:
             return signature.size <= m_filter.byteCount() ? Verdict::holds : Verdict::fails;
         case SearchFilter::Kind::extensions:
-            // Equal hashes only let the record through to the comparison.
-            return std::find(m_extensionHashes.cbegin(), m_extensionHashes.cend(), signature.extensionHash)
-                           != m_extensionHashes.cend()
-                       ? Verdict::readRecord
-                       : Verdict::fails;
+            if (m_extensionHits.empty() || signature.extension == RecordSignature::unlisted)
+                break;
+            return holdsName(m_extensionHits, signature.extension) ? Verdict::holds : Verdict::fails;
         case SearchFilter::Kind::text:
-            return m_word.text.isEmpty() || ruledOut(signature, position) ? Verdict::fails : Verdict::readRecord;
-        case SearchFilter::Kind::source:
-        case SearchFilter::Kind::folder:
-            break;
+            if (m_word.text.isEmpty())
+                return Verdict::fails;
+            // A record whose tags, text or labels hold the word is found,
+            // whatever its name says.
+            if (!m_hitRecords.empty() && isHit(position))
+                return Verdict::holds;
+            return ruledOut(signature) ? Verdict::fails : Verdict::readRecord;
+        case SearchFilter::Kind::source: {
+            if (!(signature.flags & RecordSignature::hasOrigin))
+                return Verdict::fails;
+            if (m_sourceHits.empty() || signature.source == RecordSignature::unlisted)
+                break;
+            if (signature.source != RecordSignature::noSource && holdsName(m_sourceHits, signature.source))
+                return Verdict::holds;
+            // Origins only are read: the source name does not hold the word.
+            return (signature.flags & RecordSignature::hasWhereFrom) ? Verdict::readRecord : Verdict::fails;
+        }
+        case SearchFilter::Kind::folder: {
+            if (!m_folderHits)
+                break;
+            const std::uint32_t folder = m_folders->folderOf(position);
+            if (folder == RecordFolders::noFolder)
+                break;
+            return ((*m_folderHits)[folder >> 6] >> (folder & 63)) & 1 ? Verdict::holds : Verdict::fails;
+        }
         }
         return Verdict::readRecord;
     }
 
 private:
-    // Whether the signature and the marked hits alone prove that the record
-    // at `position` fails a text filter made with indexAhead.
-    bool ruledOut(const RecordSignature &signature, size_t position) const
+    // A bit per name of a list (RecordSignatures::sourceNames() or
+    // extensions()), set where `holds` does for the name.
+    template <typename Holds>
+    static std::vector<std::uint64_t> namesHolding(const QStringList &names, Holds holds)
     {
-        if (m_hitRecords.empty())
-            return false;
-        return nameAndTagsRuledOut(signature) && folderRuledOut(signature) && !isHit(position);
+        std::vector<std::uint64_t> bits(size_t(names.size()) / 64 + 1, 0);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (holds(names[i]))
+                bits[size_t(i) >> 6] |= std::uint64_t(1) << (i & 63);
+        }
+        return bits;
     }
-    bool nameAndTagsRuledOut(const RecordSignature &signature) const
+    // Whether the name numbered `number` (from 1) has its bit set.
+    static bool holdsName(const std::vector<std::uint64_t> &bits, unsigned number)
+    {
+        return (bits[(number - 1) >> 6] >> ((number - 1) & 63)) & 1;
+    }
+    // Whether the signature alone proves that a record that is no marked hit
+    // fails a text filter made with indexAhead.
+    bool ruledOut(const RecordSignature &signature) const
+    {
+        return m_textsAhead && nameRuledOut(signature) && folderRuledOut(signature);
+    }
+    bool nameRuledOut(const RecordSignature &signature) const
     {
         return m_word.ascii && (signature.flags & RecordSignature::nameAscii)
                && (signature.nameBits & m_nameProbeBits) != m_nameProbeBits;
@@ -129,8 +168,18 @@ private:
     qint64 m_fromKey = 0;
     qint64 m_toKey = 0;
     QStringList m_extensions;
-    std::vector<std::uint32_t> m_extensionHashes; // extensionHash() of each of m_extensions
-    // With indexAhead: a bit per record of the list, set where the record's
-    // text or labels hold the word. Empty otherwise.
+    // With `records`: a bit per name of its extensions(), set where the
+    // extension is one of the filter's, and one per name of its
+    // sourceNames(), set where the name holds the word. Empty otherwise.
+    std::vector<std::uint64_t> m_extensionHits;
+    std::vector<std::uint64_t> m_sourceHits;
+    // A text filter with `records`: a bit per record of the list, set where
+    // the record's tags hold the word and, with indexAhead (m_textsAhead),
+    // where its text or labels do. Empty otherwise.
     std::vector<std::uint64_t> m_hitRecords;
+    bool m_textsAhead = false;
+    // A folder filter with `records`: the list's folders and the answer for
+    // each (RecordFolders::containing). Null otherwise.
+    const RecordFolders *m_folders = nullptr;
+    std::shared_ptr<const RecordFolders::Bits> m_folderHits;
 };

@@ -41,11 +41,10 @@ QString word(std::mt19937 &random, int vocabulary)
 
 } // namespace
 
-SearchCorpus generateSearchCorpus(int recordCount, int textCount)
+SearchCorpus generateSearchCorpus(int recordCount, int textCount, const QDateTime &now)
 {
     SearchCorpus library;
     std::mt19937 random(7);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     std::uniform_int_distribution<int> kindPick(0, int(std::size(kinds)) - 1);
     std::uniform_int_distribution<int> folderPick(0, int(std::size(folders)) - 1);
     std::uniform_int_distribution<qint64> agePick(0, qint64(5) * 365 * 24 * 3600);

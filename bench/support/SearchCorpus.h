@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/FileItem.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -12,8 +13,8 @@
 // dates, download sources, tags and screenshots; indexed texts for some of
 // them (mostly short, a fifth long, every thousandth holding the phrase
 // "Quarterly Revenue Forecast") and labels for up to 10,000 images.
-// The same arguments give the same library, apart from dates, which are
-// reckoned back from the moment of the call.
+// The same arguments give the same library; dates are reckoned back from
+// `now` (by default the moment of the call).
 struct SearchCorpus
 {
     QList<FileItem> items;
@@ -21,7 +22,8 @@ struct SearchCorpus
     QHash<QString, QStringList> labels;  // path -> labels
 };
 
-SearchCorpus generateSearchCorpus(int recordCount, int textCount);
+SearchCorpus generateSearchCorpus(int recordCount, int textCount,
+                                  const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 // The queries the search benchmarks time, one of each sort a user types:
 // kind + date + size, kind + year + size, size word + kind + age, kind +

@@ -198,6 +198,101 @@ TEST_F(SearchFilterMatching, sourcesAndFolders)
     EXPECT_EQ(found({F::folderFilter(QStringLiteral("downloads"))}, items).size(), 3);
 }
 
+TEST(SearchFilterNames, eachSourceNameAndExtensionAnswersForTheRecordsWithIt)
+{
+    // Over a whole library a source name or an extension is tested once for
+    // all the records that carry it, and the origins are read only where the
+    // name fails; past the names that can be numbered, records are read one
+    // by one.
+    QList<FileItem> items{
+        file({QStringLiteral("/h/a.pdf"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {}, {}, QString()}),
+        file({QStringLiteral("/h/b.pdf"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {},
+              {QStringLiteral("https://gmail.com/b")}, QString()}),
+        file({QStringLiteral("/h/c.PDF"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {},
+              {QStringLiteral("https://example.org/c")}, QStringLiteral("Outlook")}),
+        file({QStringLiteral("/h/d.pdfx"), FileCategory::documents, 0, utc(2025, 1, 1), {}, {}, {},
+              QStringLiteral("GMAIL")}),
+    };
+    for (int i = 0; i < 70'000; ++i)
+        items.append(file({QStringLiteral("/h/s/%1.e%1").arg(i), FileCategory::documents, 0, utc(2025, 1, 1), {}, {},
+                           {}, QStringLiteral("source %1").arg(i)}));
+    const auto found = [&items](const SearchFilter &filter) { return pathsOf(F::apply({filter}, items, {}, {})); };
+    EXPECT_EQ(found(F::sourceFilter(QStringLiteral("gmail"))), (QStringList{"/h/b.pdf", "/h/d.pdfx"}));
+    EXPECT_EQ(found(F::sourceFilter(QStringLiteral("example"))), QStringList{"/h/c.PDF"});
+    EXPECT_EQ(found(F::sourceFilter(QStringLiteral("outlook"))), QStringList{"/h/c.PDF"});
+    EXPECT_EQ(found(F::sourceFilter(QStringLiteral("source 69999"))), QStringList{"/h/s/69999.e69999"});
+    EXPECT_EQ(found(F::sourceFilter(QStringLiteral("source 1234"))).size(), 11);
+    EXPECT_TRUE(found(F::sourceFilter(QString())).isEmpty());
+    const auto extensions = [](std::initializer_list<QString> list) {
+        return F::extensionsFilter(QSet<QString>(list), QStringLiteral("X"));
+    };
+    EXPECT_EQ(found(extensions({QStringLiteral("pdf")})), (QStringList{"/h/a.pdf", "/h/b.pdf", "/h/c.PDF"}));
+    EXPECT_EQ(found(extensions({QStringLiteral("pdfx"), QStringLiteral("e7")})),
+              (QStringList{"/h/d.pdfx", "/h/s/7.e7"}));
+    EXPECT_EQ(found(extensions({QStringLiteral("e69999"), QStringLiteral("PDF")})), QStringList{"/h/s/69999.e69999"});
+}
+
+TEST(SearchFilterFolders, eachFolderAnswersForTheRecordsInIt)
+{
+    // Over a whole library the folder filter is decided once per folder and
+    // handed down to the folders below; it must find exactly the records
+    // that reading each path finds, also where the name reaches back over
+    // the slash (a combining mark) or lower-cases to ASCII, and in folders
+    // beyond ASCII.
+    struct Case
+    {
+        const char16_t *path;
+        const char16_t *folder;
+        std::optional<bool> found; // absent where only agreement matters
+    };
+    const Case cases[] = {
+        {u"/h/Downloads/a.pdf", u"downloads", true},
+        {u"/h/DOWNLOADS/x/y/a.pdf", u"downloads", true},
+        {u"/h/Downloads", u"downloads", false},
+        {u"/h/Downloads/", u"downloads", true},
+        {u"/h/Downloads/́a.txt", u"downloads", false},
+        {u"/h/Downloads/Kelvin.txt", u"downloads", true},
+        {u"/h/Downloads/İstanbul.txt", u"downloads", true},
+        {u"/h/my downloads/a.txt", u"downloads", false},
+        {u"/h/x/downloads.txt", u"downloads", false},
+        {u"/h/Übrig/Downloads/a.txt", u"downloads", true},
+        {u"/h/Downloadś/a.txt", u"downloads", false},
+        {u"/h/؀/Downloads/a.txt", u"downloads", {}},
+        {u"relative/Downloads/a.txt", u"downloads", true},
+        {u"Downloads/a.txt", u"downloads", false},
+        {u"/h//Downloads/a.txt", u"downloads", true},
+        {u"no slash", u"downloads", false},
+        {u"/h/Kits/a.txt", u"kits", true},
+        {u"/h/Kits/a.txt", u"kits", true},
+        {u"/h/İndir/a.txt", u"i̇ndir", true},
+        {u"/h/Indir/a.txt", u"i̇ndir", false},
+        {u"/h/Café/a.txt", u"café", true},
+        {u"/h/Café/a.txt", u"café", true},
+        {u"/h/A/B/x.txt", u"a/b", true},
+        {u"/h/A/C/x.txt", u"a/b", false},
+        {u"/h/Desktop/x.txt", u"Desktop", false},
+        {u"/h//x.txt", u"", true},
+    };
+    QList<FileItem> items;
+    for (const Case &c : cases)
+        items.append(file({QString::fromUtf16(c.path)}));
+    for (qsizetype i = 0; items.size() < 5000; ++i)
+        items.append(file({QStringLiteral("/pad/%1/Downloads%2/%3.none").arg(i % 7).arg(i % 3).arg(i)}));
+    for (const Case &c : cases) {
+        const F filter = F::folderFilter(QString::fromUtf16(c.folder));
+        const QStringList found = pathsOf(F::apply({filter}, items, {}, {}));
+        QStringList expected;
+        for (const FileItem &item : std::as_const(items)) {
+            if (filter.matches(item, {}, {}))
+                expected.append(item.path());
+        }
+        EXPECT_EQ(found, expected) << QString::fromUtf16(c.folder).toStdString();
+        if (c.found)
+            EXPECT_EQ(found.contains(QString::fromUtf16(c.path)), *c.found)
+                << QString::fromUtf16(c.path).toStdString() << " / " << QString::fromUtf16(c.folder).toStdString();
+    }
+}
+
 TEST_F(SearchFilterMatching, textLooksAtNameTagsFolderTextAndLabels)
 {
     const QList<FileItem> items{
@@ -542,6 +637,8 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
         {u"/budget", u"budget", true},
         {u"/h/dir/", u"dir", true},
         {u"/h/a/x.txt", u"budget", true, {QStringLiteral("Budget 2024")}},
+        {u"/h/a/y.txt", u"kelvin", true, {QStringLiteral("\u212Aelvin")}},
+        {u"/h/a/z.txt", u"i\u0307nbox", true, {QStringLiteral("x"), QStringLiteral("\u0130NBOX")}},
         {u"/h/a/other.txt", u"budget", true, {}, u"Budget.txt"},
         {u"/h/a/Stra\u00DFe.txt", u"stra\u00DFe", true},
         {u"/h/a/Stra\u00DFe.txt", u"strasse", false},
@@ -570,6 +667,12 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
         {u"/h/l/c.jpg", u"dog", false},
         {u"/h/l/d.jpg", u"chien", true},
         {u"/h/l/d.jpg", u"\u00FCdog", true},
+        // Labels beyond ASCII hold an ASCII word as it stands, or through a
+        // character that composes to ASCII (the Kelvin sign to K).
+        {u"/h/l/e.jpg", u"cat", true},
+        {u"/h/l/e.jpg", u"ber", false},
+        {u"/h/l/k.jpg", u"Kat", true},
+        {u"/h/l/k.jpg", u"kat", false},
         // Records that share a path share its text and labels.
         {u"/h/t/notes.txt", u"budget", true},
         {u"/h/l/cat.jpg", u"dog", true},
@@ -589,18 +692,27 @@ TEST(SearchFilterWordSkips, neverMissAMatchingRecord)
     const Labels labels{{QStringLiteral("/h/l/cat.jpg"), {QStringLiteral("dog")}},
                         {QStringLiteral("/h/l/b.jpg"), {QStringLiteral("hot dog"), QStringLiteral("Dogs")}},
                         {QStringLiteral("/h/l/c.jpg"), {QStringLiteral("dog\x1Fx")}},
-                        {QStringLiteral("/h/l/d.jpg"), {QStringLiteral("chien"), QStringLiteral("\u00FCdog")}}};
-    for (const Case &c : cases) {
-        const F filter = F::textFilter(QString::fromUtf16(c.word));
-        const QStringList found = pathsOf(F::apply({filter}, items, texts, labels));
-        QStringList expected;
-        for (const FileItem &item : std::as_const(items)) {
-            if (filter.matches(item, texts, labels))
-                expected.append(item.path());
+                        {QStringLiteral("/h/l/d.jpg"), {QStringLiteral("chien"), QStringLiteral("\u00FCdog")}},
+                        {QStringLiteral("/h/l/e.jpg"), {QStringLiteral("cat \u00FCber")}},
+                        {QStringLiteral("/h/l/k.jpg"), {QStringLiteral("\u212Aat")}}};
+    // A whole library is decided on the records' keys, tags and folders
+    // listed once: the same cases among many records.
+    QList<FileItem> library = items;
+    for (int i = 0; i < 5000; ++i)
+        library.append(file({QStringLiteral("/pad/%1/budget%1.none").arg(i)}));
+    for (const QList<FileItem> *list : {&items, &library}) {
+        for (const Case &c : cases) {
+            const F filter = F::textFilter(QString::fromUtf16(c.word));
+            const QStringList found = pathsOf(F::apply({filter}, *list, texts, labels));
+            QStringList expected;
+            for (const FileItem &item : *list) {
+                if (filter.matches(item, texts, labels))
+                    expected.append(item.path());
+            }
+            EXPECT_EQ(found, expected) << QString::fromUtf16(c.word).toStdString();
+            EXPECT_EQ(found.contains(QString::fromUtf16(c.path)), c.found)
+                << QString::fromUtf16(c.path).toStdString() << " / " << QString::fromUtf16(c.word).toStdString();
         }
-        EXPECT_EQ(found, expected) << QString::fromUtf16(c.word).toStdString();
-        EXPECT_EQ(found.contains(QString::fromUtf16(c.path)), c.found)
-            << QString::fromUtf16(c.path).toStdString() << " / " << QString::fromUtf16(c.word).toStdString();
     }
 }
 

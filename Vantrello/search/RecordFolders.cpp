@@ -1,0 +1,223 @@
+#include "Vantrello/search/RecordFolders.h"
+
+#include "Vantrello/search/RecordSignatures.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+std::uint32_t RecordFolders::folderPartLength(QStringView path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return 0;
+    const QStringView name = path.sliced(slash + 1);
+    // Below U+0300 nothing joins the slash as a combining mark, is composed
+    // with it or changes it when lower-cased: the slash ends a character,
+    // whatever follows. The Kelvin sign and the dotted capital I are the only
+    // characters that lower-case to ASCII letters; in the name they would
+    // send the whole path down another way of comparing.
+    if (!name.isEmpty() && name.front().unicode() >= 0x300)
+        return 0;
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() == 0x212A || c.unicode() == 0x0130; }))
+        return 0;
+    return std::uint32_t(slash + 1);
+}
+
+void RecordFolders::build(const QList<FileItem> &items, const std::vector<std::uint32_t> &lengths,
+                          const std::vector<size_t> &hashes)
+{
+    m_items = &items;
+    m_folderOf.assign(size_t(items.size()), noFolder);
+    // An open-addressing table of folder numbers + 1 (0: free), and where
+    // each folder's part lies, for the build only.
+    Building building;
+    building.table.assign(std::bit_ceil(size_t(items.size()) + 2), 0);
+    // The records lie apart on the heap: asking for each some records ahead
+    // keeps the walk from waiting on each in turn.
+    constexpr qsizetype ahead = 8;
+    for (qsizetype position = 0; position < items.size(); ++position) {
+        if (position + 2 * ahead < items.size())
+            __builtin_prefetch(&items[position + 2 * ahead].path());
+        if (position + ahead < items.size())
+            __builtin_prefetch(items[position + ahead].path().constData());
+        const std::uint32_t length = lengths[size_t(position)];
+        if (length != 0)
+            m_folderOf[size_t(position)] =
+                folderFor(QStringView(items[position].path()).first(length), hashes[size_t(position)], building);
+    }
+    m_parent.shrink_to_fit();
+    m_nameHash.shrink_to_fit();
+    m_ascii.assign(m_parent.size() / 64 + 1, 0);
+    for (std::uint32_t folder = 0; folder < m_parent.size(); ++folder) {
+        const std::uint32_t parent = m_parent[folder];
+        const qsizetype start = parent == noFolder ? 0 : building.made[parent].length;
+        const QStringView name(building.made[folder].characters + start, building.made[folder].length - start);
+        if ((parent == noFolder || isAscii(parent)) && SearchText::isAscii(name))
+            m_ascii[folder >> 6] |= std::uint64_t(1) << (folder & 63);
+    }
+}
+
+namespace {
+
+// Puts `value` in the first free slot from `hash` on.
+void place(std::vector<std::uint32_t> &table, size_t hash, std::uint32_t value)
+{
+    const size_t mask = table.size() - 1;
+    size_t slot = hash & mask;
+    while (table[slot] != 0)
+        slot = (slot + 1) & mask;
+    table[slot] = value;
+}
+
+} // namespace
+
+std::uint32_t RecordFolders::find(QStringView part, size_t hash, const std::vector<std::uint32_t> &table,
+                                  const std::vector<Made> &made)
+{
+    const size_t mask = table.size() - 1;
+    for (size_t slot = hash & mask; table[slot] != 0; slot = (slot + 1) & mask) {
+        const Made &folder = made[table[slot] - 1];
+        if (folder.hash == hash && folder.length == part.size()
+            && std::memcmp(folder.characters, part.data(), size_t(part.size()) * sizeof(QChar)) == 0)
+            return table[slot] - 1;
+    }
+    return noFolder;
+}
+
+std::uint32_t RecordFolders::folderFor(QStringView part, size_t hash, Building &building)
+{
+    if (const std::uint32_t known = find(part, hash, building.table, building.made); known != noFolder)
+        return known;
+    // The part and those above it that are missing, deepest first: a part
+    // ends at a slash, the one above it at its last slash but one.
+    std::vector<Made> &missing = building.missing;
+    missing.assign(1, {part.data(), std::uint32_t(part.size()), hash});
+    std::uint32_t parent = noFolder;
+    for (;;) {
+        const QStringView current(missing.back().characters, missing.back().length);
+        if (current.size() < 2)
+            break;
+        const qsizetype slash = current.lastIndexOf(u'/', current.size() - 2);
+        if (slash < 0)
+            break;
+        const QStringView above = current.first(slash + 1);
+        const size_t aboveHash = qHash(above);
+        parent = find(above, aboveHash, building.table, building.made);
+        if (parent != noFolder)
+            break;
+        missing.push_back({above.data(), std::uint32_t(above.size()), aboveHash});
+    }
+    for (auto folder = missing.crbegin(); folder != missing.crend(); ++folder)
+        parent = add(*folder, parent, building);
+    return parent;
+}
+
+std::uint32_t RecordFolders::add(const Made &part, std::uint32_t parent, Building &building)
+{
+    const std::uint32_t folder = std::uint32_t(m_parent.size());
+    const std::uint32_t start = parent == noFolder ? 0 : building.made[parent].length;
+    m_parent.push_back(parent);
+    m_nameHash.push_back(lowerAsciiHash(QStringView(part.characters + start, part.length - start - 1)));
+    building.made.push_back(part);
+    // Deep paths can bring more folders than records: the table stays at
+    // most half full.
+    std::vector<std::uint32_t> &table = building.table;
+    if (building.made.size() * 2 > table.size()) {
+        table.assign(table.size() * 2, 0);
+        for (std::uint32_t known = 0; known < building.made.size(); ++known)
+            place(table, building.made[known].hash, known + 1);
+    } else {
+        place(table, part.hash, folder + 1);
+    }
+    return folder;
+}
+
+std::shared_ptr<const RecordFolders::Bits> RecordFolders::containing(const SearchText::Needle &needle) const
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (const auto known = m_answers.constFind(needle.text); known != m_answers.cend())
+            return *known;
+    }
+    auto bits = std::make_shared<Bits>(m_parent.size() / 64 + 1, 0);
+    Bits done(bits->size(), 0);
+    const auto set = [](Bits &in, std::uint32_t folder) { in[folder >> 6] |= std::uint64_t(1) << (folder & 63); };
+    const auto has = [](const Bits &in, std::uint32_t folder) { return (in[folder >> 6] >> (folder & 63)) & 1; };
+    // A word between two slashes, itself without one: in an ASCII part it
+    // stands exactly where a folder's name is the word, capitals read in
+    // lower case (ASCII holds no other character boundaries that matter
+    // here, and composed non-ASCII text never equals ASCII text).
+    const QStringView text(needle.text);
+    const bool byNames = text.size() >= 2 && text.front() == u'/' && text.back() == u'/'
+                         && !text.sliced(1, text.size() - 2).contains(u'/');
+    const QStringView word = byNames ? text.sliced(1, text.size() - 2) : QStringView();
+    const std::uint16_t wordHash = lowerAsciiHash(word);
+    const auto lowerEquals = [word](QStringView name) {
+        return name.size() == word.size()
+               && std::equal(name.cbegin(), name.cend(), word.cbegin(), [](QChar a, QChar b) {
+                      const char16_t unit = a.unicode();
+                      return ((unit >= u'A' && unit <= u'Z') ? char16_t(unit + 32) : unit) == b.unicode();
+                  });
+    };
+    // Each folder is answered from the path of the first record in or under
+    // it, which begins with the part of every folder above: the chain from
+    // the record's folder up to a folder already answered is answered from
+    // the top down, and a path is read only where a name must be compared
+    // or a part is beyond ASCII.
+    std::vector<std::uint32_t> chain;
+    std::vector<qsizetype> ends; // of the parts in `chain`, found as needed
+    for (size_t position = 0; position < m_folderOf.size(); ++position) {
+        const std::uint32_t start = m_folderOf[position];
+        if (start == noFolder || has(done, start))
+            continue;
+        chain.clear();
+        for (std::uint32_t folder = start; folder != noFolder && !has(done, folder); folder = m_parent[folder])
+            chain.push_back(folder);
+        const QStringView path((*m_items)[qsizetype(position)].path());
+        ends.clear();
+        // The part of chain[i] ends after the slash that ends its name, and
+        // the one above after the slash before that one.
+        const auto endOf = [&](size_t i) {
+            while (ends.size() <= i)
+                ends.push_back(ends.empty() ? path.lastIndexOf(u'/') + 1 : path.lastIndexOf(u'/', ends.back() - 2) + 1);
+            return ends[i];
+        };
+        for (size_t i = chain.size(); i-- > 0;) {
+            const std::uint32_t folder = chain[i];
+            const std::uint32_t parent = m_parent[folder];
+            set(done, folder);
+            if (!byNames || !isAscii(folder)) {
+                if (SearchText::lowerContains(path.first(endOf(i)), needle))
+                    set(*bits, folder);
+            } else if (parent != noFolder && has(*bits, parent)) {
+                set(*bits, folder);
+            } else if (needle.ascii && parent != noFolder && m_nameHash[folder] == wordHash) {
+                const qsizetype end = endOf(i);
+                const qsizetype begin = endOf(i + 1);
+                if (lowerEquals(path.sliced(begin, end - 1 - begin)))
+                    set(*bits, folder);
+            }
+        }
+    }
+    QMutexLocker locker(&m_lock);
+    // A handful of folder words are in use; a list that keeps growing would
+    // mean words made up on the fly, which need not stay.
+    constexpr qsizetype kept = 16;
+    if (m_answers.size() >= kept)
+        m_answers.clear();
+    m_answers.insert(needle.text, bits);
+    return bits;
+}
+
+size_t RecordFolders::bytesUsed() const
+{
+    QMutexLocker locker(&m_lock);
+    size_t answers = 0;
+    for (const std::shared_ptr<const Bits> &bits : std::as_const(m_answers))
+        answers += bits->capacity() * sizeof(std::uint64_t);
+    return (m_folderOf.capacity() + m_parent.capacity()) * sizeof(std::uint32_t)
+           + m_nameHash.capacity() * sizeof(std::uint16_t) + m_ascii.capacity() * sizeof(std::uint64_t) + answers;
+}
