@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -51,6 +53,16 @@ TEST_P(QueryParserTable, yieldsFiltersInRuleOrder)
     const QList<SearchFilter> filters = SearchFilter::parse(QString::fromUtf8(c.query), c.now, mondayUtc);
     EXPECT_EQ(filters, c.expected) << c.query << "\n got:      " << describe(filters)
                                    << "\n expected: " << describe(c.expected);
+}
+
+// Names each case by its position and the letters of its query, so that a
+// failing case can be found and run on its own.
+std::string caseName(const ::testing::TestParamInfo<ParseCase> &info)
+{
+    std::string name = std::to_string(info.index) + "_";
+    for (const char *c = info.param.query; *c && name.size() < 40; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
 }
 
 const QDateTime may10 = utc(2025, 5, 10, 15, 30);
@@ -136,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"\"  \t \"", may10, {F::textFilter(QString())}},
         ParseCase{"\"abc", may10, {F::textFilter(QStringLiteral("abc"))}},
         ParseCase{"s ss", may10, {F::textFilter(QStringLiteral("s")), F::textFilter(QStringLiteral("ss"))}},
-        ParseCase{"\u0130STANBUL", may10, {F::textFilter(QStringLiteral("i\u0307stanbul"))}}));
+        ParseCase{"\u0130STANBUL", may10, {F::textFilter(QStringLiteral("i\u0307stanbul"))}}),
+    caseName);
 
 TEST(QueryParser, weeksStartOnTheCalendarsFirstWeekday)
 {
