@@ -1,7 +1,10 @@
 // Scan benchmark: generates a synthetic home of N files (once; kept between
 // runs), then times scanRoots against fd and find walking the same roots in
 // the same run, turn about, and prints wall and CPU time as ratios to fd;
-// then the heap the library costs per record.
+// then the heap the library costs per record, and the resident memory
+// against the live heap after ten rescans, each replacing the library as the
+// store does (scan and snapshot on a pool thread, the old library released
+// on another, freed memory handed back).
 //
 //   bench_scan [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>] [runs, default 5]
 //
@@ -12,6 +15,7 @@
 
 #include "Vantrello/library/FolderScan.h"
 #include "Vantrello/library/LibrarySnapshot.h"
+#include "Vantrello/platform/MemoryTrim.h"
 #include "Vantrello/platform/ParallelSlices.h"
 
 #include <QCoreApplication>
@@ -19,6 +23,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstdio>
@@ -78,6 +83,20 @@ qint64 liveHeap()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
+}
+
+// The program's own resident data ("RssAnon" of /proc/self/status): the
+// mapped libraries do not grow with the library.
+qint64 residentData()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
 }
 
 } // namespace
@@ -150,5 +169,21 @@ int main(int argc, char **argv)
     std::printf("library heap (records + snapshot): %.0f bytes per record  (goal: at most 400)\n",
                 double(after - before) / double(std::max<qsizetype>(1, result.items.size())));
 
+    for (int round = 0; round < 10; ++round) {
+        LibrarySnapshot next = QtConcurrent::run([&] { return LibrarySnapshot::fromItems(scanRoots(roots).items); })
+                                   .result();
+        QtConcurrent::run([old = std::exchange(snapshot, std::move(next))]() mutable {
+            old = LibrarySnapshot();
+            returnFreedMemory();
+        }).waitForFinished();
+        if (round == 0)
+            result = ScanResult();
+    }
+    const qint64 resident = residentData();
+    const qint64 heap = liveHeap();
+    std::printf("RSS after 10 rescans / live heap = %.2f  (resident data %.1f MB, live heap %.1f MB,"
+                " free in the allocator %.1f MB; goal: at most 1.5)\n",
+                double(resident) / double(std::max<qint64>(1, heap)), double(resident) / 1e6, double(heap) / 1e6,
+                double(mallinfo2().fordblks) / 1e6);
     return 0;
 }

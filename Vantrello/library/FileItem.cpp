@@ -76,23 +76,44 @@ FileItem::FileItem(Fields fields)
     else
         data->name = std::move(fields.name);
     data->type = internType(fields.ext, fields.typeDescription);
-    if (!fields.tags.isEmpty() || !fields.whereFrom.isEmpty() || fields.sourceName) {
+    const QDateTime added = fields.added.value_or(QDateTime());
+    // The same instant in another time representation would read back
+    // differently: only a UTC date shared with the creation date is folded.
+    data->addedIsCreated = added.isValid() && added.timeSpec() == Qt::UTC && fields.created.timeSpec() == Qt::UTC
+                           && added == fields.created;
+    const QDateTime lastUsed = fields.lastUsed.value_or(QDateTime());
+    const bool separateAdded = added.isValid() && !data->addedIsCreated;
+    if (!fields.tags.isEmpty() || !fields.whereFrom.isEmpty() || fields.sourceName || separateAdded
+        || lastUsed.isValid()) {
         auto *extras = new Extras;
         extras->tags = std::move(fields.tags);
         extras->whereFrom = std::move(fields.whereFrom);
         extras->sourceName = fields.sourceName ? std::move(*fields.sourceName) : QString();
+        if (separateAdded)
+            extras->added = added;
+        extras->lastUsed = lastUsed;
         data->extras.reset(extras);
     }
     data->created = std::move(fields.created);
     data->modified = std::move(fields.modified);
     data->accessed = fields.accessed.value_or(QDateTime());
-    data->added = fields.added.value_or(QDateTime());
-    data->lastUsed = fields.lastUsed.value_or(QDateTime());
     data->size = fields.size;
     data->category = fields.category;
     data->isScreenshot = fields.isScreenshot;
     data->isInDownloads = fields.isInDownloads;
     d.reset(data);
+}
+
+std::optional<QDateTime> FileItem::added() const
+{
+    if (d->addedIsCreated)
+        return d->created;
+    return d->extras ? optionalDate(d->extras->added) : std::nullopt;
+}
+
+std::optional<QDateTime> FileItem::lastUsed() const
+{
+    return d->extras ? optionalDate(d->extras->lastUsed) : std::nullopt;
 }
 
 const QStringList &FileItem::tags() const

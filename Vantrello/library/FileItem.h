@@ -53,8 +53,8 @@ public:
     const QDateTime &created() const { return d->created; }
     const QDateTime &modified() const { return d->modified; }
     std::optional<QDateTime> accessed() const { return optionalDate(d->accessed); }
-    std::optional<QDateTime> added() const { return optionalDate(d->added); }
-    std::optional<QDateTime> lastUsed() const { return optionalDate(d->lastUsed); }
+    std::optional<QDateTime> added() const;
+    std::optional<QDateTime> lastUsed() const;
     const QStringList &tags() const;
     const QStringList &whereFrom() const;
     std::optional<QString> sourceName() const;
@@ -68,7 +68,8 @@ private:
     // The record is kept small: the library holds hundreds of thousands.
     // The name shares the characters of the path it ends; what files of one
     // extension share is interned once for the run; what most files lack
-    // (download origins, tags) lives in a separate block that is absent when
+    // (download origins, tags, a last-used date, an added date other than
+    // the creation date) lives in a separate block that is absent when
     // empty; absent dates are invalid dates.
     struct TypeInfo
     {
@@ -80,9 +81,19 @@ private:
         QStringList tags;
         QStringList whereFrom;
         QString sourceName; // null when absent
+        QDateTime added;    // when present and not the creation date
+        QDateTime lastUsed;
     };
     struct Data : QSharedData
     {
+        // The small fields first: they fill the room beside the reference
+        // count that alignment would otherwise leave empty.
+        FileCategory category = FileCategory::other;
+        bool isScreenshot = false;
+        bool isInDownloads = false;
+        // The added date is the creation date, as it is wherever the file
+        // system keeps a birth time.
+        bool addedIsCreated = false;
         QString path;
         QString name;
         const TypeInfo *type = nullptr;
@@ -90,12 +101,7 @@ private:
         QDateTime created;
         QDateTime modified;
         QDateTime accessed;
-        QDateTime added;
-        QDateTime lastUsed;
         qint64 size = 0;
-        FileCategory category = FileCategory::other;
-        bool isScreenshot = false;
-        bool isInDownloads = false;
     };
 
     static const TypeInfo *internType(const QString &ext, const QString &typeDescription);

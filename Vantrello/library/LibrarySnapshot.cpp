@@ -51,11 +51,7 @@ LibrarySnapshot LibrarySnapshot::fromItems(QList<FileItem> items)
     LibrarySnapshot snapshot;
     snapshot.m_byCategory = groupByCategory(items);
 
-    // Inserting from the last record to the first lets the first record of a
-    // shared path win with a single hash lookup per record.
-    snapshot.m_index.reserve(items.size());
-    for (auto item = items.crbegin(); item != items.crend(); ++item)
-        snapshot.m_index.insert(item->path(), *item);
+    snapshot.m_index = RecordIndex(items);
 
     snapshot.m_recents = largestFirst(
         items, [](const FileItem &item) { return item.category() != FileCategory::apps; },

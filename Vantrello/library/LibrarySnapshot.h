@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/FileCategory.h"
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/library/RecordIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -69,7 +70,7 @@ public:
     }
     bool hasCategory(FileCategory category) const { return !byCategory(category).isEmpty(); }
     // The record of each path; of records sharing a path, the first in items().
-    const QHash<QString, FileItem> &index() const { return m_index; }
+    const RecordIndex &index() const { return m_index; }
     // At most 300 records that are not applications, newest first by recency.
     const QList<FileItem> &recents() const { return m_recents; }
     // At most 200 records in the Downloads folder, newest first by date added
@@ -103,7 +104,7 @@ public:
 private:
     QList<FileItem> m_items;
     CategoryLists m_byCategory;
-    QHash<QString, FileItem> m_index;
+    RecordIndex m_index;
     QList<FileItem> m_recents;
     QList<FileItem> m_recentDownloads;
     QList<FileItem> m_screenshots;

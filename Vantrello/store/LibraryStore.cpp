@@ -115,10 +115,9 @@ void LibraryStore::setRoots(const QStringList &roots)
 
 std::optional<FileItem> LibraryStore::item(const QString &path) const
 {
-    const auto found = m_snapshot.index().constFind(path);
-    if (found == m_snapshot.index().cend())
-        return std::nullopt;
-    return found.value();
+    if (const FileItem *found = m_snapshot.index().find(path))
+        return *found;
+    return std::nullopt;
 }
 
 void LibraryStore::saveRoots()

@@ -63,6 +63,60 @@ TEST(FileItem, KeepsFieldsAndAbsentOptionals)
     EXPECT_EQ(empty, FileItem());
 }
 
+// Equal instants in different representations compare equal; a record
+// must give back the very representation it was made with.
+void expectSameDate(const std::optional<QDateTime> &actual, const std::optional<QDateTime> &expected,
+                    const char *what)
+{
+    ASSERT_EQ(actual.has_value(), expected.has_value()) << what;
+    if (!expected)
+        return;
+    EXPECT_EQ(*actual, *expected) << what;
+    EXPECT_EQ(actual->timeSpec(), expected->timeSpec()) << what;
+    EXPECT_EQ(actual->offsetFromUtc(), expected->offsetFromUtc()) << what;
+}
+
+TEST(FileItem, AddedAndLastUsedReadBackAsGivenWhereverTheyAreKept)
+{
+    const QDateTime created = now.addDays(-10);
+    const QDateTime sameInstantElsewhere = created.toOffsetFromUtc(3600);
+    const struct
+    {
+        const char *what;
+        std::optional<QDateTime> added;
+        std::optional<QDateTime> lastUsed;
+        bool plain; // no tags, origins or source: nothing else needs a separate block
+    } cases[] = {
+        {"added absent", std::nullopt, std::nullopt, true},
+        {"added is the creation date", created, std::nullopt, true},
+        {"added is the creation date, with origins", created, std::nullopt, false},
+        {"added differs", now.addDays(-4), std::nullopt, true},
+        {"added is the creation instant in another offset", sameInstantElsewhere, std::nullopt, true},
+        {"invalid added counts as absent", QDateTime(), std::nullopt, true},
+        {"last used only", std::nullopt, now.addDays(-2), true},
+        {"last used and added differing", now.addDays(-4), now.addDays(-2), false},
+        {"last used and added the creation date", created, now.addDays(-2), true},
+    };
+    for (const auto &c : cases) {
+        const FileItem item = variant([&](FileItem::Fields &f) {
+            f.created = created;
+            f.added = c.added;
+            f.lastUsed = c.lastUsed;
+            if (c.plain) {
+                f.tags.clear();
+                f.whereFrom.clear();
+                f.sourceName.reset();
+            }
+        });
+        const bool addedValid = c.added && c.added->isValid();
+        expectSameDate(item.added(), addedValid ? c.added : std::nullopt, c.what);
+        expectSameDate(item.lastUsed(), c.lastUsed, c.what);
+        expectSameDate(item.created(), created, c.what);
+        EXPECT_EQ(item.tags().isEmpty(), c.plain) << c.what;
+        EXPECT_EQ(item.sourceName().has_value(), !c.plain) << c.what;
+    }
+}
+
 struct EqualityCase
 {
     const char *what;

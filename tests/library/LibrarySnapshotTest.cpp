@@ -81,7 +81,10 @@ TEST(LibrarySnapshot, CategoriesStatsTotalsAndIndex)
     EXPECT_FALSE(snapshot.hasCategory(FileCategory::music));
 
     ASSERT_EQ(snapshot.index().size(), 3);
-    EXPECT_EQ(snapshot.index().value("/a.png").size(), 10);
+    ASSERT_TRUE(snapshot.index().find("/a.png"));
+    EXPECT_EQ(snapshot.index().find("/a.png")->size(), 10);
+    EXPECT_EQ(snapshot.index().find("/c.png")->size(), 30);
+    EXPECT_FALSE(snapshot.index().contains("/a.pn"));
 
     ASSERT_EQ(snapshot.stats().size(), 8);
     EXPECT_EQ(snapshot.stats()[int(FileCategory::images)], (CategoryStat{FileCategory::images, 2, 40}));

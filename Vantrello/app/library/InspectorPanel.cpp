@@ -114,11 +114,10 @@ InspectorPanel::InspectorPanel(LibraryStore &store, AppState &app, QWidget *pare
 
 void InspectorPanel::refresh()
 {
-    const QHash<QString, FileItem> &index = m_store.snapshot().index();
+    const RecordIndex &index = m_store.snapshot().index();
     QList<FileItem> items;
     for (const QString &path : m_app.selection()) {
-        const auto found = index.constFind(path);
-        if (found != index.constEnd())
+        if (const FileItem *found = index.find(path))
             items.append(*found);
     }
     const State state = items.isEmpty() ? State::none : items.size() == 1 ? State::one : State::many;

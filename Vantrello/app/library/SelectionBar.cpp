@@ -58,9 +58,9 @@ SelectionBar::SelectionBar(LibraryStore &store, AppState &app, QWidget *parent)
     button(QStringLiteral("Shelf"), [this] { FileActionsMenu::addToShelf(paths()); });
     button(QStringLiteral("Rename…"), [this] {
         QList<FileItem> items;
-        const QHash<QString, FileItem> &index = m_store.snapshot().index();
+        const RecordIndex &index = m_store.snapshot().index();
         for (const QString &path : paths()) {
-            if (const auto found = index.constFind(path); found != index.constEnd())
+            if (const FileItem *found = index.find(path))
                 items.append(*found);
         }
         m_app.setRenameItems(items);
@@ -91,10 +91,10 @@ QStringList SelectionBar::paths() const
 
 QString SelectionBar::summary() const
 {
-    const QHash<QString, FileItem> &index = m_store.snapshot().index();
+    const RecordIndex &index = m_store.snapshot().index();
     qint64 total = 0;
     for (const QString &path : m_app.selection()) {
-        if (const auto found = index.constFind(path); found != index.constEnd())
+        if (const FileItem *found = index.find(path))
             total += found->size();
     }
     return QString::number(m_app.selection().size()) + QStringLiteral(" selected · ") + formatByteCount(total);

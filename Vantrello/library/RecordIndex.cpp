@@ -1,0 +1,39 @@
+#include "Vantrello/library/RecordIndex.h"
+
+#include <QHash>
+
+#include <bit>
+
+RecordIndex::RecordIndex(const QList<FileItem> &items)
+    : m_items(items)
+{
+    if (items.isEmpty())
+        return;
+    // A table at most half full keeps linear probing short.
+    m_slots.assign(std::bit_ceil(size_t(items.size()) * 2), kEmpty);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        std::uint32_t &slot = m_slots[slotOf(items[i].path())];
+        if (slot == kEmpty) {
+            slot = std::uint32_t(i);
+            ++m_size;
+        }
+    }
+}
+
+size_t RecordIndex::slotOf(const QString &path) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = qHash(path) & mask;; at = (at + 1) & mask) {
+        const std::uint32_t position = m_slots[at];
+        if (position == kEmpty || m_items[position].path() == path)
+            return at;
+    }
+}
+
+const FileItem *RecordIndex::find(const QString &path) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const std::uint32_t position = m_slots[slotOf(path)];
+    return position == kEmpty ? nullptr : &m_items[position];
+}
