@@ -1,7 +1,8 @@
 #include "Vantrello/library/SmartCollection.h"
 
+#include "Vantrello/platform/ParallelSlices.h"
+
 #include <QStringView>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QTextBoundaryFinder>
 
 #include <array>
@@ -438,7 +439,9 @@ SmartCollections classifySmartCollections(const QList<FileItem> &items, const QH
     QList<Piece> pieces;
     for (qsizetype start = 0; start < items.size(); start += kItemsPerPiece)
         pieces.append({start, std::min(items.size(), start + kItemsPerPiece), {}});
-    QtConcurrent::blockingMap(pieces, [&](Piece &piece) {
+    Piece *const pieceData = pieces.data();
+    forEachSlice(size_t(pieces.size()), 1, [&](size_t slice, size_t, size_t) {
+        Piece &piece = pieceData[slice];
         piece.verdicts.reserve(piece.end - piece.start);
         for (qsizetype i = piece.start; i < piece.end; ++i)
             piece.verdicts.append(classifyItem(items[i], texts, labels));
