@@ -441,8 +441,13 @@ void DuplicateModel::reset()
 {
     if (m_running)
         return;
+    // The lists leave after the observers have let go of them.
+    QList<DuplicateGroup> oldGroups = m_groups;
+    QList<FolderGroup> oldFolders = m_folderGroups;
     setGroups({});
     setFolderGroups({});
+    releaseInBackground(std::move(oldGroups));
+    releaseInBackground(std::move(oldFolders));
     setMarked({});
     setMarkedFolders({});
     setLastRun(std::nullopt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/platform/Background.h"
+
 #include <QThreadPool>
 
 #include <algorithm>
@@ -28,12 +30,13 @@ inline size_t sliceCount(size_t count, size_t sliceSize)
 // Calls `work(slice, begin, end)` for each slice of at most `sliceSize` of
 // [0, count), numbered from 0 in order, and returns when all are done. The
 // calling thread works through the slices itself while helpers from `pool`
-// (the global pool unless given) take slices too as they get a thread: a
+// (the background pool unless given) take slices too as they get a thread: a
 // caller that is itself a pool thread therefore finishes even when every
 // thread of the pool is busy or waiting, as other callers of this function
-// may be. `work` must be safe to run on several threads at once.
+// may be. Helpers give way to the window (yieldToInterface). `work` must be
+// safe to run on several threads at once.
 template <typename Work>
-void forEachSlice(size_t count, size_t sliceSize, Work work, QThreadPool *pool = QThreadPool::globalInstance())
+void forEachSlice(size_t count, size_t sliceSize, Work work, QThreadPool *pool = &backgroundPool())
 {
     const size_t slices = sliceCount(count, sliceSize);
     if (slices == 0)
@@ -64,7 +67,10 @@ void forEachSlice(size_t count, size_t sliceSize, Work work, QThreadPool *pool =
     };
     const size_t helpers = std::min(slices - 1, size_t(std::max(0, pool->maxThreadCount())));
     for (size_t i = 0; i < helpers; ++i)
-        pool->start([shared, takeSlices] { takeSlices(*shared); });
+        pool->start([shared, takeSlices] {
+            yieldToInterface();
+            takeSlices(*shared);
+        });
     takeSlices(*shared);
     // Slices taken by helpers may still run.
     for (size_t done = shared->finished; done < slices; done = shared->finished)

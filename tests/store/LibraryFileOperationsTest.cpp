@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "Vantrello/platform/Background.h"
 
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
@@ -119,7 +120,7 @@ TEST_F(FileOperationsTest, FailedMovesAreCountedInTheErrorAndTheRestStillLeave)
         EXPECT_EQ(errors.count(), 1);
         if (c.present.isEmpty()) {
             // Whatever the store set off has finished and been delivered.
-            QThreadPool::globalInstance()->waitForDone();
+            backgroundPool().waitForDone();
             QCoreApplication::sendPostedEvents();
             EXPECT_EQ(snapshots.count(), 0);
             EXPECT_EQ(trashed.count(), 0);
@@ -202,7 +203,7 @@ TEST_F(FileOperationsTest, TagChangesThatWriteNothingInstallNothing)
     store.toggleTag(QStringLiteral("Red,Blue"), {plain});
     store.toggleTag(QStringLiteral(" Red"), {plain});
     // Whatever the store set off has finished and been delivered.
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(snapshots.count(), 0);
     EXPECT_TRUE(rawTags(outside).isEmpty());

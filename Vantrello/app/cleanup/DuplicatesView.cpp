@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -180,8 +181,21 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
                         &DuplicateModel::sensitivityChanged}) {
         connect(&m_model, signal, this, &DuplicatesView::showModel);
     }
-    connect(&m_model, &DuplicateModel::progressChanged, this,
-            [this] { m_progress->setValue(int(std::lround(m_model.progress() * 1000))); });
+    // A progress bar repaints at once on every new value: ten times a
+    // second is as smooth and leaves the window free in between.
+    // The start and the end are shown at once.
+    auto *progressTick = new QTimer(this);
+    progressTick->setInterval(100);
+    progressTick->setSingleShot(true);
+    const auto showProgress = [this] { m_progress->setValue(int(std::lround(m_model.progress() * 1000))); };
+    connect(progressTick, &QTimer::timeout, this, showProgress);
+    connect(&m_model, &DuplicateModel::progressChanged, this, [this, progressTick, showProgress] {
+        const double progress = m_model.progress();
+        if (progress == 0 || progress == 1)
+            showProgress();
+        else if (!progressTick->isActive())
+            progressTick->start();
+    });
     connect(&m_model, &DuplicateModel::groupsChanged, this, [this] {
         if (!folderMode())
             showGroups();
