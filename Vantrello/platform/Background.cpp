@@ -1,5 +1,7 @@
 #include "Vantrello/platform/Background.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,8 +22,15 @@ int threadPoolPriority(TaskPriority priority)
 
 QThreadPool &backgroundPool()
 {
-    // As many threads as cores, like Qt's global pool.
+    // As many threads as cores, like Qt's global pool; and like it, emptied
+    // while the application object goes, before what the work may still use
+    // (widgets, fonts, the event loop) is gone.
     static QThreadPool pool;
+    static const bool waitsForWork = [] {
+        qAddPostRoutine([] { backgroundPool().waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(waitsForWork);
     return pool;
 }
 
