@@ -66,7 +66,6 @@ bool FileOperation::start(int total, Work work, std::function<void(const Outcome
         QMetaObject::invokeMethod(this, &FileOperation::takeProgress, Qt::QueuedConnection);
     };
     m_watcher.setFuture(QtConcurrent::task([work = std::move(work), fileDone] { return work(fileDone); })
-                            .onThreadPool(backgroundPool())
                             .withPriority(threadPoolPriority(TaskPriority::UserInitiated))
                             .spawn());
     return true;

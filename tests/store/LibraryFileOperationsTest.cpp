@@ -247,7 +247,7 @@ TEST_F(FileOperationsTest, ASecondChangeRightAfterAFirstStartsFromTheFirst)
     // last of them rather than for the first.
     ASSERT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(); // what the finished workers handed back
-        return QThreadPool::globalInstance()->activeThreadCount() == 0 && snapshots.count() >= 1
+        return backgroundPool().activeThreadCount() == 0 && snapshots.count() >= 1
             && snapshotNames() == QStringList{"a.txt"} && tagsOf("a.txt") == QStringList{"Green"};
     }));
     EXPECT_EQ(rawTags(a), QByteArray("Green"));
