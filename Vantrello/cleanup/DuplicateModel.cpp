@@ -6,7 +6,32 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <atomic>
 #include <utility>
+
+namespace {
+
+template <typename Group>
+DuplicateModel::Totals &operator+=(DuplicateModel::Totals &totals, const Group &group)
+{
+    if constexpr (std::is_same_v<Group, FolderGroup>)
+        totals.members += group.folders.size();
+    else
+        totals.members += group.items.size();
+    totals.reclaimable += group.reclaimableBytes();
+    return totals;
+}
+
+template <typename Group>
+DuplicateModel::Totals totalsOf(const QList<Group> &groups)
+{
+    DuplicateModel::Totals totals;
+    for (const Group &group : groups)
+        totals += group;
+    return totals;
+}
+
+} // namespace
 
 DuplicateModel::DuplicateModel(QObject *parent) : QObject(parent) {}
 
@@ -31,6 +56,7 @@ void DuplicateModel::setMarked(const QSet<QString> &marked)
     if (m_marked == marked)
         return;
     m_marked = marked;
+    m_markedBytes.reset();
     Q_EMIT markedChanged();
 }
 
@@ -47,12 +73,16 @@ void DuplicateModel::setFileMarked(const QString &path, bool marked)
 void DuplicateModel::setGroups(const QList<DuplicateGroup> &groups)
 {
     m_groups = groups;
+    m_fileTotals = totalsOf(m_groups);
+    m_markedBytes.reset();
     Q_EMIT groupsChanged();
 }
 
 void DuplicateModel::setFolderGroups(const QList<FolderGroup> &groups)
 {
     m_folderGroups = groups;
+    m_folderTotals = totalsOf(m_folderGroups);
+    m_markedFolderBytes.reset();
     Q_EMIT folderGroupsChanged();
 }
 
@@ -61,6 +91,7 @@ void DuplicateModel::setMarkedFolders(const QSet<QString> &marked)
     if (m_markedFolders == marked)
         return;
     m_markedFolders = marked;
+    m_markedFolderBytes.reset();
     Q_EMIT markedFoldersChanged();
 }
 
@@ -100,39 +131,56 @@ void DuplicateModel::setLastRun(const std::optional<QDateTime> &lastRun)
 
 qint64 DuplicateModel::markedBytes() const
 {
-    qint64 total = 0;
-    for (const DuplicateGroup &group : m_groups) {
-        for (const FileItem &item : group.items) {
-            if (m_marked.contains(item.path()))
-                total += item.size();
+    if (!m_markedBytes) {
+        qint64 total = 0;
+        for (const DuplicateGroup &group : m_marked.isEmpty() ? QList<DuplicateGroup>() : m_groups) {
+            for (const FileItem &item : group.items) {
+                if (m_marked.contains(item.path()))
+                    total += item.size();
+            }
         }
+        m_markedBytes = total;
     }
-    return total;
+    return *m_markedBytes;
 }
 
 qint64 DuplicateModel::markedFolderBytes() const
 {
-    qint64 total = 0;
-    for (const FolderGroup &group : m_folderGroups) {
-        for (const FolderInfo &folder : group.folders) {
-            if (m_markedFolders.contains(folder.path))
-                total += folder.size;
+    if (!m_markedFolderBytes) {
+        qint64 total = 0;
+        for (const FolderGroup &group : m_markedFolders.isEmpty() ? QList<FolderGroup>() : m_folderGroups) {
+            for (const FolderInfo &folder : group.folders) {
+                if (m_markedFolders.contains(folder.path))
+                    total += folder.size;
+            }
         }
+        m_markedFolderBytes = total;
     }
-    return total;
+    return *m_markedFolderBytes;
 }
 
 ProgressReport DuplicateModel::progressReporter()
 {
     // The weak pointer is only copied on the worker threads and only read on
     // the main thread, where the model is destroyed.
+    // A finder reports thousands of times; one report at a time waits for
+    // the main thread, carrying whatever value is latest when it is taken.
+    struct Latest
+    {
+        std::atomic<double> fraction = 0;
+        std::atomic<bool> waiting = false;
+    };
     const QPointer<DuplicateModel> model(this);
-    return [model](double fraction) {
+    return [model, latest = std::make_shared<Latest>()](double fraction) {
+        latest->fraction = fraction;
+        if (latest->waiting.exchange(true))
+            return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [model, fraction] {
+            [model, latest] {
+                latest->waiting = false;
                 if (model)
-                    model->setProgress(fraction);
+                    model->setProgress(latest->fraction);
             },
             Qt::QueuedConnection);
     };
@@ -202,10 +250,14 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
         return;
     setRunning(true);
     setProgress(0);
-    // The old list leaves after the observers have let go of it.
+    // The old list leaves after the observers have let go of it; marks on
+    // its members mean nothing without it.
     QList<DuplicateGroup> oldGroups = std::exchange(m_groups, {});
+    m_fileTotals = {};
+    m_markedBytes.reset();
     Q_EMIT groupsChanged();
     releaseInBackground(std::move(oldGroups));
+    setMarked({});
 
     DuplicateSearch search;
     search.items = items;
@@ -222,8 +274,11 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
         search.roots = roots;
         {
             QList<FolderGroup> oldFolders = std::exchange(m_folderGroups, {});
+            m_folderTotals = {};
+            m_markedFolderBytes.reset();
             Q_EMIT folderGroupsChanged();
             releaseInBackground(std::move(oldFolders));
+            setMarkedFolders({});
         }
         break;
     }
@@ -252,20 +307,24 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
 
 void DuplicateModel::deliverSlice(std::shared_ptr<Delivery> delivery)
 {
-    const auto append = [&](auto &list, const auto &result) {
+    const auto append = [&](auto &list, Totals &totals, const auto &result) {
         const qsizetype end = qMin(result.size(), delivery->delivered + sliceSize);
         list.reserve(result.size());
-        for (qsizetype i = delivery->delivered; i < end; ++i)
+        for (qsizetype i = delivery->delivered; i < end; ++i) {
             list.append(result.at(i));
+            totals += result.at(i);
+        }
         delivery->delivered = end;
         return end < result.size();
     };
     bool more = false;
     if (const auto *files = std::get_if<QList<DuplicateGroup>>(&delivery->result)) {
-        more = append(m_groups, *files);
+        more = append(m_groups, m_fileTotals, *files);
+        m_markedBytes.reset();
         Q_EMIT groupsChanged();
     } else {
-        more = append(m_folderGroups, std::get<QList<FolderGroup>>(delivery->result));
+        more = append(m_folderGroups, m_folderTotals, std::get<QList<FolderGroup>>(delivery->result));
+        m_markedFolderBytes.reset();
         Q_EMIT folderGroupsChanged();
     }
     if (more) {
@@ -382,8 +441,13 @@ void DuplicateModel::reset()
 {
     if (m_running)
         return;
+    // The lists leave after the observers have let go of them.
+    QList<DuplicateGroup> oldGroups = m_groups;
+    QList<FolderGroup> oldFolders = m_folderGroups;
     setGroups({});
     setFolderGroups({});
+    releaseInBackground(std::move(oldGroups));
+    releaseInBackground(std::move(oldFolders));
     setMarked({});
     setMarkedFolders({});
     setLastRun(std::nullopt);

@@ -57,13 +57,25 @@ public:
     std::optional<QDateTime> lastRun() const { return m_lastRun; }
     void setLastRun(const std::optional<QDateTime> &lastRun);
 
-    // Sizes of the marked members of the current groups; walked on each call.
+    // Sizes of the marked members of the current groups; walked once per
+    // change of the marks or the groups.
     qint64 markedBytes() const;
     qint64 markedFolderBytes() const;
+    // Members and reclaimable bytes of all groups of a list together, kept
+    // as the list changes (so a list filling in slices costs each slice only).
+    struct Totals
+    {
+        qsizetype members = 0;
+        qint64 reclaimable = 0;
+    };
+    const Totals &fileTotals() const { return m_fileTotals; }
+    const Totals &folderTotals() const { return m_folderTotals; }
 
     // Starts a search of the current mode over `items` (for folders, below
     // `roots`) in the background at user-initiated priority; ignored while
-    // one runs. Mode and sensitivity are read now. The search sorts its
+    // one runs. Mode and sensitivity are read now. The file groups and their
+    // marks are cleared at once (for folders, the folder groups and theirs
+    // too). The search sorts its
     // groups and works out their marks itself; its result then reaches the
     // list of its kind in slices, one per event-loop turn (each telling
     // observers), so that no turn of the main thread grows with the size of
@@ -99,8 +111,9 @@ public:
     void removeTrashedFolders(const QSet<QString> &paths);
 
     // A progress channel for a running search: callable from any thread;
-    // each call sets `progress` later on the main thread, if the model still
-    // exists. The caller does not wait.
+    // the latest call's value becomes `progress` later on the main thread, if
+    // the model still exists (calls that come faster than the main thread
+    // takes them are merged). The caller does not wait.
     ProgressReport progressReporter();
 
 Q_SIGNALS:
@@ -132,6 +145,11 @@ private:
     bool m_running = false;
     double m_progress = 0;
     std::optional<QDateTime> m_lastRun;
+    Totals m_fileTotals;
+    Totals m_folderTotals;
+    // Absent until asked for after a change.
+    mutable std::optional<qint64> m_markedBytes;
+    mutable std::optional<qint64> m_markedFolderBytes;
 };
 
 // The mode's label and stored form: "Exact copies", "Look-alike photos",

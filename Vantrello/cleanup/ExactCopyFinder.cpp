@@ -2,19 +2,19 @@
 
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/library/FolderScan.h"
-#include "Vantrello/platform/FileIdentity.h"
 #include "Vantrello/platform/ParallelSlices.h"
-#include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/Sha256.h"
 
+#include <QFile>
 #include <QMutex>
-#include <QSet>
-#include <QThread>
+#include <QStringEncoder>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <unistd.h>
@@ -28,154 +28,265 @@ namespace {
 // SHA-256 digests of whole files.
 constexpr qint64 peekBytes = 4096;
 constexpr qint64 chunkBytes = 1048576;
+// Files per slice of work: enough that a slice mostly stays in one folder,
+// few enough that the threads share the work evenly.
+constexpr size_t firstPassSlice = 64;
+constexpr size_t wholeReadSlice = 4;
+
+using Key = std::array<char, Sha256::digestSize>;
 
 bool isCandidate(const FileItem &item)
 {
     return item.category() != FileCategory::apps && item.size() > 0 && !isPackageKeptAsFile(item.ext());
 }
 
-// One file of a size bucket on its way through the passes.
+// One file on its way through the passes.
 struct FileState
 {
-    qsizetype bucket = 0;    // files are compared only within one bucket
-    qint64 length = -1;      // real length in bytes; -1 when the file takes no part
-    FileIdentity identity;   // what the file was before it was read
-    bool readable = false;   // every read so far succeeded
-    bool complete = false;   // `key` is the SHA-256 digest of the whole file
-    QByteArray key;          // fast hash of the first and last blocks, then the whole file's digest
+    bool readable = false;                // read, and every read so far succeeded
+    bool complete = false;                // `key` is the SHA-256 digest of the whole file
+    Key key{};                            // fast hash of the first and last blocks, then the whole file's digest
 };
 
-char *readBuffer()
+// What one thread reads with: its buffer and digest are kept for the
+// thread's life, so that no file costs an allocation.
+struct ThreadTools
 {
-    static thread_local std::vector<char> buffer(chunkBytes);
-    return buffer.data();
+    std::vector<char> buffer = std::vector<char>(size_t(chunkBytes));
+    Sha256 hash;
+    QByteArray name = QByteArray(256, Qt::Uninitialized);
+};
+
+ThreadTools &threadTools()
+{
+    static thread_local ThreadTools tools;
+    return tools;
 }
 
-// Opens the file only when it is still the regular file that was examined:
-// never through a link put at the path since, never another file.
-int openRegularFile(const QString &path, const FileIdentity &examined)
+// Opens the files of one slice of work. Files are opened by name relative to
+// their folder, which stays open while the following files lie in it too:
+// the path of a folder is walked once, not once per file.
+class SliceOpener
 {
-    const int fd = openQuietly(path, FinalLink::refuse);
-    if (fd < 0)
-        return -1;
-    const std::optional<FileIdentity> opened = identityOf(fd);
-    if (!opened || opened->type != FileIdentity::Type::regular || !opened->sameFile(examined)) {
-        ::close(fd);
-        return -1;
+public:
+    SliceOpener() = default;
+    SliceOpener(const SliceOpener &) = delete;
+    SliceOpener &operator=(const SliceOpener &) = delete;
+    ~SliceOpener()
+    {
+        if (m_folderFd >= 0)
+            ::close(m_folderFd);
     }
-    return fd;
+
+    // The file at `path` opened for reading with its identity at that moment
+    // in `opened`; -1 unless it is a regular file (a link at the path is
+    // never followed). A FIFO put at the path since the library saw a file
+    // there does not block the open, and is closed again at once.
+    int open(const QString &path, FileIdentity &opened)
+    {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        if (slash < 0)
+            return -1;
+        const QStringView folder = slash == 0 ? QStringView(u"/") : QStringView(path).left(slash);
+        if (folder != m_folder) {
+            if (m_folderFd >= 0)
+                ::close(m_folderFd);
+            m_folder = folder.toString();
+            m_folderFd = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (m_folderFd < 0)
+            return -1;
+        const QStringView name = QStringView(path).mid(slash + 1);
+        QByteArray &encoded = threadTools().name;
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        encoded.resize(encoder.requiredSpace(name.size()) + 1);
+        char *end = encoder.appendToBuffer(encoded.data(), name);
+        *end = '\0';
+        constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::openat(m_folderFd, encoded.constData(), flags | O_NOATIME);
+        if (fd < 0 && errno == EPERM)
+            fd = ::openat(m_folderFd, encoded.constData(), flags); // not the owner: no O_NOATIME
+        if (fd < 0)
+            return -1;
+        const std::optional<FileIdentity> identity = identityOf(fd);
+        if (!identity || identity->type != FileIdentity::Type::regular) {
+            ::close(fd);
+            return -1;
+        }
+        opened = *identity;
+        return fd;
+    }
+
+private:
+    QString m_folder;
+    int m_folderFd = -1;
+};
+
+// One read call, retried when interrupted; -1 when it fails. For a regular
+// file a short read means its end.
+qint64 readOnce(int fd, char *buffer, qint64 size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size_t(size));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
 }
 
-void readFirstBlock(FileState &state, const QString &path)
+void setFastKey(FileState &state, size_t fast)
 {
-    const int fd = openRegularFile(path, state.identity);
+    state.key.fill(0);
+    std::memcpy(state.key.data(), &fast, sizeof fast);
+}
+
+void readFirstBlock(FileState &state, ContentCandidate &file, SliceOpener &opener)
+{
+    FileIdentity opened;
+    const int fd = opener.open(file.path, opened);
     if (fd < 0)
         return;
-    char *buffer = readBuffer();
-    const qint64 got = readFully(fd, buffer, peekBytes);
-    if (got >= 0) {
-        // The block stands for the whole file only when the read really met
-        // the end: the recorded size counts allocated blocks, which a sparse
-        // or compressed file can have fewer of than its length.
-        bool atEnd = got < peekBytes;
-        if (!atEnd && state.length <= peekBytes) {
-            char probe;
-            atEnd = readFully(fd, &probe, 1) == 0;
-        }
+    if (file.identity && !opened.sameFile(*file.identity)) {
+        ::close(fd);
+        return;
+    }
+    if (!file.identity)
+        file.identity = opened;
+    ThreadTools &tools = threadTools();
+    char *buffer = tools.buffer.data();
+    const qint64 length = opened.length;
+    const qint64 got = readOnce(fd, buffer, peekBytes);
+    // A length other than the one just examined means the file is being
+    // written; it takes no part.
+    if (got == qMin(length, peekBytes)) {
         state.readable = true;
-        state.complete = atEnd;
-        if (atEnd) {
-            Sha256 hash;
-            hash.add(buffer, got);
-            state.key = hash.finish();
+        state.complete = length <= peekBytes;
+        if (state.complete) {
+            tools.hash.restart();
+            tools.hash.add(buffer, got);
+            tools.hash.finish(state.key.data());
         } else {
             // The last block too: copies that differ only near their end
             // (an appended or patched tail) then need no whole read either.
             size_t fast = qHashBits(buffer, size_t(got));
-            const qint64 tail = qMin(peekBytes, state.length - peekBytes);
-            if (tail > 0) {
-                const ssize_t n = ::pread(fd, buffer, size_t(tail), state.length - tail);
-                state.readable = n >= 0;
-                fast = qHashBits(buffer, size_t(qMax<ssize_t>(n, 0)), fast);
-            }
-            state.key = QByteArray(reinterpret_cast<const char *>(&fast), sizeof fast);
+            const qint64 tail = qMin(peekBytes, length - peekBytes);
+            const ssize_t n = ::pread(fd, buffer, size_t(tail), length - tail);
+            state.readable = n == tail;
+            setFastKey(state, qHashBits(buffer, size_t(qMax<ssize_t>(n, 0)), fast));
         }
     }
     ::close(fd);
 }
 
-void readWhole(FileState &state, const QString &path)
+void readWhole(FileState &state, const ContentCandidate &file, SliceOpener &opener)
 {
     state.readable = false;
-    const int fd = openRegularFile(path, state.identity);
+    FileIdentity opened;
+    const int fd = opener.open(file.path, opened);
     if (fd < 0)
         return;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    char *buffer = readBuffer();
-    Sha256 hash;
-    for (;;) {
-        const qint64 got = readFully(fd, buffer, chunkBytes);
-        if (got < 0)
-            break;
-        hash.add(buffer, got);
-        if (got < chunkBytes) {
+    // Only the very file whose blocks were read, unchanged since.
+    if (opened.unchanged(*file.identity)) {
+        if (opened.length > chunkBytes)
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        ThreadTools &tools = threadTools();
+        tools.hash.restart();
+        qint64 done = 0;
+        while (done < opened.length) {
+            const qint64 got = readOnce(fd, tools.buffer.data(), qMin(chunkBytes, opened.length - done));
+            if (got <= 0)
+                break;
+            tools.hash.add(tools.buffer.data(), got);
+            done += got;
+        }
+        // What was hashed is the whole file as examined; a file that grows
+        // later no longer matches its identity when it is moved.
+        if (done == opened.length) {
             state.readable = true;
             state.complete = true;
-            state.key = hash.finish();
-            break;
+            tools.hash.finish(state.key.data());
         }
     }
     ::close(fd);
 }
 
 // Progress of the first pass: the share of handled files at every 25th,
-// reported in order whichever worker handled the file.
+// reported in increasing order whichever worker handled the file.
 class FirstPassProgress
 {
 public:
     FirstPassProgress(const ProgressReport &report, qsizetype total) : m_report(report), m_total(qMax<qsizetype>(total, 1)) {}
 
-    void handled()
+    void handled(qsizetype count = 1)
     {
+        const qsizetype before = m_handled.fetch_add(count);
+        const qsizetype now = before + count;
+        if (!m_report || now / 25 == before / 25)
+            return;
         QMutexLocker lock(&m_mutex);
-        ++m_handled;
-        if (m_report && m_handled % 25 == 0)
-            m_report(double(m_handled) / double(m_total));
+        if (now <= m_reported)
+            return; // a later count was reported already
+        m_reported = now;
+        m_report(double(now - now % 25) / double(m_total));
     }
 
 private:
     QMutex m_mutex;
     const ProgressReport &m_report;
     const qsizetype m_total;
-    qsizetype m_handled = 0;
+    std::atomic<qsizetype> m_handled = 0;
+    qsizetype m_reported = 0;
 };
 
-// Splits `members` (indices into `states`) by a key, keeping the sets of two
-// or more in order of their first member.
-template <typename Key>
-std::vector<std::vector<qsizetype>> splitBy(const std::vector<qsizetype> &members, Key key)
+// Calls `read(index, opener)` for every index of `indices`, spread over the
+// threads of `pool` and the calling thread, in order within each slice.
+template <typename Read>
+void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, size_t sliceSize, Read read)
 {
-    std::vector<std::vector<qsizetype>> sets;
-    std::map<decltype(key(0)), size_t> positions;
-    for (qsizetype member : members) {
-        const auto [it, inserted] = positions.try_emplace(key(member), sets.size());
-        if (inserted)
-            sets.emplace_back();
-        sets[it->second].push_back(member);
-    }
-    std::erase_if(sets, [](const auto &set) { return set.size() < 2; });
-    return sets;
+    forEachSlice(
+        indices.size(), sliceSize,
+        [&](size_t, size_t begin, size_t end) {
+            SliceOpener opener;
+            for (size_t i = begin; i < end; ++i)
+                read(indices[i], opener);
+        },
+        &pool);
 }
 
-template <typename Function>
-void runOnPool(QThreadPool &pool, std::vector<qsizetype> &indices, Function function)
+// The runs of two or more files that agree on their key (bucket, length and
+// what the passes read), each in index order, in order of their first member.
+std::vector<std::vector<qsizetype>> runsOfEqualKeys(std::vector<qsizetype> members,
+                                                    const std::vector<ContentCandidate> &files,
+                                                    const std::vector<FileState> &states)
 {
-    if (indices.size() < 2) {
-        for (qsizetype index : indices)
-            function(index);
-        return;
+    // Negative: a before b; 0: same key.
+    const auto compare = [&](qsizetype a, qsizetype b) -> int {
+        const ContentCandidate &fa = files[size_t(a)];
+        const ContentCandidate &fb = files[size_t(b)];
+        if (fa.bucket != fb.bucket)
+            return fa.bucket < fb.bucket ? -1 : 1;
+        if (fa.identity->length != fb.identity->length)
+            return fa.identity->length < fb.identity->length ? -1 : 1;
+        const FileState &sa = states[size_t(a)];
+        const FileState &sb = states[size_t(b)];
+        if (sa.complete != sb.complete)
+            return sa.complete ? 1 : -1;
+        return std::memcmp(sa.key.data(), sb.key.data(), sa.key.size());
+    };
+    std::sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) {
+        const int order = compare(a, b);
+        return order < 0 || (order == 0 && a < b);
+    });
+    std::vector<std::vector<qsizetype>> runs;
+    for (size_t begin = 0; begin < members.size();) {
+        size_t end = begin + 1;
+        while (end < members.size() && compare(members[end], members[begin]) == 0)
+            ++end;
+        if (end - begin > 1)
+            runs.emplace_back(members.begin() + qsizetype(begin), members.begin() + qsizetype(end));
+        begin = end;
     }
-    QtConcurrent::blockingMap(&pool, indices, [&function](qsizetype index) { function(index); });
+    std::sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.front() < b.front(); });
+    return runs;
 }
 
 } // namespace
@@ -188,120 +299,116 @@ QHash<qint64, QList<FileItem>> groupBySize(const QList<FileItem> &items)
     return buckets;
 }
 
-std::vector<qsizetype> contentClasses(const std::vector<ContentCandidate> &files, const ProgressReport &progress)
+std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, const ProgressReport &progress)
 {
     std::vector<FileState> states(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        FileState &state = states[i];
-        state.bucket = files[i].bucket;
-        state.identity = files[i].identity;
-        state.length = state.identity.type == FileIdentity::Type::regular ? state.identity.length : -1;
-    }
     std::vector<qsizetype> classes(files.size(), -1);
-    if (states.empty())
+    if (files.empty())
         return classes;
 
-    QThreadPool pool;
-    // The work is mostly waiting for reads; a few more threads than cores
-    // keep the disk queue full.
-    pool.setMaxThreadCount(qMax(4, QThread::idealThreadCount() * 2));
-    const auto pathOf = [&](qsizetype state) { return files[size_t(state)].path; };
-
-    // The real length is a second size key: files of different lengths cannot
-    // be identical, and a stat costs much less than a read.
-    std::vector<qsizetype> all(states.size());
-    for (size_t i = 0; i < all.size(); ++i)
-        all[i] = qsizetype(i);
-    FirstPassProgress firstPass(progress, qsizetype(states.size()));
-    const auto sameLengthSets = splitBy(all, [&](qsizetype i) {
-        const FileState &state = states[size_t(i)];
-        return std::pair(state.bucket, state.length);
-    });
-    std::vector<qsizetype> toRead;
-    for (const auto &set : sameLengthSets) {
-        if (states[size_t(set.front())].length >= 0)
-            toRead.insert(toRead.end(), set.begin(), set.end());
+    // Files whose length is known are read only when another of their key
+    // has the same length; the others are read to learn theirs.
+    std::map<std::pair<qsizetype, qint64>, qsizetype> sameLength;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].identity && files[i].identity->type == FileIdentity::Type::regular)
+            ++sameLength[{files[i].bucket, files[i].identity->length}];
     }
-    // Files left alone by their length count as handled without a read.
-    for (qsizetype i = 0; i < qsizetype(states.size()) - qsizetype(toRead.size()); ++i)
-        firstPass.handled();
-    std::sort(toRead.begin(), toRead.end());
-    runOnPool(pool, toRead, [&](qsizetype i) {
-        readFirstBlock(states[size_t(i)], pathOf(i));
+    std::vector<qsizetype> toRead;
+    std::vector<bool> unread(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::optional<FileIdentity> &given = files[i].identity;
+        if (!given)
+            toRead.push_back(qsizetype(i));
+        else if (given->type == FileIdentity::Type::regular && sameLength[{files[i].bucket, given->length}] > 1)
+            toRead.push_back(qsizetype(i));
+        else
+            unread[i] = given->type == FileIdentity::Type::regular;
+    }
+
+    // Reading is mostly waiting for the system; a thread per core besides
+    // the calling one keeps every core busy.
+    QThreadPool pool;
+    pool.setMaxThreadCount(usableCoreCount());
+    FirstPassProgress firstPass(progress, qsizetype(files.size()));
+    firstPass.handled(qsizetype(files.size() - toRead.size()));
+    readAll(pool, toRead, firstPassSlice, [&](qsizetype i, SliceOpener &opener) {
+        readFirstBlock(states[size_t(i)], files[size_t(i)], opener);
         firstPass.handled();
     });
 
-    const auto byKey = [&](const std::vector<qsizetype> &members) {
-        std::vector<qsizetype> readable;
-        for (qsizetype i : members) {
-            if (states[size_t(i)].readable)
-                readable.push_back(i);
+    // Records of one file (hard links, a folder reached twice) count once:
+    // the first in input order.
+    QSet<std::pair<quint64, quint64>> seen;
+    std::vector<qsizetype> readable;
+    for (qsizetype i : toRead) {
+        FileState &state = states[size_t(i)];
+        if (!state.readable)
+            continue;
+        const FileIdentity &identity = *files[size_t(i)].identity;
+        const std::pair inode(identity.device, identity.inode);
+        if (seen.contains(inode)) {
+            state.readable = false;
+            continue;
         }
-        return splitBy(readable, [&](qsizetype i) {
-            const FileState &state = states[size_t(i)];
-            return std::pair(state.complete, state.key);
-        });
-    };
-    std::vector<std::vector<qsizetype>> blockSets;
-    for (const auto &set : sameLengthSets) {
-        for (auto &blockSet : byKey(set))
-            blockSets.push_back(std::move(blockSet));
+        seen.insert(inode);
+        readable.push_back(i);
     }
 
     std::vector<qsizetype> toFinish;
-    for (const auto &set : blockSets) {
-        if (!states[size_t(set.front())].complete)
-            toFinish.insert(toFinish.end(), set.begin(), set.end());
+    for (const std::vector<qsizetype> &run : runsOfEqualKeys(readable, files, states)) {
+        if (!states[size_t(run.front())].complete)
+            toFinish.insert(toFinish.end(), run.begin(), run.end());
     }
-    runOnPool(pool, toFinish, [&](qsizetype i) { readWhole(states[size_t(i)], pathOf(i)); });
+    std::sort(toFinish.begin(), toFinish.end());
+    readAll(pool, toFinish, wholeReadSlice,
+            [&](qsizetype i, SliceOpener &opener) { readWhole(states[size_t(i)], files[size_t(i)], opener); });
 
     // A regular file no pass read, or read without a failure, is unlike
     // every other it was not grouped with; a failed read leaves it out.
-    std::vector<bool> read(states.size(), false);
-    for (qsizetype i : toRead)
-        read[size_t(i)] = true;
-    for (size_t i = 0; i < states.size(); ++i) {
-        if (states[i].length >= 0 && (!read[i] || states[i].readable))
+    std::vector<qsizetype> finished;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (unread[i])
             classes[i] = qsizetype(i);
     }
-    for (const auto &set : blockSets) {
-        for (const auto &finished : byKey(set)) {
-            for (qsizetype i : finished)
-                classes[size_t(i)] = finished.front();
+    for (qsizetype i : readable) {
+        if (states[size_t(i)].readable) {
+            classes[size_t(i)] = i;
+            finished.push_back(i);
         }
+    }
+    for (const std::vector<qsizetype> &run : runsOfEqualKeys(finished, files, states)) {
+        if (!states[size_t(run.front())].complete)
+            continue;
+        for (qsizetype i : run)
+            classes[size_t(i)] = run.front();
     }
     return classes;
 }
 
 QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const ProgressReport &progress)
 {
-    QList<FileItem> candidates;
-    for (const FileItem &item : items) {
-        if (isCandidate(item))
-            candidates.append(item);
-    }
-
     // Size buckets in order of first appearance, so the same input gives the
     // same groups in the same order.
     QHash<qint64, qsizetype> bucketOfSize;
-    std::vector<std::vector<qsizetype>> buckets;
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        auto it = bucketOfSize.constFind(candidates.at(i).size());
-        if (it == bucketOfSize.cend()) {
-            it = bucketOfSize.insert(candidates.at(i).size(), qsizetype(buckets.size()));
-            buckets.emplace_back();
-        }
-        buckets[size_t(*it)].push_back(i);
+    QHash<qint64, qsizetype> filesOfSize;
+    for (const FileItem &item : items) {
+        if (isCandidate(item))
+            ++filesOfSize[item.size()];
     }
+    // The files in input order, which keeps files of one folder together.
     std::vector<ContentCandidate> files;
-    std::vector<qsizetype> candidateOf;
-    for (const std::vector<qsizetype> &bucket : buckets) {
-        if (bucket.size() < 2)
+    std::vector<qsizetype> itemOf;
+    files.reserve(size_t(items.size()));
+    itemOf.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const FileItem &item = items.at(i);
+        if (!isCandidate(item) || filesOfSize.value(item.size()) < 2)
             continue;
-        for (qsizetype candidate : bucket) {
-            files.push_back({candidates.at(candidate).path(), {}, qsizetype(&bucket - buckets.data())});
-            candidateOf.push_back(candidate);
-        }
+        auto bucket = bucketOfSize.constFind(item.size());
+        if (bucket == bucketOfSize.cend())
+            bucket = bucketOfSize.insert(item.size(), bucketOfSize.size());
+        files.push_back({item.path(), std::nullopt, *bucket});
+        itemOf.push_back(i);
     }
     if (files.empty()) {
         if (progress)
@@ -309,47 +416,39 @@ QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const Progre
         return {};
     }
 
-    // The stat does not follow links: a link is never a copy of its target,
-    // and a file seen twice (hard links, two roots onto one folder) is one
-    // file, whose first record in library order alone takes part.
-    forEachSlice(files.size(), 256, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            if (const std::optional<FileIdentity> identity = identityOf(files[i].path))
-                files[i].identity = *identity;
-        }
-    });
-    QSet<std::pair<quint64, quint64>> seen;
-    for (ContentCandidate &file : files) {
-        if (file.identity.type != FileIdentity::Type::regular)
-            continue;
-        const std::pair key(file.identity.device, file.identity.inode);
-        if (seen.contains(key))
-            file.identity.type = FileIdentity::Type::other;
-        else
-            seen.insert(key);
-    }
-
+    // The identity comes from each open descriptor: a link is never a copy
+    // of its target, and a file seen twice (hard links, two roots onto one
+    // folder) is one file, whose first record in library order alone takes
+    // part.
     const std::vector<qsizetype> classes = contentClasses(files, progress);
-    // Sets in order of their first member (bucket, then input order).
-    std::map<qsizetype, std::vector<qsizetype>> sets;
+    // Sets in order of their first member.
+    std::map<qsizetype, std::vector<qsizetype>> setOfClass;
     for (size_t i = 0; i < files.size(); ++i) {
         if (classes[i] >= 0)
-            sets[classes[i]].push_back(qsizetype(i));
+            setOfClass[classes[i]].push_back(qsizetype(i));
     }
-    QList<DuplicateGroup> groups;
-    for (const auto &[first, set] : sets) {
-        if (set.size() < 2)
-            continue;
-        DuplicateGroup group;
-        group.id = QUuid::createUuid();
-        group.kind = DuplicateGroup::Kind::exact;
-        for (qsizetype i : set) {
-            group.items.append(candidates.at(candidateOf[size_t(i)]));
-            group.found.insert(files[size_t(i)].path, files[size_t(i)].identity);
+    std::vector<const std::vector<qsizetype> *> sets;
+    for (const auto &[first, set] : setOfClass) {
+        if (set.size() > 1)
+            sets.push_back(&set);
+    }
+    // Each group is a few allocations; tens of thousands of them are built
+    // on every core.
+    QList<DuplicateGroup> groups(qsizetype(sets.size()));
+    DuplicateGroup *const built = groups.data();
+    forEachSlice(sets.size(), 256, [&](size_t, size_t begin, size_t end) {
+        for (size_t g = begin; g < end; ++g) {
+            DuplicateGroup &group = built[g];
+            group.id = QUuid::createUuid();
+            group.kind = DuplicateGroup::Kind::exact;
+            group.items.reserve(qsizetype(sets[g]->size()));
+            for (qsizetype i : *sets[g]) {
+                group.items.append(items.at(itemOf[size_t(i)]));
+                group.found.insert(files[size_t(i)].path, *files[size_t(i)].identity);
+            }
+            group.keep = suggestedKeeper(group.items);
         }
-        group.keep = suggestedKeeper(group.items);
-        groups.append(std::move(group));
-    }
+    });
     if (progress)
         progress(1.0);
     return groups;

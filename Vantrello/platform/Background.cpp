@@ -1,5 +1,11 @@
 #include "Vantrello/platform/Background.h"
 
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
 int threadPoolPriority(TaskPriority priority)
 {
     // QThreadPool runs higher numbers first.
@@ -12,4 +18,30 @@ int threadPoolPriority(TaskPriority priority)
         return 0;
     }
     return 0;
+}
+
+QThreadPool &backgroundPool()
+{
+    // As many threads as cores, like Qt's global pool; and like it, emptied
+    // while the application object goes, before what the work may still use
+    // (widgets, fonts, the event loop) is gone.
+    static QThreadPool pool;
+    static const bool waitsForWork = [] {
+        qAddPostRoutine([] { backgroundPool().waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(waitsForWork);
+    return pool;
+}
+
+void yieldToInterface()
+{
+    // Per thread on Linux: the nice value of a thread id. Ten steps give the
+    // thread about a tenth of the weight of one at the default.
+    constexpr int backgroundNice = 10;
+    const id_t thread = id_t(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && now < backgroundNice)
+        ::setpriority(PRIO_PROCESS, thread, backgroundNice);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QObject>
 #include <QtConcurrent/qtconcurrenttask.h>
 
@@ -12,7 +13,20 @@ enum class TaskPriority { UserInitiated, Utility, Background };
 
 int threadPoolPriority(TaskPriority priority);
 
-// Runs `work` on the global thread pool at the given priority and hands its
+// The pool the program's background work runs on (runInBackground, sliced
+// work). Not Qt's global pool: Qt paints large areas with the global pool's
+// threads while the main thread waits for them, and a global pool busy with
+// long work of ours would make every such paint wait for a free thread.
+QThreadPool &backgroundPool();
+
+// Lets the calling worker thread give way to the main thread and to the
+// helpers the window paints with whenever they want a core: background work
+// that keeps every core busy must not make the window wait for one. Raises
+// the thread's nice value (never lowers it, which a user cannot undo); only
+// for threads that run nothing but background work (pool threads).
+void yieldToInterface();
+
+// Runs `work` on the background pool at the given priority and hands its
 // result to `done` on the thread of `context` (normally the main thread),
 // always later through the event loop — never inside this call, even when
 // the work is already over. When `context` is destroyed before then, `done`
@@ -32,5 +46,11 @@ void runInBackground(TaskPriority priority, QObject *context, Work work, Done do
                          else
                              done(watcher->future().takeResult());
                      });
-    watcher->setFuture(QtConcurrent::task(std::move(work)).withPriority(threadPoolPriority(priority)).spawn());
+    watcher->setFuture(QtConcurrent::task([work = std::move(work)]() mutable {
+                           yieldToInterface();
+                           return work();
+                       })
+                           .onThreadPool(backgroundPool())
+                           .withPriority(threadPoolPriority(priority))
+                           .spawn());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/platform/Background.h"
+
 #include <QThreadPool>
 
 #include <algorithm>
@@ -31,14 +33,15 @@ inline size_t sliceCount(size_t count, size_t sliceSize)
 // [0, count), numbered from 0 in order, and returns when all are done. `work`
 // must be safe to run on several threads at once.
 //
-// The calling thread takes slices itself, and helpers join it only on global
-// pool threads that are free at this moment (`tryStart` never queues). So
-// the call never waits for a pool thread to come free: a caller that is
-// itself a pool task, on a pool of one thread or a pool full of such
-// callers, does the work alone instead of waiting on itself. Helpers pick
-// slices one at a time, so a slow slice never holds the others back.
+// The calling thread takes slices itself, and helpers join it only on
+// threads of `pool` (the background pool unless given) that are free at this
+// moment (`tryStart` never queues). So the call never waits for a pool thread
+// to come free: a caller that is itself a pool task, on a pool of one thread
+// or a pool full of such callers, does the work alone instead of waiting on
+// itself. Helpers pick slices one at a time, so a slow slice never holds the
+// others back, and give way to the window (yieldToInterface).
 template <typename Work>
-void forEachSlice(size_t count, size_t sliceSize, Work work)
+void forEachSlice(size_t count, size_t sliceSize, Work work, QThreadPool *pool = &backgroundPool())
 {
     const size_t slices = sliceCount(count, sliceSize);
     if (slices == 0)
@@ -61,7 +64,6 @@ void forEachSlice(size_t count, size_t sliceSize, Work work)
         }
     };
 
-    QThreadPool *pool = QThreadPool::globalInstance();
     const size_t wanted = std::min(slices - 1, size_t(std::max(0, pool->maxThreadCount())));
     for (size_t i = 0; i < wanted && join->next.load() < slices; ++i) {
         {
@@ -69,6 +71,7 @@ void forEachSlice(size_t count, size_t sliceSize, Work work)
             ++join->running;
         }
         const bool started = pool->tryStart([join, takeSlices] {
+            yieldToInterface();
             takeSlices();
             std::lock_guard lock(join->mutex);
             if (--join->running == 0)

@@ -35,11 +35,20 @@ void Sha256::add(const char *data, qsizetype length)
 
 QByteArray Sha256::finish()
 {
-    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char *>(digest.data()), &length);
-    digest.truncate(int(length));
+    QByteArray digest(digestSize, Qt::Uninitialized);
+    finish(digest.data());
     return digest;
+}
+
+void Sha256::finish(char *digest)
+{
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char *>(digest), &length);
+}
+
+void Sha256::restart()
+{
+    EVP_DigestInit_ex(m_context.get(), sha256Algorithm(), nullptr);
 }
 
 QByteArray Sha256::digestOf(const QByteArray &bytes)

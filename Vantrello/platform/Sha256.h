@@ -18,11 +18,18 @@ public:
     Sha256(Sha256 &&) noexcept;
     Sha256 &operator=(Sha256 &&) noexcept;
 
+    static constexpr int digestSize = 32;
+
     void add(const char *data, qsizetype length);
     void add(const QByteArray &bytes) { add(bytes.constData(), bytes.size()); }
     // The 32-byte digest of everything added. The object must not be used
-    // afterwards except to be assigned or destroyed.
+    // afterwards except to be assigned, restarted or destroyed.
     QByteArray finish();
+    // The same into `digest` (digestSize bytes), without an allocation.
+    void finish(char *digest);
+    // Starts a new digest in the same object: cheaper than a new object for
+    // many short streams.
+    void restart();
 
     // 64 lower-case hexadecimal characters, two per byte.
     static QByteArray hexKey(const QByteArray &digest) { return digest.toHex(); }

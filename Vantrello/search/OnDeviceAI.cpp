@@ -214,7 +214,7 @@ std::optional<QString> availabilityMessage()
             remember(base, result);
             QMutexLocker done(&known().lock);
             known().checking = false;
-        }).withPriority(threadPoolPriority(TaskPriority::Utility)).spawn();
+        }).onThreadPool(backgroundPool()).withPriority(threadPoolPriority(TaskPriority::Utility)).spawn();
     }
     return message;
 }

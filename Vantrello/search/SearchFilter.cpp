@@ -326,7 +326,7 @@ QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QL
     // order: the prepared filters are only read from here on. A caller on a
     // pool thread takes part in the work, so nothing waits on a full pool.
     constexpr qsizetype sliceSize = 16384;
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int threads = backgroundPool().maxThreadCount();
     if (threads < 2 || items.size() < 4 * sliceSize)
         return keep(0, items.size());
     // Two slices a thread, so that a slow one is made up for by the others.

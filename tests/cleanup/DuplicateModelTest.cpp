@@ -1,4 +1,5 @@
 #include "DupesFixtures.h"
+#include "Vantrello/platform/Background.h"
 
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "support/TempHome.h"
@@ -434,7 +435,7 @@ TEST_F(DuplicateSearchTest, AModelDestroyedDuringASearchReceivesNothing)
     model->scan(copies(), {});
     model.reset();
     // Let the search finish and its queued result and reports be dropped.
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::processEvents();
     SUCCEED();
 }

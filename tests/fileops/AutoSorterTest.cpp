@@ -1,4 +1,5 @@
 #include "FileOpsFixture.h"
+#include "Vantrello/platform/Background.h"
 
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/platform/Defaults.h"
@@ -67,7 +68,7 @@ struct SorterFixture
 void settle(AutoSorter &sorter)
 {
     for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
+        backgroundPool().waitForDone();
         QCoreApplication::processEvents();
         QTest::qWaitFor([&] { return !sorter.operation().isRunning(); }, 30000);
     }

@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,9 +48,32 @@ TEST(Background, DropsTheResultWhenTheContextIsGone)
     }, [&] { called = true; });
     context.reset();
     release = true;
-    QThreadPool::globalInstance()->waitForDone(5000);
+    backgroundPool().waitForDone(5000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+}
+
+// Qt paints large areas with its global pool's threads while the main thread
+// waits for them: long work of ours must leave that pool free, and run below
+// the main thread's priority.
+TEST(Background, LongWorkLeavesQtsGlobalPoolFreeAndGivesWayToTheWindow)
+{
+    QObject context;
+    QSemaphore started;
+    QSemaphore release;
+    std::atomic<int> nice = 0;
+    bool done = false;
+    runInBackground(TaskPriority::UserInitiated, &context, [&] {
+        nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+        started.release();
+        release.acquire();
+    }, [&] { done = true; });
+    ASSERT_TRUE(started.tryAcquire(1, 5000));
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    EXPECT_GE(nice, 10);
+    release.release();
+    waitFor([&] { return done; });
+    EXPECT_TRUE(done);
 }
 
 } // namespace

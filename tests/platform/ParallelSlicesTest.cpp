@@ -2,7 +2,11 @@
 
 #include "support/OnePoolThread.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <atomic>
+#include <latch>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -50,10 +54,36 @@ TEST(ForEachSlice, NestedInsideAPoolTaskOfAOneThreadPool)
     std::atomic<size_t> handled{0};
     EXPECT_TRUE(finishesOnOnePoolThread(
         [&] {
-            forEachSlice(8, 1, [&](size_t, size_t, size_t) {
-                forEachSlice(1000, 10, [&](size_t, size_t begin, size_t end) { handled += end - begin; });
-            });
+            QThreadPool *pool = QThreadPool::globalInstance();
+            forEachSlice(
+                8, 1,
+                [&](size_t, size_t, size_t) {
+                    forEachSlice(1000, 10, [&](size_t, size_t begin, size_t end) { handled += end - begin; }, pool);
+                },
+                pool);
         },
         60s));
     EXPECT_EQ(handled, 8u * 1000u);
+}
+
+// Every thread of the pool runs a task that slices its own work on the same
+// pool: no helper can get a thread, and each caller must finish alone.
+TEST(ForEachSlice, CallersOnAFullPoolFinishTheirWorkThemselves)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    std::latch bothRunning(2);
+    QSemaphore finished;
+    std::atomic<size_t> done = 0;
+    for (int task = 0; task < 2; ++task) {
+        pool.start([&] {
+            bothRunning.arrive_and_wait(); // each holds its thread until both do
+            forEachSlice(100, 1, [&](size_t, size_t begin, size_t end) { done += end - begin; }, &pool);
+            finished.release();
+        });
+    }
+    // A bound far beyond the work's length, only so that a hang fails here.
+    EXPECT_TRUE(finished.tryAcquire(2, 60000));
+    EXPECT_EQ(done, 200u);
+    pool.waitForDone();
 }

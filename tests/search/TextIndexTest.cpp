@@ -1,4 +1,5 @@
 #include "TextIndexFixture.h"
+#include "Vantrello/platform/Background.h"
 
 #include "Vantrello/platform/DateCoding.h"
 
@@ -245,7 +246,7 @@ TEST_F(TextIndexTest, SwitchingReadingOffAndOn)
     EXPECT_FALSE(index->isRunning());
     EXPECT_EQ(index->total(), 1);
     // Whatever the stopped run's workers still handed back is delivered.
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(index->cache().isEmpty());
     EXPECT_EQ(index->processed(), 0);
@@ -267,7 +268,7 @@ TEST_F(TextIndexTest, ANewUpdateReplacesTheRunUnderWay)
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
     // The replaced run's late results are delivered, and count for nothing.
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(index->processed(), 1);
     EXPECT_EQ(index->texts().value(late.path()), QStringLiteral("late"));

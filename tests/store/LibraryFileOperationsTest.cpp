@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "Vantrello/platform/Background.h"
 
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
@@ -119,7 +120,7 @@ TEST_F(FileOperationsTest, FailedMovesAreCountedInTheErrorAndTheRestStillLeave)
         EXPECT_EQ(errors.count(), 1);
         if (c.present.isEmpty()) {
             // Whatever the store set off has finished and been delivered.
-            QThreadPool::globalInstance()->waitForDone();
+            backgroundPool().waitForDone();
             QCoreApplication::sendPostedEvents();
             EXPECT_EQ(snapshots.count(), 0);
             EXPECT_EQ(trashed.count(), 0);
@@ -202,7 +203,7 @@ TEST_F(FileOperationsTest, TagChangesThatWriteNothingInstallNothing)
     store.toggleTag(QStringLiteral("Red,Blue"), {plain});
     store.toggleTag(QStringLiteral(" Red"), {plain});
     // Whatever the store set off has finished and been delivered.
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(snapshots.count(), 0);
     EXPECT_TRUE(rawTags(outside).isEmpty());
@@ -246,7 +247,7 @@ TEST_F(FileOperationsTest, ASecondChangeRightAfterAFirstStartsFromTheFirst)
     // last of them rather than for the first.
     ASSERT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(); // what the finished workers handed back
-        return QThreadPool::globalInstance()->activeThreadCount() == 0 && snapshots.count() >= 1
+        return backgroundPool().activeThreadCount() == 0 && snapshots.count() >= 1
             && snapshotNames() == QStringList{"a.txt"} && tagsOf("a.txt") == QStringList{"Green"};
     }));
     EXPECT_EQ(rawTags(a), QByteArray("Green"));

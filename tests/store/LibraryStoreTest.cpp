@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/library/RootCounts.h"
 
@@ -234,7 +235,7 @@ TEST_F(StoreTest, CardsOfAnOlderSnapshotNeverReplaceThoseOfANewerOne)
     EXPECT_EQ(store.cleanupCards().first().items.size(), 1);
 
     gate.release();
-    ASSERT_TRUE(waitFor([&] { return builds.load() == 2 && QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return builds.load() == 2 && backgroundPool().activeThreadCount() == 0; }));
     QCoreApplication::sendPostedEvents(); // what the finished builds handed back
     EXPECT_EQ(cards.count(), 1);
     EXPECT_EQ(m_cardsChanged, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "support/TempHome.h"
@@ -35,7 +36,7 @@ protected:
     {
         m_store.reset();
         // Background work of the store may still call the recorders.
-        QThreadPool::globalInstance()->waitForDone();
+        backgroundPool().waitForDone();
     }
 
     LibraryStore::Services services()

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -180,8 +181,21 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
                         &DuplicateModel::sensitivityChanged}) {
         connect(&m_model, signal, this, &DuplicatesView::showModel);
     }
-    connect(&m_model, &DuplicateModel::progressChanged, this,
-            [this] { m_progress->setValue(int(std::lround(m_model.progress() * 1000))); });
+    // A progress bar repaints at once on every new value: ten times a
+    // second is as smooth and leaves the window free in between.
+    // The start and the end are shown at once.
+    auto *progressTick = new QTimer(this);
+    progressTick->setInterval(100);
+    progressTick->setSingleShot(true);
+    const auto showProgress = [this] { m_progress->setValue(int(std::lround(m_model.progress() * 1000))); };
+    connect(progressTick, &QTimer::timeout, this, showProgress);
+    connect(&m_model, &DuplicateModel::progressChanged, this, [this, progressTick, showProgress] {
+        const double progress = m_model.progress();
+        if (progress == 0 || progress == 1)
+            showProgress();
+        else if (!progressTick->isActive())
+            progressTick->start();
+    });
     connect(&m_model, &DuplicateModel::groupsChanged, this, [this] {
         if (!folderMode())
             showGroups();
@@ -222,82 +236,50 @@ void DuplicatesView::showModel()
     showCounts();
 }
 
-namespace {
-
-// Whether `now` is `before` with groups added after its last: a search's
-// result arrives in slices, and the rows already shown stay.
-template <typename Group>
-bool extends(const QList<Group> &now, const QList<Group> &before)
-{
-    return !before.isEmpty() && now.size() > before.size() && now.first().id == before.first().id
-        && now.at(before.size() - 1).id == before.last().id;
-}
-
-} // namespace
-
 void DuplicatesView::showGroups()
 {
-    if (folderMode()) {
-        const QList<FolderGroup> groups = m_model.folderGroups();
-        const bool appended = extends(groups, m_shownFolderGroups);
+    // Rows read their group from the model's list when they are made: the
+    // page keeps no copy, which the model's next slice would have to copy
+    // whole before adding to it.
+    const auto show = [this](const auto &groups, auto heightOf, auto factory) {
+        const bool appended = !m_shown.isEmpty() && groups.size() > m_shown.size
+            && groups.first().id == m_shown.first && groups.at(m_shown.size - 1).id == m_shown.last;
         QList<int> heights;
-        for (qsizetype row = appended ? m_shownFolderGroups.size() : 0; row < groups.size(); ++row)
-            heights.append(FolderGroupRow::rowHeight(groups.at(row)));
-        auto factory = [this, groups](qsizetype row, QWidget *parent) -> QWidget * {
-            return new FolderGroupRow(groups[row], m_model, parent);
-        };
+        heights.reserve(groups.size());
+        for (qsizetype row = appended ? m_shown.size : 0; row < groups.size(); ++row)
+            heights.append(heightOf(groups.at(row)));
         if (appended)
             m_list->appendRows(heights, factory);
         else
             m_list->setRows(heights, factory);
-        m_shownFolderGroups = groups;
-        m_shownGroups.clear();
+        m_shown = groups.isEmpty() ? Shown() : Shown{groups.size(), groups.first().id, groups.last().id};
+    };
+    if (folderMode()) {
+        show(m_model.folderGroups(), [](const FolderGroup &group) { return FolderGroupRow::rowHeight(group); },
+             [this](qsizetype row, QWidget *parent) -> QWidget * {
+                 return new FolderGroupRow(m_model.folderGroups().at(row), m_model, parent);
+             });
     } else {
-        const QList<DuplicateGroup> groups = m_model.groups();
-        const bool appended = extends(groups, m_shownGroups);
-        const qsizetype added = groups.size() - (appended ? m_shownGroups.size() : 0);
-        auto factory = [this, groups](qsizetype row, QWidget *parent) -> QWidget * {
-            return new DuplicateGroupRow(groups[row], m_model, m_store, m_app, parent);
-        };
-        if (appended)
-            m_list->appendRows(QList<int>(added, DuplicateGroupRow::rowHeight()), factory);
-        else
-            m_list->setRows(QList<int>(added, DuplicateGroupRow::rowHeight()), factory);
-        m_shownGroups = groups;
-        m_shownFolderGroups.clear();
+        show(m_model.groups(), [](const DuplicateGroup &) { return DuplicateGroupRow::rowHeight(); },
+             [this](qsizetype row, QWidget *parent) -> QWidget * {
+                 return new DuplicateGroupRow(m_model.groups().at(row), m_model, m_store, m_app, parent);
+             });
     }
     showCounts();
 }
 
 void DuplicatesView::showCounts()
 {
-    qsizetype groupCount = 0;
-    qsizetype members = 0;
-    qint64 reclaimable = 0;
-    qsizetype markedCount = 0;
-    qint64 markedSize = 0;
-    if (folderMode()) {
-        for (const FolderGroup &group : m_model.folderGroups()) {
-            members += group.folders.size();
-            reclaimable += group.reclaimableBytes();
-        }
-        groupCount = m_model.folderGroups().size();
-        markedCount = m_model.markedFolders().size();
-        markedSize = m_model.markedFolderBytes();
-    } else {
-        for (const DuplicateGroup &group : m_model.groups()) {
-            members += group.items.size();
-            reclaimable += group.reclaimableBytes();
-        }
-        groupCount = m_model.groups().size();
-        markedCount = m_model.marked().size();
-        markedSize = m_model.markedBytes();
-    }
+    const bool folders = folderMode();
+    const qsizetype groupCount = folders ? m_model.folderGroups().size() : m_model.groups().size();
+    const DuplicateModel::Totals &totals = folders ? m_model.folderTotals() : m_model.fileTotals();
+    const qsizetype markedCount = folders ? m_model.markedFolders().size() : m_model.marked().size();
+    const qint64 markedSize = folders ? m_model.markedFolderBytes() : m_model.markedBytes();
     m_header->setSubtitle(m_model.lastRun() ? std::optional<QString>(
                                                   formatCountOf(groupCount, QStringLiteral("group"), CountGrouping::plain))
                                             : QStringLiteral("Find exact copies, look-alike photos and duplicate folders"));
-    m_header->setCounts(members, reclaimable);
-    const QString noun = folderMode() ? QStringLiteral("folder") : QStringLiteral("file");
+    m_header->setCounts(totals.members, totals.reclaimable);
+    const QString noun = folders ? QStringLiteral("folder") : QStringLiteral("file");
     m_selected->setText(QStringLiteral("%1 selected · frees %2")
                             .arg(formatCountOf(markedCount, noun, CountGrouping::plain), formatByteCount(markedSize)));
     m_moveSelected->setEnabled(markedCount > 0);

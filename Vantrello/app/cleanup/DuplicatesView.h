@@ -70,7 +70,14 @@ private:
     QWidget *m_runningPage = nullptr;
     EmptyStateView *m_nothingFound = nullptr;
     QPointer<QMessageBox> m_confirmation;
-    // The groups the list shows now (those of the current mode).
-    QList<DuplicateGroup> m_shownGroups;
-    QList<FolderGroup> m_shownFolderGroups;
+    // The groups the list shows now (those of the current mode): how many,
+    // and the first and last, by which a longer list is seen to extend them.
+    struct Shown
+    {
+        qsizetype size = 0;
+        QUuid first;
+        QUuid last;
+        bool isEmpty() const { return size == 0; }
+    };
+    Shown m_shown;
 };

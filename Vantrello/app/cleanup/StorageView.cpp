@@ -1,4 +1,5 @@
 #include "Vantrello/app/cleanup/StorageView.h"
+#include "Vantrello/platform/Background.h"
 
 #include "Vantrello/app/cleanup/FilledCard.h"
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
@@ -201,7 +202,7 @@ void StorageView::load()
         if (generation == m_generation)
             showFigures(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([items, roots, days, now] {
+    watcher->setFuture(QtConcurrent::run(&backgroundPool(), [items, roots, days, now] {
         return loadStorageFigures(items, roots, days, now);
     }));
 }

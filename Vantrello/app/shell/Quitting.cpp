@@ -3,9 +3,9 @@
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/ProcessExit.h"
 
-#include <QThreadPool>
 
 namespace {
 
@@ -20,7 +20,7 @@ bool finishBackgroundWork(LibraryStore &store, QDeadlineTimer deadline)
     // The cache gets most of the time: it holds the last seconds of reading.
     const bool written = store.textIndex().shutDown(deadline);
     const qint64 left = deadline.remainingTime();
-    return written && left > 0 && QThreadPool::globalInstance()->waitForDone(int(left));
+    return written && left > 0 && backgroundPool().waitForDone(int(left));
 }
 
 int endRun(LibraryStore &store, int code)

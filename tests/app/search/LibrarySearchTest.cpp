@@ -1,4 +1,5 @@
 #include "Vantrello/app/search/LibrarySearch.h"
+#include "Vantrello/platform/Background.h"
 #include "app/ViewsFixture.h"
 
 #include <QThreadPool>
@@ -32,7 +33,7 @@ TEST_F(LibrarySearchTest, ASearchTakenOverBeforeItRunsDoesNoWork)
     searchLibrary(*m_store, QStringLiteral("txt"), QDateTime::currentDateTime(), {}, m_store.get(), newest, finish,
                   show);
     ASSERT_TRUE(waitFor([&] { return shown.size() == 1; }));
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(worked.load(), 1);
     ASSERT_EQ(shown.size(), 1);

@@ -1,4 +1,5 @@
 #include "store/StoreFixture.h"
+#include "Vantrello/platform/Background.h"
 
 #include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/search/TextCacheFile.h"
@@ -60,7 +61,7 @@ TEST_F(QuittingTest, NeverWaitsForAFileBeingRead)
 
     // Once nothing runs, the program ends the ordinary way.
     release.release();
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     EXPECT_TRUE(finishBackgroundWork(store, QDeadlineTimer(30'000)));
 }
 

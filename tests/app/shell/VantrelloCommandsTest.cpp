@@ -1,4 +1,5 @@
 #include "Vantrello/app/desktop/ShelfController.h"
+#include "Vantrello/platform/Background.h"
 
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
@@ -283,7 +284,7 @@ TEST_F(VantrelloCommandsTest, MoveToTrashDeletesToLineStartWhileEditingElseTrash
         QTest::keyClick(m_notes, Qt::Key_Left);
     press(Qt::CTRL | Qt::Key_Backspace);
     EXPECT_EQ(m_notes->toPlainText(), QStringLiteral("first line\nworld"));
-    QThreadPool::globalInstance()->waitForDone(); // a trash would have run by now
+    backgroundPool().waitForDone(); // a trash would have run by now
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(QFile::exists(m_invoice));
 
@@ -291,7 +292,7 @@ TEST_F(VantrelloCommandsTest, MoveToTrashDeletesToLineStartWhileEditingElseTrash
     focusFiles();
     m_app->setSelection({});
     press(Qt::CTRL | Qt::Key_Backspace);
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(QFile::exists(m_invoice));
 
