@@ -2,10 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <cerrno>
-#include <sys/resource.h>
-#include <unistd.h>
-
 int threadPoolPriority(TaskPriority priority)
 {
     // QThreadPool runs higher numbers first.
@@ -32,16 +28,4 @@ QThreadPool &backgroundPool()
     }();
     Q_UNUSED(waitsForWork);
     return pool;
-}
-
-void yieldToInterface()
-{
-    // Per thread on Linux: the nice value of a thread id. Ten steps give the
-    // thread about a tenth of the weight of one at the default.
-    constexpr int backgroundNice = 10;
-    const id_t thread = id_t(::gettid());
-    errno = 0;
-    const int now = ::getpriority(PRIO_PROCESS, thread);
-    if (errno == 0 && now < backgroundNice)
-        ::setpriority(PRIO_PROCESS, thread, backgroundNice);
 }

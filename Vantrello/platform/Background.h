@@ -19,13 +19,6 @@ int threadPoolPriority(TaskPriority priority);
 // long work of ours would make every such paint wait for a free thread.
 QThreadPool &backgroundPool();
 
-// Lets the calling worker thread give way to the main thread and to the
-// helpers the window paints with whenever they want a core: background work
-// that keeps every core busy must not make the window wait for one. Raises
-// the thread's nice value (never lowers it, which a user cannot undo); only
-// for threads that run nothing but background work (pool threads).
-void yieldToInterface();
-
 // Runs `work` on the background pool at the given priority and hands its
 // result to `done` on the thread of `context` (normally the main thread),
 // always later through the event loop — never inside this call, even when
@@ -46,10 +39,7 @@ void runInBackground(TaskPriority priority, QObject *context, Work work, Done do
                          else
                              done(watcher->future().takeResult());
                      });
-    watcher->setFuture(QtConcurrent::task([work = std::move(work)]() mutable {
-                           yieldToInterface();
-                           return work();
-                       })
+    watcher->setFuture(QtConcurrent::task(std::move(work))
                            .onThreadPool(backgroundPool())
                            .withPriority(threadPoolPriority(priority))
                            .spawn());

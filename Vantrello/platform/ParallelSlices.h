@@ -39,7 +39,7 @@ inline size_t sliceCount(size_t count, size_t sliceSize)
 // to come free: a caller that is itself a pool task, on a pool of one thread
 // or a pool full of such callers, does the work alone instead of waiting on
 // itself. Helpers pick slices one at a time, so a slow slice never holds the
-// others back, and give way to the window (yieldToInterface).
+// others back.
 template <typename Work>
 void forEachSlice(size_t count, size_t sliceSize, Work work, QThreadPool *pool = &backgroundPool())
 {
@@ -71,7 +71,6 @@ void forEachSlice(size_t count, size_t sliceSize, Work work, QThreadPool *pool =
             ++join->running;
         }
         const bool started = pool->tryStart([join, takeSlices] {
-            yieldToInterface();
             takeSlices();
             std::lock_guard lock(join->mutex);
             if (--join->running == 0)

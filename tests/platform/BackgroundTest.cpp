@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -54,23 +52,19 @@ TEST(Background, DropsTheResultWhenTheContextIsGone)
 }
 
 // Qt paints large areas with its global pool's threads while the main thread
-// waits for them: long work of ours must leave that pool free, and run below
-// the main thread's priority.
-TEST(Background, LongWorkLeavesQtsGlobalPoolFreeAndGivesWayToTheWindow)
+// waits for them: long work of ours must leave that pool free.
+TEST(Background, LongWorkLeavesQtsGlobalPoolFree)
 {
     QObject context;
     QSemaphore started;
     QSemaphore release;
-    std::atomic<int> nice = 0;
     bool done = false;
     runInBackground(TaskPriority::UserInitiated, &context, [&] {
-        nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
         started.release();
         release.acquire();
     }, [&] { done = true; });
     ASSERT_TRUE(started.tryAcquire(1, 5000));
     EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
-    EXPECT_GE(nice, 10);
     release.release();
     waitFor([&] { return done; });
     EXPECT_TRUE(done);
