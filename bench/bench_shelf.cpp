@@ -7,6 +7,7 @@
 //   bench_shelf [file count, at least 10, default 1000]
 
 #include "EventLoopMeter.h"
+#include "QuietStore.h"
 #include "Vantrello/app/desktop/ShelfItemsView.h"
 #include "Vantrello/app/desktop/ShelfView.h"
 #include "Vantrello/desktop/ShelfStore.h"
@@ -64,12 +65,9 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
 
     QTemporaryDir home;
-    Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
-    LibraryStore::Services services;
-    services.defaults = &defaults;
-    services.textCachePath = home.filePath(QStringLiteral("text-cache.json"));
-    services.scan = [](const QStringList &) { return ScanResult{}; };
-    LibraryStore store(std::move(services));
+    QuietStore quiet(home.path());
+    Defaults &defaults = quiet.defaults;
+    LibraryStore &store = quiet.store;
     const auto paths = [&home, count](const QString &batch) {
         QStringList list;
         for (int i = 0; i < count; ++i)

@@ -5,6 +5,7 @@
 // figures.
 //
 //   bench_views [record count, default 200000]
+#include "QuietStore.h"
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/AppState.h"
@@ -84,12 +85,9 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? std::max(2, QString::fromLocal8Bit(argv[1]).toInt()) : 200'000;
 
     QTemporaryDir home;
-    Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
-    LibraryStore::Services services;
-    services.defaults = &defaults;
-    services.textCachePath = home.filePath(QStringLiteral("text-cache.json"));
-    services.scan = [](const QStringList &) { return ScanResult{}; };
-    LibraryStore store(std::move(services));
+    QuietStore quiet(home.path());
+    Defaults &defaults = quiet.defaults;
+    LibraryStore &store = quiet.store;
     AppState app(defaults);
     app.setSort(SortKey::modified);
 
