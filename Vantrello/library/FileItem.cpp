@@ -4,6 +4,7 @@
 #include "Vantrello/platform/DateCoding.h"
 
 #include <QHash>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <array>
@@ -141,6 +142,39 @@ bool operator==(const FileItem &a, const FileItem &b)
         return true;
     return a.d->path == b.d->path && a.d->size == b.d->size && a.d->modified == b.d->modified
         && a.tags() == b.tags();
+}
+
+namespace {
+
+// Equal instants compare equal across representations, but a record must
+// give back the very representation it was made with.
+bool sameDate(const QDateTime &a, const QDateTime &b)
+{
+    return a == b && a.timeSpec() == b.timeSpec() && a.offsetFromUtc() == b.offsetFromUtc()
+           && (a.timeSpec() != Qt::TimeZone || a.timeZone() == b.timeZone());
+}
+
+} // namespace
+
+bool FileItem::isIdenticalTo(const FileItem &other) const
+{
+    const Data &a = *d;
+    const Data &b = *other.d;
+    if (&a == &b)
+        return true;
+    // The fields that differ most often after a change come first. Types
+    // are interned: one per extension and description.
+    if (a.size != b.size || !sameDate(a.modified, b.modified) || a.category != b.category
+        || a.isScreenshot != b.isScreenshot || a.isInDownloads != b.isInDownloads
+        || a.addedIsCreated != b.addedIsCreated || a.type != b.type || !sameDate(a.created, b.created)
+        || !sameDate(a.accessed, b.accessed) || a.path != b.path || a.name != b.name)
+        return false;
+    const Extras *x = a.extras.data();
+    const Extras *y = b.extras.data();
+    if (!x || !y)
+        return x == y;
+    return x->tags == y->tags && x->whereFrom == y->whereFrom && x->sourceName.isNull() == y->sourceName.isNull()
+           && x->sourceName == y->sourceName && sameDate(x->added, y->added) && sameDate(x->lastUsed, y->lastUsed);
 }
 
 size_t qHash(const FileItem &item, size_t seed)

@@ -63,6 +63,10 @@ public:
     bool isInDownloads() const { return d->isInDownloads; }
 
     friend bool operator==(const FileItem &a, const FileItem &b);
+    // Whether every field reads back the same from both records, dates in the
+    // same representation (time spec, offset, zone) and absent values absent
+    // alike: the two are interchangeable. O(1) when they share their data.
+    bool isIdenticalTo(const FileItem &other) const;
 
 private:
     // The record is kept small: the library holds hundreds of thousands.

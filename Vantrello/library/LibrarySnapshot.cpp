@@ -88,6 +88,27 @@ LibrarySnapshot LibrarySnapshot::fromItems(QList<FileItem> items)
     return snapshot;
 }
 
+LibrarySnapshot LibrarySnapshot::fromRescan(QList<FileItem> items, const LibrarySnapshot &previous)
+{
+    // A rescan lists the records in the order of the last scan, except where
+    // files came or went: each record is looked for first right after the
+    // last one found, and by its path elsewhere. The index holds the
+    // positions of previous's own list.
+    const QList<FileItem> &before = previous.items();
+    qsizetype next = 0;
+    for (FileItem &item : items) {
+        const qsizetype at = next < before.size() && before[next].path() == item.path()
+                                 ? next
+                                 : previous.index().position(item.path());
+        if (at < 0)
+            continue;
+        next = at + 1;
+        if (before[at].isIdenticalTo(item))
+            item = before[at];
+    }
+    return fromItems(std::move(items));
+}
+
 CategoryLists LibrarySnapshot::groupByCategory(const QList<FileItem> &items)
 {
     // Counting first sizes every list exactly: these lists hold the whole

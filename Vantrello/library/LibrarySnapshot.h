@@ -60,6 +60,13 @@ public:
     // and O(n log n) in the number of records. Even an empty list gives eight
     // statistics rows.
     static LibrarySnapshot fromItems(QList<FileItem> items);
+    // The snapshot of a rescan's records that shares with `previous` every
+    // record identical to previous's record of the same path (the fresh
+    // copies are freed here). The library then stays where it lies in memory
+    // rescan after rescan, instead of being made anew in the gaps of the last
+    // one, which would scatter it over ever more pages. Linear in the number
+    // of records on top of fromItems.
+    static LibrarySnapshot fromRescan(QList<FileItem> items, const LibrarySnapshot &previous);
 
     // Every record, in the order the scan found them.
     const QList<FileItem> &items() const { return m_items; }

@@ -30,10 +30,16 @@ size_t RecordIndex::slotOf(const QString &path) const
     }
 }
 
-const FileItem *RecordIndex::find(const QString &path) const
+qsizetype RecordIndex::position(const QString &path) const
 {
     if (m_slots.empty())
-        return nullptr;
+        return -1;
     const std::uint32_t position = m_slots[slotOf(path)];
-    return position == kEmpty ? nullptr : &m_items[position];
+    return position == kEmpty ? -1 : qsizetype(position);
+}
+
+const FileItem *RecordIndex::find(const QString &path) const
+{
+    const qsizetype at = position(path);
+    return at < 0 ? nullptr : &m_items[at];
 }

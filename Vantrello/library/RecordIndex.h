@@ -25,6 +25,9 @@ public:
     // The record whose path is `path`; null when none. Valid while the index
     // (or a copy of it) lives.
     const FileItem *find(const QString &path) const;
+    // The position in the list of the record whose path is `path`; -1 when
+    // none.
+    qsizetype position(const QString &path) const;
     bool contains(const QString &path) const { return find(path) != nullptr; }
     // The number of distinct paths.
     qsizetype size() const { return m_size; }

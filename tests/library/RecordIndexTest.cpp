@@ -20,6 +20,7 @@ TEST(RecordIndex, EmptyFindsNothing)
         EXPECT_EQ(index.size(), 0);
         EXPECT_EQ(index.find(QStringLiteral("/a")), nullptr);
         EXPECT_EQ(index.find(QString()), nullptr);
+        EXPECT_EQ(index.position(QStringLiteral("/a")), -1);
     }
 }
 
@@ -39,11 +40,13 @@ TEST(RecordIndex, FindsEveryPathAndTheFirstOfASharedOne)
         const FileItem *found = index.find(items[i].path());
         ASSERT_NE(found, nullptr) << i;
         EXPECT_EQ(found->size(), i);
+        EXPECT_EQ(index.position(items[i].path()), i);
     }
     for (const QString &absent : {QStringLiteral("/home/me/Pictures/set3/IMG_3.jp"),
                                   QStringLiteral("/home/me/Pictures/set3/IMG_3.jpg/"),
                                   QStringLiteral("/home/me/Pictures/set3"), QString()}) {
         EXPECT_FALSE(index.contains(absent)) << qPrintable(absent);
+        EXPECT_EQ(index.position(absent), -1) << qPrintable(absent);
     }
 
     // A copy keeps what it finds valid after the original and the list are gone.
