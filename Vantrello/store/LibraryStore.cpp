@@ -44,12 +44,12 @@ struct LibraryStore::Prepared
     QStringList countedRoots;
     QHash<QString, int> rootCounts;
 
-    static Prepared make(QList<FileItem> items, const QStringList &roots)
+    static Prepared make(LibrarySnapshot snapshot, const QStringList &roots)
     {
         Prepared prepared;
-        prepared.rootCounts = countItemsPerRoot(items, roots);
+        prepared.rootCounts = countItemsPerRoot(snapshot.items(), roots);
         prepared.countedRoots = roots;
-        prepared.snapshot = LibrarySnapshot::fromItems(std::move(items));
+        prepared.snapshot = std::move(snapshot);
         return prepared;
     }
 };
@@ -80,6 +80,9 @@ LibraryStore::LibraryStore(Services services, QObject *parent)
     , m_pendingRefresh(m_services.refreshDelay)
     , m_collectionsJob(m_services.collectionsDelay)
 {
+    // Every scan replaces a library of hundreds of thousands of records:
+    // what it frees must be able to go back to the system.
+    keepFreedMemoryReturnable();
     m_textIndex = new TextIndex(m_defaults, m_services.textCachePath, this);
     m_dupes = new DuplicateModel(this);
     connect(m_textIndex, &TextIndex::batchApplied, this, &LibraryStore::refreshCollections);
@@ -162,11 +165,13 @@ void LibraryStore::refresh()
     outcome->editedThrough = m_lastSequence;
     runInBackground(
         TaskPriority::UserInitiated, this,
-        [outcome, scan = m_services.scan] {
+        [outcome, scan = m_services.scan, previous = m_snapshot]() mutable {
             ScanResult result = scan(outcome->roots);
             outcome->problems = std::move(result.problems);
-            outcome->items = std::move(result.items);
-            outcome->prepared = Prepared::make(outcome->items, outcome->roots);
+            // The unchanged records stay those of the library shown now.
+            outcome->prepared = Prepared::make(
+                LibrarySnapshot::fromRescan(std::move(result.items), std::exchange(previous, {})), outcome->roots);
+            outcome->items = outcome->prepared.snapshot.items();
             return outcome;
         },
         [this](std::shared_ptr<ScanOutcome> outcome) { finishScan(std::move(outcome)); });
@@ -184,7 +189,8 @@ void LibraryStore::finishScan(std::shared_ptr<ScanOutcome> outcome)
         runInBackground(
             TaskPriority::UserInitiated, this,
             [outcome, edits, roots, through] {
-                outcome->prepared = Prepared::make(applyEdits(outcome->items, edits), roots);
+                outcome->prepared =
+                    Prepared::make(LibrarySnapshot::fromItems(applyEdits(outcome->items, edits)), roots);
                 outcome->editedThrough = through;
                 return outcome;
             },
@@ -338,7 +344,7 @@ void LibraryStore::buildEdits()
     runInBackground(
         TaskPriority::UserInitiated, this,
         [items = m_snapshot.items(), edits = editsAfter(m_installedSequence), roots = m_roots] {
-            return Prepared::make(applyEdits(items, edits), roots);
+            return Prepared::make(LibrarySnapshot::fromItems(applyEdits(items, edits)), roots);
         },
         [this, installation, through](Prepared prepared) {
             m_editBuildRunning = false;

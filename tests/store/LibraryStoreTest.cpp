@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "support/ItemNames.h"
 
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/library/DefaultRoots.h"
@@ -106,6 +107,40 @@ TEST_F(StoreTest, RefreshesAskedForDuringAScanRunExactlyOnceMore)
     EXPECT_FALSE(store.isScanning());
     // The extra cycle saw what changed while the first one ran.
     EXPECT_EQ(snapshotNames(), (QStringList{"a.txt", "late.txt"}));
+}
+
+TEST_F(StoreTest, ARescanKeepsTheRecordsOfUnchangedFilesAndShowsTheChangedOnes)
+{
+    const auto sized = [](const QString &path, qint64 size) {
+        FileItem::Fields fields;
+        fields.path = path;
+        fields.name = path.section(u'/', -1);
+        fields.size = size;
+        return FileItem(std::move(fields));
+    };
+    // Each scan makes its records anew, as the walk does.
+    std::atomic<int> scans{0};
+    LibraryStore &store = makeStore([&](LibraryStore::Services &services) {
+        services.scan = [&](const QStringList &) {
+            ScanResult result;
+            if (scans.fetch_add(1) == 0)
+                result.items = {sized("/r/a.txt", 1), sized("/r/b.txt", 2)};
+            else
+                result.items = {sized("/r/a.txt", 1), sized("/r/b.txt", 3), sized("/r/c.txt", 4)};
+            return result;
+        };
+    });
+    ASSERT_TRUE(refreshAndWait());
+    const LibrarySnapshot first = store.snapshot();
+    ASSERT_TRUE(refreshAndWait());
+
+    const QList<FileItem> &items = store.snapshot().items();
+    ASSERT_EQ(pathsOf(items), (QStringList{"/r/a.txt", "/r/b.txt", "/r/c.txt"}));
+    // One record, not an equal copy: its fields live in one place.
+    EXPECT_EQ(&items[0].path(), &first.items()[0].path());
+    EXPECT_NE(&items[1].path(), &first.items()[1].path());
+    EXPECT_EQ(items[1].size(), 3);
+    EXPECT_EQ(store.snapshot().totalSize(), 8);
 }
 
 TEST_F(StoreTest, WatcherPicksUpANewFileWithOneRefreshPerBurst)
