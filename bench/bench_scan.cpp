@@ -3,8 +3,9 @@
 // the same run, turn about, and prints wall and CPU time as ratios to fd;
 // then the heap the library costs per record, and the resident memory
 // against the live heap after ten rescans, each replacing the library as the
-// store does (scan and snapshot on a pool thread, the old library released
-// on another, freed memory handed back).
+// store does (scan and snapshot sharing the unchanged records on a pool
+// thread, the old library released on another, freed memory handed back),
+// and what that sharing adds to the build of a rescan's snapshot.
 //
 //   bench_scan [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>] [runs, default 5]
 //
@@ -103,6 +104,8 @@ qint64 residentData()
 
 int main(int argc, char **argv)
 {
+    // As the store sets it up.
+    keepFreedMemoryReturnable();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
@@ -170,8 +173,8 @@ int main(int argc, char **argv)
                 double(after - before) / double(std::max<qsizetype>(1, result.items.size())));
 
     for (int round = 0; round < 10; ++round) {
-        LibrarySnapshot next = QtConcurrent::run([&] { return LibrarySnapshot::fromItems(scanRoots(roots).items); })
-                                   .result();
+        LibrarySnapshot next =
+            QtConcurrent::run([&] { return LibrarySnapshot::fromRescan(scanRoots(roots).items, snapshot); }).result();
         QtConcurrent::run([old = std::exchange(snapshot, std::move(next))]() mutable {
             old = LibrarySnapshot();
             returnFreedMemory();
@@ -185,5 +188,33 @@ int main(int argc, char **argv)
                 " free in the allocator %.1f MB; goal: at most 1.5)\n",
                 double(resident) / double(std::max<qint64>(1, heap)), double(resident) / 1e6, double(heap) / 1e6,
                 double(mallinfo2().fordblks) / 1e6);
+
+    // What a rescan's snapshot costs in the background, with and without
+    // sharing the unchanged records, each from a scan of its own, in turns:
+    // its build (with the sharing, freeing the fresh copies included), and
+    // the build with the release of the library it replaces (with the
+    // sharing, the old records stay, so only the old lists are freed).
+    std::vector<Cost> freshBuilds, sharedBuilds, freshTotals, sharedTotals;
+    for (int run = 0; run < runs; ++run) {
+        for (const bool share : {false, true}) {
+            QList<FileItem> items = scanRoots(roots).items;
+            LibrarySnapshot built;
+            const Cost build = measure(RUSAGE_SELF, [&] {
+                built = share ? LibrarySnapshot::fromRescan(std::exchange(items, {}), snapshot)
+                              : LibrarySnapshot::fromItems(std::exchange(items, {}));
+            });
+            // Without the sharing, the replaced library's records go with
+            // it; the fresh ones, as many, stand in for them here.
+            const Cost release = measure(RUSAGE_SELF, [&] { built = LibrarySnapshot(); });
+            (share ? sharedBuilds : freshBuilds).push_back(build);
+            (share ? sharedTotals : freshTotals).push_back({build.wall + release.wall, build.cpu + release.cpu});
+        }
+    }
+    const auto milliseconds = [](const std::vector<Cost> &costs) { return median(costs).wall * 1e3; };
+    std::printf("rescan snapshot, sharing unchanged records / from fresh records: build %.1f / %.1f ms (%+.1f ms),"
+                " build + release of the old one %.1f / %.1f ms (%+.1f ms)\n",
+                milliseconds(sharedBuilds), milliseconds(freshBuilds),
+                milliseconds(sharedBuilds) - milliseconds(freshBuilds), milliseconds(sharedTotals),
+                milliseconds(freshTotals), milliseconds(sharedTotals) - milliseconds(freshTotals));
     return 0;
 }

@@ -1,14 +1,17 @@
 // Scan records dump: scans the roots of a synthetic home (the one bench_scan
-// generates) and writes every field of every record, one line per record
-// sorted by path and prefixed by its position in the scan's order, then the
-// skipped count and the roots' problems. Two dumps of an unchanged tree made
-// by two builds are identical exactly when the builds' scans agree, so a
-// change to the walk is checked with diff.
+// generates) twice and writes every field of every record of the library the
+// second scan makes, as the store shows it after a rescan (the records the
+// first scan found unchanged in their place), one line per record sorted by
+// path and prefixed by its position in the scan's order, then the skipped
+// count and the roots' problems. Two dumps of an unchanged tree made by two
+// builds are identical exactly when the builds' libraries agree, so a change
+// to the walk or to the rescan is checked with diff.
 //
 //   bench_scan_records [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>] > records.txt
 #include "SyntheticHome.h"
 
 #include "Vantrello/library/FolderScan.h"
+#include "Vantrello/library/LibrarySnapshot.h"
 
 #include <QCoreApplication>
 
@@ -46,13 +49,14 @@ int main(int argc, char **argv)
     const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
     const QStringList roots = ensureSyntheticHome(syntheticHomePath(args, fileCount), fileCount);
 
+    const LibrarySnapshot first = LibrarySnapshot::fromItems(scanRoots(roots).items);
     const ScanResult result = scanRoots(roots);
-    std::vector<qsizetype> order(size_t(result.items.size()));
+    const QList<FileItem> items = LibrarySnapshot::fromRescan(result.items, first).items();
+    std::vector<qsizetype> order(size_t(items.size()));
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](qsizetype a, qsizetype b) { return result.items[a].path() < result.items[b].path(); });
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return items[a].path() < items[b].path(); });
     for (const qsizetype i : order) {
-        const FileItem &item = result.items[i];
+        const FileItem &item = items[i];
         const QByteArray line = QByteArray::number(i) + '\t' + item.path().toUtf8() + '\t' + item.name().toUtf8()
                                 + '\t' + item.ext().toUtf8() + '\t' + QByteArray::number(int(item.category()))
                                 + '\t' + QByteArray::number(item.size()) + '\t' + date(item.created()) + '\t'
