@@ -8,11 +8,12 @@
 void returnFreedMemory();
 
 // Sets the allocator up so that returnFreedMemory can hand back all that is
-// free. By default small freed blocks wait unmerged in per-size lists, and
-// the free space at the end of a worker thread's arena is kept up to a limit
-// that grows with the largest block ever freed (to 64 MiB per arena), none
-// of which returnFreedMemory reaches: every rescan would leave megabytes of
-// the scan's freed temporaries resident. Here every freed block merges with
-// its free neighbours at once, and an arena gives back its free end from
-// 128 KiB on. Process-wide and idempotent; call it before large work starts.
+// free. By default small freed blocks wait unmerged in per-size lists, and a
+// worker thread's arena keeps the free space at its end up to a limit that
+// grows with the largest block ever freed (to 64 MiB per arena);
+// returnFreedMemory merges the former into the latter but never shrinks that
+// end, so every rescan would leave megabytes of the scan's freed temporaries
+// resident. Here every freed block merges with its free neighbours at once,
+// and an arena gives back its free end from 128 KiB on. Process-wide and
+// idempotent; call it before large work starts.
 void keepFreedMemoryReturnable();
