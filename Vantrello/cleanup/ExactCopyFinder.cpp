@@ -252,41 +252,59 @@ void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, size_t sl
         &pool);
 }
 
-// The runs of two or more files that agree on their key (bucket, length and
-// what the passes read), each in index order, in order of their first member.
-std::vector<std::vector<qsizetype>> runsOfEqualKeys(std::vector<qsizetype> members,
-                                                    const std::vector<ContentCandidate> &files,
-                                                    const std::vector<FileState> &states)
+// For each of `members` (in increasing order), the first of them equal to
+// it, found through a table addressed by `hash` (which equal members share):
+// one pass, where sorting the members would cost a logarithmic factor on
+// hundreds of thousands of files.
+template <typename Hash, typename Equal>
+std::vector<qsizetype> firstOfEqual(const std::vector<qsizetype> &members, Hash hash, Equal equal)
 {
-    // Negative: a before b; 0: same key.
-    const auto compare = [&](qsizetype a, qsizetype b) -> int {
+    int bits = 4;
+    while ((size_t(1) << bits) < members.size() * 2)
+        ++bits;
+    const size_t mask = (size_t(1) << bits) - 1;
+    std::vector<qsizetype> table(mask + 1, -1);
+    std::vector<qsizetype> first;
+    first.reserve(members.size());
+    for (qsizetype member : members) {
+        // Fibonacci hashing spreads keys whose low bits agree.
+        for (size_t slot = size_t((quint64(hash(member)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));;
+             slot = (slot + 1) & mask) {
+            if (table[slot] < 0) {
+                table[slot] = member;
+                first.push_back(member);
+                break;
+            }
+            if (equal(table[slot], member)) {
+                first.push_back(table[slot]);
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+// For each of `members` (in increasing order), the first of them that agrees
+// with it on its key: bucket, length and what the passes read.
+std::vector<qsizetype> firstOfEqualKey(const std::vector<qsizetype> &members,
+                                       const std::vector<ContentCandidate> &files,
+                                       const std::vector<FileState> &states)
+{
+    const auto hash = [&](qsizetype i) {
+        quint64 head;
+        std::memcpy(&head, states[size_t(i)].key.data(), sizeof head);
+        return head ^ quint64(files[size_t(i)].identity->length) * 0x100000001b3ull
+            ^ quint64(files[size_t(i)].bucket) << 1 ^ quint64(states[size_t(i)].complete);
+    };
+    const auto equal = [&](qsizetype a, qsizetype b) {
         const ContentCandidate &fa = files[size_t(a)];
         const ContentCandidate &fb = files[size_t(b)];
-        if (fa.bucket != fb.bucket)
-            return fa.bucket < fb.bucket ? -1 : 1;
-        if (fa.identity->length != fb.identity->length)
-            return fa.identity->length < fb.identity->length ? -1 : 1;
         const FileState &sa = states[size_t(a)];
         const FileState &sb = states[size_t(b)];
-        if (sa.complete != sb.complete)
-            return sa.complete ? 1 : -1;
-        return std::memcmp(sa.key.data(), sb.key.data(), sa.key.size());
+        return fa.bucket == fb.bucket && fa.identity->length == fb.identity->length && sa.complete == sb.complete
+            && sa.key == sb.key;
     };
-    std::sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) {
-        const int order = compare(a, b);
-        return order < 0 || (order == 0 && a < b);
-    });
-    std::vector<std::vector<qsizetype>> runs;
-    for (size_t begin = 0; begin < members.size();) {
-        size_t end = begin + 1;
-        while (end < members.size() && compare(members[end], members[begin]) == 0)
-            ++end;
-        if (end - begin > 1)
-            runs.emplace_back(members.begin() + qsizetype(begin), members.begin() + qsizetype(end));
-        begin = end;
-    }
-    std::sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.front() < b.front(); });
-    return runs;
+    return firstOfEqual(members, hash, equal);
 }
 
 } // namespace
@@ -338,49 +356,58 @@ std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, cons
 
     // Records of one file (hard links, a folder reached twice) count once:
     // the first in input order.
-    QSet<std::pair<quint64, quint64>> seen;
-    std::vector<qsizetype> readable;
+    std::vector<qsizetype> opened;
     for (qsizetype i : toRead) {
-        FileState &state = states[size_t(i)];
-        if (!state.readable)
-            continue;
-        const FileIdentity &identity = *files[size_t(i)].identity;
-        const std::pair inode(identity.device, identity.inode);
-        if (seen.contains(inode)) {
-            state.readable = false;
-            continue;
-        }
-        seen.insert(inode);
-        readable.push_back(i);
+        if (states[size_t(i)].readable)
+            opened.push_back(i);
+    }
+    const std::vector<qsizetype> firstRecord = firstOfEqual(
+        opened,
+        [&](qsizetype i) {
+            const FileIdentity &identity = *files[size_t(i)].identity;
+            return identity.inode * 0x100000001b3ull ^ identity.device;
+        },
+        [&](qsizetype a, qsizetype b) { return files[size_t(a)].identity->sameFile(*files[size_t(b)].identity); });
+    std::vector<qsizetype> readable;
+    for (size_t p = 0; p < opened.size(); ++p) {
+        if (firstRecord[p] == opened[p])
+            readable.push_back(opened[p]);
+        else
+            states[size_t(opened[p])].readable = false;
     }
 
+    // Files whose key another shares, unless the key is already the digest
+    // of the whole file, are read whole.
     std::vector<qsizetype> toFinish;
-    for (const std::vector<qsizetype> &run : runsOfEqualKeys(readable, files, states)) {
-        if (!states[size_t(run.front())].complete)
-            toFinish.insert(toFinish.end(), run.begin(), run.end());
+    {
+        const std::vector<qsizetype> first = firstOfEqualKey(readable, files, states);
+        std::vector<qsizetype> sharing(files.size(), 0);
+        for (qsizetype f : first)
+            ++sharing[size_t(f)];
+        for (size_t p = 0; p < readable.size(); ++p) {
+            if (sharing[size_t(first[p])] > 1 && !states[size_t(first[p])].complete)
+                toFinish.push_back(readable[p]);
+        }
     }
-    std::sort(toFinish.begin(), toFinish.end());
     readAll(pool, toFinish, wholeReadSlice,
             [&](qsizetype i, SliceOpener &opener) { readWhole(states[size_t(i)], files[size_t(i)], opener); });
 
     // A regular file no pass read, or read without a failure, is unlike
-    // every other it was not grouped with; a failed read leaves it out.
+    // every other it does not share a whole file's digest with; a failed
+    // read leaves it out.
     std::vector<qsizetype> finished;
     for (size_t i = 0; i < files.size(); ++i) {
         if (unread[i])
             classes[i] = qsizetype(i);
     }
     for (qsizetype i : readable) {
-        if (states[size_t(i)].readable) {
-            classes[size_t(i)] = i;
+        if (states[size_t(i)].readable)
             finished.push_back(i);
-        }
     }
-    for (const std::vector<qsizetype> &run : runsOfEqualKeys(finished, files, states)) {
-        if (!states[size_t(run.front())].complete)
-            continue;
-        for (qsizetype i : run)
-            classes[size_t(i)] = run.front();
+    const std::vector<qsizetype> first = firstOfEqualKey(finished, files, states);
+    for (size_t p = 0; p < finished.size(); ++p) {
+        const qsizetype i = finished[p];
+        classes[size_t(i)] = states[size_t(i)].complete ? first[p] : i;
     }
     return classes;
 }
@@ -422,15 +449,22 @@ QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const Progre
     // part.
     const std::vector<qsizetype> classes = contentClasses(files, progress);
     // Sets in order of their first member.
-    std::map<qsizetype, std::vector<qsizetype>> setOfClass;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (classes[i] >= 0)
-            setOfClass[classes[i]].push_back(qsizetype(i));
+    std::vector<qsizetype> members(files.size(), 0);
+    for (qsizetype c : classes) {
+        if (c >= 0)
+            ++members[size_t(c)];
     }
-    std::vector<const std::vector<qsizetype> *> sets;
-    for (const auto &[first, set] : setOfClass) {
-        if (set.size() > 1)
-            sets.push_back(&set);
+    std::vector<qsizetype> setOfClass(files.size(), -1);
+    std::vector<std::vector<qsizetype>> sets;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const qsizetype c = classes[i];
+        if (c < 0 || members[size_t(c)] < 2)
+            continue;
+        if (setOfClass[size_t(c)] < 0) {
+            setOfClass[size_t(c)] = qsizetype(sets.size());
+            sets.emplace_back().reserve(size_t(members[size_t(c)]));
+        }
+        sets[size_t(setOfClass[size_t(c)])].push_back(qsizetype(i));
     }
     // Each group is a few allocations; tens of thousands of them are built
     // on every core.
@@ -441,8 +475,8 @@ QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const Progre
             DuplicateGroup &group = built[g];
             group.id = QUuid::createUuid();
             group.kind = DuplicateGroup::Kind::exact;
-            group.items.reserve(qsizetype(sets[g]->size()));
-            for (qsizetype i : *sets[g]) {
+            group.items.reserve(qsizetype(sets[g].size()));
+            for (qsizetype i : sets[g]) {
                 group.items.append(items.at(itemOf[size_t(i)]));
                 group.found.insert(files[size_t(i)].path, *files[size_t(i)].identity);
             }
