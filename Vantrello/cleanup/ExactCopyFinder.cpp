@@ -24,14 +24,18 @@ namespace {
 
 // Same-length files are first told apart by their first and last blocks
 // (cheap reads and a fast hash); only those whose blocks agree are read whole
-// and hashed with SHA-256. Either way a group is only ever formed from equal
-// SHA-256 digests of whole files.
+// and hashed with SHA-256. Files of up to `wholeBytes` are read whole and
+// hashed with SHA-256 at once: hashing a few KiB costs less than the calls a
+// second read of the file would take. Either way a group is only ever formed
+// from equal SHA-256 digests of whole files.
 constexpr qint64 peekBytes = 4096;
+constexpr qint64 wholeBytes = 8192;
 constexpr qint64 chunkBytes = 1048576;
-// Files per slice of work: enough that a slice mostly stays in one folder,
-// few enough that the threads share the work evenly.
-constexpr size_t firstPassSlice = 64;
-constexpr size_t wholeReadSlice = 4;
+// Files per slice of work (each slice lies in one folder): enough that a
+// folder is mostly opened once, few enough that the threads share the work
+// evenly.
+constexpr size_t firstPassSlice = 256;
+constexpr size_t wholeReadSlice = 32;
 
 using Key = std::array<char, Sha256::digestSize>;
 
@@ -154,13 +158,17 @@ void readFirstBlock(FileState &state, ContentCandidate &file, SliceOpener &opene
     ThreadTools &tools = threadTools();
     char *buffer = tools.buffer.data();
     const qint64 length = opened.length;
-    const qint64 got = readOnce(fd, buffer, peekBytes);
+    // A short file is read whole at once: one read gives its digest, with no
+    // second open. A longer one gives its first block now.
+    const bool whole = length <= wholeBytes;
+    const qint64 wanted = whole ? length : peekBytes;
+    const qint64 got = readOnce(fd, buffer, wanted);
     // A length other than the one just examined means the file is being
     // written; it takes no part.
-    if (got == qMin(length, peekBytes)) {
+    if (got == wanted) {
         state.readable = true;
-        state.complete = length <= peekBytes;
-        if (state.complete) {
+        state.complete = whole;
+        if (whole) {
             tools.hash.restart();
             tools.hash.add(buffer, got);
             tools.hash.finish(state.key.data());
@@ -237,16 +245,34 @@ private:
     qsizetype m_reported = 0;
 };
 
-// Calls `read(index, opener)` for every index of `indices`, spread over the
-// threads of `pool` and the calling thread, in order within each slice.
-template <typename Read>
-void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, size_t sliceSize, Read read)
+// The folder part of `path` (what precedes its last slash).
+QStringView folderOf(const QString &path)
 {
+    return QStringView(path).left(qMax<qsizetype>(path.lastIndexOf(u'/'), 0));
+}
+
+// Calls `read(index, opener)` for every index of `indices`, spread over the
+// threads of `pool` and the calling thread, in order within each slice. A
+// slice holds files of one folder only, at most `sliceSize` of them, so that
+// each folder is opened about once rather than once per slice.
+template <typename Read>
+void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, const std::vector<ContentCandidate> &files,
+             size_t sliceSize, Read read)
+{
+    std::vector<size_t> starts;
+    QStringView folder;
+    for (size_t i = 0; i < indices.size(); ++i) {
+        const QStringView next = folderOf(files[size_t(indices[i])].path);
+        if (starts.empty() || i - starts.back() == sliceSize || next != folder)
+            starts.push_back(i);
+        folder = next;
+    }
+    starts.push_back(indices.size());
     forEachSlice(
-        indices.size(), sliceSize,
-        [&](size_t, size_t begin, size_t end) {
+        starts.size() - 1, 1,
+        [&](size_t slice, size_t, size_t) {
             SliceOpener opener;
-            for (size_t i = begin; i < end; ++i)
+            for (size_t i = starts[slice]; i < starts[slice + 1]; ++i)
                 read(indices[i], opener);
         },
         &pool);
@@ -349,7 +375,7 @@ std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, cons
     pool.setMaxThreadCount(usableCoreCount());
     FirstPassProgress firstPass(progress, qsizetype(files.size()));
     firstPass.handled(qsizetype(files.size() - toRead.size()));
-    readAll(pool, toRead, firstPassSlice, [&](qsizetype i, SliceOpener &opener) {
+    readAll(pool, toRead, files, firstPassSlice, [&](qsizetype i, SliceOpener &opener) {
         readFirstBlock(states[size_t(i)], files[size_t(i)], opener);
         firstPass.handled();
     });
@@ -389,7 +415,7 @@ std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, cons
                 toFinish.push_back(readable[p]);
         }
     }
-    readAll(pool, toFinish, wholeReadSlice,
+    readAll(pool, toFinish, files, wholeReadSlice,
             [&](qsizetype i, SliceOpener &opener) { readWhole(states[size_t(i)], files[size_t(i)], opener); });
 
     // A regular file no pass read, or read without a failure, is unlike

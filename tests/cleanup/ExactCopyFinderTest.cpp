@@ -57,13 +57,13 @@ TEST(ExactCopyFinder, CopiesOfSeveralSizesAroundTheHeadBoundary)
 {
     // Each size gets two identical files, one same-size different file and
     // (above the head) one with the same head but another tail.
-    for (qsizetype size : {1, 100, 4096, 65535, 65536, 65537, 200000, 3 * 1048576 + 17}) {
+    for (qsizetype size : {1, 100, 4096, 4097, 8191, 8192, 8193, 65535, 65536, 65537, 200000, 3 * 1048576 + 17}) {
         Tree tree;
         const QByteArray content = randomBytes(size, quint32(size));
         tree.add("a/original.bin", content);
         tree.add("b/unrelated.bin", randomBytes(size, quint32(size) + 1));
         tree.add("c/copy.bin", content);
-        if (size > 65536) {
+        if (size > 4096) {
             QByteArray tail = content;
             tail[size - 1] = char(tail[size - 1] ^ 0x5a);
             tree.add("d/same head.bin", tail);
