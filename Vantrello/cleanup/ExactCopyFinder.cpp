@@ -31,6 +31,7 @@ namespace {
 constexpr qint64 peekBytes = 4096;
 constexpr qint64 wholeBytes = 8192;
 constexpr qint64 chunkBytes = 1048576;
+constexpr size_t fastSeed = 0x9e3779b97f4a7c15u;
 // Files per slice of work (each slice lies in one folder): enough that a
 // folder is mostly opened once, few enough that the threads share the work
 // evenly.
@@ -67,6 +68,27 @@ ThreadTools &threadTools()
     return tools;
 }
 
+// Where the name in `path` begins: after its last slash, 0 when it has
+// none. `folder`, the folder of an earlier path, is tried first: files of one
+// folder come together, and a comparison of the folder is cheaper than a
+// search for the last slash from the end.
+qsizetype nameStart(const QString &path, QStringView folder)
+{
+    const QStringView whole(path);
+    const qsizetype n = folder.size();
+    if (n > 1 && whole.size() > n + 1 && whole[n] == u'/' && whole.startsWith(folder)
+        && !whole.mid(n + 1).contains(u'/'))
+        return n + 1;
+    return path.lastIndexOf(u'/') + 1;
+}
+
+// The folder of `path`, whose name begins at `start`: "/" for a file at the
+// root, empty for a path without a slash.
+QStringView folderPart(const QString &path, qsizetype start)
+{
+    return QStringView(path).left(start <= 1 ? start : start - 1);
+}
+
 // Opens the files of one slice of work. Files are opened by name relative to
 // their folder, which stays open while the following files lie in it too:
 // the path of a folder is walked once, not once per file.
@@ -88,10 +110,10 @@ public:
     // there does not block the open, and is closed again at once.
     int open(const QString &path, FileIdentity &opened)
     {
-        const qsizetype slash = path.lastIndexOf(u'/');
-        if (slash < 0)
+        const qsizetype start = nameStart(path, m_folder);
+        const QStringView folder = folderPart(path, start);
+        if (folder.isEmpty())
             return -1;
-        const QStringView folder = slash == 0 ? QStringView(u"/") : QStringView(path).left(slash);
         if (folder != m_folder) {
             if (m_folderFd >= 0)
                 ::close(m_folderFd);
@@ -100,7 +122,7 @@ public:
         }
         if (m_folderFd < 0)
             return -1;
-        const QStringView name = QStringView(path).mid(slash + 1);
+        const QStringView name = QStringView(path).mid(start);
         QByteArray &encoded = threadTools().name;
         QStringEncoder encoder(QStringEncoder::Utf8);
         encoded.resize(encoder.requiredSpace(name.size()) + 1);
@@ -175,7 +197,8 @@ void readFirstBlock(FileState &state, ContentCandidate &file, SliceOpener &opene
         } else {
             // The last block too: copies that differ only near their end
             // (an appended or patched tail) then need no whole read either.
-            size_t fast = qHashBits(buffer, size_t(got));
+            // Seeded: Qt hashes seeded bits with its much faster AES hash.
+            size_t fast = qHashBits(buffer, size_t(got), fastSeed);
             const qint64 tail = qMin(peekBytes, length - peekBytes);
             const ssize_t n = ::pread(fd, buffer, size_t(tail), length - tail);
             state.readable = n == tail;
@@ -245,12 +268,6 @@ private:
     qsizetype m_reported = 0;
 };
 
-// The folder part of `path` (what precedes its last slash).
-QStringView folderOf(const QString &path)
-{
-    return QStringView(path).left(qMax<qsizetype>(path.lastIndexOf(u'/'), 0));
-}
-
 // Calls `read(index, opener)` for every index of `indices`, spread over the
 // threads of `pool` and the calling thread, in order within each slice. A
 // slice holds files of one folder only, at most `sliceSize` of them, so that
@@ -262,7 +279,8 @@ void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, const std
     std::vector<size_t> starts;
     QStringView folder;
     for (size_t i = 0; i < indices.size(); ++i) {
-        const QStringView next = folderOf(files[size_t(indices[i])].path);
+        const QString &path = files[size_t(indices[i])].path;
+        const QStringView next = folderPart(path, nameStart(path, folder));
         if (starts.empty() || i - starts.back() == sliceSize || next != folder)
             starts.push_back(i);
         folder = next;
