@@ -37,6 +37,8 @@ constexpr size_t fastSeed = 0x9e3779b97f4a7c15u;
 // evenly.
 constexpr size_t firstPassSlice = 256;
 constexpr size_t wholeReadSlice = 32;
+// Files of the first pass opened before any is read (see `closeAll`).
+constexpr size_t openBurst = 16;
 
 using Key = std::array<char, Sha256::digestSize>;
 
@@ -165,21 +167,30 @@ void setFastKey(FileState &state, size_t fast)
     std::memcpy(state.key.data(), &fast, sizeof fast);
 }
 
-void readFirstBlock(FileState &state, ContentCandidate &file, SliceOpener &opener)
+// Opens `file` for the first pass: its descriptor, with its length now in
+// `length`; -1 when it cannot be opened or is no longer the file examined.
+int openForFirstBlock(ContentCandidate &file, SliceOpener &opener, qint64 &length)
 {
     FileIdentity opened;
     const int fd = opener.open(file.path, opened);
     if (fd < 0)
-        return;
+        return -1;
     if (file.identity && !opened.sameFile(*file.identity)) {
         ::close(fd);
-        return;
+        return -1;
     }
     if (!file.identity)
         file.identity = opened;
+    length = opened.length;
+    return fd;
+}
+
+// Reads the first block (and the last) of the file open as `fd`, of
+// `length` bytes when opened; leaves `fd` open.
+void readFirstBlock(FileState &state, int fd, qint64 length)
+{
     ThreadTools &tools = threadTools();
     char *buffer = tools.buffer.data();
-    const qint64 length = opened.length;
     // A short file is read whole at once: one read gives its digest, with no
     // second open. A longer one gives its first block now.
     const bool whole = length <= wholeBytes;
@@ -205,7 +216,26 @@ void readFirstBlock(FileState &state, ContentCandidate &file, SliceOpener &opene
             setFastKey(state, qHashBits(buffer, size_t(qMax<ssize_t>(n, 0)), fast));
         }
     }
-    ::close(fd);
+}
+
+// Closes `fds` (descriptors this thread opened and still holds; -1 for
+// none), a run of consecutive numbers with one call. Every number in such a
+// run is one of them, so no other thread's descriptor is ever closed; the
+// numbers are consecutive when no other thread opened a file meanwhile,
+// since the system gives out the lowest free number.
+void closeAll(int *begin, int *end)
+{
+    std::sort(begin, end);
+    for (int *run = std::lower_bound(begin, end, 0); run != end;) {
+        int *next = run + 1;
+        while (next != end && *next == *(next - 1) + 1)
+            ++next;
+        if (next - run == 1 || ::close_range(unsigned(*run), unsigned(*(next - 1)), 0) != 0) {
+            for (int *fd = run; fd != next; ++fd)
+                ::close(*fd);
+        }
+        run = next;
+    }
 }
 
 void readWhole(FileState &state, const ContentCandidate &file, SliceOpener &opener)
@@ -268,10 +298,10 @@ private:
     qsizetype m_reported = 0;
 };
 
-// Calls `read(index, opener)` for every index of `indices`, spread over the
-// threads of `pool` and the calling thread, in order within each slice. A
-// slice holds files of one folder only, at most `sliceSize` of them, so that
-// each folder is opened about once rather than once per slice.
+// Calls `read(begin, end, opener)` for slices [begin, end) of `indices`,
+// spread over the threads of `pool` and the calling thread. A slice holds
+// files of one folder only, at most `sliceSize` of them, so that each folder
+// is opened about once rather than once per slice.
 template <typename Read>
 void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, const std::vector<ContentCandidate> &files,
              size_t sliceSize, Read read)
@@ -290,8 +320,7 @@ void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, const std
         starts.size() - 1, 1,
         [&](size_t slice, size_t, size_t) {
             SliceOpener opener;
-            for (size_t i = starts[slice]; i < starts[slice + 1]; ++i)
-                read(indices[i], opener);
+            read(indices.data() + starts[slice], indices.data() + starts[slice + 1], opener);
         },
         &pool);
 }
@@ -393,10 +422,25 @@ std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, cons
     pool.setMaxThreadCount(usableCoreCount());
     FirstPassProgress firstPass(progress, qsizetype(files.size()));
     firstPass.handled(qsizetype(files.size() - toRead.size()));
-    readAll(pool, toRead, files, firstPassSlice, [&](qsizetype i, SliceOpener &opener) {
-        readFirstBlock(states[size_t(i)], files[size_t(i)], opener);
-        firstPass.handled();
-    });
+    // A few files at a time are opened, read and closed together: their
+    // descriptors are mostly consecutive, and closed with one call.
+    readAll(pool, toRead, files, firstPassSlice,
+            [&](const qsizetype *begin, const qsizetype *end, SliceOpener &opener) {
+                for (const qsizetype *burst = begin; burst != end;) {
+                    const qsizetype count = qMin<qsizetype>(end - burst, qsizetype(openBurst));
+                    std::array<int, openBurst> fds;
+                    std::array<qint64, openBurst> lengths;
+                    for (qsizetype k = 0; k < count; ++k)
+                        fds[size_t(k)] = openForFirstBlock(files[size_t(burst[k])], opener, lengths[size_t(k)]);
+                    for (qsizetype k = 0; k < count; ++k) {
+                        if (fds[size_t(k)] >= 0)
+                            readFirstBlock(states[size_t(burst[k])], fds[size_t(k)], lengths[size_t(k)]);
+                    }
+                    closeAll(fds.data(), fds.data() + count);
+                    firstPass.handled(count);
+                    burst += count;
+                }
+            });
 
     // Records of one file (hard links, a folder reached twice) count once:
     // the first in input order.
@@ -434,7 +478,10 @@ std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, cons
         }
     }
     readAll(pool, toFinish, files, wholeReadSlice,
-            [&](qsizetype i, SliceOpener &opener) { readWhole(states[size_t(i)], files[size_t(i)], opener); });
+            [&](const qsizetype *begin, const qsizetype *end, SliceOpener &opener) {
+                for (const qsizetype *i = begin; i != end; ++i)
+                    readWhole(states[size_t(*i)], files[size_t(*i)], opener);
+            });
 
     // A regular file no pass read, or read without a failure, is unlike
     // every other it does not share a whole file's digest with; a failed
