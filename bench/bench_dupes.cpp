@@ -7,7 +7,9 @@
 // kind of scan over the tree, with the longest time its main thread went
 // without serving its event loop, also while the photos' text is being read.
 //
-//   bench_dupes [file count, default 200000] [photo count, default 2000]
+//   bench_dupes [--exact-only] [file count, default 200000] [photo count, default 2000]
+//
+// --exact-only stops after the exact-copy finder's figures.
 #include "DupesTree.h"
 #include "EventLoopMeter.h"
 #include "SyntheticHome.h"
@@ -202,7 +204,8 @@ int main(int argc, char **argv)
     useDataFoldersIn(data.path());
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool exactOnly = args.removeAll(QStringLiteral("--exact-only")) > 0;
     const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
     const int photoCount = args.size() > 2 ? args[2].toInt() : 2'000;
 
@@ -266,9 +269,11 @@ int main(int argc, char **argv)
                 (oursSeconds + scanSeconds) / jdupesSeconds);
 
     const auto [exactBytes, exactSeconds] = measured(runOurs);
+    std::printf("exact copies:      %.3f s, %.1f MB read\n", exactSeconds, double(exactBytes) / 1e6);
+    if (exactOnly)
+        return same ? 0 : 2;
     QList<FolderGroup> folderGroups;
     const auto [folderBytes, folderSeconds] = measured([&] { folderGroups = findDuplicateFolders(items, {tree}); });
-    std::printf("exact copies:      %.3f s, %.1f MB read\n", exactSeconds, double(exactBytes) / 1e6);
     std::printf("duplicate folders: %.3f s, %.1f MB read, %lld groups\n", folderSeconds, double(folderBytes) / 1e6,
                 qlonglong(folderGroups.size()));
     // The worst case for the folder finder: every folder looks like a copy,

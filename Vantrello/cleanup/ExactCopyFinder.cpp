@@ -24,14 +24,21 @@ namespace {
 
 // Same-length files are first told apart by their first and last blocks
 // (cheap reads and a fast hash); only those whose blocks agree are read whole
-// and hashed with SHA-256. Either way a group is only ever formed from equal
-// SHA-256 digests of whole files.
+// and hashed with SHA-256. Files of up to `wholeBytes` are read whole and
+// hashed with SHA-256 at once: hashing a few KiB costs less than the calls a
+// second read of the file would take. Either way a group is only ever formed
+// from equal SHA-256 digests of whole files.
 constexpr qint64 peekBytes = 4096;
+constexpr qint64 wholeBytes = 8192;
 constexpr qint64 chunkBytes = 1048576;
-// Files per slice of work: enough that a slice mostly stays in one folder,
-// few enough that the threads share the work evenly.
-constexpr size_t firstPassSlice = 64;
-constexpr size_t wholeReadSlice = 4;
+constexpr size_t fastSeed = 0x9e3779b97f4a7c15u;
+// Files per slice of work (each slice lies in one folder): enough that a
+// folder is mostly opened once, few enough that the threads share the work
+// evenly.
+constexpr size_t firstPassSlice = 256;
+constexpr size_t wholeReadSlice = 32;
+// Files of the first pass opened before any is read (see `closeAll`).
+constexpr size_t openBurst = 16;
 
 using Key = std::array<char, Sha256::digestSize>;
 
@@ -63,6 +70,27 @@ ThreadTools &threadTools()
     return tools;
 }
 
+// Where the name in `path` begins: after its last slash, 0 when it has
+// none. `folder`, the folder of an earlier path, is tried first: files of one
+// folder come together, and a comparison of the folder is cheaper than a
+// search for the last slash from the end.
+qsizetype nameStart(const QString &path, QStringView folder)
+{
+    const QStringView whole(path);
+    const qsizetype n = folder.size();
+    if (n > 1 && whole.size() > n + 1 && whole[n] == u'/' && whole.startsWith(folder)
+        && !whole.mid(n + 1).contains(u'/'))
+        return n + 1;
+    return path.lastIndexOf(u'/') + 1;
+}
+
+// The folder of `path`, whose name begins at `start`: "/" for a file at the
+// root, empty for a path without a slash.
+QStringView folderPart(const QString &path, qsizetype start)
+{
+    return QStringView(path).left(start <= 1 ? start : start - 1);
+}
+
 // Opens the files of one slice of work. Files are opened by name relative to
 // their folder, which stays open while the following files lie in it too:
 // the path of a folder is walked once, not once per file.
@@ -84,10 +112,10 @@ public:
     // there does not block the open, and is closed again at once.
     int open(const QString &path, FileIdentity &opened)
     {
-        const qsizetype slash = path.lastIndexOf(u'/');
-        if (slash < 0)
+        const qsizetype start = nameStart(path, m_folder);
+        const QStringView folder = folderPart(path, start);
+        if (folder.isEmpty())
             return -1;
-        const QStringView folder = slash == 0 ? QStringView(u"/") : QStringView(path).left(slash);
         if (folder != m_folder) {
             if (m_folderFd >= 0)
                 ::close(m_folderFd);
@@ -96,7 +124,7 @@ public:
         }
         if (m_folderFd < 0)
             return -1;
-        const QStringView name = QStringView(path).mid(slash + 1);
+        const QStringView name = QStringView(path).mid(start);
         QByteArray &encoded = threadTools().name;
         QStringEncoder encoder(QStringEncoder::Utf8);
         encoded.resize(encoder.requiredSpace(name.size()) + 1);
@@ -139,42 +167,75 @@ void setFastKey(FileState &state, size_t fast)
     std::memcpy(state.key.data(), &fast, sizeof fast);
 }
 
-void readFirstBlock(FileState &state, ContentCandidate &file, SliceOpener &opener)
+// Opens `file` for the first pass: its descriptor, with its length now in
+// `length`; -1 when it cannot be opened or is no longer the file examined.
+int openForFirstBlock(ContentCandidate &file, SliceOpener &opener, qint64 &length)
 {
     FileIdentity opened;
     const int fd = opener.open(file.path, opened);
     if (fd < 0)
-        return;
+        return -1;
     if (file.identity && !opened.sameFile(*file.identity)) {
         ::close(fd);
-        return;
+        return -1;
     }
     if (!file.identity)
         file.identity = opened;
+    length = opened.length;
+    return fd;
+}
+
+// Reads the first block (and the last) of the file open as `fd`, of
+// `length` bytes when opened; leaves `fd` open.
+void readFirstBlock(FileState &state, int fd, qint64 length)
+{
     ThreadTools &tools = threadTools();
     char *buffer = tools.buffer.data();
-    const qint64 length = opened.length;
-    const qint64 got = readOnce(fd, buffer, peekBytes);
+    // A short file is read whole at once: one read gives its digest, with no
+    // second open. A longer one gives its first block now.
+    const bool whole = length <= wholeBytes;
+    const qint64 wanted = whole ? length : peekBytes;
+    const qint64 got = readOnce(fd, buffer, wanted);
     // A length other than the one just examined means the file is being
     // written; it takes no part.
-    if (got == qMin(length, peekBytes)) {
+    if (got == wanted) {
         state.readable = true;
-        state.complete = length <= peekBytes;
-        if (state.complete) {
+        state.complete = whole;
+        if (whole) {
             tools.hash.restart();
             tools.hash.add(buffer, got);
             tools.hash.finish(state.key.data());
         } else {
             // The last block too: copies that differ only near their end
             // (an appended or patched tail) then need no whole read either.
-            size_t fast = qHashBits(buffer, size_t(got));
+            // Seeded: Qt hashes seeded bits with its much faster AES hash.
+            size_t fast = qHashBits(buffer, size_t(got), fastSeed);
             const qint64 tail = qMin(peekBytes, length - peekBytes);
             const ssize_t n = ::pread(fd, buffer, size_t(tail), length - tail);
             state.readable = n == tail;
             setFastKey(state, qHashBits(buffer, size_t(qMax<ssize_t>(n, 0)), fast));
         }
     }
-    ::close(fd);
+}
+
+// Closes `fds` (descriptors this thread opened and still holds; -1 for
+// none), a run of consecutive numbers with one call. Every number in such a
+// run is one of them, so no other thread's descriptor is ever closed; the
+// numbers are consecutive when no other thread opened a file meanwhile,
+// since the system gives out the lowest free number.
+void closeAll(int *begin, int *end)
+{
+    std::sort(begin, end);
+    for (int *run = std::lower_bound(begin, end, 0); run != end;) {
+        int *next = run + 1;
+        while (next != end && *next == *(next - 1) + 1)
+            ++next;
+        if (next - run == 1 || ::close_range(unsigned(*run), unsigned(*(next - 1)), 0) != 0) {
+            for (int *fd = run; fd != next; ++fd)
+                ::close(*fd);
+        }
+        run = next;
+    }
 }
 
 void readWhole(FileState &state, const ContentCandidate &file, SliceOpener &opener)
@@ -237,56 +298,86 @@ private:
     qsizetype m_reported = 0;
 };
 
-// Calls `read(index, opener)` for every index of `indices`, spread over the
-// threads of `pool` and the calling thread, in order within each slice.
+// Calls `read(begin, end, opener)` for slices [begin, end) of `indices`,
+// spread over the threads of `pool` and the calling thread. A slice holds
+// files of one folder only, at most `sliceSize` of them, so that each folder
+// is opened about once rather than once per slice.
 template <typename Read>
-void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, size_t sliceSize, Read read)
+void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, const std::vector<ContentCandidate> &files,
+             size_t sliceSize, Read read)
 {
+    std::vector<size_t> starts;
+    QStringView folder;
+    for (size_t i = 0; i < indices.size(); ++i) {
+        const QString &path = files[size_t(indices[i])].path;
+        const QStringView next = folderPart(path, nameStart(path, folder));
+        if (starts.empty() || i - starts.back() == sliceSize || next != folder)
+            starts.push_back(i);
+        folder = next;
+    }
+    starts.push_back(indices.size());
     forEachSlice(
-        indices.size(), sliceSize,
-        [&](size_t, size_t begin, size_t end) {
+        starts.size() - 1, 1,
+        [&](size_t slice, size_t, size_t) {
             SliceOpener opener;
-            for (size_t i = begin; i < end; ++i)
-                read(indices[i], opener);
+            read(indices.data() + starts[slice], indices.data() + starts[slice + 1], opener);
         },
         &pool);
 }
 
-// The runs of two or more files that agree on their key (bucket, length and
-// what the passes read), each in index order, in order of their first member.
-std::vector<std::vector<qsizetype>> runsOfEqualKeys(std::vector<qsizetype> members,
-                                                    const std::vector<ContentCandidate> &files,
-                                                    const std::vector<FileState> &states)
+// For each of `members` (in increasing order), the first of them equal to
+// it, found through a table addressed by `hash` (which equal members share):
+// one pass, where sorting the members would cost a logarithmic factor on
+// hundreds of thousands of files.
+template <typename Hash, typename Equal>
+std::vector<qsizetype> firstOfEqual(const std::vector<qsizetype> &members, Hash hash, Equal equal)
 {
-    // Negative: a before b; 0: same key.
-    const auto compare = [&](qsizetype a, qsizetype b) -> int {
+    int bits = 4;
+    while ((size_t(1) << bits) < members.size() * 2)
+        ++bits;
+    const size_t mask = (size_t(1) << bits) - 1;
+    std::vector<qsizetype> table(mask + 1, -1);
+    std::vector<qsizetype> first;
+    first.reserve(members.size());
+    for (qsizetype member : members) {
+        // Fibonacci hashing spreads keys whose low bits agree.
+        for (size_t slot = size_t((quint64(hash(member)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));;
+             slot = (slot + 1) & mask) {
+            if (table[slot] < 0) {
+                table[slot] = member;
+                first.push_back(member);
+                break;
+            }
+            if (equal(table[slot], member)) {
+                first.push_back(table[slot]);
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+// For each of `members` (in increasing order), the first of them that agrees
+// with it on its key: bucket, length and what the passes read.
+std::vector<qsizetype> firstOfEqualKey(const std::vector<qsizetype> &members,
+                                       const std::vector<ContentCandidate> &files,
+                                       const std::vector<FileState> &states)
+{
+    const auto hash = [&](qsizetype i) {
+        quint64 head;
+        std::memcpy(&head, states[size_t(i)].key.data(), sizeof head);
+        return head ^ quint64(files[size_t(i)].identity->length) * 0x100000001b3ull
+            ^ quint64(files[size_t(i)].bucket) << 1 ^ quint64(states[size_t(i)].complete);
+    };
+    const auto equal = [&](qsizetype a, qsizetype b) {
         const ContentCandidate &fa = files[size_t(a)];
         const ContentCandidate &fb = files[size_t(b)];
-        if (fa.bucket != fb.bucket)
-            return fa.bucket < fb.bucket ? -1 : 1;
-        if (fa.identity->length != fb.identity->length)
-            return fa.identity->length < fb.identity->length ? -1 : 1;
         const FileState &sa = states[size_t(a)];
         const FileState &sb = states[size_t(b)];
-        if (sa.complete != sb.complete)
-            return sa.complete ? 1 : -1;
-        return std::memcmp(sa.key.data(), sb.key.data(), sa.key.size());
+        return fa.bucket == fb.bucket && fa.identity->length == fb.identity->length && sa.complete == sb.complete
+            && sa.key == sb.key;
     };
-    std::sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) {
-        const int order = compare(a, b);
-        return order < 0 || (order == 0 && a < b);
-    });
-    std::vector<std::vector<qsizetype>> runs;
-    for (size_t begin = 0; begin < members.size();) {
-        size_t end = begin + 1;
-        while (end < members.size() && compare(members[end], members[begin]) == 0)
-            ++end;
-        if (end - begin > 1)
-            runs.emplace_back(members.begin() + qsizetype(begin), members.begin() + qsizetype(end));
-        begin = end;
-    }
-    std::sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.front() < b.front(); });
-    return runs;
+    return firstOfEqual(members, hash, equal);
 }
 
 } // namespace
@@ -331,56 +422,83 @@ std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, cons
     pool.setMaxThreadCount(usableCoreCount());
     FirstPassProgress firstPass(progress, qsizetype(files.size()));
     firstPass.handled(qsizetype(files.size() - toRead.size()));
-    readAll(pool, toRead, firstPassSlice, [&](qsizetype i, SliceOpener &opener) {
-        readFirstBlock(states[size_t(i)], files[size_t(i)], opener);
-        firstPass.handled();
-    });
+    // A few files at a time are opened, read and closed together: their
+    // descriptors are mostly consecutive, and closed with one call.
+    readAll(pool, toRead, files, firstPassSlice,
+            [&](const qsizetype *begin, const qsizetype *end, SliceOpener &opener) {
+                for (const qsizetype *burst = begin; burst != end;) {
+                    const qsizetype count = qMin<qsizetype>(end - burst, qsizetype(openBurst));
+                    std::array<int, openBurst> fds;
+                    std::array<qint64, openBurst> lengths;
+                    for (qsizetype k = 0; k < count; ++k)
+                        fds[size_t(k)] = openForFirstBlock(files[size_t(burst[k])], opener, lengths[size_t(k)]);
+                    for (qsizetype k = 0; k < count; ++k) {
+                        if (fds[size_t(k)] >= 0)
+                            readFirstBlock(states[size_t(burst[k])], fds[size_t(k)], lengths[size_t(k)]);
+                    }
+                    closeAll(fds.data(), fds.data() + count);
+                    firstPass.handled(count);
+                    burst += count;
+                }
+            });
 
     // Records of one file (hard links, a folder reached twice) count once:
     // the first in input order.
-    QSet<std::pair<quint64, quint64>> seen;
-    std::vector<qsizetype> readable;
+    std::vector<qsizetype> opened;
     for (qsizetype i : toRead) {
-        FileState &state = states[size_t(i)];
-        if (!state.readable)
-            continue;
-        const FileIdentity &identity = *files[size_t(i)].identity;
-        const std::pair inode(identity.device, identity.inode);
-        if (seen.contains(inode)) {
-            state.readable = false;
-            continue;
-        }
-        seen.insert(inode);
-        readable.push_back(i);
+        if (states[size_t(i)].readable)
+            opened.push_back(i);
+    }
+    const std::vector<qsizetype> firstRecord = firstOfEqual(
+        opened,
+        [&](qsizetype i) {
+            const FileIdentity &identity = *files[size_t(i)].identity;
+            return identity.inode * 0x100000001b3ull ^ identity.device;
+        },
+        [&](qsizetype a, qsizetype b) { return files[size_t(a)].identity->sameFile(*files[size_t(b)].identity); });
+    std::vector<qsizetype> readable;
+    for (size_t p = 0; p < opened.size(); ++p) {
+        if (firstRecord[p] == opened[p])
+            readable.push_back(opened[p]);
+        else
+            states[size_t(opened[p])].readable = false;
     }
 
+    // Files whose key another shares, unless the key is already the digest
+    // of the whole file, are read whole.
     std::vector<qsizetype> toFinish;
-    for (const std::vector<qsizetype> &run : runsOfEqualKeys(readable, files, states)) {
-        if (!states[size_t(run.front())].complete)
-            toFinish.insert(toFinish.end(), run.begin(), run.end());
+    {
+        const std::vector<qsizetype> first = firstOfEqualKey(readable, files, states);
+        std::vector<qsizetype> sharing(files.size(), 0);
+        for (qsizetype f : first)
+            ++sharing[size_t(f)];
+        for (size_t p = 0; p < readable.size(); ++p) {
+            if (sharing[size_t(first[p])] > 1 && !states[size_t(first[p])].complete)
+                toFinish.push_back(readable[p]);
+        }
     }
-    std::sort(toFinish.begin(), toFinish.end());
-    readAll(pool, toFinish, wholeReadSlice,
-            [&](qsizetype i, SliceOpener &opener) { readWhole(states[size_t(i)], files[size_t(i)], opener); });
+    readAll(pool, toFinish, files, wholeReadSlice,
+            [&](const qsizetype *begin, const qsizetype *end, SliceOpener &opener) {
+                for (const qsizetype *i = begin; i != end; ++i)
+                    readWhole(states[size_t(*i)], files[size_t(*i)], opener);
+            });
 
     // A regular file no pass read, or read without a failure, is unlike
-    // every other it was not grouped with; a failed read leaves it out.
+    // every other it does not share a whole file's digest with; a failed
+    // read leaves it out.
     std::vector<qsizetype> finished;
     for (size_t i = 0; i < files.size(); ++i) {
         if (unread[i])
             classes[i] = qsizetype(i);
     }
     for (qsizetype i : readable) {
-        if (states[size_t(i)].readable) {
-            classes[size_t(i)] = i;
+        if (states[size_t(i)].readable)
             finished.push_back(i);
-        }
     }
-    for (const std::vector<qsizetype> &run : runsOfEqualKeys(finished, files, states)) {
-        if (!states[size_t(run.front())].complete)
-            continue;
-        for (qsizetype i : run)
-            classes[size_t(i)] = run.front();
+    const std::vector<qsizetype> first = firstOfEqualKey(finished, files, states);
+    for (size_t p = 0; p < finished.size(); ++p) {
+        const qsizetype i = finished[p];
+        classes[size_t(i)] = states[size_t(i)].complete ? first[p] : i;
     }
     return classes;
 }
@@ -422,15 +540,22 @@ QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const Progre
     // part.
     const std::vector<qsizetype> classes = contentClasses(files, progress);
     // Sets in order of their first member.
-    std::map<qsizetype, std::vector<qsizetype>> setOfClass;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (classes[i] >= 0)
-            setOfClass[classes[i]].push_back(qsizetype(i));
+    std::vector<qsizetype> members(files.size(), 0);
+    for (qsizetype c : classes) {
+        if (c >= 0)
+            ++members[size_t(c)];
     }
-    std::vector<const std::vector<qsizetype> *> sets;
-    for (const auto &[first, set] : setOfClass) {
-        if (set.size() > 1)
-            sets.push_back(&set);
+    std::vector<qsizetype> setOfClass(files.size(), -1);
+    std::vector<std::vector<qsizetype>> sets;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const qsizetype c = classes[i];
+        if (c < 0 || members[size_t(c)] < 2)
+            continue;
+        if (setOfClass[size_t(c)] < 0) {
+            setOfClass[size_t(c)] = qsizetype(sets.size());
+            sets.emplace_back().reserve(size_t(members[size_t(c)]));
+        }
+        sets[size_t(setOfClass[size_t(c)])].push_back(qsizetype(i));
     }
     // Each group is a few allocations; tens of thousands of them are built
     // on every core.
@@ -441,8 +566,8 @@ QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const Progre
             DuplicateGroup &group = built[g];
             group.id = QUuid::createUuid();
             group.kind = DuplicateGroup::Kind::exact;
-            group.items.reserve(qsizetype(sets[g]->size()));
-            for (qsizetype i : *sets[g]) {
+            group.items.reserve(qsizetype(sets[g].size()));
+            for (qsizetype i : sets[g]) {
                 group.items.append(items.at(itemOf[size_t(i)]));
                 group.found.insert(files[size_t(i)].path, *files[size_t(i)].identity);
             }

@@ -23,9 +23,10 @@ QHash<qint64, QList<FileItem>> groupBySize(const QList<FileItem> &items);
 // were when they were opened, before they were read (`DuplicateGroup::found`).
 // Identity is decided by SHA-256 digests of whole files; of the files that
 // share a recorded size, those of one length are told apart by their first
-// and last 4 KiB before any is read whole. Reads through O_NOATIME handles on
-// a thread per core; blocks until done and never fails. Group order carries
-// no meaning (but is the same for the same input and files).
+// and last 4 KiB before any is read whole (files of up to 8 KiB are read whole
+// at once). Reads through O_NOATIME handles on a thread per core; blocks until
+// done and never fails. Group order carries no meaning (but is the same for
+// the same input and files).
 //
 // Progress: the share of the same-size files handled by the first pass (the
 // first and last blocks), every 25 files, then 1.0 at the end; reports come

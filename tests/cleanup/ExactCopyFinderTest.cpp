@@ -4,12 +4,14 @@
 #include "support/ItemNames.h"
 #include "support/TestDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,13 +59,13 @@ TEST(ExactCopyFinder, CopiesOfSeveralSizesAroundTheHeadBoundary)
 {
     // Each size gets two identical files, one same-size different file and
     // (above the head) one with the same head but another tail.
-    for (qsizetype size : {1, 100, 4096, 65535, 65536, 65537, 200000, 3 * 1048576 + 17}) {
+    for (qsizetype size : {1, 100, 4096, 4097, 8191, 8192, 8193, 65535, 65536, 65537, 200000, 3 * 1048576 + 17}) {
         Tree tree;
         const QByteArray content = randomBytes(size, quint32(size));
         tree.add("a/original.bin", content);
         tree.add("b/unrelated.bin", randomBytes(size, quint32(size) + 1));
         tree.add("c/copy.bin", content);
-        if (size > 65536) {
+        if (size > 4096) {
             QByteArray tail = content;
             tail[size - 1] = char(tail[size - 1] ^ 0x5a);
             tree.add("d/same head.bin", tail);
@@ -169,6 +171,50 @@ TEST(ExactCopyFinder, UnreadableAndMissingFilesAreLeftOut)
     if (lockedReadable)
         expected.append("locked");
     EXPECT_EQ(groupNames(groups, true), (QList<QStringList>{expected}));
+}
+
+// The descriptors this process has open.
+std::vector<int> openDescriptors()
+{
+    std::vector<int> fds;
+    for (const QString &name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        fds.push_back(name.toInt());
+    std::sort(fds.begin(), fds.end());
+    return fds;
+}
+
+TEST(ExactCopyFinder, ClosesEveryFileItOpenedAndNoOther)
+{
+    // Files are opened a few at a time and closed together: copies, files
+    // that cannot be opened or are no regular file between them, and
+    // descriptors of the program's own, some with numbers among the files'.
+    Tree tree;
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray content = randomBytes(i % 3 == 0 ? 9000 : 300, quint32(i % 4));
+        tree.add(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')), content);
+        if (i % 7 == 0) {
+            const FileItem fifo = tree.add(QStringLiteral("f%1-pipe").arg(i, 2, 10, QLatin1Char('0')), content);
+            QFile::remove(fifo.path());
+            ASSERT_EQ(::mkfifo(QFile::encodeName(fifo.path()).constData(), 0600), 0);
+        }
+        if (i % 11 == 0)
+            QFile::remove(tree.add(QStringLiteral("f%1-gone").arg(i, 2, 10, QLatin1Char('0')), content).path());
+    }
+    std::vector<int> own;
+    for (int i = 0; i < 6; ++i)
+        own.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    ::close(own[1]);
+    ::close(own[3]);
+    own.erase(own.begin() + 3);
+    own.erase(own.begin() + 1);
+    const std::vector<int> before = openDescriptors();
+    const auto groups = findExactCopies(tree.items(), {});
+    EXPECT_EQ(groups.size(), 8);
+    EXPECT_EQ(openDescriptors(), before);
+    for (int fd : own) {
+        EXPECT_NE(::fcntl(fd, F_GETFD), -1) << fd;
+        ::close(fd);
+    }
 }
 
 TEST(ExactCopyFinder, RecordedSizeSeparatesAndSmallRecordsNeedTheWholeFile)
