@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -35,6 +36,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -131,6 +133,30 @@ std::pair<qint64, double> measured(const std::function<void()> &work)
 // below `roots`; each scan is started with the page's own Scan button.
 void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QString &photos, const QTemporaryDir &data)
 {
+    // The event loop as the program runs it: asleep until an event comes.
+    // (Processing events in a loop of its own would keep the main thread
+    // busy all the time, competing for the processors with the work it
+    // waits for, which a window never does.)
+    const auto runLoopUntil = [](const std::function<bool()> &done) {
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(10);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        check.start();
+        if (!done())
+            loop.exec();
+        return clock.elapsed();
+    };
+    const auto runLoopFor = [&](int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        runLoopUntil([&] { return clock.elapsed() >= milliseconds; });
+    };
     Defaults defaults(data.filePath(QStringLiteral("defaults.json")));
     defaults.setValue(QStringLiteral("roots"), QJsonArray::fromStringList(roots + QStringList{photos}));
     defaults.setValue(QStringLiteral("ocrEnabled"), false);
@@ -143,23 +169,23 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
     LibraryStore store(std::move(services));
     AppState app(defaults);
     store.refresh();
-    runUntil([&] { return !store.snapshot().items().isEmpty() && !store.isScanning(); });
+    runLoopUntil([&] { return !store.snapshot().items().isEmpty() && !store.isScanning(); });
 
     DuplicatesView page(store, app);
     page.resize(1100, 800);
     page.show();
-    settle(500);
+    runLoopFor(500);
     DuplicateModel &model = store.dupes();
     auto *scan = page.findChild<QPushButton *>(QStringLiteral("scanButton"));
     StallMeter meter;
     qint64 worst = 0;
     const auto run = [&](const char *label, DuplicateModel::Mode mode) {
         model.setMode(mode);
-        settle(300);
+        runLoopFor(300);
         meter.reset();
         scan->click();
-        const qint64 elapsed = runUntil([&] { return !model.running(); });
-        settle(500); // the page shows the result
+        const qint64 elapsed = runLoopUntil([&] { return !model.running(); });
+        runLoopFor(500); // the page shows the result
         const qsizetype groups = mode == DuplicateModel::Mode::folders ? model.folderGroups().size()
                                                                        : model.groups().size();
         std::printf("page, %-36s %7lld ms, %6lld groups, longest main-thread gap %4lld ms\n", label,
@@ -172,7 +198,7 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
     // Text reading starts over the library (the photos are read by text
     // recognition) and keeps the pool busy while the scans run.
     store.textIndex().setEnabled(true);
-    settle(200);
+    runLoopFor(200);
     run("exact copies, text being read", DuplicateModel::Mode::exact);
     run("duplicate folders, text being read", DuplicateModel::Mode::folders);
     store.textIndex().setEnabled(false);

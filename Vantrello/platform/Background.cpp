@@ -2,6 +2,37 @@
 
 #include <QCoreApplication>
 
+#include <climits>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The lowest CPU priority an ordinary process may give a thread.
+constexpr int kIndexingNiceness = 19;
+
+// Both pools have as many threads as cores, like Qt's global pool; and like
+// it, they are emptied while the application object goes, before what the
+// work may still use (widgets, fonts, the event loop) is gone.
+void emptyPoolsOnExit()
+{
+    static const bool registered = [] {
+        qAddPostRoutine([] { waitForBackgroundWork(QDeadlineTimer::Forever); });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QThreadPool &indexingPool()
+{
+    static QThreadPool pool;
+    emptyPoolsOnExit();
+    return pool;
+}
+
+} // namespace
+
 int threadPoolPriority(TaskPriority priority)
 {
     // QThreadPool runs higher numbers first.
@@ -11,6 +42,7 @@ int threadPoolPriority(TaskPriority priority)
     case TaskPriority::Utility:
         return 1;
     case TaskPriority::Background:
+    case TaskPriority::Indexing:
         return 0;
     }
     return 0;
@@ -18,14 +50,34 @@ int threadPoolPriority(TaskPriority priority)
 
 QThreadPool &backgroundPool()
 {
-    // As many threads as cores, like Qt's global pool; and like it, emptied
-    // while the application object goes, before what the work may still use
-    // (widgets, fonts, the event loop) is gone.
     static QThreadPool pool;
-    static const bool waitsForWork = [] {
-        qAddPostRoutine([] { backgroundPool().waitForDone(); });
-        return true;
-    }();
-    Q_UNUSED(waitsForWork);
+    emptyPoolsOnExit();
     return pool;
+}
+
+QThreadPool &poolFor(TaskPriority priority)
+{
+    return priority == TaskPriority::Indexing ? indexingPool() : backgroundPool();
+}
+
+void enterPoolThread(TaskPriority priority)
+{
+    if (priority != TaskPriority::Indexing)
+        return;
+    thread_local const bool lowered = [] {
+        // Linux keeps a niceness per thread: this thread's alone changes.
+        // Failing leaves the thread as it was, which only costs smoothness.
+        return ::setpriority(PRIO_PROCESS, id_t(::gettid()), kIndexingNiceness) == 0;
+    }();
+    Q_UNUSED(lowered);
+}
+
+bool waitForBackgroundWork(QDeadlineTimer deadline)
+{
+    for (QThreadPool *pool : {&backgroundPool(), &indexingPool()}) {
+        const qint64 left = deadline.remainingTime();
+        if (!pool->waitForDone(left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX))))
+            return false;
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QObject>
@@ -8,8 +9,13 @@
 #include <type_traits>
 #include <utility>
 
-// Fixed priorities of background work, highest first.
-enum class TaskPriority { UserInitiated, Utility, Background };
+// Fixed priorities of background work, highest first. The first three share
+// the background pool and only order its queue. Indexing is bulk work nobody
+// waits for (reading the text of the whole library): it runs on threads of
+// its own at the system's lowest CPU priority, so that on a busy machine it
+// takes only the processor time that painting, the window and work a user
+// waits for leave over, and never holds up the queue of the others.
+enum class TaskPriority { UserInitiated, Utility, Background, Indexing };
 
 int threadPoolPriority(TaskPriority priority);
 
@@ -19,11 +25,23 @@ int threadPoolPriority(TaskPriority priority);
 // long work of ours would make every such paint wait for a free thread.
 QThreadPool &backgroundPool();
 
-// Runs `work` on the background pool at the given priority and hands its
-// result to `done` on the thread of `context` (normally the main thread),
-// always later through the event loop — never inside this call, even when
-// the work is already over. When `context` is destroyed before then, `done`
-// is not called.
+// The pool of work at `priority`: the indexing pool for Indexing, else the
+// background pool.
+QThreadPool &poolFor(TaskPriority priority);
+
+// Called first by every task on the pool of `priority`: a thread of the
+// indexing pool lowers its own CPU priority the first time (for good: an
+// ordinary process may not raise it again, and the thread runs nothing else).
+void enterPoolThread(TaskPriority priority);
+
+// Waits until no work of any pool is queued or running, or until
+// `deadline`; true when none is.
+bool waitForBackgroundWork(QDeadlineTimer deadline);
+
+// Runs `work` on the pool of `priority` and hands its result to `done` on
+// the thread of `context` (normally the main thread), always later through
+// the event loop — never inside this call, even when the work is already
+// over. When `context` is destroyed before then, `done` is not called.
 template <typename Work, typename Done>
 void runInBackground(TaskPriority priority, QObject *context, Work work, Done done)
 {
@@ -39,8 +57,11 @@ void runInBackground(TaskPriority priority, QObject *context, Work work, Done do
                          else
                              done(watcher->future().takeResult());
                      });
-    watcher->setFuture(QtConcurrent::task(std::move(work))
-                           .onThreadPool(backgroundPool())
+    watcher->setFuture(QtConcurrent::task([priority, work = std::move(work)]() mutable {
+                           enterPoolThread(priority);
+                           return work();
+                       })
+                           .onThreadPool(poolFor(priority))
                            .withPriority(threadPoolPriority(priority))
                            .spawn());
 }

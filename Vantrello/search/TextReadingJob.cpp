@@ -58,7 +58,7 @@ void TextReadingJob::startReads()
         const qsizetype index = m_started++;
         ++m_inFlight;
         runInBackground(
-            TaskPriority::Utility, this,
+            TaskPriority::Indexing, this,
             [item = m_work.at(index), reader = m_reader, cancelled = m_cancelled]() -> std::optional<TextCacheEntry> {
                 // A read queued before the job was cancelled is skipped.
                 if (cancelled.isCancelled())

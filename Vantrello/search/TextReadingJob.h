@@ -26,9 +26,11 @@ TextCacheEntry readCacheEntry(const FileItem &item, bool accurate, const ReadSco
 // readCacheEntry within `scope`, as a reader.
 TextReader extractingReader(const ReadScope &scope);
 
-// One reading run of the text index over a work list. Files are read in the
-// background at utility priority, several at once (up to `parallelReads`;
-// each reading thread has its own recognition engine), and their entries are
+// One reading run of the text index over a work list. Files are read as
+// indexing work (at the lowest CPU priority: nobody waits for a run, and on
+// a busy machine the window and the work a user waits for come first),
+// several at once (up to `parallelReads`; each reading thread has its own
+// recognition engine), and their entries are
 // handed over on the job's thread in list order: a batch after every 10
 // files, and after the last file a final batch with the rest (possibly
 // empty). Screenshots are read accurately, other files fast.

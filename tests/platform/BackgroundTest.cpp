@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +70,46 @@ TEST(Background, LongWorkLeavesQtsGlobalPoolFree)
     release.release();
     waitFor([&] { return done; });
     EXPECT_TRUE(done);
+}
+
+// The niceness of the thread that calls.
+int threadNiceness()
+{
+    errno = 0;
+    return ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+}
+
+// Reading the library's text is bulk work nobody waits for: it runs at the
+// lowest CPU priority on threads of its own, so that on a busy machine it
+// never slows the window or work a user waits for, nor holds a place in
+// their queue. Every other priority runs at the program's own.
+TEST(Background, OnlyIndexingWorkRunsAtTheLowestCpuPriorityOnThreadsOfItsOwn)
+{
+    const int own = threadNiceness();
+    QObject context;
+    QSemaphore started;
+    QSemaphore release;
+    std::optional<int> indexingNiceness;
+    runInBackground(TaskPriority::Indexing, &context, [&] {
+        started.release();
+        release.acquire();
+        return threadNiceness();
+    }, [&](int niceness) { indexingNiceness = niceness; });
+    ASSERT_TRUE(started.tryAcquire(1, 5000));
+    // Stuck indexing work leaves the background pool free, and is what
+    // waiting for all background work waits for.
+    EXPECT_EQ(backgroundPool().activeThreadCount(), 0);
+    EXPECT_FALSE(waitForBackgroundWork(QDeadlineTimer(50)));
+    for (TaskPriority priority : {TaskPriority::UserInitiated, TaskPriority::Utility, TaskPriority::Background}) {
+        std::optional<int> niceness;
+        runInBackground(priority, &context, [] { return threadNiceness(); }, [&](int value) { niceness = value; });
+        waitFor([&] { return niceness.has_value(); });
+        EXPECT_EQ(niceness, own) << int(priority);
+    }
+    release.release();
+    EXPECT_TRUE(waitForBackgroundWork(QDeadlineTimer(5000)));
+    waitFor([&] { return indexingNiceness.has_value(); });
+    EXPECT_EQ(indexingNiceness, 19);
 }
 
 } // namespace

@@ -246,7 +246,7 @@ TEST_F(TextIndexTest, SwitchingReadingOffAndOn)
     EXPECT_FALSE(index->isRunning());
     EXPECT_EQ(index->total(), 1);
     // Whatever the stopped run's workers still handed back is delivered.
-    backgroundPool().waitForDone();
+    ASSERT_TRUE(waitForBackgroundWork(QDeadlineTimer::Forever));
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(index->cache().isEmpty());
     EXPECT_EQ(index->processed(), 0);
@@ -268,7 +268,7 @@ TEST_F(TextIndexTest, ANewUpdateReplacesTheRunUnderWay)
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
     // The replaced run's late results are delivered, and count for nothing.
-    backgroundPool().waitForDone();
+    ASSERT_TRUE(waitForBackgroundWork(QDeadlineTimer::Forever));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(index->processed(), 1);
     EXPECT_EQ(index->texts().value(late.path()), QStringLiteral("late"));

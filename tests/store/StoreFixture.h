@@ -35,8 +35,9 @@ protected:
     void TearDown() override
     {
         m_store.reset();
-        // Background work of the store may still call the recorders.
-        backgroundPool().waitForDone();
+        // Background work of the store (its text reading too) may still
+        // call the recorders.
+        waitForBackgroundWork(QDeadlineTimer::Forever);
     }
 
     LibraryStore::Services services()

@@ -19,8 +19,7 @@ bool finishBackgroundWork(LibraryStore &store, QDeadlineTimer deadline)
 {
     // The cache gets most of the time: it holds the last seconds of reading.
     const bool written = store.textIndex().shutDown(deadline);
-    const qint64 left = deadline.remainingTime();
-    return written && left > 0 && backgroundPool().waitForDone(int(left));
+    return written && !deadline.hasExpired() && waitForBackgroundWork(deadline);
 }
 
 int endRun(LibraryStore &store, int code)
