@@ -8,6 +8,10 @@ bool hasScreenshotName(const QString &name)
         || name.startsWith(QLatin1String("CleanShot ")))
         return true;
     // Spectacle's date and time without separators, the XFCE tool's with.
+    // The prefix first: a match takes a lock that every scanning thread
+    // would otherwise wait for on every name.
+    if (!name.startsWith(QLatin1String("Screenshot_")))
+        return false;
     static const QRegularExpression stamped(
         QStringLiteral("^Screenshot_(?:\\d{8}_\\d{6}|\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})"));
     return stamped.match(name).hasMatch();

@@ -4,13 +4,7 @@
 
 #include <climits>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace {
-
-// The lowest CPU priority an ordinary process may give a thread.
-constexpr int kIndexingNiceness = 19;
 
 // Both pools have as many threads as cores, like Qt's global pool; and like
 // it, they are emptied while the application object goes, before what the
@@ -58,18 +52,6 @@ QThreadPool &backgroundPool()
 QThreadPool &poolFor(TaskPriority priority)
 {
     return priority == TaskPriority::Indexing ? indexingPool() : backgroundPool();
-}
-
-void enterPoolThread(TaskPriority priority)
-{
-    if (priority != TaskPriority::Indexing)
-        return;
-    thread_local const bool lowered = [] {
-        // Linux keeps a niceness per thread: this thread's alone changes.
-        // Failing leaves the thread as it was, which only costs smoothness.
-        return ::setpriority(PRIO_PROCESS, id_t(::gettid()), kIndexingNiceness) == 0;
-    }();
-    Q_UNUSED(lowered);
 }
 
 bool waitForBackgroundWork(QDeadlineTimer deadline)

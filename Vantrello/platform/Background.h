@@ -12,9 +12,11 @@
 // Fixed priorities of background work, highest first. The first three share
 // the background pool and only order its queue. Indexing is bulk work nobody
 // waits for (reading the text of the whole library): it runs on threads of
-// its own at the system's lowest CPU priority, so that on a busy machine it
-// takes only the processor time that painting, the window and work a user
-// waits for leave over, and never holds up the queue of the others.
+// its own, so that a long run never holds up the queue of the others. Its
+// threads keep the program's CPU priority: they take locks the window takes
+// too (the event queue, the allocator, Qt's pool), and a thread of lower
+// priority holding one of those on a busy machine would stall the window
+// for hundreds of milliseconds.
 enum class TaskPriority { UserInitiated, Utility, Background, Indexing };
 
 int threadPoolPriority(TaskPriority priority);
@@ -28,11 +30,6 @@ QThreadPool &backgroundPool();
 // The pool of work at `priority`: the indexing pool for Indexing, else the
 // background pool.
 QThreadPool &poolFor(TaskPriority priority);
-
-// Called first by every task on the pool of `priority`: a thread of the
-// indexing pool lowers its own CPU priority the first time (for good: an
-// ordinary process may not raise it again, and the thread runs nothing else).
-void enterPoolThread(TaskPriority priority);
 
 // Waits until no work of any pool is queued or running, or until
 // `deadline`; true when none is.
@@ -57,10 +54,7 @@ void runInBackground(TaskPriority priority, QObject *context, Work work, Done do
                          else
                              done(watcher->future().takeResult());
                      });
-    watcher->setFuture(QtConcurrent::task([priority, work = std::move(work)]() mutable {
-                           enterPoolThread(priority);
-                           return work();
-                       })
+    watcher->setFuture(QtConcurrent::task(std::move(work))
                            .onThreadPool(poolFor(priority))
                            .withPriority(threadPoolPriority(priority))
                            .spawn());

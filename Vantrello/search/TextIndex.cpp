@@ -159,6 +159,13 @@ void TextIndex::setMaxParallelReads(int count)
     m_maxParallelReads = qMax(1, count);
 }
 
+void TextIndex::setHeldBack(bool heldBack)
+{
+    m_heldBack = heldBack;
+    if (m_job)
+        m_job->setHeldBack(heldBack);
+}
+
 QList<FileItem> TextIndex::libraryItems() const
 {
     return m_itemsSource ? m_itemsSource() : m_lastItems;
@@ -190,6 +197,8 @@ void TextIndex::update(const QList<FileItem> &items)
         std::move(work), m_maxParallelReads, reader(),
         [this, generation](const TextReadingJob::Batch &batch, bool final) { apply(batch, generation, final); },
         this);
+    if (m_heldBack)
+        m_job->setHeldBack(true);
 }
 
 void TextIndex::stopJob()

@@ -116,6 +116,12 @@ public:
     void setMaxParallelReads(int count);
     int maxParallelReads() const { return m_maxParallelReads; }
 
+    // Holds reading back while other heavy work runs that the user started
+    // and watches (a duplicate scan): reads under way finish, no new read
+    // starts until it is let go, so the two do not share the processors
+    // with the window. Nothing is lost or skipped.
+    void setHeldBack(bool heldBack);
+
     QString cacheFilePath() const { return m_writer.filePath(); }
 
     // Writes what changed now and waits until the cache file holds it, or
@@ -185,6 +191,7 @@ private:
     int m_total = 0;
     bool m_isRunning = false;
     bool m_enabled = true;
+    bool m_heldBack = false;
     QPointer<TextReadingJob> m_job;
     quint64 m_generation = 0;
     int m_unsaved = 0; // entries taken in since the last batchApplied

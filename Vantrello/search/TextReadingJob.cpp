@@ -51,9 +51,15 @@ void TextReadingJob::cancel()
     m_cancelled.cancel();
 }
 
+void TextReadingJob::setHeldBack(bool heldBack)
+{
+    m_heldBack = heldBack;
+    startReads();
+}
+
 void TextReadingJob::startReads()
 {
-    while (!isCancelled() && m_started < m_work.size() && m_inFlight < m_parallelReads
+    while (!isCancelled() && !m_heldBack && m_started < m_work.size() && m_inFlight < m_parallelReads
            && m_started - m_next < qsizetype(m_parallelReads) * kLookAheadPerRead) {
         const qsizetype index = m_started++;
         ++m_inFlight;

@@ -27,9 +27,8 @@ TextCacheEntry readCacheEntry(const FileItem &item, bool accurate, const ReadSco
 TextReader extractingReader(const ReadScope &scope);
 
 // One reading run of the text index over a work list. Files are read as
-// indexing work (at the lowest CPU priority: nobody waits for a run, and on
-// a busy machine the window and the work a user waits for come first),
-// several at once (up to `parallelReads`; each reading thread has its own
+// indexing work (on threads of its own: nobody waits for a run), several at
+// once (up to `parallelReads`; each reading thread has its own
 // recognition engine), and their entries are
 // handed over on the job's thread in list order: a batch after every 10
 // files, and after the last file a final batch with the rest (possibly
@@ -58,6 +57,10 @@ public:
     void cancel();
     bool isCancelled() const { return m_cancelled.isCancelled(); }
 
+    // While held back, reads under way finish and are handed over as usual,
+    // but no new read starts; letting go starts them again.
+    void setHeldBack(bool heldBack);
+
     static constexpr qsizetype batchSize = 10;
 
 private:
@@ -75,5 +78,6 @@ private:
     qsizetype m_started = 0;  // reads started
     qsizetype m_inFlight = 0; // reads started and not yet back
     qsizetype m_next = 0;     // next work index to put into the batch
+    bool m_heldBack = false;
     Batch m_batch;
 };

@@ -86,6 +86,9 @@ LibraryStore::LibraryStore(Services services, QObject *parent)
     m_textIndex = new TextIndex(m_defaults, m_services.textCachePath, this);
     m_dupes = new DuplicateModel(this);
     connect(m_textIndex, &TextIndex::batchApplied, this, &LibraryStore::refreshCollections);
+    // A duplicate scan reads files on every core while the user watches its
+    // progress; text reading waits for it rather than crowding the window.
+    connect(m_dupes, &DuplicateModel::runningChanged, this, [this] { m_textIndex->setHeldBack(m_dupes->running()); });
     m_textIndex->setLibraryItemsSource([this] { return m_snapshot.items(); });
     m_textIndex->setLibraryRootsSource([this] { return m_roots; });
 

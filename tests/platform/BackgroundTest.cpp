@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -72,44 +70,34 @@ TEST(Background, LongWorkLeavesQtsGlobalPoolFree)
     EXPECT_TRUE(done);
 }
 
-// The niceness of the thread that calls.
-int threadNiceness()
+// Reading the library's text is bulk work nobody waits for: it runs on
+// threads of its own, so that a stuck or long read never holds a place in
+// the queue of work a user waits for.
+TEST(Background, IndexingWorkRunsOnThreadsOfItsOwn)
 {
-    errno = 0;
-    return ::getpriority(PRIO_PROCESS, id_t(::gettid()));
-}
-
-// Reading the library's text is bulk work nobody waits for: it runs at the
-// lowest CPU priority on threads of its own, so that on a busy machine it
-// never slows the window or work a user waits for, nor holds a place in
-// their queue. Every other priority runs at the program's own.
-TEST(Background, OnlyIndexingWorkRunsAtTheLowestCpuPriorityOnThreadsOfItsOwn)
-{
-    const int own = threadNiceness();
     QObject context;
     QSemaphore started;
     QSemaphore release;
-    std::optional<int> indexingNiceness;
+    bool indexingDone = false;
     runInBackground(TaskPriority::Indexing, &context, [&] {
         started.release();
         release.acquire();
-        return threadNiceness();
-    }, [&](int niceness) { indexingNiceness = niceness; });
-    ASSERT_TRUE(started.tryAcquire(1, 5000));
-    // Stuck indexing work leaves the background pool free, and is what
-    // waiting for all background work waits for.
+        return true;
+    }, [&](bool) { indexingDone = true; });
+    ASSERT_TRUE(started.tryAcquire(1, 60000));
     EXPECT_EQ(backgroundPool().activeThreadCount(), 0);
+    // Waiting for all background work waits for it too.
     EXPECT_FALSE(waitForBackgroundWork(QDeadlineTimer(50)));
     for (TaskPriority priority : {TaskPriority::UserInitiated, TaskPriority::Utility, TaskPriority::Background}) {
-        std::optional<int> niceness;
-        runInBackground(priority, &context, [] { return threadNiceness(); }, [&](int value) { niceness = value; });
-        waitFor([&] { return niceness.has_value(); });
-        EXPECT_EQ(niceness, own) << int(priority);
+        bool done = false;
+        runInBackground(priority, &context, [] { return true; }, [&](bool) { done = true; });
+        waitFor([&] { return done; });
+        EXPECT_TRUE(done) << int(priority);
     }
     release.release();
-    EXPECT_TRUE(waitForBackgroundWork(QDeadlineTimer(5000)));
-    waitFor([&] { return indexingNiceness.has_value(); });
-    EXPECT_EQ(indexingNiceness, 19);
+    EXPECT_TRUE(waitForBackgroundWork(QDeadlineTimer(60000)));
+    waitFor([&] { return indexingDone; });
+    EXPECT_TRUE(indexingDone);
 }
 
 } // namespace

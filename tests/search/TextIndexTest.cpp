@@ -2,6 +2,7 @@
 #include "Vantrello/platform/Background.h"
 
 #include "Vantrello/platform/DateCoding.h"
+#include "Vantrello/search/TextReadingJob.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -520,6 +521,40 @@ TEST(TextCacheFile, RoundTripsDatesAndLabelsExactly)
     const QByteArray encoded = encodeTextCache(cache);
     EXPECT_FALSE(encoded.contains('\n'));
     EXPECT_EQ(decodeTextCache(encoded), cache);
+}
+
+// While a duplicate scan runs, reading holds back: the read under way
+// finishes and is kept, no new one starts, and letting go reads the rest.
+TEST_F(TextIndexTest, AHeldBackRunStartsNoNewReadUntilLetGo)
+{
+    for (int i = 0; i < 12; ++i)
+        addText(QStringLiteral("note-%1.txt").arg(i), "x");
+    std::atomic<int> started = 0;
+    QSemaphore gate;
+    TextReader reader = [&](const FileItem &item, bool, const CancellationToken &) {
+        ++started;
+        gate.acquire();
+        return TextCacheEntry{kBase, item.name(), std::nullopt};
+    };
+    std::optional<TextReadingJob::Batch> last;
+    qsizetype handedOver = 0;
+    TextReadingJob job(m_library, 1, reader, [&](const TextReadingJob::Batch &batch, bool final) {
+        handedOver += batch.size();
+        if (final)
+            last = batch;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started == 1; }, 60000));
+    job.setHeldBack(true);
+    gate.release();
+    // The read under way comes back; nothing new starts within a generous
+    // window (a fault would start the next read at once).
+    QTest::qWait(300);
+    EXPECT_EQ(started, 1);
+    job.setHeldBack(false);
+    gate.release(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last.has_value(); }, 60000));
+    EXPECT_EQ(started, 12);
+    EXPECT_EQ(handedOver, 12);
 }
 
 } // namespace
