@@ -1,14 +1,15 @@
 #include "Vantrello/platform/Background.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <climits>
 
 namespace {
 
-// Both pools have as many threads as cores, like Qt's global pool; and like
-// it, they are emptied while the application object goes, before what the
-// work may still use (widgets, fonts, the event loop) is gone.
+// Like Qt's global pool, both pools are emptied while the application
+// object goes, before what the work may still use (widgets, fonts, the event
+// loop) is gone. The indexing pool has as many threads as cores.
 void emptyPoolsOnExit()
 {
     static const bool registered = [] {
@@ -44,7 +45,16 @@ int threadPoolPriority(TaskPriority priority)
 
 QThreadPool &backgroundPool()
 {
+    // One core fewer than the machine has, where it has more than two: a
+    // scan keeps every thread of this pool busy, and the window's paints
+    // (which Qt splits across its own pool) then find a core free. With two
+    // cores both work; the window still gets its share.
     static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount() - 1));
+        return true;
+    }();
+    Q_UNUSED(sized);
     emptyPoolsOnExit();
     return pool;
 }
