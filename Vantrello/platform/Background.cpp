@@ -51,7 +51,8 @@ QThreadPool &backgroundPool()
     // cores both work; the window still gets its share.
     static QThreadPool pool;
     static const bool sized = [] {
-        pool.setMaxThreadCount(qMax(2, QThread::idealThreadCount() - 1));
+        const int cores = QThread::idealThreadCount();
+        pool.setMaxThreadCount(cores > 2 ? cores - 1 : cores);
         return true;
     }();
     Q_UNUSED(sized);
