@@ -1,5 +1,6 @@
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/platform/DateCoding.h"
+#include "support/RecordFields.h"
 
 #include <QSet>
 
@@ -13,22 +14,7 @@ const QDateTime now(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
 
 FileItem::Fields baseFields()
 {
-    FileItem::Fields fields;
-    fields.path = QStringLiteral("/home/me/Downloads/report.pdf");
-    fields.name = QStringLiteral("report.pdf");
-    fields.ext = QStringLiteral("pdf");
-    fields.category = FileCategory::documents;
-    fields.size = 4096;
-    fields.created = now.addDays(-10);
-    fields.modified = now.addDays(-5);
-    fields.accessed = now.addDays(-1);
-    fields.added = now.addDays(-4);
-    fields.tags = {QStringLiteral("Red"), QStringLiteral("Work")};
-    fields.whereFrom = {QStringLiteral("https://mail.google.com/")};
-    fields.sourceName = QStringLiteral("Gmail");
-    fields.typeDescription = QStringLiteral("PDF document");
-    fields.isInDownloads = true;
-    return fields;
+    return downloadedReportFields(now);
 }
 
 FileItem variant(const std::function<void(FileItem::Fields &)> &change)

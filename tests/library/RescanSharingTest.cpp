@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include "support/ItemNames.h"
+#include "support/RecordFields.h"
 #include "support/TempHome.h"
 
 #include <algorithm>
@@ -18,22 +19,8 @@ const QDateTime now(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
 // A record with every field filled in, each differing from its default.
 FileItem::Fields fullFields()
 {
-    FileItem::Fields fields;
-    fields.path = QStringLiteral("/home/me/Downloads/report.pdf");
-    fields.name = QStringLiteral("report.pdf");
-    fields.ext = QStringLiteral("pdf");
-    fields.category = FileCategory::documents;
-    fields.size = 4096;
-    fields.created = now.addDays(-10);
-    fields.modified = now.addDays(-5);
-    fields.accessed = now.addDays(-1);
-    fields.added = now.addDays(-4);
+    FileItem::Fields fields = downloadedReportFields(now);
     fields.lastUsed = now.addDays(-2);
-    fields.tags = {QStringLiteral("Red"), QStringLiteral("Work")};
-    fields.whereFrom = {QStringLiteral("https://mail.google.com/")};
-    fields.sourceName = QStringLiteral("Gmail");
-    fields.typeDescription = QStringLiteral("PDF document");
-    fields.isInDownloads = true;
     return fields;
 }
 
