@@ -530,7 +530,8 @@ TEST_F(TextIndexTest, AHeldBackRunStartsNoNewReadUntilLetGo)
     for (int i = 0; i < 12; ++i)
         addText(QStringLiteral("note-%1.txt").arg(i), "x");
     std::atomic<int> started = 0;
-    QSemaphore gate;
+    // One read at a time; the first nine pass, the tenth waits here.
+    QSemaphore gate(9);
     TextReader reader = [&](const FileItem &item, bool, const CancellationToken &) {
         ++started;
         gate.acquire();
@@ -543,13 +544,15 @@ TEST_F(TextIndexTest, AHeldBackRunStartsNoNewReadUntilLetGo)
         if (final)
             last = batch;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started == 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started == 10; }, 60000));
     job.setHeldBack(true);
     gate.release();
-    // The read under way comes back; nothing new starts within a generous
-    // window (a fault would start the next read at once).
-    QTest::qWait(300);
-    EXPECT_EQ(started, 1);
+    // The tenth read comes back and completes the first batch; the job
+    // would start the next read right then. Held back, the pools fall idle
+    // (a read started anyway would wait at the gate for good).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver == 10; }, 60000));
+    EXPECT_TRUE(waitForBackgroundWork(QDeadlineTimer(60000)));
+    EXPECT_EQ(started, 10);
     job.setHeldBack(false);
     gate.release(100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return last.has_value(); }, 60000));
