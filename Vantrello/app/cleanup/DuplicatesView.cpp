@@ -7,6 +7,7 @@
 #include "Vantrello/app/cleanup/TrashReport.h"
 #include "Vantrello/app/cleanup/TrashConfirmation.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
+#include "Vantrello/app/shell/FlatProgressBar.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -99,9 +99,8 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
     m_header = new PageHeader(QStringLiteral("Duplicates"), std::nullopt, 0, 0, controls, this);
     page->addWidget(m_header);
 
-    m_progress = new QProgressBar(this);
+    m_progress = new FlatProgressBar(this);
     m_progress->setRange(0, 1000);
-    m_progress->setTextVisible(false);
     auto *progressBox = new QWidget(this);
     auto *progressRow = new QHBoxLayout(progressBox);
     progressRow->setContentsMargins(20, 0, 20, 8);

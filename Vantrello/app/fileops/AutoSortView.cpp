@@ -6,6 +6,7 @@
 #include "Vantrello/app/fileops/RuleEditor.h"
 #include "Vantrello/app/fileops/RuleRow.h"
 #include "Vantrello/app/fileops/SortPreviewModel.h"
+#include "Vantrello/app/shell/FlatProgressBar.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -21,7 +22,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -160,9 +160,8 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     preview->addWidget(m_message);
     auto *progress = new QVBoxLayout;
     progress->setSpacing(4);
-    m_progress = new QProgressBar(content);
+    m_progress = new FlatProgressBar(content);
     m_progress->setObjectName(QStringLiteral("sortProgress"));
-    m_progress->setTextVisible(false);
     m_progress->setFixedHeight(8);
     progress->addWidget(m_progress);
     m_progressLabel = secondaryLabel(QString(), captionScale, content, QStringLiteral("sortProgressText"));

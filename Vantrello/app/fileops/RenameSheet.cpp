@@ -3,6 +3,7 @@
 #include "Vantrello/app/fileops/MenuText.h"
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 #include "Vantrello/app/fileops/ResultLine.h"
+#include "Vantrello/app/shell/FlatProgressBar.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/KeeperChoice.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -179,8 +179,7 @@ QWidget *RenameSheet::makeHeader()
     auto *contentsLayout = new QVBoxLayout(contents);
     contentsLayout->setContentsMargins(0, 0, 0, 0);
     contentsLayout->setSpacing(4);
-    m_progress = new QProgressBar(contents);
-    m_progress->setTextVisible(false);
+    m_progress = new FlatProgressBar(contents);
     m_progress->setFixedHeight(8);
     contentsLayout->addWidget(m_progress);
     m_progressLabel = captionLabel(contents, QStringLiteral("progressLabel"));

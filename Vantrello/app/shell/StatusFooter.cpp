@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/StatusFooter.h"
 
+#include "Vantrello/app/shell/FlatProgressBar.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
@@ -62,7 +63,8 @@ StatusFooter::StatusFooter(LibraryStore &store, QWidget *parent)
     auto *readingLayout = new QVBoxLayout(m_readingRow);
     readingLayout->setContentsMargins(0, 0, 0, 0);
     readingLayout->setSpacing(2);
-    m_readingBar = smallBar(m_readingRow);
+    m_readingBar = new FlatProgressBar(m_readingRow);
+    m_readingBar->setMaximumHeight(6);
     m_readingBar->setRange(0, 1000);
     m_readingLabel = captionLabel(m_readingRow);
     m_readingLabel->setObjectName(QStringLiteral("readingLabel"));

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QProgressBar>
+
+// A bar for counted work: a flat rounded track, filled in the highlight
+// colour from the start edge (the right one in a right-to-left layout, the
+// other one when the appearance is inverted). It draws no text and nothing
+// for a busy bar without a range.
+//
+// Styles such as Fusion draw a bar's stripes with a wide pen, and Qt's raster
+// engine fills such large shapes on its global thread pool while the main
+// thread waits. While a scan keeps every core busy, each of those waits took
+// several milliseconds, and a progress bar repaints on every new value. This
+// bar is a few rows of plain fill, which the main thread paints by itself.
+class FlatProgressBar : public QProgressBar
+{
+public:
+    explicit FlatProgressBar(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
