@@ -2,6 +2,7 @@
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/DateCoding.h"
 
+#include "support/RecordFields.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -14,15 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-FileItem file(const QString &path, qint64 size)
-{
-    FileItem::Fields f;
-    f.path = path;
-    f.name = path.mid(path.lastIndexOf(u'/') + 1);
-    f.size = size;
-    return FileItem(std::move(f));
-}
 
 QDateTime localTime(int year, int month, int day, int hour, int minute)
 {
@@ -73,13 +65,13 @@ TEST(StorageHistory, FolderUsageSumsPerKeyLargestFirst)
     // Roots and paths are compared after "." and ".." are resolved.
     const QStringList roots = {"/home/me/Documents/./", "/home/me/Downloads"};
     const QList<FileItem> items = {
-        file("/home/me/Documents/Taxes/2023/a.pdf", 100),
-        file("/home/me/Documents/Taxes/b.pdf", 50),
-        file("/home/me/Documents/notes.txt", 10),
-        file("/home/me/Downloads/big.iso", 1000),
-        file("/home/me/Downloads/../Documents/Taxes/c.pdf", 5),
-        file("/elsewhere/d.txt", 7777),
-        file("/home/me/Documents", 3),
+        sizedRecord("/home/me/Documents/Taxes/2023/a.pdf", 100),
+        sizedRecord("/home/me/Documents/Taxes/b.pdf", 50),
+        sizedRecord("/home/me/Documents/notes.txt", 10),
+        sizedRecord("/home/me/Downloads/big.iso", 1000),
+        sizedRecord("/home/me/Downloads/../Documents/Taxes/c.pdf", 5),
+        sizedRecord("/elsewhere/d.txt", 7777),
+        sizedRecord("/home/me/Documents", 3),
     };
     const QList<FolderUsage> usage = folderUsage(items, roots);
     const QList<FolderUsage> expected = {
@@ -132,7 +124,7 @@ protected:
     TempHome home;
     const QString root = home.mkdir("Documents");
     const QString path = storageHistoryPath();
-    const QList<FileItem> library = {file(root + "/Taxes/a.pdf", 300), file(root + "/b.txt", 20)};
+    const QList<FileItem> library = {sizedRecord(root + "/Taxes/a.pdf", 300), sizedRecord(root + "/b.txt", 20)};
 };
 
 TEST_F(StorageHistoryFile, FirstRecordingWritesOneSampleAndReadsBack)
@@ -158,7 +150,7 @@ TEST_F(StorageHistoryFile, FirstRecordingWritesOneSampleAndReadsBack)
 TEST_F(StorageHistoryFile, OneSamplePerLocalDayTheLaterWins)
 {
     recordSample(library, {root}, localTime(2026, 3, 10, 9, 0));
-    recordSample({file(root + "/b.txt", 1)}, {root}, localTime(2026, 3, 10, 23, 59));
+    recordSample({sizedRecord(root + "/b.txt", 1)}, {root}, localTime(2026, 3, 10, 23, 59));
     const QList<StorageSample> afterSameDay = loadStorageHistory(path);
     ASSERT_EQ(afterSameDay.size(), 1);
     EXPECT_EQ(afterSameDay[0].date, localTime(2026, 3, 10, 23, 59));
@@ -197,7 +189,7 @@ TEST_F(StorageHistoryFile, KeepsTheNewest400)
 
 TEST_F(StorageHistoryFile, NothingUnderTheRootsWritesNothing)
 {
-    const QList<FileItem> outside = {file("/elsewhere/a", 5)};
+    const QList<FileItem> outside = {sizedRecord("/elsewhere/a", 5)};
     EXPECT_TRUE(recordSample(outside, {root}, QDateTime::currentDateTimeUtc()).isEmpty());
     EXPECT_FALSE(QFile::exists(path));
 

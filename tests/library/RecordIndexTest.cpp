@@ -1,17 +1,10 @@
 #include "Vantrello/library/RecordIndex.h"
 
+#include "support/RecordFields.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-FileItem record(const QString &path, qint64 size)
-{
-    FileItem::Fields fields;
-    fields.path = path;
-    fields.name = path.mid(path.lastIndexOf(u'/') + 1);
-    fields.size = size;
-    return FileItem(std::move(fields));
-}
 
 TEST(RecordIndex, EmptyFindsNothing)
 {
@@ -31,8 +24,8 @@ TEST(RecordIndex, FindsEveryPathAndTheFirstOfASharedOne)
 {
     QList<FileItem> items;
     for (int i = 0; i < 5000; ++i)
-        items.append(record(QStringLiteral("/home/me/Pictures/set%1/IMG_%2.jpg").arg(i % 37).arg(i), i));
-    items.append(record(QStringLiteral("/home/me/Pictures/set3/IMG_3.jpg"), -1)); // same path as record 3
+        items.append(sizedRecord(QStringLiteral("/home/me/Pictures/set%1/IMG_%2.jpg").arg(i % 37).arg(i), i));
+    items.append(sizedRecord(QStringLiteral("/home/me/Pictures/set3/IMG_3.jpg"), -1)); // same path as record 3
     const RecordIndex index(items);
 
     EXPECT_EQ(index.size(), 5000);

@@ -4,6 +4,16 @@
 
 #include <QDateTime>
 
+// A record of only a path (its name taken from it) and a size.
+inline FileItem sizedRecord(const QString &path, qint64 size)
+{
+    FileItem::Fields fields;
+    fields.path = path;
+    fields.name = path.mid(path.lastIndexOf(u'/') + 1);
+    fields.size = size;
+    return FileItem(std::move(fields));
+}
+
 // A downloaded document's record with every field that most records leave
 // empty filled in (tags, origin, source name, dates apart from one another),
 // dated around `now`. Its last-used date is left out: only applications
