@@ -6,11 +6,14 @@
 #include "Vantrello/app/fileops/AutoSortView.h"
 #include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/fileops/ResultLine.h"
+#include "Vantrello/app/fileops/RuleRow.h"
 #include "Vantrello/fileops/Renamer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,7 +75,13 @@ TEST_F(FileOpsScreenshots, AutoSortPageAndRenameSheetInBothLooks)
         const QString gone = m_home.filePath(QStringLiteral("Downloads/receipt 0042.pdf"));
         QFile::rename(gone, gone + QStringLiteral(".away"));
         QTest::mouseClick(page->sortButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return page->resultLine()->isVisible(); }));
+        // The rule rows are made again after the sort and shown on the next
+        // turn of the event loop: the page is grabbed once they are.
+        ASSERT_TRUE(waitFor([&] {
+            const QList<RuleRow *> rows = page->ruleRows();
+            return page->resultLine()->isVisible() && page->isUpToDate() && rows.size() == 3
+                && std::all_of(rows.cbegin(), rows.cend(), [](const RuleRow *row) { return row->isVisible(); });
+        }));
         grabScreenshot(page, QStringLiteral("auto-sort-result"));
         bool undone = false;
         m_sorter->undoLastSort([&](int) { undone = true; });
