@@ -1,6 +1,7 @@
 #include "Vantrello/fileops/FileOperation.h"
 
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/OperationJournal.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -65,7 +66,14 @@ bool FileOperation::start(int total, Work work, std::function<void(const Outcome
         // Dropped with the object, which waits for the work before it goes.
         QMetaObject::invokeMethod(this, &FileOperation::takeProgress, Qt::QueuedConnection);
     };
-    m_watcher.setFuture(QtConcurrent::task([work = std::move(work), fileDone] { return work(fileDone); })
+    m_watcher.setFuture(QtConcurrent::task([work = std::move(work), fileDone] {
+                            // What an earlier run left half done is put right
+                            // before these files are touched; a move that
+                            // can't be is kept for the report at the next
+                            // start.
+                            settleInterruptedOperations(SettleMode::quiet);
+                            return work(fileDone);
+                        })
                             .withPriority(threadPoolPriority(TaskPriority::UserInitiated))
                             .spawn());
     return true;

@@ -41,9 +41,10 @@ public:
     int done() const { return m_done; }
     int total() const { return m_total; }
 
-    // Runs `work` over `total` files and hands its outcome to `finished` on
-    // the main thread, before runningChanged. Does nothing and gives false
-    // while another batch runs.
+    // Settles what earlier runs left half done (quietly, see
+    // settleInterruptedOperations), runs `work` over `total` files and hands
+    // its outcome to `finished` on the main thread, before runningChanged.
+    // Does nothing and gives false while another batch runs.
     bool start(int total, Work work, std::function<void(const Outcome &)> finished);
 
 Q_SIGNALS:

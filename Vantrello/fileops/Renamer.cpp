@@ -2,7 +2,9 @@
 
 #include "Vantrello/fileops/FileNames.h"
 #include "Vantrello/fileops/FreeName.h"
+#include "Vantrello/platform/OperationJournal.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QUuid>
 
@@ -23,12 +25,25 @@ bool isOwnNameInOtherCase(const QString &path, const QString &target)
 
 // A rename that only changes letter case, where the file system sees both
 // names as one: through a hidden name of our own, back again when the second
-// step fails.
+// step fails. The journal names the hidden name first, so a file left there
+// by an interruption gets its name back at the next start.
 MoveResult renameCaseOnly(const QString &path, const QString &target)
 {
     const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
     const QString between = folder + QStringLiteral(".vantrello-rename-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const std::optional<FileIdentity> folderIdentity = identityOf(folder);
+    if (!folderIdentity)
+        return {MoveStatus::failed, errno};
+    JournalRecord record;
+    record.kind = JournalRecord::Kind::rename;
+    record.source = QFile::encodeName(path);
+    record.destination = QFile::encodeName(target);
+    record.temporary = QFile::encodeName(between);
+    record.temporaryDevice = folderIdentity->device;
+    const JournalEntry entry(record);
+    if (!entry.isWritten())
+        return {MoveStatus::failed, entry.error()};
     const MoveResult first = renameWithoutReplacing(path, between);
     if (first.status != MoveStatus::moved)
         return first;

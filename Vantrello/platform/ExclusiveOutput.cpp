@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,13 +18,34 @@ ExclusiveOutput::ExclusiveOutput(const QString &folder, const QString &hint)
         if (c.unicode() < 128 && c.isLetterOrNumber())
             name.append(char(c.unicode()));
     }
-    QByteArray pattern = QFile::encodeName(folder) + "/." + name + ".vantrello-XXXXXX";
-    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (m_fd < 0) {
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    struct stat folderStat;
+    if (::stat(encodedFolder.constData(), &folderStat) != 0) {
         m_error = errno;
         return;
     }
-    m_path = QFile::decodeName(pattern);
+    // The hidden name is in the journal before the file exists, so one left
+    // by an interruption is removed at the next start.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        JournalRecord record;
+        record.kind = JournalRecord::Kind::output;
+        record.temporary = encodedFolder + '/' + hiddenOutputName(name);
+        record.temporaryDevice = quint64(folderStat.st_dev);
+        m_entry = JournalEntry(record);
+        if (!m_entry.isWritten()) {
+            m_error = m_entry.error();
+            return;
+        }
+        m_fd = ::open(record.temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            m_path = QFile::decodeName(record.temporary);
+            return;
+        }
+        m_error = errno;
+        m_entry.end();
+        if (m_error != EEXIST)
+            return;
+    }
 }
 
 ExclusiveOutput::~ExclusiveOutput()
@@ -43,5 +63,7 @@ MoveResult ExclusiveOutput::publish(const QString &target)
     ::fchmod(m_fd, 0644);
     const MoveResult result = renameWithoutReplacing(m_path, target);
     m_published = result.status == MoveStatus::moved;
+    if (m_published)
+        m_entry.end();
     return result;
 }

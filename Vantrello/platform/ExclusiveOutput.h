@@ -3,12 +3,15 @@
 #include <QString>
 
 #include "Vantrello/platform/FileMoves.h"
+#include "Vantrello/platform/OperationJournal.h"
 
 // A new file written under a hidden temporary name in the folder where it is
 // to appear, and only then given its real name without replacing anything.
 // Until then no other file can be touched and nobody sees a half-written
 // file; when the object goes away unpublished, the temporary file is removed,
-// so a failed action leaves no partial output. Not copyable; one thread.
+// so a failed action leaves no partial output, and the operation journal
+// names the temporary file until then, so an interrupted one leaves none
+// either. Not copyable; one thread.
 class ExclusiveOutput
 {
 public:
@@ -36,4 +39,5 @@ private:
     int m_fd = -1;
     int m_error = 0;
     bool m_published = false;
+    JournalEntry m_entry; // ends after the temporary file is gone or published
 };

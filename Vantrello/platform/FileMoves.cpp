@@ -1,5 +1,7 @@
 #include "Vantrello/platform/FileMoves.h"
 
+#include "Vantrello/platform/OperationJournal.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QRandomGenerator>
@@ -124,14 +126,34 @@ bool copyUserAttributes(int from, int to)
     return true;
 }
 
-// A new hidden file in the folder, created exclusively; its name in `name`.
-int createHiddenFile(int folder, QByteArray &name)
+// A new hidden file in the target's folder, created exclusively; its name
+// in `name`. The move is in the journal (`entry`) before the file exists, so
+// an interruption from here on is settled at the next start: the hidden
+// copy removed, or a published copy's source removed when it is the same.
+int createHiddenFile(int folder, const QByteArray &from, const QByteArray &to, const FileIdentity &source,
+                     QByteArray &name, JournalEntry &entry)
 {
+    struct stat folderStat;
+    if (::fstat(folder, &folderStat) != 0)
+        return -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = ".vantrello-move-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        JournalRecord record;
+        record.kind = JournalRecord::Kind::move;
+        record.source = from;
+        record.destination = to;
+        record.temporary = placeOf(to).folder + '/' + name;
+        record.sourceIdentity = source;
+        record.temporaryDevice = quint64(folderStat.st_dev);
+        entry = JournalEntry(record);
+        if (!entry.isWritten()) {
+            errno = entry.error();
+            return -1;
+        }
         const int fd = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
+        entry.end();
     }
     return -1;
 }
@@ -179,7 +201,8 @@ MoveResult moveAcrossFileSystems(const QByteArray &from, const QByteArray &to, c
         return {MoveStatus::targetExists, EEXIST};
 
     QByteArray hidden;
-    const Descriptor output(createHiddenFile(targetFolder.fd, hidden));
+    JournalEntry entry;
+    const Descriptor output(createHiddenFile(targetFolder.fd, from, to, *copied, hidden, entry));
     if (output.fd < 0)
         return failure(errno);
     // From here on the hidden file is ours: every failure removes it again.
@@ -296,4 +319,9 @@ MoveResult moveWithoutReplacing(const QString &from, const QString &to, const Cr
     if (renamed.status != MoveStatus::failed || renamed.error != EXDEV)
         return renamed;
     return moveAcrossFileSystems(*fileSystemPath(from), *fileSystemPath(to), steps);
+}
+
+bool sameContent(int a, int b, qint64 length)
+{
+    return sameBytes(a, b, length);
 }

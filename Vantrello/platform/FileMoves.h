@@ -39,6 +39,10 @@ struct MoveResult
     int error = 0;
 };
 
+// Whether the first `length` bytes of two open files are the same (read
+// with pread: the files' offsets stay as they are).
+bool sameContent(int a, int b, qint64 length);
+
 // Renames within one file system (renameat2 with RENAME_NOREPLACE): an
 // existing target is never replaced.
 MoveResult renameWithoutReplacing(const QString &from, const QString &to);

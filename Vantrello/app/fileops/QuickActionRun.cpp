@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/OperationJournal.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QDir>
@@ -22,7 +23,12 @@ void selectWritten(LibraryStore &store, AppState &app, const QStringList &writte
 
 void runQuickAction(LibraryStore &store, AppState &app, std::function<QuickActions::Result()> work)
 {
-    runInBackground(TaskPriority::UserInitiated, &store, std::move(work), [&store, &app](QuickActions::Result result) {
+    // Outputs an earlier run left half written go before new ones are made.
+    const auto settledFirst = [work = std::move(work)] {
+        settleInterruptedOperations(SettleMode::quiet);
+        return work();
+    };
+    runInBackground(TaskPriority::UserInitiated, &store, settledFirst, [&store, &app](QuickActions::Result result) {
         if (result.error) {
             store.setLastError(*result.error);
             return;

@@ -14,7 +14,10 @@
 #include "Vantrello/cleanup/WeeklyReminder.h"
 #include "Vantrello/desktop/HotKey.h"
 #include "Vantrello/desktop/UpdateChecker.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/OperationJournal.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
 #include "Vantrello/search/TextIndex.h"
@@ -36,6 +39,18 @@ constexpr char kMenusInstalled[] = "vantrelloMenusInstalled";
 // The first automatic update check waits until the launch has settled.
 constexpr auto kFirstUpdateCheck = 8s;
 constexpr auto kUpdateCheckInterval = 6h;
+
+// What the user is told of moves that an interruption left unfinished and
+// that could not be finished safely: both files stay, and they decide.
+QString unsettledMessage(const QStringList &paths)
+{
+    QStringList shown;
+    for (const QString &path : paths)
+        shown.append(abbreviateHome(path));
+    return QStringLiteral("Vantrello was stopped while moving files, and these are now in two places. "
+                          "Check them and keep the one you want:\n")
+        + shown.join(QLatin1Char('\n'));
+}
 
 MainWindow *visibleMainWindow()
 {
@@ -72,6 +87,14 @@ void Application::start()
     // The click arrives from the notification service; act on a later turn.
     connect(&programReminder(), &WeeklyReminder::clicked, this, &Application::openCleanupFromNotification,
             Qt::QueuedConnection);
+    // Operations an earlier run left half done are settled off the main
+    // thread; only what could not be settled is shown.
+    runInBackground(
+        TaskPriority::Utility, this, [] { return settleInterruptedOperations(); },
+        [this](const SettleReport &report) {
+            if (!report.unsettled.isEmpty())
+                m_store.setLastError(unsettledMessage(report.unsettled));
+        });
     m_store.startWatching();
     QTimer::singleShot(0, &m_store, [this] { m_store.refresh(); });
     ShelfController::shared().watchEdgeDrags(Defaults::shared());

@@ -27,7 +27,9 @@ public:
     Application(LibraryStore &store, AppState &app, QObject *parent = nullptr);
     ~Application() override;
 
-    // In this order: the reminder's click is connected, the folder watcher
+    // In this order: the reminder's click is connected, operations that an
+    // earlier run left half done are settled in the background (moves that
+    // could not be finished are shown in the error alert), the folder watcher
     // starts, the first refresh is started, the hot key Ctrl+Shift+Space is
     // registered, the update check is set for 8 s after launch and every
     // 6 hours, its alerts shown as message boxes; the intents are offered

@@ -1,0 +1,610 @@
+#include "Vantrello/platform/OperationJournal.h"
+
+#include "Vantrello/platform/DataFiles.h"
+#include "Vantrello/platform/FileMoves.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// A record names three paths of at most PATH_MAX bytes each, in base64:
+// anything larger is not one of ours, and is never read whole.
+constexpr qint64 kMaxRecordBytes = 64 * 1024;
+// One pass looks at this many journal files at most; the rest wait for the
+// next (a journal this full is not the program's own doing).
+constexpr int kMaxEntriesPerPass = 10000;
+
+const QByteArray kEntryPrefix = QByteArrayLiteral("entry-");
+const QByteArray kPendingPrefix = QByteArrayLiteral("pending-");
+const QByteArray kMovePrefix = QByteArrayLiteral(".vantrello-move-");
+const QByteArray kRenamePrefix = QByteArrayLiteral(".vantrello-rename-");
+const QByteArray kOutputMark = QByteArrayLiteral(".vantrello-");
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor
+{
+    int fd = -1;
+    explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+QByteArray randomLettersAndDigits(int count)
+{
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray text(count, Qt::Uninitialized);
+    for (char &c : text)
+        c = kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet - 1))];
+    return text;
+}
+
+bool isLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool allOf(const QByteArray &text, bool (*test)(char))
+{
+    return std::all_of(text.cbegin(), text.cend(), test);
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray absolute(const QByteArray &path)
+{
+    if (path.startsWith('/'))
+        return path;
+    return QFile::encodeName(QDir::currentPath()) + '/' + path;
+}
+
+// A path a record may name: absolute, no NUL, a last name, and no "." or
+// ".." step that would lead elsewhere than it reads.
+bool isPlainAbsolutePath(const QByteArray &path)
+{
+    if (!path.startsWith('/') || path.size() > PATH_MAX || path.contains('\0') || path.endsWith('/'))
+        return false;
+    for (const QByteArray &step : path.split('/')) {
+        if (step == "." || step == "..")
+            return false;
+    }
+    return true;
+}
+
+bool isOurTemporaryName(JournalRecord::Kind kind, const QByteArray &name)
+{
+    switch (kind) {
+    case JournalRecord::Kind::move: {
+        const QByteArray rest = name.mid(kMovePrefix.size());
+        return name.startsWith(kMovePrefix) && !rest.isEmpty() && rest.size() <= 16
+            && allOf(rest, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+    }
+    case JournalRecord::Kind::rename: {
+        const QByteArray rest = name.mid(kRenamePrefix.size());
+        return name.startsWith(kRenamePrefix) && rest.size() == 36
+            && allOf(rest, [](char c) { return (c >= 'a' && c <= 'f') || (c >= '0' && c <= '9') || c == '-'; });
+    }
+    case JournalRecord::Kind::output: {
+        // "." hint ".vantrello-" six letters and digits.
+        const qsizetype mark = name.size() - 6 - kOutputMark.size();
+        if (!name.startsWith('.') || mark < 1 || name.mid(mark, kOutputMark.size()) != kOutputMark)
+            return false;
+        const QByteArray hint = name.mid(1, mark - 1);
+        return hint.size() <= 32 && allOf(hint, isLetterOrDigit) && allOf(name.right(6), isLetterOrDigit);
+    }
+    }
+    return false;
+}
+
+const char *kindName(JournalRecord::Kind kind)
+{
+    switch (kind) {
+    case JournalRecord::Kind::move:
+        return "move";
+    case JournalRecord::Kind::rename:
+        return "rename";
+    case JournalRecord::Kind::output:
+        break;
+    }
+    return "output";
+}
+
+QByteArray encodeRecord(const JournalRecord &record)
+{
+    const auto number = [](auto value) { return QString::number(value); };
+    const auto path = [](const QByteArray &bytes) { return QString::fromLatin1(bytes.toBase64()); };
+    const FileIdentity &source = record.sourceIdentity;
+    const QJsonObject object{
+        {QStringLiteral("kind"), QString::fromLatin1(kindName(record.kind))},
+        {QStringLiteral("source"), path(record.source)},
+        {QStringLiteral("destination"), path(record.destination)},
+        {QStringLiteral("temporary"), path(record.temporary)},
+        {QStringLiteral("temporaryDevice"), number(record.temporaryDevice)},
+        {QStringLiteral("sourceDevice"), number(source.device)},
+        {QStringLiteral("sourceInode"), number(source.inode)},
+        {QStringLiteral("sourceLength"), number(source.length)},
+        {QStringLiteral("sourceModified"), number(source.modifiedNs)},
+        {QStringLiteral("sourceChanged"), number(source.changedNs)},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<JournalRecord> decodeRecord(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    bool ok = true;
+    const auto path = [&](const char *key) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        ok = ok && value.isString();
+        const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        ok = ok && bool(decoded);
+        return decoded.decoded;
+    };
+    const auto unsignedNumber = [&](const char *key) {
+        bool read = false;
+        const quint64 value = object.value(QLatin1String(key)).toString().toULongLong(&read);
+        ok = ok && read;
+        return value;
+    };
+    const auto signedNumber = [&](const char *key) {
+        bool read = false;
+        const qint64 value = object.value(QLatin1String(key)).toString().toLongLong(&read);
+        ok = ok && read;
+        return value;
+    };
+
+    JournalRecord record;
+    const QString kind = object.value(QStringLiteral("kind")).toString();
+    if (kind == QLatin1String("move"))
+        record.kind = JournalRecord::Kind::move;
+    else if (kind == QLatin1String("rename"))
+        record.kind = JournalRecord::Kind::rename;
+    else if (kind == QLatin1String("output"))
+        record.kind = JournalRecord::Kind::output;
+    else
+        return std::nullopt;
+    record.source = path("source");
+    record.destination = path("destination");
+    record.temporary = path("temporary");
+    record.temporaryDevice = unsignedNumber("temporaryDevice");
+    record.sourceIdentity.type = FileIdentity::Type::regular;
+    record.sourceIdentity.device = unsignedNumber("sourceDevice");
+    record.sourceIdentity.inode = unsignedNumber("sourceInode");
+    record.sourceIdentity.length = signedNumber("sourceLength");
+    record.sourceIdentity.modifiedNs = signedNumber("sourceModified");
+    record.sourceIdentity.changedNs = signedNumber("sourceChanged");
+    if (!ok || !isPlainAbsolutePath(record.temporary)
+        || !isOurTemporaryName(record.kind, nameOf(record.temporary)))
+        return std::nullopt;
+    // The hidden name lies beside the file it stands for.
+    const QByteArray folder = folderOf(record.temporary);
+    switch (record.kind) {
+    case JournalRecord::Kind::output:
+        return record;
+    case JournalRecord::Kind::move:
+        if (!isPlainAbsolutePath(record.source) || !isPlainAbsolutePath(record.destination)
+            || folderOf(record.destination) != folder)
+            return std::nullopt;
+        return record;
+    case JournalRecord::Kind::rename:
+        if (!isPlainAbsolutePath(record.source) || !isPlainAbsolutePath(record.destination)
+            || folderOf(record.source) != folder || folderOf(record.destination) != folder)
+            return std::nullopt;
+        return record;
+    }
+    return std::nullopt;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+// Whether the entry `name` of the folder is still the open file `fd` (not
+// removed or replaced since it was opened).
+bool stillNamed(int folder, const char *name, int fd)
+{
+    struct stat byName;
+    struct stat open;
+    return ::fstatat(folder, name, &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0
+        && byName.st_dev == open.st_dev && byName.st_ino == open.st_ino;
+}
+
+bool makeFolder(const QString &folder)
+{
+    // Only the last folder is ours to restrict; its parents are shared with
+    // every other program.
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST)
+        return true;
+    if (errno != ENOENT || !QDir().mkpath(QFile::decodeName(folderOf(encoded))))
+        return false;
+    return ::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST;
+}
+
+// Whether the folder of a recorded path is there on the recorded device;
+// when it is not, the volume the step worked on is not mounted now.
+bool folderOnDevice(const QByteArray &path, quint64 device)
+{
+    struct stat st;
+    return ::stat(folderOf(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && quint64(st.st_dev) == device;
+}
+
+enum class Presence { absent, present, unknown };
+
+Presence presenceOf(const QByteArray &path, struct stat *st = nullptr)
+{
+    struct stat local;
+    if (::lstat(path.constData(), st ? st : &local) == 0)
+        return Presence::present;
+    return errno == ENOENT ? Presence::absent : Presence::unknown;
+}
+
+enum class Outcome { settled, waiting, unsettled };
+
+int openQuietly(const QByteArray &path)
+{
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const int fd = ::open(path.constData(), flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM)
+        return fd;
+    return ::open(path.constData(), flags);
+}
+
+// Removes a move's source whose copy was published: only the very file that
+// was copied, unchanged, with no other name, and byte for byte the copy.
+bool finishMove(const JournalRecord &record)
+{
+    const Descriptor sourceFolder(::open(folderOf(record.source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor source(openQuietly(record.source));
+    const Descriptor copy(openQuietly(record.destination));
+    struct stat sourceStat;
+    struct stat copyStat;
+    if (sourceFolder.fd < 0 || source.fd < 0 || copy.fd < 0 || ::fstat(source.fd, &sourceStat) != 0
+        || ::fstat(copy.fd, &copyStat) != 0)
+        return false;
+    const std::optional<FileIdentity> sourceNow = identityOf(source.fd);
+    if (!sourceNow || !sourceNow->unchanged(record.sourceIdentity) || !S_ISREG(sourceStat.st_mode)
+        || sourceStat.st_nlink != 1 || !S_ISREG(copyStat.st_mode)
+        || (copyStat.st_dev == sourceStat.st_dev && copyStat.st_ino == sourceStat.st_ino)
+        || copyStat.st_size != sourceStat.st_size || !sameContent(source.fd, copy.fd, sourceStat.st_size))
+        return false;
+    const QByteArray name = nameOf(record.source);
+    const std::optional<FileIdentity> afterReading = identityOf(source.fd);
+    if (!afterReading || !afterReading->unchanged(record.sourceIdentity)
+        || !stillNamed(sourceFolder.fd, name.constData(), source.fd)
+        || ::unlinkat(sourceFolder.fd, name.constData(), 0) != 0)
+        return false;
+    ::fsync(sourceFolder.fd);
+    return true;
+}
+
+Outcome settleMove(const JournalRecord &record)
+{
+    if (!folderOnDevice(record.temporary, record.temporaryDevice))
+        return Outcome::waiting;
+    struct stat hidden;
+    switch (presenceOf(record.temporary, &hidden)) {
+    case Presence::present:
+        // Not yet published: the source was never touched.
+        if (S_ISREG(hidden.st_mode) && ::unlink(record.temporary.constData()) != 0 && errno != ENOENT)
+            return Outcome::waiting;
+        return Outcome::settled;
+    case Presence::unknown:
+        return Outcome::waiting;
+    case Presence::absent:
+        break;
+    }
+    if (!folderOnDevice(record.source, record.sourceIdentity.device))
+        return Outcome::waiting;
+    const Presence source = presenceOf(record.source);
+    const Presence destination = presenceOf(record.destination);
+    if (source == Presence::unknown || destination == Presence::unknown)
+        return Outcome::waiting;
+    // Published and source gone (done), or never published (nothing done).
+    if (source == Presence::absent || destination == Presence::absent)
+        return Outcome::settled;
+    return finishMove(record) ? Outcome::settled : Outcome::unsettled;
+}
+
+Outcome settleOutput(const JournalRecord &record)
+{
+    if (!folderOnDevice(record.temporary, record.temporaryDevice))
+        return Outcome::waiting;
+    struct stat hidden;
+    switch (presenceOf(record.temporary, &hidden)) {
+    case Presence::present:
+        if (S_ISREG(hidden.st_mode) && ::unlink(record.temporary.constData()) != 0 && errno != ENOENT)
+            return Outcome::waiting;
+        return Outcome::settled;
+    case Presence::absent:
+        return Outcome::settled;
+    case Presence::unknown:
+        break;
+    }
+    return Outcome::waiting;
+}
+
+// The file under the hidden name is the user's own: it gets its old name
+// back, else the new one, never replacing anything.
+Outcome settleRename(const JournalRecord &record)
+{
+    if (!folderOnDevice(record.temporary, record.temporaryDevice))
+        return Outcome::waiting;
+    switch (presenceOf(record.temporary)) {
+    case Presence::absent:
+        return Outcome::settled;
+    case Presence::unknown:
+        return Outcome::waiting;
+    case Presence::present:
+        break;
+    }
+    const QString hidden = QFile::decodeName(record.temporary);
+    for (const QByteArray &place : {record.source, record.destination}) {
+        if (renameWithoutReplacing(hidden, QFile::decodeName(place)).status == MoveStatus::moved)
+            return Outcome::settled;
+    }
+    return Outcome::unsettled;
+}
+
+Outcome settle(const JournalRecord &record, QStringList &unsettled)
+{
+    switch (record.kind) {
+    case JournalRecord::Kind::output:
+        return settleOutput(record);
+    case JournalRecord::Kind::move: {
+        const Outcome outcome = settleMove(record);
+        if (outcome == Outcome::unsettled)
+            unsettled << QFile::decodeName(record.source) << QFile::decodeName(record.destination);
+        return outcome;
+    }
+    case JournalRecord::Kind::rename: {
+        const Outcome outcome = settleRename(record);
+        if (outcome == Outcome::unsettled)
+            unsettled << QFile::decodeName(record.temporary);
+        return outcome;
+    }
+    }
+    return Outcome::waiting;
+}
+
+std::optional<QByteArray> readBounded(int fd)
+{
+    QByteArray bytes(qsizetype(kMaxRecordBytes + 1), Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        size += n;
+    }
+    if (size > kMaxRecordBytes)
+        return std::nullopt;
+    bytes.truncate(size);
+    return bytes;
+}
+
+void settleJournalFile(int folder, const QByteArray &name, SettleMode mode, SettleReport &report)
+{
+    const Descriptor file(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0) {
+        // A link is no record of ours: only the link goes.
+        if (errno == ELOOP)
+            ::unlinkat(folder, name.constData(), 0);
+        return;
+    }
+    // Held by a step still under way (here or in another instance).
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(folder, name.constData(), file.fd))
+        return;
+    const auto drop = [&] { ::unlinkat(folder, name.constData(), 0); };
+    // A record that was never completed: its step never began.
+    if (name.startsWith(kPendingPrefix))
+        return drop();
+    struct stat st;
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxRecordBytes)
+        return drop();
+    const std::optional<QByteArray> bytes = readBounded(file.fd);
+    const std::optional<JournalRecord> record = bytes ? decodeRecord(*bytes) : std::nullopt;
+    if (!record)
+        return drop();
+    QStringList unsettled;
+    switch (settle(*record, unsettled)) {
+    case Outcome::settled:
+        ++report.settled;
+        return drop();
+    case Outcome::waiting:
+        ++report.waiting;
+        return;
+    case Outcome::unsettled:
+        if (mode == SettleMode::quiet) {
+            ++report.waiting;
+            return;
+        }
+        report.unsettled << unsettled;
+        return drop();
+    }
+}
+
+} // namespace
+
+QString operationJournalFolder()
+{
+    return dataFolderPath() + QStringLiteral("/operations");
+}
+
+QByteArray hiddenOutputName(const QByteArray &hint)
+{
+    return '.' + hint + kOutputMark + randomLettersAndDigits(6);
+}
+
+JournalEntry::JournalEntry(const JournalRecord &record, const QString &folder)
+{
+    JournalRecord absoluteRecord = record;
+    for (QByteArray *path : {&absoluteRecord.source, &absoluteRecord.destination, &absoluteRecord.temporary}) {
+        if (!path->isEmpty())
+            *path = absolute(*path);
+    }
+    const QByteArray contents = encodeRecord(absoluteRecord);
+    if (!makeFolder(folder)) {
+        m_error = errno;
+        return;
+    }
+    m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_folder < 0) {
+        m_error = errno;
+        return;
+    }
+    // Written under a pending name and renamed when whole and synced, so a
+    // record is either complete or known to be unfinished. A settle that
+    // takes the pending file first (before it is locked here) removes it:
+    // then another try.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray suffix = randomLettersAndDigits(16);
+        const QByteArray pending = kPendingPrefix + suffix;
+        const int fd = ::openat(m_folder, pending.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(m_folder, pending.constData(), fd)) {
+            ::close(fd);
+            continue;
+        }
+        const QByteArray name = kEntryPrefix + suffix;
+        if (!writeAll(fd, contents) || ::fsync(fd) != 0
+            || ::renameat2(m_folder, pending.constData(), m_folder, name.constData(), RENAME_NOREPLACE) != 0) {
+            const int error = errno;
+            ::unlinkat(m_folder, pending.constData(), 0);
+            ::close(fd);
+            errno = error;
+            break;
+        }
+        if (::fsync(m_folder) != 0) {
+            const int error = errno;
+            ::unlinkat(m_folder, name.constData(), 0);
+            ::close(fd);
+            errno = error;
+            break;
+        }
+        m_fd = fd;
+        m_name = name;
+        return;
+    }
+    m_error = errno ? errno : EAGAIN;
+    ::close(m_folder);
+    m_folder = -1;
+}
+
+JournalEntry::~JournalEntry()
+{
+    end();
+}
+
+JournalEntry::JournalEntry(JournalEntry &&other) noexcept
+    : m_folder(std::exchange(other.m_folder, -1))
+    , m_fd(std::exchange(other.m_fd, -1))
+    , m_name(std::move(other.m_name))
+    , m_error(other.m_error)
+{
+}
+
+JournalEntry &JournalEntry::operator=(JournalEntry &&other) noexcept
+{
+    if (this != &other) {
+        end();
+        m_folder = std::exchange(other.m_folder, -1);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_name = std::move(other.m_name);
+        m_error = other.m_error;
+    }
+    return *this;
+}
+
+void JournalEntry::end()
+{
+    // Removed while still locked, so no settle can take the step for an
+    // interrupted one in between.
+    if (m_fd >= 0) {
+        ::unlinkat(m_folder, m_name.constData(), 0);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_folder >= 0) {
+        ::close(m_folder);
+        m_folder = -1;
+    }
+}
+
+SettleReport settleInterruptedOperations(SettleMode mode, const QString &folder)
+{
+    SettleReport report;
+    const Descriptor journal(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (journal.fd < 0)
+        return report;
+    QList<QByteArray> names;
+    if (DIR *dir = ::fdopendir(::dup(journal.fd))) {
+        while (const struct dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if ((name.startsWith(kEntryPrefix) || name.startsWith(kPendingPrefix)) && names.size() < kMaxEntriesPerPass)
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    for (const QByteArray &name : names)
+        settleJournalFile(journal.fd, name, mode, report);
+    return report;
+}
