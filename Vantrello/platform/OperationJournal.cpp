@@ -257,15 +257,14 @@ bool stillNamed(int folder, const char *name, int fd)
         && byName.st_dev == open.st_dev && byName.st_ino == open.st_ino;
 }
 
+// The journal's folder and the data folder holding it are ours (0700); the
+// folders above them are shared with every other program.
 bool makeFolder(const QString &folder)
 {
-    // Only the last folder is ours to restrict; its parents are shared with
-    // every other program.
     const QByteArray encoded = QFile::encodeName(folder);
-    if (::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST)
-        return true;
-    if (errno != ENOENT || !QDir().mkpath(QFile::decodeName(folderOf(encoded))))
-        return false;
+    const QByteArray data = folderOf(encoded);
+    QDir().mkpath(QFile::decodeName(folderOf(data)));
+    ::mkdir(data.constData(), 0700);
     return ::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST;
 }
 
