@@ -1,7 +1,12 @@
 #include "app/WindowFixture.h"
 
 #include "Vantrello/app/shell/Application.h"
+#include "Vantrello/platform/FileIdentity.h"
+#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/OperationJournal.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -48,6 +53,44 @@ TEST_F(ApplicationTest, TrashedFilesLeaveTheSelectionAnchorAndPreview)
     EXPECT_EQ(m_app->selection(), QSet<QString>{d});
     EXPECT_EQ(selection.count(), 0);
     EXPECT_EQ(m_app->quickLookURL(), d);
+}
+
+TEST_F(ApplicationTest, StartTellsOfAMoveThatAnInterruptionLeftInTwoPlaces)
+{
+    // A sort killed after publishing its copy, the source changed since:
+    // neither file may go.
+    const QString source = m_home.createFile(QStringLiteral("Downloads/report.pdf"), "the report");
+    const QString destination = m_home.createFile(QStringLiteral("Sorted/report.pdf"), "the repost");
+    JournalRecord record;
+    record.kind = JournalRecord::Kind::move;
+    record.source = QFile::encodeName(source);
+    record.destination = QFile::encodeName(destination);
+    record.temporary = QFile::encodeName(m_home.filePath(QStringLiteral("Sorted/.vantrello-move-abc")));
+    record.sourceIdentity = *identityOf(source);
+    record.temporaryDevice = identityOf(m_home.filePath(QStringLiteral("Sorted")))->device;
+    {
+        const JournalEntry entry(record);
+        ASSERT_TRUE(entry.isWritten());
+        const QDir journal(operationJournalFolder());
+        const QString name = journal.entryList(QDir::Files).value(0);
+        ASSERT_TRUE(QFile::copy(journal.filePath(name), journal.filePath(QStringLiteral("entry-left"))));
+    }
+
+    LibraryStore &store = makeStore();
+    Application application(store, *m_app);
+    application.start();
+    ASSERT_TRUE(waitFor([&] { return !store.lastError().isEmpty(); }));
+    EXPECT_TRUE(store.lastError().startsWith(QStringLiteral("Vantrello was stopped while moving files")));
+    EXPECT_TRUE(store.lastError().endsWith(abbreviateHome(source) + QLatin1Char('\n') + abbreviateHome(destination)))
+        << store.lastError().toStdString();
+    EXPECT_EQ(QFile(source).size(), 10);
+    EXPECT_EQ(QFile(destination).size(), 10);
+    EXPECT_TRUE(QDir(operationJournalFolder()).isEmpty());
+
+    // The window start() opened goes before the store it shows.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
