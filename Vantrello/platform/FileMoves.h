@@ -66,5 +66,8 @@ struct CrossDeviceSteps
 // file that was copied (device, inode, size, modification and change time,
 // read from an open descriptor just before it is unlinked); otherwise, and on
 // every other failure, the copy is removed and the source stays. Folders and
-// links are not copied across file systems (EXDEV).
+// links are not copied across file systems (EXDEV). A copy is in the
+// operation journal from before its hidden file exists until the move is
+// over, so an interrupted one is settled at the next start; when the journal
+// cannot be written, nothing is touched and the move fails.
 MoveResult moveWithoutReplacing(const QString &from, const QString &to, const CrossDeviceSteps &steps = {});
