@@ -84,7 +84,8 @@ struct SettleReport
     // hidden files that could not be given back their name; each once.
     QStringList unsettled;
     int settled = 0; // steps finished, taken back or cleared
-    int waiting = 0; // steps kept for later: their volume is not mounted now
+    int waiting = 0; // steps kept for later: their volume is not mounted now,
+                     // or (quiet) a move left for the next report
 };
 
 // Settles every step of the journal that no process runs any more:
