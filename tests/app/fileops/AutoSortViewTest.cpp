@@ -289,7 +289,7 @@ TEST(SortDestinationTest, ShownAndStoredWithTheHomeFolderAsTilde)
         {QStringLiteral("/home/ann"), QStringLiteral("~")},
         {QStringLiteral("/home/anna/Stuff"), QStringLiteral("/home/anna/Stuff")},
         {QStringLiteral("/media/disk/Installers"), QStringLiteral("/media/disk/Installers")},
-        {QStringLiteral("Sorted"), QDir::currentPath() + QStringLiteral("/Sorted")},
+        {QStringLiteral("Sorted"), QStringLiteral("Sorted")},
     };
     for (const auto &[destination, expected] : shown)
         EXPECT_EQ(shownDestination(destination, home), expected) << destination.toStdString();
