@@ -178,7 +178,7 @@ TEST_F(AutoSortViewTest, StoredRulesSetAsideAreMentioned)
     worse.insert(QStringLiteral("enabled"), QStringLiteral("yes"));
     m_defaults->setValue(QStringLiteral("sortRules"),
                          QString::fromUtf8(QJsonDocument(QJsonArray{good.toJson(), bad, worse}).toJson()));
-    m_sorter = std::make_unique<AutoSorter>(*m_defaults);
+    m_sorter = std::make_unique<AutoSorter>(*m_defaults, sortUndoRecordPath());
     makeFiles({});
     AutoSortView &view = page();
     EXPECT_EQ(view.ruleRows().size(), 1);

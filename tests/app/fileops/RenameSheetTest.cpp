@@ -110,7 +110,7 @@ protected:
                                       Qt::EditRole);
     }
 
-    Renamer m_renamer;
+    Renamer m_renamer{renameUndoRecordPath()};
     std::unique_ptr<RenameSheet> m_sheet;
     std::atomic<bool> m_release{false};
     std::atomic<int> m_calls{0};
