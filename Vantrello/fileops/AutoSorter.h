@@ -26,7 +26,9 @@ class Defaults;
 // assignment of rules or of the switch runs. A change of "autoSortEnabled"
 // made elsewhere (the settings window) is taken over as if it were set here.
 // Rules stored in a form that cannot be read are never dropped: they are kept
-// under "sortRules.unreadable" and counted by unreadableRuleCount().
+// under "sortRules.unreadable" and counted by unreadableRuleCount(). The undo
+// record is kept in a data file of its own, so that undo still works after a
+// restart.
 class AutoSorter : public QObject
 {
     Q_OBJECT

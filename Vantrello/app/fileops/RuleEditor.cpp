@@ -143,7 +143,7 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
     // folder: anything else would name a place under whatever folder the
     // program started in.
     m_destinationWarning = warningLine(
-        QStringLiteral("Type the folder's full path, starting with “/” or “~/” (for example ~/Documents/PDFs)."),
+        QStringLiteral("Type the folder's full path, starting with “/” or “~/”."),
         QStringLiteral("destinationWarning"), QMargins(), destination);
     destinationColumn->addWidget(m_destinationWarning);
     form->addWidget(destination);

@@ -469,8 +469,7 @@ TEST_F(AutoSortViewTest, RuleDestinationsMustBeFullPaths)
         EXPECT_EQ(editor->showsDestinationWarning(), !accepted) << typed.toStdString();
         EXPECT_EQ(note->isVisible(), !accepted) << typed.toStdString();
     }
-    EXPECT_EQ(note->text(), QStringLiteral("Type the folder's full path, starting with “/” or “~/” (for example "
-                                           "~/Documents/PDFs)."));
+    EXPECT_EQ(note->text(), QStringLiteral("Type the folder's full path, starting with “/” or “~/”."));
 
     // Return does not save a rule that would never move anything.
     editor->folderField()->setText(QStringLiteral("Sorted"));
