@@ -194,8 +194,8 @@ int main(int argc, char **argv)
     }
     measure("Undo Last Sort", store,
             [&](std::function<void()> done) {
-                sorter.undoLastSort([done](int back) {
-                    std::printf("  moved back %d\n", back);
+                sorter.undoLastSort([done](const UndoResult &undone) {
+                    std::printf("  moved back %d\n", undone.back);
                     done();
                 });
             },

@@ -2,6 +2,7 @@
 
 #include "Vantrello/fileops/FreeName.h"
 #include "Vantrello/fileops/SortRuleList.h"
+#include "Vantrello/fileops/UndoRecordFile.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/UserFolders.h"
@@ -49,14 +50,16 @@ std::optional<QString> expandDestination(const QString &destination)
 
 AutoSorter &AutoSorter::shared()
 {
-    static AutoSorter *sorter = new AutoSorter(Defaults::shared());
+    static AutoSorter *sorter = new AutoSorter(Defaults::shared(), sortUndoRecordPath());
     return *sorter;
 }
 
-AutoSorter::AutoSorter(Defaults &defaults, QObject *parent)
+AutoSorter::AutoSorter(Defaults &defaults, QString undoRecordPath, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_undoRecordPath(std::move(undoRecordPath))
     , m_now([] { return QDateTime::currentDateTimeUtc(); })
+    , m_lastMoves(loadUndoRecord(m_undoRecordPath))
 {
     DecodedRules decoded = decodeSortRules(m_defaults.value(kSortRules));
     m_rules = std::move(decoded.rules);
@@ -218,14 +221,18 @@ FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, co
                 fileDone();
         });
         const std::optional<QString> folder = expandDestination(move.rule.destination);
-        if (!folder || !stillAsFound(move.item)) {
-            ++outcome.failed;
+        if (!folder) {
+            outcome.stay(move.item.path(), StayReason::noFolder);
+            continue;
+        }
+        if (!stillAsFound(move.item)) {
+            outcome.stay(move.item.path(), StayReason::changedSinceListed);
             continue;
         }
         auto names = folders.find(*folder);
         if (names == folders.end()) {
             if (!QDir().mkpath(*folder)) {
-                ++outcome.failed;
+                outcome.stay(move.item.path(), StayReason::noFolder);
                 continue;
             }
             names = folders.try_emplace(*folder, *folder).first;
@@ -245,7 +252,9 @@ FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, co
             names->second.take(name);
         }
         if (result.status != MoveStatus::moved) {
-            ++outcome.failed;
+            outcome.stay(from, result.status == MoveStatus::attributesNotKept ? StayReason::attributesNotKept
+                                                                              : StayReason::moveFailed,
+                         result.error);
             continue;
         }
         names->second.take(to.mid(folder->size() + 1));
@@ -257,7 +266,15 @@ FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, co
 bool AutoSorter::perform(const QList<PlannedMove> &moves, std::function<void(Outcome)> done)
 {
     return m_operation.start(
-        int(moves.size()), [moves](const FileOperation::FileDone &fileDone) { return moveFiles(moves, fileDone); },
+        int(moves.size()),
+        [moves, recordPath = m_undoRecordPath](const FileOperation::FileDone &fileDone) {
+            FileOperation::Outcome outcome = moveFiles(moves, fileDone);
+            // Stored before the sort counts as done, so that a restart right
+            // after it can still undo it.
+            if (!outcome.records.isEmpty())
+                storeUndoRecord(recordPath, outcome.records);
+            return outcome;
+        },
         [this, done = std::move(done)](const FileOperation::Outcome &outcome) {
             if (!outcome.records.isEmpty()) {
                 setLastMoves(outcome.records);
@@ -265,13 +282,14 @@ bool AutoSorter::perform(const QList<PlannedMove> &moves, std::function<void(Out
                 requestRefreshLater(m_hooks, this);
             }
             if (done)
-                done({int(outcome.records.size()), outcome.failed});
+                done({int(outcome.records.size()), outcome.failed, outcome.stayed});
         });
 }
 
-bool AutoSorter::undoLastSort(std::function<void(int)> done)
+bool AutoSorter::undoLastSort(std::function<void(const UndoResult &)> done)
 {
-    return startUndo(m_operation, m_lastMoves, m_hooks, this, [this] { setLastMoves({}); }, std::move(done));
+    return startUndo(m_operation, m_lastMoves, m_undoRecordPath, m_hooks, this,
+                     [this](const QList<RenameRecord> &kept) { setLastMoves(kept); }, std::move(done));
 }
 
 void AutoSorter::autoSortTick(const QList<FileItem> &items)

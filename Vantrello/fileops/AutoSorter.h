@@ -26,7 +26,9 @@ class Defaults;
 // assignment of rules or of the switch runs. A change of "autoSortEnabled"
 // made elsewhere (the settings window) is taken over as if it were set here.
 // Rules stored in a form that cannot be read are never dropped: they are kept
-// under "sortRules.unreadable" and counted by unreadableRuleCount().
+// under "sortRules.unreadable" and counted by unreadableRuleCount(). The undo
+// record is kept in a data file of its own, so that undo still works after a
+// restart.
 class AutoSorter : public QObject
 {
     Q_OBJECT
@@ -41,12 +43,16 @@ public:
     {
         int moved = 0;
         int failed = 0;
+        QList<StayedFile> stayed; // the files not moved, with why, in plan order
     };
 
-    // The process-wide sorter over Defaults::shared(), created on first use.
+    // The process-wide sorter over Defaults::shared() and the undo record in
+    // the data folder, created on first use.
     static AutoSorter &shared();
 
-    explicit AutoSorter(Defaults &defaults, QObject *parent = nullptr);
+    // Reads the settings and the undo record stored at `undoRecordPath`
+    // (loadUndoRecord), which every sort and undo replaces.
+    AutoSorter(Defaults &defaults, QString undoRecordPath, QObject *parent = nullptr);
 
     // What a move asks of the library (its text index, its refresh).
     void setHooks(FileMoveHooks hooks) { m_hooks = std::move(hooks); }
@@ -65,7 +71,8 @@ public:
     // Saves nothing by itself.
     void setEnabledSince(const std::optional<QDateTime> &since);
 
-    // The moves of the last sort that moved anything, in the order made.
+    // The moves of the last sort that moved anything, in the order made;
+    // after an undo, those it could not undo. Kept across restarts.
     const QList<RenameRecord> &lastMoves() const { return m_lastMoves; }
     void setLastMoves(const QList<RenameRecord> &moves);
 
@@ -92,13 +99,15 @@ public:
     FileOperation &operation() { return m_operation; }
     // Moves each file on a worker thread, never replacing anything; a file
     // that changed or vanished since it was planned is not moved and counts
-    // as failed. When done, on the main thread: the undo record, the hooks
+    // as failed, with why. The undo record is stored before the work ends.
+    // When done, on the main thread: the undo record, the hooks
     // (once for all moves), then `done`. Gives false, doing nothing, while
     // another sort or undo runs.
     bool perform(const QList<PlannedMove> &moves, std::function<void(Outcome)> done = {});
     // Moves the files of the last sort back on a worker thread; `done` gets
-    // how many. False, doing nothing, while a sort or undo runs.
-    bool undoLastSort(std::function<void(int)> done = {});
+    // how many, and which stayed and why. What could not be undone stays the
+    // undo record. False, doing nothing, while a sort or undo runs.
+    bool undoLastSort(std::function<void(const UndoResult &)> done = {});
     // After each full scan, with all its items: picks the candidates and
     // plans on a worker thread, then performs (unless a sort runs by then).
     void autoSortTick(const QList<FileItem> &items);
@@ -118,6 +127,7 @@ private:
     void takeStoredAutoEnabled();
 
     Defaults &m_defaults;
+    QString m_undoRecordPath;
     FileMoveHooks m_hooks;
     std::function<QDateTime()> m_now;
     QList<SortRule> m_rules;

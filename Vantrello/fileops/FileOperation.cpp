@@ -1,5 +1,6 @@
 #include "Vantrello/fileops/FileOperation.h"
 
+#include "Vantrello/fileops/UndoRecordFile.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/OperationJournal.h"
 
@@ -88,19 +89,26 @@ void FileOperation::takeProgress()
     Q_EMIT progressChanged();
 }
 
-bool startUndo(FileOperation &operation, const QList<RenameRecord> &records, const FileMoveHooks &hooks,
-               QObject *context, std::function<void()> forget, std::function<void(int)> done)
+bool startUndo(FileOperation &operation, const QList<RenameRecord> &records, const QString &recordPath,
+               const FileMoveHooks &hooks, QObject *context, std::function<void(const QList<RenameRecord> &)> keep,
+               std::function<void(const UndoResult &)> done)
 {
     return operation.start(
         int(records.size()),
-        [records](const FileOperation::FileDone &fileDone) {
-            return FileOperation::Outcome{undoMoves(records, fileDone), 0};
+        [records, recordPath](const FileOperation::FileDone &fileDone) {
+            UndoneMoves undone = undoMoves(records, fileDone);
+            storeUndoRecord(recordPath, undone.kept);
+            FileOperation::Outcome outcome;
+            outcome.records = std::move(undone.back);
+            outcome.stayed = std::move(undone.stayed);
+            outcome.kept = std::move(undone.kept);
+            return outcome;
         },
-        [&hooks, context, forget = std::move(forget), done = std::move(done)](const FileOperation::Outcome &outcome) {
-            forget();
+        [&hooks, context, keep = std::move(keep), done = std::move(done)](const FileOperation::Outcome &outcome) {
+            keep(outcome.kept);
             tellMoves(hooks, outcome.records);
             requestRefreshLater(hooks, context);
             if (done)
-                done(int(outcome.records.size()));
+                done({int(outcome.records.size()), outcome.stayed});
         });
 }

@@ -28,6 +28,15 @@ public:
     {
         QList<RenameRecord> records; // the moves made, in order
         int failed = 0;
+        QList<StayedFile> stayed;    // the files not moved, with why (sorts and undos)
+        QList<RenameRecord> kept;    // an undo's records it could not undo, in their order
+
+        // Counts a file that was not moved and keeps why.
+        void stay(const QString &path, StayReason reason, int error = 0)
+        {
+            ++failed;
+            stayed.append({path, reason, error});
+        }
     };
     // The work calls this after each file it is done with (on its thread).
     using FileDone = std::function<void()>;
@@ -68,10 +77,19 @@ private:
     int m_total = 0;
 };
 
-// Moves `records` back on `operation`'s worker (undoMoves). Once it is over,
-// on the main thread: `forget` (the owner drops its undo record), the hooks
-// told of the moves once, a refresh asked for on `context`'s event loop,
-// then `done` with how many came back. False when an operation is already
-// running. `hooks` must outlive the operation.
-bool startUndo(FileOperation &operation, const QList<RenameRecord> &records, const FileMoveHooks &hooks,
-               QObject *context, std::function<void()> forget, std::function<void(int)> done);
+// What an undo did: how many files went back, and which stayed and why.
+struct UndoResult
+{
+    int back = 0;
+    QList<StayedFile> stayed;
+};
+
+// Moves `records` back on `operation`'s worker (undoMoves) and stores there
+// the records it could not undo at `recordPath` (storeUndoRecord). Once it
+// is over, on the main thread: `keep` with those records (the owner's undo
+// record becomes them), the hooks told of the moves once, a refresh asked
+// for on `context`'s event loop, then `done`. False when an operation is
+// already running. `hooks` must outlive the operation.
+bool startUndo(FileOperation &operation, const QList<RenameRecord> &records, const QString &recordPath,
+               const FileMoveHooks &hooks, QObject *context, std::function<void(const QList<RenameRecord> &)> keep,
+               std::function<void(const UndoResult &)> done);

@@ -20,20 +20,52 @@ RenameRecord recordMove(const QString &from, const QString &to)
     return {from, to, identityOf(to).value_or(FileIdentity{})};
 }
 
-QList<RenameRecord> undoMoves(const QList<RenameRecord> &records, const std::function<void()> &fileDone)
+namespace {
+
+// Why the file of `record` cannot go back now; none when it can.
+std::optional<StayReason> reasonToStay(const RenameRecord &record)
 {
-    QList<RenameRecord> back;
+    const std::optional<FileIdentity> now = identityOf(record.to);
+    if (!now)
+        return StayReason::gone;
+    // A file put at the old place meanwhile, or another file now at the new
+    // place, is never touched; one edited since stays with its edits.
+    if (!now->sameFile(record.moved) || now->length != record.moved.length
+        || now->modifiedNs != record.moved.modifiedNs)
+        return StayReason::changedSinceMoved;
+    if (existsAt(record.from))
+        return StayReason::oldPlaceTaken;
+    return std::nullopt;
+}
+
+} // namespace
+
+UndoneMoves undoMoves(const QList<RenameRecord> &records, const std::function<void()> &fileDone)
+{
+    UndoneMoves undone;
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
-        // A file put at the old place meanwhile, or another file now at the
-        // new place, is never touched.
-        const std::optional<FileIdentity> now = identityOf(record->to);
-        if (now && now->sameFile(record->moved) && now->length == record->moved.length && !existsAt(record->from)
-            && moveWithoutReplacing(record->to, record->from).status == MoveStatus::moved)
-            back.append(recordMove(record->to, record->from));
+        std::optional<StayReason> reason = reasonToStay(*record);
+        int error = 0;
+        if (!reason) {
+            const MoveResult moved = moveWithoutReplacing(record->to, record->from);
+            if (moved.status == MoveStatus::moved)
+                undone.back.append(recordMove(record->to, record->from));
+            else if (moved.status == MoveStatus::targetExists)
+                reason = StayReason::oldPlaceTaken;
+            else if (moved.status == MoveStatus::attributesNotKept)
+                reason = StayReason::attributesNotKept;
+            else
+                reason = StayReason::moveFailed;
+            error = moved.error;
+        }
+        if (reason) {
+            undone.kept.prepend(*record);
+            undone.stayed.prepend({record->to, *reason, error});
+        }
         if (fileDone)
             fileDone();
     }
-    return back;
+    return undone;
 }
 
 void tellMoves(const FileMoveHooks &hooks, const QList<RenameRecord> &moves)

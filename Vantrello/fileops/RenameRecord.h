@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vantrello/fileops/StayedFile.h"
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/platform/FileMoves.h"
 
@@ -44,12 +45,20 @@ bool stillAsFound(const FileItem &item);
 // Makes the record of a move that just succeeded.
 RenameRecord recordMove(const QString &from, const QString &to);
 
+// What moving files back did.
+struct UndoneMoves
+{
+    QList<RenameRecord> back;  // the moves back (from the new place to the old), in the order made
+    QList<RenameRecord> kept;  // the records not undone, in their own order
+    QList<StayedFile> stayed;  // why each of them was not, in the same order
+};
+
 // Moves files back, the last record first: only where the file at `to` is
-// still the one that was moved (same file and size) and nothing is at
-// `from`; a record that fails any test or whose move fails is skipped.
-// Gives the moves back (from the new place to the old), in the order made.
-// Calls `fileDone` after each record. Blocking; any thread.
-QList<RenameRecord> undoMoves(const QList<RenameRecord> &records, const std::function<void()> &fileDone);
+// still the one that was moved, unchanged since (same file, size and
+// modification time), and nothing is at `from`; a record that fails any
+// test, or whose move fails, is kept with the reason. Calls `fileDone` after
+// each record. Blocking; any thread.
+UndoneMoves undoMoves(const QList<RenameRecord> &records, const std::function<void()> &fileDone);
 
 // Tells the hooks of the moves an operation made (nothing when none).
 void tellMoves(const FileMoveHooks &hooks, const QList<RenameRecord> &moves);

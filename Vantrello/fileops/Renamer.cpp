@@ -2,6 +2,7 @@
 
 #include "Vantrello/fileops/FileNames.h"
 #include "Vantrello/fileops/FreeName.h"
+#include "Vantrello/fileops/UndoRecordFile.h"
 #include "Vantrello/platform/OperationJournal.h"
 
 #include <QFile>
@@ -57,8 +58,14 @@ MoveResult renameCaseOnly(const QString &path, const QString &target)
 
 Renamer &Renamer::shared()
 {
-    static Renamer *renamer = new Renamer;
+    static Renamer *renamer = new Renamer(renameUndoRecordPath());
     return *renamer;
+}
+
+Renamer::Renamer(QString undoRecordPath)
+    : m_undoRecordPath(std::move(undoRecordPath))
+    , m_lastRenames(loadUndoRecord(m_undoRecordPath))
+{
 }
 
 FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone)
@@ -121,7 +128,14 @@ bool Renamer::applyRenames(const Renames &renames, std::function<void(Outcome)> 
 {
     return m_operation.start(
         int(renames.size()),
-        [renames](const FileOperation::FileDone &fileDone) { return renameFiles(renames, fileDone); },
+        [renames, recordPath = m_undoRecordPath](const FileOperation::FileDone &fileDone) {
+            FileOperation::Outcome outcome = renameFiles(renames, fileDone);
+            // Stored before the batch counts as done, so that a restart right
+            // after it can still undo it.
+            if (!outcome.records.isEmpty())
+                storeUndoRecord(recordPath, outcome.records);
+            return outcome;
+        },
         [this, done = std::move(done)](const FileOperation::Outcome &outcome) {
             if (!outcome.records.isEmpty())
                 m_lastRenames = outcome.records;
@@ -137,8 +151,8 @@ bool Renamer::applyRenames(const Renames &renames, std::function<void(Outcome)> 
         });
 }
 
-bool Renamer::undoLastRenames(std::function<void(int)> done)
+bool Renamer::undoLastRenames(std::function<void(const UndoResult &)> done)
 {
-    return startUndo(m_operation, m_lastRenames, m_hooks, &m_operation, [this] { m_lastRenames.clear(); },
-                     std::move(done));
+    return startUndo(m_operation, m_lastRenames, m_undoRecordPath, m_hooks, &m_operation,
+                     [this](const QList<RenameRecord> &kept) { m_lastRenames = kept; }, std::move(done));
 }

@@ -25,13 +25,19 @@ public:
     };
     using Renames = QList<std::pair<FileItem, QString>>;
 
-    // The process-wide renamer (its record is the one undo list of renames).
+    // The process-wide renamer (its record is the one undo list of renames),
+    // over the record in the data folder.
     static Renamer &shared();
+
+    // Reads the undo record stored at `undoRecordPath` (loadUndoRecord),
+    // which every batch that renames anything and every undo replaces.
+    explicit Renamer(QString undoRecordPath);
 
     // What a rename asks of the library and the main window.
     void setHooks(FileMoveHooks hooks) { m_hooks = std::move(hooks); }
 
-    // The records of the last batch that renamed anything.
+    // The records of the last batch that renamed anything; after an undo,
+    // those it could not undo. Kept across restarts.
     const QList<RenameRecord> &lastRenames() const { return m_lastRenames; }
 
     // The batch or undo under way (progress, whether one runs).
@@ -41,19 +47,22 @@ public:
     // numbered (" 2", " 3", …) when the name is taken; never replaces a
     // file. A name that cleans to nothing, a file that changed since it was
     // listed, or a failed move counts as failed; a file whose name would not
-    // change is skipped. When done: the record, the hooks (once for all
+    // change is skipped. The record is stored before the work ends. When
+    // done: the record, the hooks (once for all
     // files), the selection of the renamed files, a refresh asked for, then
     // `done`. False, doing nothing, while another batch or undo runs.
     bool applyRenames(const Renames &renames, std::function<void(Outcome)> done = {});
-    // Moves the last batch back where it is still safe (see undoMoves);
-    // empties the record; asks for a refresh; `done` gets the number moved
-    // back. False, doing nothing, while a batch or undo runs.
-    bool undoLastRenames(std::function<void(int)> done = {});
+    // Moves the last batch back where it is still safe (see undoMoves); the
+    // record keeps only what could not be undone; asks for a refresh; `done`
+    // gets the number moved back and which stayed and why. False, doing
+    // nothing, while a batch or undo runs.
+    bool undoLastRenames(std::function<void(const UndoResult &)> done = {});
 
     // The renames themselves: blocking, any thread; `fileDone` after each.
     static FileOperation::Outcome renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone = {});
 
 private:
+    QString m_undoRecordPath;
     FileMoveHooks m_hooks;
     QList<RenameRecord> m_lastRenames;
     FileOperation m_operation;

@@ -96,34 +96,55 @@ bool sameBytes(int a, int b, qint64 size)
     return true;
 }
 
+// Errors of a file system that keeps no "user." attributes at all.
+bool refusesUserAttributes(int error)
+{
+    return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
+
+// What a browser notes about where a download came from: worth keeping, but
+// nothing the user wrote, so a file may go where it cannot be kept.
+bool isDownloadOrigin(const QByteArray &name)
+{
+    return name == "user.xdg.origin.url" || name == "user.xdg.referrer.url";
+}
+
 // Copies the "user." attributes (tags, download origin, anything a program
-// of the user's keeps there); other namespaces belong to the system. False
-// with errno when one cannot be carried over: a file that would lose its
-// tags is not moved.
-bool copyUserAttributes(int from, int to)
+// of the user's keeps there); other namespaces belong to the system. Gives
+// `moved` when every one was copied, or when the target refuses them and
+// the file has only download-origin records; attributesNotKept when it
+// refuses one of the user's own; failed with errno otherwise.
+MoveResult copyUserAttributes(int from, int to, const CrossDeviceSteps &steps)
 {
     ssize_t listSize = ::flistxattr(from, nullptr, 0);
     if (listSize < 0)
-        return errno == ENOTSUP;
+        return errno == ENOTSUP ? MoveResult{MoveStatus::moved, 0} : MoveResult{MoveStatus::failed, errno};
     QByteArray names(listSize, Qt::Uninitialized);
     listSize = ::flistxattr(from, names.data(), size_t(names.size()));
     if (listSize < 0)
-        return false;
+        return {MoveStatus::failed, errno};
     names.truncate(listSize);
     for (const QByteArray &name : names.split('\0')) {
         if (!name.startsWith("user."))
             continue;
         const ssize_t size = ::fgetxattr(from, name.constData(), nullptr, 0);
         if (size < 0)
-            return false;
+            return {MoveStatus::failed, errno};
         QByteArray value(size, Qt::Uninitialized);
         const ssize_t read = ::fgetxattr(from, name.constData(), value.data(), size_t(value.size()));
         if (read < 0)
-            return false;
-        if (::fsetxattr(to, name.constData(), value.constData(), size_t(read), 0) != 0)
-            return false;
+            return {MoveStatus::failed, errno};
+        const int set = steps.setAttribute ? steps.setAttribute(to, name.constData(), value.constData(), size_t(read))
+                                           : ::fsetxattr(to, name.constData(), value.constData(), size_t(read), 0);
+        if (set == 0)
+            continue;
+        const int error = errno;
+        if (!refusesUserAttributes(error))
+            return {MoveStatus::failed, error};
+        if (!isDownloadOrigin(name))
+            return {MoveStatus::attributesNotKept, error};
     }
-    return true;
+    return {MoveStatus::moved, 0};
 }
 
 // A new hidden file in the target's folder, created exclusively; its name
@@ -225,8 +246,12 @@ MoveResult moveAcrossFileSystems(const QByteArray &from, const QByteArray &to, c
     }
     // The times go last: nothing after them may change the modification time.
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (!copyUserAttributes(input.fd, output.fd) || ::fchmod(output.fd, st.st_mode & 07777) != 0
-        || ::futimens(output.fd, times) != 0 || ::fsync(output.fd) != 0)
+    const MoveResult attributes = copyUserAttributes(input.fd, output.fd, steps);
+    if (attributes.status != MoveStatus::moved) {
+        discard(attributes.error);
+        return attributes;
+    }
+    if (::fchmod(output.fd, st.st_mode & 07777) != 0 || ::futimens(output.fd, times) != 0 || ::fsync(output.fd) != 0)
         return discard(errno);
 
     // Whole: the source did not change while it was read, and the copy has

@@ -31,6 +31,10 @@ enum class MoveStatus {
     moved,
     targetExists, // something is at the target: nothing was changed
     failed,       // nothing was changed; `error` tells errno
+    // Across file systems: the target cannot keep the file's own "user."
+    // attributes (tags, comments) and the file would lose them; nothing was
+    // changed; `error` tells errno.
+    attributesNotKept,
 };
 
 struct MoveResult
@@ -53,6 +57,9 @@ struct CrossDeviceSteps
 {
     // Writes a piece of the copy; ::write when empty.
     std::function<ssize_t(int fd, const void *data, size_t size)> write;
+    // Sets one extended attribute of the copy (0, or -1 with errno);
+    // ::fsetxattr when empty.
+    std::function<int(int fd, const char *name, const void *value, size_t size)> setAttribute;
     // Runs once the copy is in place, just before the source is checked and
     // removed.
     std::function<void()> beforeRemovingSource;
@@ -62,7 +69,10 @@ struct CrossDeviceSteps
 // into a new hidden file in the target's folder (O_EXCL), with its data, its
 // "user." attributes (tags, download origin), permissions and times, synced
 // and checked to be whole, then linked to the target name without replacing
-// anything. The source is removed only when its path still names the very
+// anything. A target that refuses "user." attributes (ramfs, FAT, many
+// network mounts) takes a file whose only ones are download-origin records
+// without them, as other file managers do; a file with any other (tags,
+// comments) is not moved: attributesNotKept. The source is removed only when its path still names the very
 // file that was copied (device, inode, size, modification and change time,
 // read from an open descriptor just before it is unlinked); otherwise, and on
 // every other failure, the copy is removed and the source stays. Folders and

@@ -3,6 +3,7 @@
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/fileops/AutoSorter.h"
+#include "Vantrello/fileops/UndoRecordFile.h"
 #include "store/StoreFixture.h"
 
 #include <QAbstractItemView>
@@ -22,7 +23,7 @@ protected:
     {
         StoreFixture::SetUp();
         m_app = std::make_unique<AppState>(*m_defaults);
-        m_sorter = std::make_unique<AutoSorter>(*m_defaults);
+        m_sorter = std::make_unique<AutoSorter>(*m_defaults, sortUndoRecordPath());
     }
 
     void TearDown() override

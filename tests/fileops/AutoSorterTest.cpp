@@ -2,6 +2,7 @@
 #include "Vantrello/platform/Background.h"
 
 #include "Vantrello/fileops/AutoSorter.h"
+#include "Vantrello/fileops/UndoRecordFile.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
 #include "support/TempHome.h"
@@ -14,8 +15,10 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +42,7 @@ struct SorterFixture
     TempHome home;
     QString downloads = home.mkdir(QStringLiteral("Downloads"));
     Defaults defaults{home.filePath(QStringLiteral(".config/Vantrello/defaults.json"))};
-    AutoSorter sorter{defaults};
+    AutoSorter sorter{defaults, sortUndoRecordPath()};
     QDateTime now = QDateTime::currentDateTimeUtc();
     QList<std::pair<QString, QString>> moved;
     int refreshes = 0;
@@ -82,13 +85,33 @@ AutoSorter::Outcome performed(AutoSorter &sorter, const QList<AutoSorter::Planne
     return outcome.value_or(AutoSorter::Outcome{-1, -1});
 }
 
-int undone(AutoSorter &sorter)
+UndoResult undone(AutoSorter &sorter)
 {
-    std::optional<int> back;
-    EXPECT_TRUE(sorter.undoLastSort([&](int count) { back = count; }));
-    QTest::qWaitFor([&] { return back.has_value(); }, 30000);
-    return back.value_or(-1);
+    std::optional<UndoResult> result;
+    EXPECT_TRUE(sorter.undoLastSort([&](const UndoResult &made) { result = made; }));
+    QTest::qWaitFor([&] { return result.has_value(); }, 30000);
+    return result.value_or(UndoResult{-1, {}});
 }
+
+// A folder on ramfs, a file system that keeps no "user." attributes; only
+// root may mount one.
+struct RamfsFolder
+{
+    QTemporaryDir dir;
+    int error = 0;
+
+    RamfsFolder()
+    {
+        if (::mount("ramfs", QFile::encodeName(dir.path()).constData(), "ramfs", 0, nullptr) != 0)
+            error = errno;
+    }
+    ~RamfsFolder()
+    {
+        if (error == 0)
+            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return dir.isValid() && error == 0; }
+};
 
 QStringList plannedNames(const QList<AutoSorter::PlannedMove> &moves)
 {
@@ -158,18 +181,93 @@ TEST(AutoSorterTest, PerformMovesWithFreeNamesAndUndoMovesBack)
     QCoreApplication::processEvents();
     EXPECT_EQ(f.refreshes, 1);
 
-    // The user moved one sorted file on; another file took the other's old
-    // place: both records are skipped, nothing is replaced.
+    // The user moved one sorted file on and put another file at its place:
+    // that record is skipped and kept, nothing is replaced.
     ASSERT_TRUE(QFile::rename(folder + QStringLiteral("other.pdf"), f.home.filePath(QStringLiteral("elsewhere.pdf"))));
     f.home.createFile(QStringLiteral("Docs/New/PDFs/other.pdf"), "a different file");
-    EXPECT_EQ(undone(f.sorter), 1);
+    const UndoResult partly = undone(f.sorter);
+    EXPECT_EQ(partly.back, 1);
+    EXPECT_EQ(partly.stayed,
+              (QList<StayedFile>{{folder + QStringLiteral("other.pdf"), StayReason::changedSinceMoved, 0}}));
     EXPECT_TRUE(QFile::exists(items[0].path()));
     EXPECT_FALSE(QFile::exists(items[1].path()));
-    EXPECT_TRUE(f.sorter.lastMoves().isEmpty());
+    ASSERT_EQ(f.sorter.lastMoves().size(), 1);
+    EXPECT_EQ(f.sorter.lastMoves()[0].from, items[1].path());
     EXPECT_EQ(f.moved.last(), std::make_pair(folder + QStringLiteral("report 3.pdf"), items[0].path()));
     QCoreApplication::processEvents();
     EXPECT_EQ(f.refreshes, 2);
-    EXPECT_EQ(undone(f.sorter), 0);
+    EXPECT_EQ(undone(f.sorter).back, 0);
+}
+
+TEST(AutoSorterTest, UndoAfterARestartMovesBackAndKeepsWhatStayed)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("pdf"), QStringLiteral("~/PDFs"))});
+    const QList<FileItem> items = {f.download(QStringLiteral("a.pdf")), f.download(QStringLiteral("report.pdf")),
+                                   f.download(QStringLiteral("c.pdf"))};
+    ASSERT_EQ(performed(f.sorter, f.sorter.plan(items)).moved, 3);
+    const QList<RenameRecord> sorted = f.sorter.lastMoves();
+
+    // The user edits one sorted file; then the program starts again.
+    const QString edited = f.home.filePath(QStringLiteral("PDFs/report.pdf"));
+    QFile edit(edited);
+    ASSERT_TRUE(edit.open(QIODevice::Append));
+    edit.write(" and the user's edits");
+    edit.close();
+    AutoSorter restarted(f.defaults, sortUndoRecordPath());
+    EXPECT_EQ(restarted.lastMoves(), sorted);
+
+    const UndoResult result = undone(restarted);
+    EXPECT_EQ(result.back, 2);
+    EXPECT_EQ(result.stayed, (QList<StayedFile>{{edited, StayReason::changedSinceMoved, 0}}));
+    EXPECT_TRUE(QFile::exists(items[0].path()));
+    EXPECT_TRUE(QFile::exists(items[2].path()));
+    EXPECT_TRUE(QFile::exists(edited));
+    EXPECT_FALSE(QFile::exists(items[1].path()));
+    // What stayed is the record now, also for the next start.
+    EXPECT_EQ(restarted.lastMoves(), QList<RenameRecord>{sorted[1]});
+    EXPECT_EQ(AutoSorter(f.defaults, sortUndoRecordPath()).lastMoves(), QList<RenameRecord>{sorted[1]});
+
+    // A record cut short (a disk that failed mid-write) undoes nothing.
+    QFile stored(sortUndoRecordPath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(stored.resize(stored.size() / 2));
+    stored.close();
+    AutoSorter afterDamage(f.defaults, sortUndoRecordPath());
+    EXPECT_TRUE(afterDamage.lastMoves().isEmpty());
+    EXPECT_EQ(undone(afterDamage).back, 0);
+    EXPECT_TRUE(QFile::exists(edited));
+}
+
+TEST(AutoSorterTest, ADestinationWithoutUserAttributesTakesDownloadsButNotTaggedFiles)
+{
+    SorterFixture f;
+    RamfsFolder stick;
+    if (!stick.mounted())
+        GTEST_SKIP() << "no ramfs folder to sort to (mounting one needs root): " << std::strerror(stick.error);
+    const QString folder = stick.dir.filePath(QStringLiteral("Sorted"));
+    f.sorter.setRules({makeRule(QStringLiteral("pdf"), folder)});
+    const FileItem plain = f.download(QStringLiteral("plain.pdf"));
+    f.home.createFile(QStringLiteral("Downloads/download.pdf"), "from the web");
+    ASSERT_TRUE(f.home.setXattr(QStringLiteral("Downloads/download.pdf"), "user.xdg.origin.url", "https://example.org/d.pdf"));
+    ASSERT_TRUE(f.home.setXattr(QStringLiteral("Downloads/download.pdf"), "user.xdg.referrer.url", "https://example.org/"));
+    f.home.createFile(QStringLiteral("Downloads/tagged.pdf"), "tagged by the user");
+    ASSERT_TRUE(f.home.setXattr(QStringLiteral("Downloads/tagged.pdf"), "user.xdg.tags", "Taxes"));
+    ASSERT_TRUE(f.home.setXattr(QStringLiteral("Downloads/tagged.pdf"), "user.xdg.origin.url", "https://example.org/t.pdf"));
+    const QList<FileItem> items = {plain, recordOf(f.downloads + QStringLiteral("/download.pdf")),
+                                   recordOf(f.downloads + QStringLiteral("/tagged.pdf"))};
+
+    const AutoSorter::Outcome outcome = performed(f.sorter, f.sorter.plan(items));
+    EXPECT_EQ(outcome.moved, 2);
+    EXPECT_EQ(outcome.failed, 1);
+    ASSERT_EQ(outcome.stayed.size(), 1);
+    EXPECT_EQ(outcome.stayed[0].path, items[2].path());
+    EXPECT_EQ(outcome.stayed[0].reason, StayReason::attributesNotKept);
+    EXPECT_TRUE(readWhereFrom(QFile::encodeName(folder + QStringLiteral("/download.pdf"))).isEmpty());
+    EXPECT_EQ(readTags(QFile::encodeName(items[2].path())), QStringList{"Taxes"});
+    // Nothing half-made is left beside the moved files.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"download.pdf", "plain.pdf"}));
 }
 
 TEST(AutoSorterTest, ASortToAnotherFileSystemKeepsTagsAndOriginAndUndoBringsThemBack)
@@ -191,7 +289,7 @@ TEST(AutoSorterTest, ASortToAnotherFileSystemKeepsTagsAndOriginAndUndoBringsThem
     EXPECT_EQ(readWhereFrom(QFile::encodeName(sorted)), QStringList{"https://example.org/big.iso"});
     EXPECT_EQ(recordOf(sorted).modified(), item.modified());
 
-    EXPECT_EQ(undone(f.sorter), 1);
+    EXPECT_EQ(undone(f.sorter).back, 1);
     EXPECT_FALSE(QFile::exists(sorted));
     EXPECT_EQ(readTags(QFile::encodeName(item.path())), QStringList{"Blue"});
     EXPECT_EQ(readWhereFrom(QFile::encodeName(item.path())), QStringList{"https://example.org/big.iso"});
@@ -205,7 +303,10 @@ TEST(AutoSorterTest, UndoSkipsAFileWhoseOldPlaceIsTaken)
     const FileItem item = f.download(QStringLiteral("a.txt"), "sorted");
     ASSERT_EQ(performed(f.sorter, f.sorter.plan({item})).moved, 1);
     f.home.createFile(QStringLiteral("Downloads/a.txt"), "newcomer");
-    EXPECT_EQ(undone(f.sorter), 0);
+    const UndoResult result = undone(f.sorter);
+    EXPECT_EQ(result.back, 0);
+    EXPECT_EQ(result.stayed, (QList<StayedFile>{{f.home.filePath(QStringLiteral("Texts/a.txt")),
+                                                StayReason::oldPlaceTaken, 0}}));
     QFile kept(f.home.filePath(QStringLiteral("Texts/a.txt")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "sorted");
@@ -301,7 +402,7 @@ TEST(AutoSorterTest, SettingsAreReadAndWritten)
     ASSERT_TRUE(stored.isArray());
     EXPECT_EQ(SortRule::fromJson(stored.array().first().toObject()), rule);
 
-    AutoSorter again(f.defaults);
+    AutoSorter again(f.defaults, sortUndoRecordPath());
     EXPECT_EQ(again.rules(), QList<SortRule>{rule});
     EXPECT_FALSE(again.autoEnabled());
     EXPECT_FALSE(again.enabledSince());
@@ -323,7 +424,7 @@ TEST(AutoSorterTest, UnreadableStoredRulesAreSetAsideNotErased)
     const QString text = QString::fromUtf8(QJsonDocument(QJsonArray{good.toJson(), bad}).toJson(QJsonDocument::Compact));
     f.defaults.setValue("sortRules", text);
 
-    AutoSorter sorter(f.defaults);
+    AutoSorter sorter(f.defaults, sortUndoRecordPath());
     EXPECT_EQ(sorter.rules(), QList<SortRule>{good});
     EXPECT_EQ(sorter.unreadableRuleCount(), 1);
     EXPECT_EQ(f.defaults.stringValue("sortRules"), text); // nothing written at creation
@@ -332,7 +433,7 @@ TEST(AutoSorterTest, UnreadableStoredRulesAreSetAsideNotErased)
     const QJsonDocument aside = QJsonDocument::fromJson(f.defaults.stringValue("sortRules.unreadable").toUtf8());
     EXPECT_EQ(aside.array(), QJsonArray{bad});
     EXPECT_EQ(f.defaults.stringValue("sortRules"), "[]");
-    EXPECT_EQ(AutoSorter(f.defaults).unreadableRuleCount(), 1);
+    EXPECT_EQ(AutoSorter(f.defaults, sortUndoRecordPath()).unreadableRuleCount(), 1);
 }
 
 TEST(AutoSorterTest, DestinationExpansion)

@@ -181,6 +181,61 @@ TEST(FileMovesTest, AcrossFileSystemsAFailedCopyOrAReplacedSourceLeavesEverythin
     EXPECT_EQ(entries(dir.path()), (QStringList{"big.iso", "full.bin", "notes.txt"}));
 }
 
+TEST(FileMovesTest, ATargetRefusingUserAttributesTakesOnlyFilesWhoseOnesAreDownloadOrigins)
+{
+    TestDir dir;
+    const std::unique_ptr<QTemporaryDir> other = otherFileSystem(dir);
+    if (!other)
+        GTEST_SKIP() << "no second file system";
+    using Attributes = QList<std::pair<QByteArray, QByteArray>>;
+    const Attributes origin = {{"user.xdg.origin.url", "https://example.com/f.pdf"},
+                               {"user.xdg.referrer.url", "https://example.com/"}};
+    const struct
+    {
+        QString name;
+        Attributes attributes;
+        int refusal; // errno of every attribute the target is asked to keep
+        MoveStatus expected;
+    } cases[] = {
+        {"none.pdf", {}, ENOTSUP, MoveStatus::moved},
+        {"download.pdf", origin, ENOTSUP, MoveStatus::moved},
+        {"download-eperm.pdf", origin, EPERM, MoveStatus::moved},
+        {"tagged.pdf", {{"user.xdg.tags", "Red"}}, ENOTSUP, MoveStatus::attributesNotKept},
+        {"commented.pdf", origin + Attributes{{"user.xdg.comment", "keep me"}}, EOPNOTSUPP,
+         MoveStatus::attributesNotKept},
+        // Any other error is a failed move, whatever the attribute.
+        {"full.pdf", origin, ENOSPC, MoveStatus::failed},
+    };
+    QStringList moved;
+    for (const auto &[name, attributes, refusal, expected] : cases) {
+        const QString source = dir.createFile(name, name.toUtf8());
+        for (const auto &[attribute, value] : attributes)
+            ASSERT_TRUE(dir.setXattr(name, attribute, value));
+        CrossDeviceSteps refusing;
+        refusing.setAttribute = [refusal = refusal](int, const char *, const void *, size_t) {
+            errno = refusal;
+            return -1;
+        };
+        const QString target = other->filePath(name);
+        const MoveResult result = moveWithoutReplacing(source, target, refusing);
+        EXPECT_EQ(result.status, expected) << name.toStdString();
+        if (expected == MoveStatus::moved) {
+            moved.append(name);
+            EXPECT_FALSE(QFile::exists(source)) << name.toStdString();
+            EXPECT_EQ(contents(target), name.toUtf8());
+            EXPECT_FALSE(attribute(target, "user.xdg.origin.url")) << name.toStdString();
+        } else {
+            EXPECT_EQ(result.error, refusal) << name.toStdString();
+            EXPECT_EQ(contents(source), name.toUtf8());
+            for (const auto &[attributeName, value] : attributes)
+                EXPECT_EQ(attribute(source, attributeName.constData()), value) << name.toStdString();
+        }
+    }
+    // No copy is left behind for the files that stayed.
+    moved.sort();
+    EXPECT_EQ(entries(other->path()), moved);
+}
+
 TEST(FileMovesTest, APathWithANulIsNeverCut)
 {
     TestDir dir;

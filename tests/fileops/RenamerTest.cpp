@@ -17,7 +17,8 @@ namespace {
 struct RenameFixture
 {
     TestDir dir;
-    Renamer renamer;
+    TestDir data; // the stored undo record
+    Renamer renamer{data.filePath(QStringLiteral("rename-undo.json"))};
     QStringList selected{QStringLiteral("unset")};
     int refreshes = 0;
     int moves = 0;
@@ -36,13 +37,14 @@ struct RenameFixture
         return outcome.value_or(Renamer::Outcome{-1, -1});
     }
 
-    int undo()
+    static UndoResult undo(Renamer &by)
     {
-        std::optional<int> back;
-        EXPECT_TRUE(renamer.undoLastRenames([&](int count) { back = count; }));
-        QTest::qWaitFor([&] { return back.has_value(); }, 30000);
-        return back.value_or(-1);
+        std::optional<UndoResult> result;
+        EXPECT_TRUE(by.undoLastRenames([&](const UndoResult &made) { result = made; }));
+        QTest::qWaitFor([&] { return result.has_value(); }, 30000);
+        return result.value_or(UndoResult{-1, {}});
     }
+    UndoResult undo() { return undo(renamer); }
 
     FileItem file(const QString &name, const QByteArray &bytes = "x") { return recordOf(dir.createFile(name, bytes)); }
     QStringList names() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
@@ -79,13 +81,13 @@ TEST(RenamerTest, SwapChainAndUndo)
     EXPECT_EQ(f.names(), (QStringList{"One.txt", "Two 2.txt"}));
     EXPECT_EQ(f.renamer.lastRenames().size(), 2);
 
-    EXPECT_EQ(f.undo(), 2);
+    EXPECT_EQ(f.undo().back, 2);
     QFile first(f.path("One.txt"));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), "1");
     EXPECT_EQ(f.names(), (QStringList{"One.txt", "Two.txt"}));
     EXPECT_TRUE(f.renamer.lastRenames().isEmpty());
-    EXPECT_EQ(f.undo(), 0);
+    EXPECT_EQ(f.undo().back, 0);
 }
 
 TEST(RenamerTest, UndoSkipsOldNamesTakenAndFilesReplaced)
@@ -98,8 +100,38 @@ TEST(RenamerTest, UndoSkipsOldNamesTakenAndFilesReplaced)
     // Beta replaced by another file of the same name: not the one renamed.
     QFile::remove(f.path("Beta.txt"));
     f.dir.createFile("Beta.txt", "other");
-    EXPECT_EQ(f.undo(), 0);
+    const UndoResult result = f.undo();
+    EXPECT_EQ(result.back, 0);
+    EXPECT_EQ(result.stayed, (QList<StayedFile>{{f.path("Alpha.txt"), StayReason::oldPlaceTaken, 0},
+                                                {f.path("Beta.txt"), StayReason::changedSinceMoved, 0}}));
     EXPECT_EQ(f.names(), (QStringList{"Alpha.txt", "Beta.txt", "a.txt"}));
+    EXPECT_EQ(f.renamer.lastRenames().size(), 2);
+}
+
+TEST(RenamerTest, UndoAfterARestartRenamesBackAndKeepsWhatStayed)
+{
+    RenameFixture f;
+    const FileItem a = f.file("IMG_1.jpg", "one");
+    const FileItem b = f.file("IMG_2.jpg", "two");
+    ASSERT_EQ(f.rename({{a, "Beach"}, {b, "Dinner"}}).renamed, 2);
+
+    // Rewritten in place with as many bytes: only its time tells.
+    QFile rewrite(f.path("Dinner.jpg"));
+    ASSERT_TRUE(rewrite.open(QIODevice::WriteOnly));
+    rewrite.write("TWO");
+    rewrite.flush();
+    ASSERT_TRUE(rewrite.setFileTime(b.modified().addSecs(10), QFileDevice::FileModificationTime));
+    rewrite.close();
+
+    const QString stored = f.data.filePath(QStringLiteral("rename-undo.json"));
+    Renamer restarted(stored);
+    EXPECT_EQ(restarted.lastRenames(), f.renamer.lastRenames());
+    const UndoResult result = RenameFixture::undo(restarted);
+    EXPECT_EQ(result.back, 1);
+    EXPECT_EQ(result.stayed, (QList<StayedFile>{{f.path("Dinner.jpg"), StayReason::changedSinceMoved, 0}}));
+    EXPECT_EQ(f.names(), (QStringList{"Dinner.jpg", "IMG_1.jpg"}));
+    ASSERT_EQ(restarted.lastRenames().size(), 1);
+    EXPECT_EQ(Renamer(stored).lastRenames(), restarted.lastRenames());
 }
 
 TEST(RenamerTest, CaseOnlyRenameAndUnchangedNames)

@@ -6,6 +6,7 @@
 #include "Vantrello/app/fileops/RuleEditor.h"
 #include "Vantrello/app/fileops/RuleRow.h"
 #include "Vantrello/app/fileops/SortPreviewModel.h"
+#include "Vantrello/app/fileops/StayedText.h"
 #include "Vantrello/app/shell/FlatProgressBar.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
@@ -389,16 +390,17 @@ void AutoSortView::sortNow()
         if (outcome.failed > 0)
             text += QStringLiteral(" · ") + QString::number(outcome.failed) + QStringLiteral(" couldn't be moved");
         text += QLatin1Char('.');
-        page->m_message->setResult(text, outcome.failed > 0);
+        page->m_message->setResult(text, outcome.failed > 0, stayedLines(outcome.stayed, QStringLiteral("sorted")));
     });
 }
 
 void AutoSortView::undoSort()
 {
     m_undoing = true;
-    m_sorter.undoLastSort([page = QPointer<AutoSortView>(this)](int back) {
+    m_sorter.undoLastSort([page = QPointer<AutoSortView>(this)](const UndoResult &result) {
         if (page)
-            page->m_message->setResult(
-                QStringLiteral("Moved ") + filesCount(back) + QStringLiteral(" back to Downloads."), false);
+            page->m_message->setResult(QStringLiteral("Moved ") + filesCount(result.back)
+                                           + QStringLiteral(" back to Downloads."),
+                                       !result.stayed.isEmpty(), stayedLines(result.stayed, QStringLiteral("sorted")));
     });
 }

@@ -3,12 +3,14 @@
 #include "Vantrello/app/fileops/MenuText.h"
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 #include "Vantrello/app/fileops/ResultLine.h"
+#include "Vantrello/app/fileops/StayedText.h"
 #include "Vantrello/app/shell/FlatProgressBar.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/fileops/Renamer.h"
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/OnDeviceAI.h"
 #include "Vantrello/search/TextIndex.h"
@@ -438,14 +440,30 @@ void RenameSheet::undo()
 {
     if (m_busy)
         return;
-    const bool started = m_renamer.undoLastRenames([sheet = QPointer<RenameSheet>(this)](int) {
+    const bool started = m_renamer.undoLastRenames([sheet = QPointer<RenameSheet>(this)](const UndoResult &result) {
         if (sheet)
-            sheet->accept();
+            sheet->renamedBack(result);
     });
     if (!started)
         return;
     m_busy = true;
     m_undoing = true;
+    updateControls();
+}
+
+void RenameSheet::renamedBack(const UndoResult &result)
+{
+    m_busy = false;
+    // Closes when everything is back; files that stayed are named here, and
+    // Undo stays for them.
+    if (result.stayed.isEmpty()) {
+        accept();
+        return;
+    }
+    m_result->setResult(QStringLiteral("Renamed ")
+                            + formatCountOf(result.back, QStringLiteral("file"), CountGrouping::plain)
+                            + QStringLiteral(" back."),
+                        true, stayedLines(result.stayed, QStringLiteral("renamed")));
     updateControls();
 }
 

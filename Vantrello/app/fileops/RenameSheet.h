@@ -21,11 +21,13 @@ class QTableView;
 class RenameRowsModel;
 class Renamer;
 class ResultLine;
+struct UndoResult;
 
 // The sheet that renames a batch of files: names from each file's contents,
 // one name with a running number, or find and replace in the current names;
 // a row per file (oldest first) with its switch and editable new name; then
-// the result line with Undo. Suggestions are made one file at a time: the
+// the result line with Undo, which closes the sheet, or names the files that
+// stayed and why. Suggestions are made one file at a time: the
 // file's text comes from the text index, the name from the naming model on
 // a worker thread, so the window never waits; leaving the "From Contents"
 // mode stops them before the next file. The renaming and the undo run on a
@@ -93,6 +95,7 @@ private:
     void nextSuggestion();
     void suggestionMade(const QString &path, const QString &name);
     void renamesApplied(int renamed, int failed);
+    void renamedBack(const UndoResult &result);
     void renderWork();
     NamePattern pattern() const;
 

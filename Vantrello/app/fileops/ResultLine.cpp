@@ -1,10 +1,12 @@
 #include "Vantrello/app/fileops/ResultLine.h"
 
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -18,18 +20,30 @@ ResultLine::ResultLine(qreal fontScale, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("resultLine"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *layout = new QHBoxLayout;
     layout->setSpacing(6);
     m_icon = new QLabel(this);
     layout->addWidget(m_icon);
     m_text = plainLabel(QString(), this, QStringLiteral("resultText"));
     m_text->setFont(scaledFont(m_text->font(), fontScale));
     layout->addWidget(m_text, 1);
+    column->addLayout(layout);
+    // Names of the user's files: plain text, never markup.
+    m_details = plainLabel(QString(), this, QStringLiteral("resultDetails"));
+    m_details->setFont(scaledFont(m_details->font(), captionScale));
+    m_details->setWordWrap(true);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setTextTone(m_details, TextTone::secondary);
+    m_details->setContentsMargins(kIconSide + 6, 0, 0, 0);
+    m_details->hide();
+    column->addWidget(m_details);
     hide();
 }
 
-void ResultLine::setResult(const QString &text, bool warns)
+void ResultLine::setResult(const QString &text, bool warns, const QStringList &details)
 {
     m_warns = warns;
     const QColor color = warns ? kWarningColor : kSuccessColor;
@@ -39,5 +53,10 @@ void ResultLine::setResult(const QString &text, bool warns)
     palette.setColor(QPalette::WindowText, color);
     m_text->setPalette(palette);
     m_text->setText(text);
+    QStringList shown = details.mid(0, kShownDetails);
+    if (details.size() > kShownDetails)
+        shown.append(QStringLiteral("…and ") + QString::number(details.size() - kShownDetails) + QStringLiteral(" more"));
+    m_details->setText(shown.join(QLatin1Char('\n')));
+    m_details->setVisible(!shown.isEmpty());
     show();
 }

@@ -3,6 +3,7 @@
 #include "Vantrello/app/fileops/SortDestination.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
+#include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QComboBox>
@@ -41,6 +42,27 @@ QLineEdit *textField(const QString &text, const QString &prompt, QWidget *parent
     auto *field = new QLineEdit(text, parent);
     field->setPlaceholderText(prompt);
     return field;
+}
+
+// An orange line with the warning triangle, hidden until needed.
+QWidget *warningLine(const QString &text, const QString &objectName, const QMargins &margins, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(6);
+    auto *icon = new QLabel(line);
+    icon->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle"), kWarningColor).pixmap(16, 16));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    QLabel *label = plainLabel(text, line, objectName + QStringLiteral("Text"));
+    label->setFont(scaledFont(label->font(), calloutScale));
+    label->setWordWrap(true);
+    QPalette orange = label->palette();
+    orange.setColor(QPalette::WindowText, kWarningColor);
+    label->setPalette(orange);
+    layout->addWidget(label, 1);
+    return line;
 }
 
 } // namespace
@@ -117,24 +139,18 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
     created->setFont(scaledFont(created->font(), captionScale));
     setTextTone(created, TextTone::secondary);
     destinationColumn->addWidget(created);
+    // The sorter moves only to a folder named from the root or the home
+    // folder: anything else would name a place under whatever folder the
+    // program started in.
+    m_destinationWarning = warningLine(
+        QStringLiteral("Type the folder's full path, starting with “/” or “~/”."),
+        QStringLiteral("destinationWarning"), QMargins(), destination);
+    destinationColumn->addWidget(m_destinationWarning);
     form->addWidget(destination);
     layout->addLayout(form, 1);
 
-    m_warning = new QWidget(this);
-    m_warning->setObjectName(QStringLiteral("conditionWarning"));
-    auto *warningLine = new QHBoxLayout(m_warning);
-    warningLine->setContentsMargins(20, 10, 20, 0);
-    warningLine->setSpacing(6);
-    auto *warningIcon = new QLabel(m_warning);
-    warningIcon->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle"), kWarningColor).pixmap(16, 16));
-    warningLine->addWidget(warningIcon);
-    QLabel *warningText =
-        plainLabel(QStringLiteral("Add at least one condition so the rule doesn't match every file."), m_warning);
-    warningText->setFont(scaledFont(warningText->font(), calloutScale));
-    QPalette orange = warningText->palette();
-    orange.setColor(QPalette::WindowText, kWarningColor);
-    warningText->setPalette(orange);
-    warningLine->addWidget(warningText, 1);
+    m_warning = warningLine(QStringLiteral("Add at least one condition so the rule doesn't match every file."),
+                            QStringLiteral("conditionWarning"), QMargins(20, 10, 20, 0), this);
     layout->addWidget(m_warning);
 
     auto *buttons = new QHBoxLayout;
@@ -167,6 +183,11 @@ bool RuleEditor::showsWarning() const
     return !m_warning->isHidden();
 }
 
+bool RuleEditor::showsDestinationWarning() const
+{
+    return !m_destinationWarning->isHidden();
+}
+
 void RuleEditor::ruleEdited()
 {
     m_rule.name = m_name->text();
@@ -177,6 +198,8 @@ void RuleEditor::ruleEdited()
     m_rule.destination = m_folder->text();
     const bool conditions = m_rule.hasConditions();
     m_warning->setHidden(conditions);
+    const bool usableDestination = expandDestination(m_rule.destination).has_value();
+    m_destinationWarning->setHidden(usableDestination);
     const QString blanks = QStringLiteral(" \t");
     qsizetype start = 0;
     qsizetype end = m_rule.name.size();
@@ -184,7 +207,7 @@ void RuleEditor::ruleEdited()
         ++start;
     while (end > start && blanks.contains(m_rule.name.at(end - 1)))
         --end;
-    m_save->setEnabled(conditions && end > start);
+    m_save->setEnabled(conditions && usableDestination && end > start);
 }
 
 void RuleEditor::chooseDestinationFolder()

@@ -14,8 +14,9 @@ class QWidget;
 
 // The "Sorting Rule" sheet: edits a working copy of one rule and hands it to
 // `onSave` on "Save Rule"; Cancel (or any other way of closing) stores
-// nothing. Save is possible only for a rule with a condition and a name that
-// is not blank. Main thread.
+// nothing. Save is possible only for a rule with a condition, a name that
+// is not blank and a destination that is a full path ("/…", "~" or "~/…"):
+// a warning says what is missing. Main thread.
 class RuleEditor : public QDialog
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     // Whether "Add at least one condition…" is shown.
     bool showsWarning() const;
+    // Whether the note asking for a full destination path is shown.
+    bool showsDestinationWarning() const;
 
     // Opens the folder chooser; a chosen folder becomes the destination.
     void chooseDestinationFolder();
@@ -53,6 +56,7 @@ private:
     QLineEdit *m_folder = nullptr;
     QLabel *m_title = nullptr;
     QWidget *m_warning = nullptr;
+    QWidget *m_destinationWarning = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
 };

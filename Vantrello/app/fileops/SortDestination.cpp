@@ -14,8 +14,10 @@ QString shownDestination(const QString &destination, const QString &home)
     QString path = destination;
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
         path = home + path.mid(1);
+    // Not a folder the sorter moves to: shown as typed, not as a place under
+    // whatever folder the program happened to start in.
     if (!path.startsWith(QLatin1Char('/')))
-        path = QDir::currentPath() + QLatin1Char('/') + path;
+        return destination;
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return storedDestination(path, home);

@@ -7,8 +7,9 @@
 // the home folder is written with "~" in place of the home folder's path.
 // Pure; `home` is the home folder's path without a trailing "/".
 
-// The destination as the page shows it: "~" expanded, made absolute against
-// the current folder, then the home folder written as "~" again.
+// The destination as the page shows it: "~" expanded, then the home folder
+// written as "~" again; one that is neither absolute nor "~/…" is no folder
+// and is shown as typed.
 QString shownDestination(const QString &destination, const QString &home = QDir::homePath());
 
 // A chosen folder as a rule stores it: "~" for the home folder, "~/…" inside

@@ -178,7 +178,7 @@ TEST_F(AutoSortViewTest, StoredRulesSetAsideAreMentioned)
     worse.insert(QStringLiteral("enabled"), QStringLiteral("yes"));
     m_defaults->setValue(QStringLiteral("sortRules"),
                          QString::fromUtf8(QJsonDocument(QJsonArray{good.toJson(), bad, worse}).toJson()));
-    m_sorter = std::make_unique<AutoSorter>(*m_defaults);
+    m_sorter = std::make_unique<AutoSorter>(*m_defaults, sortUndoRecordPath());
     makeFiles({});
     AutoSortView &view = page();
     EXPECT_EQ(view.ruleRows().size(), 1);
@@ -289,7 +289,7 @@ TEST(SortDestinationTest, ShownAndStoredWithTheHomeFolderAsTilde)
         {QStringLiteral("/home/ann"), QStringLiteral("~")},
         {QStringLiteral("/home/anna/Stuff"), QStringLiteral("/home/anna/Stuff")},
         {QStringLiteral("/media/disk/Installers"), QStringLiteral("/media/disk/Installers")},
-        {QStringLiteral("Sorted"), QDir::currentPath() + QStringLiteral("/Sorted")},
+        {QStringLiteral("Sorted"), QStringLiteral("Sorted")},
     };
     for (const auto &[destination, expected] : shown)
         EXPECT_EQ(shownDestination(destination, home), expected) << destination.toStdString();
@@ -389,6 +389,8 @@ TEST_F(AutoSortViewTest, FailedMovesAreReportedAsAWarning)
     clickAndWait(view.sortButton());
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 2 files · 1 couldn't be moved."));
     EXPECT_TRUE(view.resultLine()->warns());
+    EXPECT_EQ(view.resultLine()->detailsLabel()->text(),
+              QStringLiteral("b.pdf stayed: it changed or moved before it could be sorted."));
     const QList<RenameRecord> undoable = m_sorter->lastMoves();
     EXPECT_EQ(undoable.size(), 2);
 
@@ -403,6 +405,82 @@ TEST_F(AutoSortViewTest, FailedMovesAreReportedAsAWarning)
     clickAndWait(view.undoButton());
     EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 2 files back to Downloads."));
     EXPECT_FALSE(view.resultLine()->warns());
+}
+
+TEST_F(AutoSortViewTest, EachFileThatStayedIsNamedWithWhy)
+{
+    makeFiles({QStringLiteral("Downloads/a.pdf"), QStringLiteral("Downloads/report.pdf"),
+               QStringLiteral("Downloads/notes.txt")});
+    m_home.createFile(QStringLiteral("blocker"), "a file where a folder should be");
+    m_sorter->setRules({rule(QStringLiteral("PDFs"), QStringLiteral("pdf"), QStringLiteral("~/Documents/PDFs")),
+                        rule(QStringLiteral("Notes"), QStringLiteral("txt"), QStringLiteral("~/blocker/Notes"))});
+    AutoSortView &view = page();
+    EXPECT_FALSE(view.resultLine()->detailsLabel()->isVisible());
+    clickAndWait(view.sortButton());
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 2 files · 1 couldn't be moved."));
+    EXPECT_TRUE(view.resultLine()->detailsLabel()->isVisible());
+    EXPECT_EQ(view.resultLine()->detailsLabel()->text(),
+              QStringLiteral("notes.txt stayed: its destination folder couldn't be created."));
+
+    // The user edits one sorted file before undoing the sort.
+    QFile edit(m_home.filePath(QStringLiteral("Documents/PDFs/report.pdf")));
+    ASSERT_TRUE(edit.open(QIODevice::Append));
+    edit.write(" with edits");
+    edit.close();
+    clickAndWait(view.undoButton());
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 1 file back to Downloads."));
+    EXPECT_TRUE(view.resultLine()->warns());
+    EXPECT_EQ(view.resultLine()->detailsLabel()->text(),
+              QStringLiteral("report.pdf stayed: it was changed after it was sorted."));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Downloads/a.pdf"))));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/PDFs/report.pdf"))));
+    // What stayed can still be undone once the user sees to it.
+    EXPECT_EQ(m_sorter->lastMoves().size(), 1);
+    rendered();
+    EXPECT_TRUE(view.undoButton()->isVisible());
+}
+
+TEST_F(AutoSortViewTest, RuleDestinationsMustBeFullPaths)
+{
+    makeFiles({});
+    AutoSortView &view = page();
+    pickFromAddMenu(QStringLiteral("Custom Rule…"));
+    RuleEditor *editor = view.editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(waitFor([&] { return editor->isVisible(); }));
+    QTest::keyClicks(editor->extensionsField(), QStringLiteral("pdf"));
+    const QLabel *note = editor->findChild<QLabel *>(QStringLiteral("destinationWarningText"));
+    ASSERT_NE(note, nullptr);
+    const struct
+    {
+        QString typed;
+        bool accepted;
+    } cases[] = {
+        {QStringLiteral("Documents/PDFs"), false}, {QStringLiteral("./PDFs"), false}, {QString(), false},
+        {QStringLiteral(" ~/PDFs"), false},        {QStringLiteral("~ann/PDFs"), false},
+        {QStringLiteral("~/PDFs"), true},          {QStringLiteral("/media/stick/PDFs"), true},
+        {QStringLiteral("~"), true},
+    };
+    for (const auto &[typed, accepted] : cases) {
+        editor->folderField()->selectAll();
+        QTest::keyClick(editor->folderField(), Qt::Key_Backspace);
+        QTest::keyClicks(editor->folderField(), typed);
+        EXPECT_EQ(editor->saveButton()->isEnabled(), accepted) << typed.toStdString();
+        EXPECT_EQ(editor->showsDestinationWarning(), !accepted) << typed.toStdString();
+        EXPECT_EQ(note->isVisible(), !accepted) << typed.toStdString();
+    }
+    EXPECT_EQ(note->text(), QStringLiteral("Type the folder's full path, starting with “/” or “~/”."));
+
+    // Return does not save a rule that would never move anything.
+    editor->folderField()->setText(QStringLiteral("Sorted"));
+    QTest::keyClick(editor->folderField(), Qt::Key_Return);
+    EXPECT_TRUE(m_sorter->rules().isEmpty());
+    EXPECT_EQ(view.editor(), editor);
+    editor->folderField()->setText(QStringLiteral("~/Sorted"));
+    QTest::keyClick(editor->folderField(), Qt::Key_Return);
+    rendered();
+    ASSERT_EQ(m_sorter->rules().size(), 1);
+    EXPECT_EQ(m_sorter->rules()[0].destination, QStringLiteral("~/Sorted"));
 }
 
 TEST_F(AutoSortViewTest, AutomaticSwitchFollowsTheSorter)

@@ -8,6 +8,7 @@
 #include "Vantrello/app/fileops/ResultLine.h"
 #include "Vantrello/app/fileops/RuleRow.h"
 #include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/fileops/UndoRecordFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +63,7 @@ TEST_F(FileOpsScreenshots, AutoSortPageAndRenameSheetInBothLooks)
         rule(QStringLiteral("Installers"), QStringLiteral("dmg, pkg"), m_home.filePath(QStringLiteral("Archive/Installers"))),
         rule(QStringLiteral("Notes"), QStringLiteral("txt"), QStringLiteral("~/Documents/Notes"), false),
     });
-    Renamer renamer;
+    Renamer renamer(renameUndoRecordPath());
     for (Look look : {Look::playful, Look::minimal}) {
         m_app->setLook(look);
         AutoSortView *page = show(std::make_unique<AutoSortView>(*m_store, *m_app, *m_sorter), QSize(1000, 820));
@@ -84,7 +85,7 @@ TEST_F(FileOpsScreenshots, AutoSortPageAndRenameSheetInBothLooks)
         }));
         grabScreenshot(page, QStringLiteral("auto-sort-result"));
         bool undone = false;
-        m_sorter->undoLastSort([&](int) { undone = true; });
+        m_sorter->undoLastSort([&](const UndoResult &) { undone = true; });
         ASSERT_TRUE(waitFor([&] { return undone; }));
         QFile::rename(gone + QStringLiteral(".away"), gone);
 
@@ -104,7 +105,7 @@ TEST_F(FileOpsScreenshots, AutoSortPageAndRenameSheetInBothLooks)
         ASSERT_TRUE(waitFor([&] { return sheet->isRenamed(); }));
         grabScreenshot(sheet, QStringLiteral("rename-done"));
         bool renamedBack = false;
-        renamer.undoLastRenames([&](int) { renamedBack = true; });
+        renamer.undoLastRenames([&](const UndoResult &) { renamedBack = true; });
         ASSERT_TRUE(waitFor([&] { return renamedBack; }));
         m_view.reset();
         ASSERT_TRUE(refreshAndWait());

@@ -110,7 +110,7 @@ protected:
                                       Qt::EditRole);
     }
 
-    Renamer m_renamer;
+    Renamer m_renamer{renameUndoRecordPath()};
     std::unique_ptr<RenameSheet> m_sheet;
     std::atomic<bool> m_release{false};
     std::atomic<int> m_calls{0};
@@ -423,6 +423,32 @@ TEST_F(RenameSheetTest, PartialFailureWarnsAndUndoMovesTheRestBack)
     ASSERT_TRUE(waitFor([&] { return !view.isVisible(); }));
     for (const QString &name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
         EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/") + name))) << name.toStdString();
+}
+
+TEST_F(RenameSheetTest, UndoNamesTheFilesThatStayedAndWhy)
+{
+    const QList<FileItem> items = makeFiles({{QStringLiteral("Documents/a.jpg"), "a"},
+                                             {QStringLiteral("Documents/b.jpg"), "b"}});
+    RenameSheet &view = sheet(items);
+    view.setMode(RenameSheet::Mode::pattern);
+    view.baseNameField()->setText(QStringLiteral("Trip"));
+    QTest::mouseClick(view.renameButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return view.isRenamed(); }));
+    QFile edit(m_home.filePath(QStringLiteral("Documents/Trip 02.jpg")));
+    ASSERT_TRUE(edit.open(QIODevice::Append));
+    edit.write(" retouched");
+    edit.close();
+
+    QTest::mouseClick(view.undoButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !view.isBusy(); }));
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Renamed 1 file back."));
+    EXPECT_TRUE(view.resultLine()->warns());
+    EXPECT_EQ(view.resultLine()->detailsLabel()->text(),
+              QStringLiteral("Trip 02.jpg stayed: it was changed after it was renamed."));
+    EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/a.jpg"))));
+    EXPECT_TRUE(view.undoButton()->isVisible());
+    EXPECT_TRUE(view.doneButton()->isVisible());
 }
 
 TEST_F(RenameSheetTest, AllRenamedShowsTheSuccessMark)
