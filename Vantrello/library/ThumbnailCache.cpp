@@ -1,6 +1,7 @@
 #include "Vantrello/library/ThumbnailCache.h"
 
 #include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/BoundedPdf.h"
 #include "Vantrello/platform/ContentTypes.h"
 #include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/MimeIcon.h"
@@ -35,6 +36,11 @@ QImage fittedImage(const QImage &image, int box)
 
 QImage pdfThumbnail(QFile &file, int box)
 {
+    // Only the first page is drawn, so only it is checked; a document whose
+    // page tree loops is refused all the same.
+    const std::optional<int> pages = boundedPdfPageCount(file.handle(), 1);
+    if (!pages || *pages < 1)
+        return {};
     QPdfDocument document;
     document.load(&file);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)

@@ -1,6 +1,7 @@
 #include "Vantrello/search/TextExtractor.h"
 
 #include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/BoundedPdf.h"
 #include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/TextRecognizer.h"
@@ -111,15 +112,27 @@ std::optional<QImage> readScaledImage(QFile &device, int maxPixelSize)
     return image;
 }
 
-std::unique_ptr<QPdfDocument> openPdf(const QuietFile &file, QFile &device)
+// A PDF opened by the renderer, with the number of its pages that may be
+// read: its own count, capped by the pages actually found and by the pages
+// checked before it was opened.
+struct OpenedPdf
 {
-    if (!file.openDevice(device))
-        return nullptr;
+    std::unique_ptr<QPdfDocument> document; // null when not opened
+    int pages = 0;
+};
+
+// Null when the file is not a PDF, or is refused before the renderer sees it.
+OpenedPdf openPdf(const QuietFile &file, QFile &device, int pagesToRead)
+{
+    const std::optional<int> pages = boundedPdfPageCount(file.fd(), pagesToRead);
+    if (!pages || !file.openDevice(device))
+        return {};
     auto document = std::make_unique<QPdfDocument>();
     document->load(&device);
     if (document->status() != QPdfDocument::Status::Ready)
-        return nullptr;
-    return document;
+        return {};
+    const int readable = std::min({document->pageCount(), *pages, pagesToRead});
+    return {std::move(document), readable};
 }
 
 QImage renderPage(QPdfDocument &document, int page)
@@ -159,17 +172,18 @@ qint64 byteLimit(const FileItem &item)
 std::optional<QString> pdfText(const QuietFile &file, const CancellationToken &cancelled)
 {
     QFile device;
-    const auto document = openPdf(file, device);
-    if (!document)
+    const OpenedPdf pdf = openPdf(file, device, kPdfTextPages);
+    if (!pdf.document)
         return std::nullopt;
+    QPdfDocument &document = *pdf.document;
+    const int pages = pdf.pages;
 
-    const int pages = document->pageCount();
     QString text;
     qsizetype characters = 0;
-    for (int page = 0; page < std::min(pages, kPdfTextPages); ++page) {
+    for (int page = 0; page < pages; ++page) {
         if (cancelled.isCancelled())
             return std::nullopt;
-        const QString layer = document->getAllText(page).text();
+        const QString layer = document.getAllText(page).text();
         if (!layer.isEmpty()) {
             text += layer + QLatin1Char('\n');
             characters += characterCount(layer) + 1;
@@ -182,7 +196,7 @@ std::optional<QString> pdfText(const QuietFile &file, const CancellationToken &c
         for (int page = 0; page < std::min(pages, kPdfRecognizedPages); ++page) {
             if (cancelled.isCancelled())
                 return std::nullopt;
-            const QImage rendered = renderPage(*document, page);
+            const QImage rendered = renderPage(document, page);
             if (rendered.isNull())
                 continue;
             if (const auto recognized = recognizeText(rendered, true))
