@@ -1,6 +1,7 @@
 #include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/SystemThumbnails.h"
 
+#include "support/CraftedJpeg.h"
 #include "support/CraftedPdf.h"
 #include "support/TempHome.h"
 
@@ -157,6 +158,9 @@ TEST_F(ThumbnailCacheTest, OtherFilesGetAnIcon)
         // ...and inflate this page's content whole.
         {"PDF whose page inflates to 300 MB",
          file(QStringLiteral("bomb.pdf"), CraftedPdf::inflatingContent("Page", 300'000'000))},
+        {"JPEG that repeats a scan 20,000 times",
+         file(QStringLiteral("scans.jpg"),
+              CraftedJpeg::withRepeatedLastScan(CraftedJpeg::progressive(QSize(2000, 2000)), 20'000))},
         {"missing file", m_home.filePath(QStringLiteral("gone.txt"))},
         {"folder", m_home.createDir(QStringLiteral("folder.png"))},
     };

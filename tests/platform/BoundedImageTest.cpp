@@ -1,5 +1,7 @@
 #include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/JpegReader.h"
 #include "Vantrello/platform/SystemThumbnails.h"
+#include "support/CraftedJpeg.h"
 #include "support/CraftedPng.h"
 #include "support/TempHome.h"
 
@@ -130,6 +132,36 @@ TEST(BoundedImageTest, OrdinaryImagesDecodeAsBefore)
         EXPECT_EQ(boundedImageSize(probeBuffer), QSize(300, 200)) << format;
         EXPECT_EQ(probeBuffer.pos(), 0) << format;
     }
+}
+
+TEST(BoundedImageTest, ProgressiveJpegsAreReadUpToTheirCapOnScans)
+{
+    TempHome home;
+    const QByteArray ordinary = CraftedJpeg::progressive(QSize(2000, 1000));
+    struct Case
+    {
+        const char *name;
+        QByteArray jpeg;
+        QSize decodedSize;
+    };
+    const QList<Case> cases = {
+        {"ten scans", ordinary, QSize(512, 256)},
+        {"scans up to the cap", CraftedJpeg::withRepeatedLastScan(ordinary, kMaxJpegScans - 10), QSize(512, 256)},
+        // Each scan one more pass over the whole image: read for hours.
+        {"a scan repeated 20,000 times", CraftedJpeg::withRepeatedLastScan(ordinary, 20'000), QSize(0, 0)},
+    };
+    for (const Case &c : cases) {
+        const QString path = home.createFile(QStringLiteral("Downloads/%1.jpg").arg(QString::fromLatin1(c.name)), c.jpeg);
+        const Probe image = probe("decode", path);
+        EXPECT_EQ(image.size, c.decodedSize) << c.name;
+        EXPECT_LT(image.peakKB, kPeakLimitKB) << c.name;
+    }
+    // Decoded at a scale that covers the box, then fitted to it: the bands
+    // of 64 rows are still there.
+    const QImage banded = decoded(ordinary, 500);
+    ASSERT_EQ(banded.size(), QSize(500, 250));
+    EXPECT_LT(qGray(banded.pixel(250, 8)), 100);
+    EXPECT_GT(qGray(banded.pixel(250, 24)), 160);
 }
 
 TEST(BoundedImageTest, OnlyTheDrawingChunksOfAPngAreKept)

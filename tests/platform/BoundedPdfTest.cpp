@@ -68,7 +68,7 @@ TEST(BoundedPdfTest, RefusesContentThatInflatesPastTheBudgetAndStopsThere)
     EXPECT_EQ(pageCount(inflatingContent("Hello", 10'000'000), 60), 1);
     // Four times the budget: refused, after inflating little more than it.
     const QByteArray bomb = inflatingContent("Hello", 4 * kPdfContentBudget);
-    EXPECT_LT(bomb.size(), 1'000'000);
+    EXPECT_LT(bomb.size(), 2'000'000);
     EXPECT_EQ(pageCount(bomb, 60), std::nullopt);
     // The pages that are not to be read are not measured: a thumbnail of
     // the first page reads past a large second page.

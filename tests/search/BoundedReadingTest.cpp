@@ -1,6 +1,7 @@
 #include "TextFixtures.h"
 
 #include "Vantrello/search/TextExtractor.h"
+#include "support/CraftedJpeg.h"
 #include "support/CraftedPdf.h"
 #include "support/TempHome.h"
 
@@ -45,7 +46,7 @@ TEST(BoundedReadingTest, HostilePdfsReadAsNothingWithinBoundsAndOrdinaryOnesAsBe
         {"ordinary", CraftedPdf::textPage("Policy 77-1234"), QStringLiteral("Policy 77-1234\n")},
         // Once read for ever and never given up.
         {"self-listing page tree", CraftedPdf::selfListingTree("Policy 77-1234"), QString()},
-        // Inflated whole by the renderer: 300 MB from 300 KB.
+        // Inflated whole by the renderer: 300 MB from 1.3 MB.
         {"inflating content", CraftedPdf::inflatingContent("Policy 77-1234", 300'000'000), QString()},
     };
     for (const Case &c : cases) {
@@ -55,6 +56,20 @@ TEST(BoundedReadingTest, HostilePdfsReadAsNothingWithinBoundsAndOrdinaryOnesAsBe
         EXPECT_LT(reading.peakKB, kPeakLimitKB) << c.name;
         EXPECT_EQ(TextExtractor::pdfText(path).has_value(), !c.text.isEmpty()) << c.name;
     }
+}
+
+TEST(BoundedReadingTest, AJpegThatRepeatsItsScansReadsAsNothingWithinBounds)
+{
+    TempHome home;
+    const QByteArray ordinary = CraftedJpeg::progressive(QSize(3000, 3000));
+    const QString path = home.createFile(QStringLiteral("Downloads/scan.jpg"),
+                                         CraftedJpeg::withRepeatedLastScan(ordinary, 20'000));
+    const Reading reading = readInAProcess("image", path);
+    EXPECT_EQ(reading.text, QString());
+    EXPECT_LT(reading.peakKB, kPeakLimitKB);
+    EXPECT_FALSE(TextExtractor::downscaledImage(path, 2400));
+    const QString fine = home.createFile(QStringLiteral("Downloads/fine.jpg"), ordinary);
+    EXPECT_EQ(TextExtractor::downscaledImage(fine, 2400).value_or(QImage()).size(), QSize(2400, 2400));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ QByteArray selfListingTree(const QByteArray &text);
 
 // One page showing `text` from a small content stream, followed by a
 // Flate-compressed content stream that inflates to `inflatedBytes` of blanks
-// (1.5 GB come from about 1.5 MB).
+// (1.5 GB come from about 6.5 MB).
 QByteArray inflatingContent(const QByteArray &text, qint64 inflatedBytes);
 
 } // namespace CraftedPdf
