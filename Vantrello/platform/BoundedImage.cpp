@@ -1,5 +1,6 @@
 #include "Vantrello/platform/BoundedImage.h"
 
+#include "Vantrello/platform/GifFrame.h"
 #include "Vantrello/platform/JpegReader.h"
 #include "Vantrello/platform/PoolWait.h"
 
@@ -20,7 +21,7 @@ const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 // own check, made before it allocates): the largest decodable image.
 constexpr int kAllocationLimitMB = int(kMaxImagePixels * 4 / (1024 * 1024));
 
-// A PNG or JPEG file larger than this is not read whole to be decoded.
+// A PNG, JPEG or GIF file larger than this is not read whole to be decoded.
 constexpr qint64 kMaxWholeFileBytes = 256 * 1024 * 1024;
 constexpr qint64 kReadPieceBytes = 1024 * 1024;
 
@@ -237,20 +238,22 @@ std::optional<QSize> boundedImageSize(QIODevice &device)
 
 DecodedImage readBoundedImage(QIODevice &device, int longestSide, bool upright)
 {
-    // The place is held from the first byte read: PNG and JPEG data are
-    // read whole.
+    // The place is held from the first byte read: PNG, JPEG and GIF data
+    // are read whole.
     const DecodeSlot slot;
     const QByteArray head = device.peek(kPngSignature.size());
     if (looksLikeJpeg(head))
         return decodedJpeg(device, longestSide, upright);
-    if (!head.startsWith(kPngSignature))
+    const bool png = head.startsWith(kPngSignature);
+    if (!png && !looksLikeGif(head))
         return decode(device, QByteArray(), longestSide, upright);
+    // PNG data cleaned of what draws nothing; a GIF's first frame alone.
     const std::optional<QByteArray> bytes = readWhole(device);
-    const std::optional<QByteArray> png = bytes ? drawablePng(*bytes) : std::nullopt;
-    if (!png)
+    const std::optional<QByteArray> drawable = !bytes ? std::nullopt : png ? drawablePng(*bytes) : firstGifFrame(*bytes);
+    if (!drawable)
         return {};
     QBuffer buffer;
-    buffer.setData(*png);
+    buffer.setData(*drawable);
     buffer.open(QIODevice::ReadOnly);
-    return decode(buffer, "png", longestSide, upright);
+    return decode(buffer, png ? "png" : "gif", longestSide, upright);
 }

@@ -1,6 +1,7 @@
 #include "Vantrello/platform/BoundedImage.h"
 #include "Vantrello/platform/JpegReader.h"
 #include "Vantrello/platform/SystemThumbnails.h"
+#include "support/CraftedGif.h"
 #include "support/CraftedJpeg.h"
 #include "support/CraftedPng.h"
 #include "support/TempHome.h"
@@ -162,6 +163,52 @@ TEST(BoundedImageTest, ProgressiveJpegsAreReadUpToTheirCapOnScans)
     ASSERT_EQ(banded.size(), QSize(500, 250));
     EXPECT_LT(qGray(banded.pixel(250, 8)), 100);
     EXPECT_GT(qGray(banded.pixel(250, 24)), 160);
+}
+
+TEST(BoundedImageTest, GifsDecodeTheirFirstFrameAlone)
+{
+    TempHome home;
+    using namespace CraftedGif;
+    QByteArray canvas = CraftedGif::start(QSize(16384, 8192));
+    for (int i = 0; i < 870; ++i)
+        canvas += frame(QRect(0, 0, 1, 1), 2);
+    canvas += end();
+    struct Case
+    {
+        const char *name;
+        QByteArray gif;
+        QSize decodedSize;
+    };
+    const QList<Case> cases = {
+        // 20 KB that cost half a gigabyte of canvas, filled and scaled.
+        {"870 frames of a pixel on a canvas of 16384 x 8192", canvas, QSize(1, 1)},
+        {"a frame of 16000 x 8000 with one pixel of data",
+         CraftedGif::start(QSize(16000, 8000)) + emptyFrame(QRect(0, 0, 16000, 8000)) + end(), QSize(0, 0)},
+        {"no frame", CraftedGif::start(QSize(10, 10)) + end(), QSize(0, 0)},
+    };
+    ASSERT_LT(canvas.size(), 21'000);
+    for (const Case &c : cases) {
+        const QString path = home.createFile(QStringLiteral("Downloads/%1.gif").arg(QString::fromLatin1(c.name)), c.gif);
+        const Probe image = probe("decode", path);
+        EXPECT_EQ(image.size, c.decodedSize) << c.name;
+        EXPECT_LT(image.peakKB, kPeakLimitKB) << c.name;
+    }
+
+    // An ordinary animation: its first frame, scaled as any image; a frame
+    // cut off by the end of the file keeps what there is.
+    const QByteArray animation = CraftedGif::start(QSize(300, 200)) + frame(QRect(0, 0, 300, 200), 2)
+        + frame(QRect(0, 0, 300, 200), 3) + end();
+    const QImage first = decoded(animation);
+    ASSERT_EQ(first.size(), QSize(300, 200));
+    EXPECT_EQ(first.pixel(150, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(decoded(animation, 60).size(), QSize(60, 40));
+    const QImage cut = decoded(animation.left(animation.size() * 3 / 8));
+    ASSERT_EQ(cut.size(), QSize(300, 200));
+    EXPECT_EQ(cut.pixel(150, 10), qRgb(255, 0, 0));
+    // A first frame inside its canvas is shown alone.
+    const QImage inset = decoded(CraftedGif::start(QSize(300, 200)) + frame(QRect(100, 50, 40, 30), 3) + end());
+    ASSERT_EQ(inset.size(), QSize(40, 30));
+    EXPECT_EQ(inset.pixel(0, 0), qRgb(0, 0, 255));
 }
 
 TEST(BoundedImageTest, OnlyTheDrawingChunksOfAPngAreKept)
