@@ -107,6 +107,9 @@ bool looksLikeJpeg(const QByteArray &head)
 
 QImage decodeJpeg(const QByteArray &data, int longestSide)
 {
+    // libjpeg itself skips junk after the start marker.
+    if (!looksLikeJpeg(data))
+        return {};
     jpeg_decompress_struct cinfo{};
     ErrorManager errors{};
     cinfo.err = jpeg_std_error(&errors.pub);
