@@ -29,7 +29,8 @@ void quiet(j_common_ptr) {}
 // every scan.
 void countScans(j_common_ptr cinfo)
 {
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans)
+    const auto *decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number > maxJpegScans(qint64(decompress->image_width) * decompress->image_height))
         fail(cinfo);
 }
 
@@ -99,6 +100,11 @@ bool decodeInto(jpeg_decompress_struct &cinfo, ErrorManager &errors, jpeg_progre
 }
 
 } // namespace
+
+int maxJpegScans(qint64 pixels)
+{
+    return int(std::clamp<qint64>(kJpegScanPixels / std::max<qint64>(pixels, 1), kMinJpegScans, kMaxJpegScans));
+}
 
 bool looksLikeJpeg(const QByteArray &head)
 {

@@ -148,6 +148,7 @@ TEST(BoundedImageTest, ProgressiveJpegsAreReadUpToTheirCapOnScans)
     const QList<Case> cases = {
         {"ten scans", ordinary, QSize(512, 256)},
         {"scans up to the cap", CraftedJpeg::withRepeatedLastScan(ordinary, kMaxJpegScans - 10), QSize(512, 256)},
+        {"one scan past the cap", CraftedJpeg::withRepeatedLastScan(ordinary, kMaxJpegScans - 9), QSize(0, 0)},
         // Each scan one more pass over the whole image: read for hours.
         {"a scan repeated 20,000 times", CraftedJpeg::withRepeatedLastScan(ordinary, 20'000), QSize(0, 0)},
     };
@@ -157,6 +158,11 @@ TEST(BoundedImageTest, ProgressiveJpegsAreReadUpToTheirCapOnScans)
         EXPECT_EQ(image.size, c.decodedSize) << c.name;
         EXPECT_LT(image.peakKB, kPeakLimitKB) << c.name;
     }
+    // A large image is given fewer scans, never fewer than a real file has.
+    EXPECT_EQ(maxJpegScans(2000 * 1000), kMaxJpegScans);
+    EXPECT_EQ(maxJpegScans(8000 * 8000), 26);
+    EXPECT_EQ(maxJpegScans(16384 * 8192), kMinJpegScans);
+
     // Decoded at a scale that covers the box, then fitted to it: the bands
     // of 64 rows are still there.
     const QImage banded = decoded(ordinary, 500);
