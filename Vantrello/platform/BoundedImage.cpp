@@ -3,6 +3,7 @@
 #include "Vantrello/platform/GifFrame.h"
 #include "Vantrello/platform/JpegReader.h"
 #include "Vantrello/platform/PoolWait.h"
+#include "Vantrello/platform/WebpFrame.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -21,7 +22,8 @@ const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 // own check, made before it allocates): the largest decodable image.
 constexpr int kAllocationLimitMB = int(kMaxImagePixels * 4 / (1024 * 1024));
 
-// A PNG, JPEG or GIF file larger than this is not read whole to be decoded.
+// A PNG, JPEG, GIF or WebP file larger than this is not read whole to be
+// decoded.
 constexpr qint64 kMaxWholeFileBytes = 256 * 1024 * 1024;
 constexpr qint64 kReadPieceBytes = 1024 * 1024;
 
@@ -167,6 +169,27 @@ DecodedImage decodedJpeg(QIODevice &device, int longestSide, bool upright)
     return {fitted(std::move(image), longestSide), "jpeg"};
 }
 
+bool looksLikePng(const QByteArray &head)
+{
+    return head.startsWith(kPngSignature);
+}
+
+// Kinds of data that are read whole and cut down to what the program shows
+// before they are decoded: PNG data cleaned of what draws nothing, and of
+// an animation its first frame alone.
+struct WholeKind
+{
+    bool (*matches)(const QByteArray &head);
+    const char *format;
+    std::optional<QByteArray> (*drawable)(const QByteArray &data);
+};
+
+const std::array<WholeKind, 3> kWholeKinds = {{
+    {looksLikePng, "png", drawablePng},
+    {looksLikeGif, "gif", firstGifFrame},
+    {looksLikeWebp, "webp", stillWebp},
+}};
+
 } // namespace
 
 bool decodableSize(const QSize &size)
@@ -238,22 +261,22 @@ std::optional<QSize> boundedImageSize(QIODevice &device)
 
 DecodedImage readBoundedImage(QIODevice &device, int longestSide, bool upright)
 {
-    // The place is held from the first byte read: PNG, JPEG and GIF data
-    // are read whole.
+    // The place is held from the first byte read: PNG, JPEG, GIF and WebP
+    // data are read whole.
     const DecodeSlot slot;
-    const QByteArray head = device.peek(kPngSignature.size());
+    const QByteArray head = device.peek(16);
     if (looksLikeJpeg(head))
         return decodedJpeg(device, longestSide, upright);
-    const bool png = head.startsWith(kPngSignature);
-    if (!png && !looksLikeGif(head))
+    const auto kind = std::find_if(kWholeKinds.begin(), kWholeKinds.end(),
+                                   [&](const WholeKind &k) { return k.matches(head); });
+    if (kind == kWholeKinds.end())
         return decode(device, QByteArray(), longestSide, upright);
-    // PNG data cleaned of what draws nothing; a GIF's first frame alone.
     const std::optional<QByteArray> bytes = readWhole(device);
-    const std::optional<QByteArray> drawable = !bytes ? std::nullopt : png ? drawablePng(*bytes) : firstGifFrame(*bytes);
-    if (!drawable)
+    const std::optional<QByteArray> drawn = bytes ? kind->drawable(*bytes) : std::nullopt;
+    if (!drawn)
         return {};
     QBuffer buffer;
-    buffer.setData(*drawable);
+    buffer.setData(*drawn);
     buffer.open(QIODevice::ReadOnly);
-    return decode(buffer, png ? "png" : "gif", longestSide, upright);
+    return decode(buffer, kind->format, longestSide, upright);
 }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the JPEG reader (libjpeg with its cap on scans,
-// its memory limit and scaled decoding) and to the GIF first-frame cutter,
-// then through the bounded decoder as a file would go. Besides crashes and
+// its memory limit and scaled decoding) and to the GIF and WebP first-frame
+// cutters, then through the bounded decoder as a file would go. Besides crashes and
 // sanitizer reports, the fuzzer's timeout catches a JPEG that keeps libjpeg
 // busy past its cap, its malloc limit a decode that asks for more than an
 // image may hold, and the checks below that what a JPEG gave is an image
@@ -10,6 +10,7 @@
 #include "Vantrello/platform/BoundedImage.h"
 #include "Vantrello/platform/GifFrame.h"
 #include "Vantrello/platform/JpegReader.h"
+#include "Vantrello/platform/WebpFrame.h"
 
 #include <QBuffer>
 
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(decodableSize(size));
         check(qint64(size.width()) * size.height() <= qint64(bytes.size()) * kGifMaxPixelsPerByte);
     }
+
+    if (const std::optional<QByteArray> still = stillWebp(bytes))
+        check(looksLikeWebp(*still) && still->size() <= bytes.size() + 30);
 
     QBuffer buffer;
     buffer.setData(bytes);

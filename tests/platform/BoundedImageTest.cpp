@@ -4,6 +4,7 @@
 #include "support/CraftedGif.h"
 #include "support/CraftedJpeg.h"
 #include "support/CraftedPng.h"
+#include "support/CraftedWebp.h"
 #include "support/TempHome.h"
 
 #include <QBuffer>
@@ -215,6 +216,46 @@ TEST(BoundedImageTest, GifsDecodeTheirFirstFrameAlone)
     const QImage inset = decoded(CraftedGif::start(QSize(300, 200)) + frame(QRect(100, 50, 40, 30), 3) + end());
     ASSERT_EQ(inset.size(), QSize(40, 30));
     EXPECT_EQ(inset.pixel(0, 0), qRgb(0, 0, 255));
+}
+
+TEST(BoundedImageTest, AnimatedWebpsDecodeTheirFirstFrameAlone)
+{
+    TempHome home;
+    const auto still = [](const QColor &colour, const QSize &size, int quality) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(colour);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "webp");
+        writer.setQuality(quality); // 100 is lossless (VP8L); below, VP8 with an ALPH chunk
+        writer.write(image);
+        return std::pair<QByteArray, QSize>(buffer.data(), size);
+    };
+    // 100 bytes that cost a gigabyte: a canvas of 16384 x 8192 composed
+    // twice over for a frame of one pixel.
+    const QByteArray canvas = CraftedWebp::animation(QSize(16384, 8192), {still(Qt::red, QSize(1, 1), 100)});
+    ASSERT_LT(canvas.size(), 200);
+    const QString path = home.createFile(QStringLiteral("Downloads/canvas.webp"), canvas);
+    const Probe image = probe("decode", path);
+    EXPECT_EQ(image.size, QSize(1, 1));
+    EXPECT_LT(image.peakKB, kPeakLimitKB);
+
+    // Frames that are not opaque: lossy ones carry an alpha chunk of their
+    // own.
+    const QColor red(255, 0, 0, 200);
+    for (const int quality : {100, 80}) {
+        const QByteArray animation = CraftedWebp::animation(
+            QSize(300, 200), {still(red, QSize(300, 200), quality), still(Qt::blue, QSize(300, 200), quality)});
+        ASSERT_EQ(animation.contains("ALPH"), quality < 100);
+        const QImage first = decoded(animation).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(first.size(), QSize(300, 200)) << quality;
+        EXPECT_GT(qRed(first.pixel(150, 100)), 200) << quality;
+        EXPECT_LT(qBlue(first.pixel(150, 100)), 50) << quality;
+        EXPECT_NEAR(qAlpha(first.pixel(150, 100)), 200, 10) << quality;
+        EXPECT_EQ(decoded(animation, 60).size(), QSize(60, 40)) << quality;
+    }
+    // A still WebP is decoded as it is.
+    EXPECT_EQ(decoded(still(Qt::green, QSize(30, 20), 80).first).size(), QSize(30, 20));
 }
 
 TEST(BoundedImageTest, OnlyTheDrawingChunksOfAPngAreKept)
