@@ -9,8 +9,9 @@
 // into a thumbnail in a process of its own (this program again), so that
 // each peak is that read's alone: a PDF whose page tree lists itself, a
 // 6.5 MB PDF whose content inflates to 1.5 GB, an 8000 x 8000 progressive
-// JPEG with a scan repeated 20,000 times, a 20 KB GIF with a canvas of
-// 16384 x 8192, and ordinary files of each kind beside them.
+// JPEG with a scan repeated 20,000 times, a 20 KB GIF and a 92-byte
+// animated WebP with canvases of 16384 x 8192, and ordinary files of each
+// kind beside them.
 //
 //   bench_decoders [rounds, default 5]
 
@@ -18,16 +19,19 @@
 #include "support/CraftedJpeg.h"
 #include "support/CraftedPdf.h"
 #include "support/CraftedPng.h"
+#include "support/CraftedWebp.h"
 
 #include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/SystemThumbnails.h"
 #include "Vantrello/search/TextExtractor.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -110,6 +114,16 @@ void hostileDocuments(const QString &program, const QString &downloads)
     for (int i = 0; i < 870; ++i)
         canvas += CraftedGif::frame(QRect(0, 0, 1, 1), 2);
     canvas += CraftedGif::end();
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(Qt::red);
+    QByteArray still;
+    {
+        QBuffer buffer(&still);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "webp");
+        writer.setQuality(100);
+        writer.write(pixel);
+    }
     const QList<std::pair<QString, QByteArray>> files = {
         {QStringLiteral("letter.pdf"), CraftedPdf::textPage("Dear customer")},
         {QStringLiteral("looping-tree.pdf"), CraftedPdf::selfListingTree("Dear customer")},
@@ -119,14 +133,17 @@ void hostileDocuments(const QString &program, const QString &downloads)
         {QStringLiteral("animation.gif"), CraftedGif::start(QSize(400, 300)) + CraftedGif::frame(QRect(0, 0, 400, 300), 2)
                                               + CraftedGif::frame(QRect(0, 0, 400, 300), 3) + CraftedGif::end()},
         {QStringLiteral("canvas.gif"), canvas},
+        {QStringLiteral("canvas.webp"), CraftedWebp::animation(QSize(16384, 8192), {{still, QSize(1, 1)}})},
     };
     std::printf("\nhostile documents and images, each read in a process of its own:\n");
     for (const auto &[name, bytes] : files) {
         const QString path = downloads + name;
         write(path, bytes);
         for (const char *mode : {"text", "thumbnail"}) {
-            // GIFs are never read for text.
-            if (name.endsWith(QLatin1String(".gif")) && std::strcmp(mode, "text") == 0)
+            // GIFs are never read for text; animated WebPs are not made here
+            // for it either.
+            if (!name.endsWith(QLatin1String(".pdf")) && !name.endsWith(QLatin1String(".jpg"))
+                && std::strcmp(mode, "text") == 0)
                 continue;
             QProcess process;
             process.start(program, {QStringLiteral("--read"), QString::fromLatin1(mode), path});
