@@ -1,11 +1,15 @@
 #include "Vantrello/platform/BoundedPdf.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
@@ -43,24 +47,22 @@ private:
     qint64 m_left;
 };
 
-struct PageToRead
-{
-    QPDFObjectHandle page;
-    QPDFObjectHandle resources; // its own, else the nearest ancestor's
-};
+// What a page takes from the nodes above it when it does not say itself.
+const std::array<const char *, 4> kInheritedKeys = {"/Resources", "/MediaBox", "/CropBox", "/Rotate"};
 
 // Walks the page tree from `root` in page order, keeping the first `wanted`
-// pages; gives the number of pages, or nothing when the tree is refused. The
-// walk keeps its own stack (a deep tree cannot exhaust the thread's) and its
-// own set of the nodes it descended into, so no node is walked twice.
-std::optional<int> walkPageTree(QPDFObjectHandle root, int wanted, std::vector<PageToRead> &pages)
+// pages, each given what it inherits; gives the number of pages, or nothing
+// when the tree is refused. The walk keeps its own stack (a deep tree
+// cannot exhaust the thread's) and its own set of the nodes it descended
+// into, so no node is walked twice.
+std::optional<int> walkPageTree(QPDFObjectHandle root, int wanted, std::vector<QPDFObjectHandle> &pages)
 {
     struct Step
     {
         QPDFObjectHandle node;
-        QPDFObjectHandle resources;
+        QPDFObjectHandle inherited; // a dictionary of the inherited keys
     };
-    std::vector<Step> stack{{root, QPDFObjectHandle::newNull()}};
+    std::vector<Step> stack{{root, QPDFObjectHandle::newDictionary()}};
     std::set<QPDFObjGen> descended;
     qint64 nodes = 0;
     int count = 0;
@@ -70,11 +72,15 @@ std::optional<int> walkPageTree(QPDFObjectHandle root, int wanted, std::vector<P
         if (!step.node.isDictionary())
             continue;
         ++nodes;
-        QPDFObjectHandle resources = step.node.hasKey("/Resources") ? step.node.getKey("/Resources") : step.resources;
         QPDFObjectHandle kids = step.node.getKey("/Kids");
         if (!kids.isArray()) {
-            if (count < wanted)
-                pages.push_back({step.node, resources});
+            if (count < wanted) {
+                for (const char *key : kInheritedKeys) {
+                    if (!step.node.hasKey(key) && step.inherited.hasKey(key))
+                        step.node.replaceKey(key, step.inherited.getKey(key));
+                }
+                pages.push_back(step.node);
+            }
             ++count;
             continue;
         }
@@ -85,8 +91,13 @@ std::optional<int> walkPageTree(QPDFObjectHandle root, int wanted, std::vector<P
         // refused before they are all held.
         if (nodes + qint64(stack.size()) + kidCount > kMaxPdfPageTreeNodes)
             return std::nullopt;
+        QPDFObjectHandle inherited = step.inherited.shallowCopy();
+        for (const char *key : kInheritedKeys) {
+            if (step.node.hasKey(key))
+                inherited.replaceKey(key, step.node.getKey(key));
+        }
         for (int i = kidCount - 1; i >= 0; --i)
-            stack.push_back({kids.getArrayItem(i), resources});
+            stack.push_back({kids.getArrayItem(i), inherited});
     }
     return count;
 }
@@ -133,16 +144,16 @@ bool pipe(QPDFObjectHandle stream, ContentMeter &meter)
 
 // Whether the content of the pages, and of the forms they can draw (each
 // form once, however many pages name it), decodes within the budget.
-bool contentWithinBudget(const std::vector<PageToRead> &pages)
+bool contentWithinBudget(const std::vector<QPDFObjectHandle> &pages)
 {
     ContentMeter meter(kPdfContentBudget);
     std::set<QPDFObjGen> formsSeen;
-    for (const PageToRead &page : pages) {
-        for (QPDFObjectHandle stream : contentStreams(page.page)) {
+    for (QPDFObjectHandle page : pages) {
+        for (QPDFObjectHandle stream : contentStreams(page)) {
             if (!pipe(stream, meter))
                 return false;
         }
-        std::vector<QPDFObjectHandle> pending = forms(page.resources);
+        std::vector<QPDFObjectHandle> pending = forms(page.getKey("/Resources"));
         while (!pending.empty()) {
             QPDFObjectHandle form = pending.back();
             pending.pop_back();
@@ -157,9 +168,28 @@ bool contentWithinBudget(const std::vector<PageToRead> &pages)
     return true;
 }
 
+// The pages as a document of their own, their streams copied as they are
+// (nothing is decoded again).
+QByteArray written(const std::vector<QPDFObjectHandle> &pages)
+{
+    QPDF output;
+    output.setSuppressWarnings(true);
+    output.emptyPDF();
+    QPDFPageDocumentHelper into(output);
+    for (QPDFObjectHandle page : pages)
+        into.addPage(QPDFPageObjectHelper(page), false);
+    QPDFWriter writer(output);
+    writer.setOutputMemory();
+    writer.setCompressStreams(false);
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.write();
+    const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+}
+
 } // namespace
 
-std::optional<int> boundedPdfPageCount(int fd, int pagesToRead)
+std::optional<BoundedPdf> boundedPdf(int fd, int pagesToRead)
 {
     const int copy = ::dup(fd);
     if (copy < 0)
@@ -169,23 +199,25 @@ std::optional<int> boundedPdfPageCount(int fd, int pagesToRead)
         ::close(copy);
         return std::nullopt;
     }
-    std::optional<int> pages;
+    std::optional<BoundedPdf> checked;
     try {
         QPDF document;
         document.setSuppressWarnings(true);
         FILE *handed = file;
         file = nullptr; // qpdf's from here on, also when it fails
         document.processFile("PDF", handed, true);
-        std::vector<PageToRead> toRead;
-        pages = walkPageTree(document.getRoot().getKey("/Pages"), std::max(0, pagesToRead), toRead);
-        if (pages && !contentWithinBudget(toRead))
-            pages.reset();
+        std::vector<QPDFObjectHandle> toRead;
+        const std::optional<int> pages =
+            walkPageTree(document.getRoot().getKey("/Pages"), std::max(0, pagesToRead), toRead);
+        if (pages && contentWithinBudget(toRead))
+            checked = BoundedPdf{written(toRead), *pages};
     } catch (...) {
-        // Not a PDF, damaged beyond what qpdf repairs, or locked.
-        pages.reset();
+        // Not a PDF, damaged beyond what qpdf repairs, locked, or its pages
+        // could not be written.
+        checked.reset();
     }
     if (file)
         ::fclose(file);
     ::lseek(fd, 0, SEEK_SET);
-    return pages;
+    return checked;
 }

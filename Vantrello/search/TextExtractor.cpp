@@ -7,6 +7,7 @@
 #include "Vantrello/platform/TextRecognizer.h"
 #include "Vantrello/search/TextCut.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -113,26 +114,29 @@ std::optional<QImage> readScaledImage(QFile &device, int maxPixelSize)
 }
 
 // A PDF opened by the renderer, with the number of its pages that may be
-// read: its own count, capped by the pages actually found and by the pages
-// checked before it was opened.
+// read: those written for it out of the pages checked.
 struct OpenedPdf
 {
+    QBuffer pages;                          // what the renderer reads
     std::unique_ptr<QPdfDocument> document; // null when not opened
-    int pages = 0;
+    int count = 0;
 };
 
-// Null when the file is not a PDF, or is refused before the renderer sees it.
-OpenedPdf openPdf(const QuietFile &file, QFile &device, int pagesToRead)
+// Not opened when the file is not a PDF, or is refused before the renderer
+// sees it.
+void openPdf(const QuietFile &file, int pagesToRead, OpenedPdf &opened)
 {
-    const std::optional<int> pages = boundedPdfPageCount(file.fd(), pagesToRead);
-    if (!pages || !file.openDevice(device))
-        return {};
+    std::optional<BoundedPdf> checked = boundedPdf(file.fd(), pagesToRead);
+    if (!checked)
+        return;
+    opened.pages.setData(std::move(checked->document));
+    opened.pages.open(QIODevice::ReadOnly);
     auto document = std::make_unique<QPdfDocument>();
-    document->load(&device);
+    document->load(&opened.pages);
     if (document->status() != QPdfDocument::Status::Ready)
-        return {};
-    const int readable = std::min({document->pageCount(), *pages, pagesToRead});
-    return {std::move(document), readable};
+        return;
+    opened.count = std::min({document->pageCount(), checked->pageCount, pagesToRead});
+    opened.document = std::move(document);
 }
 
 QImage renderPage(QPdfDocument &document, int page)
@@ -171,12 +175,12 @@ qint64 byteLimit(const FileItem &item)
 
 std::optional<QString> pdfText(const QuietFile &file, const CancellationToken &cancelled)
 {
-    QFile device;
-    const OpenedPdf pdf = openPdf(file, device, kPdfTextPages);
+    OpenedPdf pdf;
+    openPdf(file, kPdfTextPages, pdf);
     if (!pdf.document)
         return std::nullopt;
     QPdfDocument &document = *pdf.document;
-    const int pages = pdf.pages;
+    const int pages = pdf.count;
 
     QString text;
     qsizetype characters = 0;

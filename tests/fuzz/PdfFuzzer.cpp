@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes, as a PDF file, to the check made before the PDF
 // renderer opens a document and then to the text reader itself: the page
-// tree walk, the content measured against its budget, and the renderer's
-// text layers and page rendering for the pages the check admitted. Besides
+// tree walk, the content measured against its budget, the pages written
+// anew, and the renderer's text layers and page rendering of those pages. Besides
 // crashes and sanitizer reports, the fuzzer's timeout catches a document
 // that keeps the reader busy (a page tree that loops), its malloc limit one
 // that inflates past the budget, and the checks below a text longer than
@@ -50,13 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (fd < 0)
         return 0;
     if (::write(fd, data, size) == ssize_t(size)) {
-        const std::optional<int> pages = boundedPdfPageCount(fd, 60);
-        check(!pages || *pages >= 0);
+        const std::optional<BoundedPdf> checked = boundedPdf(fd, 60);
+        check(!checked || checked->pageCount >= 0);
         check(::lseek(fd, 0, SEEK_CUR) == 0);
         // The reader opens files by path; the memory file has one.
         const std::optional<QString> text = TextExtractor::pdfText(QStringLiteral("/proc/self/fd/%1").arg(fd));
         check(!text || characterCount(*text) <= TextExtractor::textLimit);
-        check(!text || pages);
+        check(!text || checked);
     }
     ::close(fd);
     return 0;

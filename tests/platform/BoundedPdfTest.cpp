@@ -1,8 +1,10 @@
 #include "Vantrello/platform/BoundedPdf.h"
 #include "support/CraftedPdf.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryFile>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <gtest/gtest.h>
 
@@ -16,15 +18,21 @@ const QByteArray kCatalogue = "<< /Type /Catalog /Pages 2 0 R >>";
 const QByteArray kPage = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>";
 const QByteArray kContent = stream({}, textContent("Hello"));
 
-std::optional<int> pageCount(const QByteArray &pdf, int pagesToRead)
+std::optional<BoundedPdf> checked(const QByteArray &pdf, int pagesToRead)
 {
     QTemporaryFile file;
     EXPECT_TRUE(file.open());
     file.write(pdf);
     file.flush();
-    const std::optional<int> pages = boundedPdfPageCount(file.handle(), pagesToRead);
+    std::optional<BoundedPdf> bounded = boundedPdf(file.handle(), pagesToRead);
     EXPECT_EQ(::lseek(file.handle(), 0, SEEK_CUR), 0) << "the descriptor is left at the start";
-    return pages;
+    return bounded;
+}
+
+std::optional<int> pageCount(const QByteArray &pdf, int pagesToRead)
+{
+    const std::optional<BoundedPdf> bounded = checked(pdf, pagesToRead);
+    return bounded ? std::optional<int>(bounded->pageCount) : std::nullopt;
 }
 
 TEST(BoundedPdfTest, CountsThePagesOfTreesAndRefusesWhatIsNoTree)
@@ -93,6 +101,30 @@ TEST(BoundedPdfTest, FormsCountTowardsTheBudgetOnceEach)
     const QByteArray small = stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /Me 5 0 R >> >>",
                                     "0 0 m");
     EXPECT_EQ(pageCount(document({kCatalogue, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page, kContent, small}), 60), 1);
+}
+
+TEST(BoundedPdfTest, TheRendererIsGivenThePagesToReadWrittenAnew)
+{
+    // Three pages under two levels; the second takes its resources and
+    // media box from the node above it.
+    const QByteArray page3 = "<< /Type /Page /Parent 5 0 R /Contents 4 0 R >>";
+    QByteArray pdf = document({kCatalogue, "<< /Type /Pages /Kids [5 0 R 7 0 R] /Count 3 >>", page3, kContent,
+                               "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 3 0 R] /Count 2 /MediaBox [0 0 300 400]"
+                               " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+                               "<< /Type /Page /Parent 5 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>"});
+    const std::optional<BoundedPdf> two = checked(pdf, 2);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->pageCount, 3);
+    QPDF written;
+    written.processMemoryFile("written", two->document.constData(), size_t(two->document.size()));
+    std::vector<QPDFObjectHandle> pages;
+    for (QPDFPageObjectHelper page : QPDFPageDocumentHelper(written).getAllPages())
+        pages.push_back(page.getObjectHandle());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].getKey("/MediaBox").unparseResolved(), "[ 0 0 100 100 ]");
+    EXPECT_EQ(pages[1].getKey("/MediaBox").unparseResolved(), "[ 0 0 300 400 ]");
+    EXPECT_TRUE(pages[1].getKey("/Resources").getKey("/Font").hasKey("/F1"));
 }
 
 } // namespace
