@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes, as a PDF file, to the check made before the PDF
 // renderer opens a document and then to the text reader itself: the page
 // tree walk, the content measured against its budget, the pages written
-// anew, and the renderer's text layers and page rendering of those pages. Besides
-// crashes and sanitizer reports, the fuzzer's timeout catches a document
-// that keeps the reader busy (a page tree that loops), its malloc limit one
-// that inflates past the budget, and the checks below a text longer than
-// the reader's limit.
+// anew, and the renderer's text layers and page rendering of those pages.
+// Besides crashes and sanitizer reports, the fuzzer's timeout catches a
+// document that keeps the reader busy (a page tree that loops), its malloc
+// limit one that inflates past the budget, and the checks below a text
+// longer than the reader's limit.
 //
 // Text recognition is left out (the stub below finds nothing): tesseract is
 // not what is fuzzed here, and one recognition takes a second. Rendering the
