@@ -1,12 +1,14 @@
 #include "Vantrello/library/ThumbnailCache.h"
 
 #include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/BoundedPdf.h"
 #include "Vantrello/platform/ContentTypes.h"
 #include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/MimeIcon.h"
 #include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/SystemThumbnails.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -33,10 +35,18 @@ QImage fittedImage(const QImage &image, int box)
     return image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage pdfThumbnail(QFile &file, int box)
+QImage pdfThumbnail(int fd, int box)
 {
+    // Only the first page is drawn, so only it is checked and handed to the
+    // renderer; a document whose page tree loops is refused all the same.
+    std::optional<BoundedPdf> checked = boundedPdf(fd, 1);
+    if (!checked || checked->pageCount < 1)
+        return {};
+    QBuffer firstPage;
+    firstPage.setData(std::move(checked->document));
+    firstPage.open(QIODevice::ReadOnly);
     QPdfDocument document;
-    document.load(&file);
+    document.load(&firstPage);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
         return {};
     const QSizeF page = document.pagePointSize(0);
@@ -87,7 +97,7 @@ QImage contentThumbnail(const QString &path, int box)
         ::close(fd);
         return {};
     }
-    return type->conformsTo(TypeFamily::pdf) ? pdfThumbnail(file, box) : readBoundedImage(file, box).image;
+    return type->conformsTo(TypeFamily::pdf) ? pdfThumbnail(file.handle(), box) : readBoundedImage(file, box).image;
 }
 
 QImage makeThumbnail(const QString &path, int box)

@@ -1,10 +1,14 @@
 #include "Vantrello/platform/BoundedImage.h"
 
+#include "Vantrello/platform/GifFrame.h"
+#include "Vantrello/platform/JpegReader.h"
 #include "Vantrello/platform/PoolWait.h"
+#include "Vantrello/platform/WebpFrame.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QSemaphore>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -18,8 +22,9 @@ const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 // own check, made before it allocates): the largest decodable image.
 constexpr int kAllocationLimitMB = int(kMaxImagePixels * 4 / (1024 * 1024));
 
-// A PNG file larger than this is not read whole to be cleaned of its text.
-constexpr qint64 kMaxPngFileBytes = 256 * 1024 * 1024;
+// A PNG, JPEG, GIF or WebP file larger than this is not read whole to be
+// decoded.
+constexpr qint64 kMaxWholeFileBytes = 256 * 1024 * 1024;
 constexpr qint64 kReadPieceBytes = 1024 * 1024;
 
 // Deflate cannot unpack more than about 1,032 bytes from one byte; pixel
@@ -117,6 +122,74 @@ DecodedImage decode(QIODevice &device, const QByteArray &format, int longestSide
     return decoded;
 }
 
+// The rest of the device's data; absent past kMaxWholeFileBytes. Read in
+// pieces: asking the device for the whole limit at once would allocate all
+// of it for a file of a few bytes.
+std::optional<QByteArray> readWhole(QIODevice &device)
+{
+    QByteArray bytes;
+    while (bytes.size() <= kMaxWholeFileBytes) {
+        const QByteArray piece = device.read(kReadPieceBytes);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (bytes.size() > kMaxWholeFileBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+// The image turned as the reader's orientation says (mirrored or flipped
+// first, then turned a quarter clockwise), as Qt's readers turn it.
+QImage turned(QImage image, QImageIOHandler::Transformations how)
+{
+    image = std::move(image).mirrored(how.testFlag(QImageIOHandler::TransformationMirror),
+                                      how.testFlag(QImageIOHandler::TransformationFlip));
+    if (how.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+DecodedImage decodedJpeg(QIODevice &device, int longestSide, bool upright)
+{
+    const std::optional<QByteArray> bytes = readWhole(device);
+    if (!bytes)
+        return {};
+    QImage image = decodeJpeg(*bytes, longestSide);
+    if (image.isNull())
+        return {};
+    if (upright) {
+        // Qt's reader reads only the markers before the first scan for the
+        // orientation.
+        QBuffer buffer;
+        buffer.setData(*bytes);
+        buffer.open(QIODevice::ReadOnly);
+        image = turned(std::move(image), QImageReader(&buffer, "jpeg").transformation());
+    }
+    return {fitted(std::move(image), longestSide), "jpeg"};
+}
+
+bool looksLikePng(const QByteArray &head)
+{
+    return head.startsWith(kPngSignature);
+}
+
+// Kinds of data that are read whole and cut down to what the program shows
+// before they are decoded: PNG data cleaned of what draws nothing, and of
+// an animation its first frame alone.
+struct WholeKind
+{
+    bool (*matches)(const QByteArray &head);
+    const char *format;
+    std::optional<QByteArray> (*drawable)(const QByteArray &data);
+};
+
+const std::array<WholeKind, 3> kWholeKinds = {{
+    {looksLikePng, "png", drawablePng},
+    {looksLikeGif, "gif", firstGifFrame},
+    {looksLikeWebp, "webp", stillWebp},
+}};
+
 } // namespace
 
 bool decodableSize(const QSize &size)
@@ -188,26 +261,22 @@ std::optional<QSize> boundedImageSize(QIODevice &device)
 
 DecodedImage readBoundedImage(QIODevice &device, int longestSide, bool upright)
 {
-    // The place is held from the first byte read: a PNG is read whole.
+    // The place is held from the first byte read: PNG, JPEG, GIF and WebP
+    // data are read whole.
     const DecodeSlot slot;
-    if (!device.peek(kPngSignature.size()).startsWith(kPngSignature))
+    const QByteArray head = device.peek(16);
+    if (looksLikeJpeg(head))
+        return decodedJpeg(device, longestSide, upright);
+    const auto kind = std::find_if(kWholeKinds.begin(), kWholeKinds.end(),
+                                   [&](const WholeKind &k) { return k.matches(head); });
+    if (kind == kWholeKinds.end())
         return decode(device, QByteArray(), longestSide, upright);
-    // Read in pieces: asking the device for the whole limit at once would
-    // allocate all of it for a file of a few bytes.
-    QByteArray bytes;
-    while (bytes.size() <= kMaxPngFileBytes) {
-        const QByteArray piece = device.read(kReadPieceBytes);
-        if (piece.isEmpty())
-            break;
-        bytes += piece;
-    }
-    if (bytes.size() > kMaxPngFileBytes)
-        return {};
-    const std::optional<QByteArray> png = drawablePng(bytes);
-    if (!png)
+    const std::optional<QByteArray> bytes = readWhole(device);
+    const std::optional<QByteArray> drawn = bytes ? kind->drawable(*bytes) : std::nullopt;
+    if (!drawn)
         return {};
     QBuffer buffer;
-    buffer.setData(*png);
+    buffer.setData(*drawn);
     buffer.open(QIODevice::ReadOnly);
-    return decode(buffer, "png", longestSide, upright);
+    return decode(buffer, kind->format, longestSide, upright);
 }

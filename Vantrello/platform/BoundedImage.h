@@ -52,8 +52,11 @@ struct DecodedImage
 // made to fit `longestSide` pixels, never enlarged; 0 keeps its size. PNG
 // data loses its compressed ancillary chunks (zTXt, iTXt, iCCP and the other
 // chunks that draw nothing) before decoding, and a chunk longer than what
-// follows it ends the data. An image whose size may not be decoded, or whose
-// pixel data could not fill it, gives a null image.
+// follows it ends the data. JPEG data is decoded by JpegReader, scaled while
+// it is decoded and given up past its cap on scans. Of a GIF or an animated
+// WebP only the first frame is decoded, at its own size (GifFrame,
+// WebpFrame). An image whose size may not be decoded, or whose pixel data
+// could not fill it, gives a null image.
 DecodedImage readBoundedImage(QIODevice &device, int longestSide, bool upright = true);
 
 // PNG data with only the chunks that make up its pixels; absent when it is

@@ -1,11 +1,13 @@
 #include "Vantrello/search/TextExtractor.h"
 
 #include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/BoundedPdf.h"
 #include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/TextRecognizer.h"
 #include "Vantrello/search/TextCut.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -111,15 +113,30 @@ std::optional<QImage> readScaledImage(QFile &device, int maxPixelSize)
     return image;
 }
 
-std::unique_ptr<QPdfDocument> openPdf(const QuietFile &file, QFile &device)
+// A PDF opened by the renderer, with the number of its pages that may be
+// read: those written for it out of the pages checked.
+struct OpenedPdf
 {
-    if (!file.openDevice(device))
-        return nullptr;
+    QBuffer pages;                          // what the renderer reads
+    std::unique_ptr<QPdfDocument> document; // null when not opened
+    int count = 0;
+};
+
+// Not opened when the file is not a PDF, or is refused before the renderer
+// sees it.
+void openPdf(const QuietFile &file, int pagesToRead, OpenedPdf &opened)
+{
+    std::optional<BoundedPdf> checked = boundedPdf(file.fd(), pagesToRead);
+    if (!checked)
+        return;
+    opened.pages.setData(std::move(checked->document));
+    opened.pages.open(QIODevice::ReadOnly);
     auto document = std::make_unique<QPdfDocument>();
-    document->load(&device);
+    document->load(&opened.pages);
     if (document->status() != QPdfDocument::Status::Ready)
-        return nullptr;
-    return document;
+        return;
+    opened.count = std::min({document->pageCount(), checked->pageCount, pagesToRead});
+    opened.document = std::move(document);
 }
 
 QImage renderPage(QPdfDocument &document, int page)
@@ -158,18 +175,19 @@ qint64 byteLimit(const FileItem &item)
 
 std::optional<QString> pdfText(const QuietFile &file, const CancellationToken &cancelled)
 {
-    QFile device;
-    const auto document = openPdf(file, device);
-    if (!document)
+    OpenedPdf pdf;
+    openPdf(file, kPdfTextPages, pdf);
+    if (!pdf.document)
         return std::nullopt;
+    QPdfDocument &document = *pdf.document;
+    const int pages = pdf.count;
 
-    const int pages = document->pageCount();
     QString text;
     qsizetype characters = 0;
-    for (int page = 0; page < std::min(pages, kPdfTextPages); ++page) {
+    for (int page = 0; page < pages; ++page) {
         if (cancelled.isCancelled())
             return std::nullopt;
-        const QString layer = document->getAllText(page).text();
+        const QString layer = document.getAllText(page).text();
         if (!layer.isEmpty()) {
             text += layer + QLatin1Char('\n');
             characters += characterCount(layer) + 1;
@@ -182,7 +200,7 @@ std::optional<QString> pdfText(const QuietFile &file, const CancellationToken &c
         for (int page = 0; page < std::min(pages, kPdfRecognizedPages); ++page) {
             if (cancelled.isCancelled())
                 return std::nullopt;
-            const QImage rendered = renderPage(*document, page);
+            const QImage rendered = renderPage(document, page);
             if (rendered.isNull())
                 continue;
             if (const auto recognized = recognizeText(rendered, true))

@@ -71,7 +71,10 @@ std::optional<QString> recognizeText(const QImage &image, bool accurate);
 // than textLimit characters are collected), each followed by "\n"; when that
 // is only white space, the recognised text of its first three pages rendered
 // at 1,800 pixels, each followed by "\n". Absent when the file cannot be
-// opened as a PDF.
+// opened as a PDF, or is refused before the renderer opens it (see
+// BoundedPdf: a page tree that is not a tree, or pages whose content
+// decodes to more than its budget); pages are counted by what the page tree
+// holds, whatever the file claims.
 std::optional<QString> pdfText(const QString &path);
 
 // The file's first image, turned upright by its orientation and no larger

@@ -1,6 +1,8 @@
 #include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/SystemThumbnails.h"
 
+#include "support/CraftedJpeg.h"
+#include "support/CraftedPdf.h"
 #include "support/TempHome.h"
 
 #include <QBuffer>
@@ -151,6 +153,14 @@ TEST_F(ThumbnailCacheTest, OtherFilesGetAnIcon)
         {"unknown type", file(QStringLiteral("data.unknownext"), QByteArray(1000, '\x07'))},
         {"damaged image", file(QStringLiteral("broken.png"), "\x89PNG not really")},
         {"damaged PDF", file(QStringLiteral("broken.pdf"), "%PDF-1.4 nothing")},
+        // The renderer would go round this tree for ever.
+        {"PDF whose page tree lists itself", file(QStringLiteral("loop.pdf"), CraftedPdf::selfListingTree("Page"))},
+        // ...and inflate this page's content whole.
+        {"PDF whose page inflates to 300 MB",
+         file(QStringLiteral("bomb.pdf"), CraftedPdf::inflatingContent("Page", 300'000'000))},
+        {"JPEG that repeats a scan 20,000 times",
+         file(QStringLiteral("scans.jpg"),
+              CraftedJpeg::withRepeatedLastScan(CraftedJpeg::progressive(QSize(2000, 2000)), 20'000))},
         {"missing file", m_home.filePath(QStringLiteral("gone.txt"))},
         {"folder", m_home.createDir(QStringLiteral("folder.png"))},
     };

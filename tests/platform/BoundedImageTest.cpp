@@ -1,6 +1,10 @@
 #include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/JpegReader.h"
 #include "Vantrello/platform/SystemThumbnails.h"
+#include "support/CraftedGif.h"
+#include "support/CraftedJpeg.h"
 #include "support/CraftedPng.h"
+#include "support/CraftedWebp.h"
 #include "support/TempHome.h"
 
 #include <QBuffer>
@@ -130,6 +134,128 @@ TEST(BoundedImageTest, OrdinaryImagesDecodeAsBefore)
         EXPECT_EQ(boundedImageSize(probeBuffer), QSize(300, 200)) << format;
         EXPECT_EQ(probeBuffer.pos(), 0) << format;
     }
+}
+
+TEST(BoundedImageTest, ProgressiveJpegsAreReadUpToTheirCapOnScans)
+{
+    TempHome home;
+    const QByteArray ordinary = CraftedJpeg::progressive(QSize(2000, 1000));
+    struct Case
+    {
+        const char *name;
+        QByteArray jpeg;
+        QSize decodedSize;
+    };
+    const QList<Case> cases = {
+        {"ten scans", ordinary, QSize(512, 256)},
+        {"scans up to the cap", CraftedJpeg::withRepeatedLastScan(ordinary, kMaxJpegScans - 10), QSize(512, 256)},
+        {"one scan past the cap", CraftedJpeg::withRepeatedLastScan(ordinary, kMaxJpegScans - 9), QSize(0, 0)},
+        // Each scan one more pass over the whole image: read for hours.
+        {"a scan repeated 20,000 times", CraftedJpeg::withRepeatedLastScan(ordinary, 20'000), QSize(0, 0)},
+    };
+    for (const Case &c : cases) {
+        const QString path = home.createFile(QStringLiteral("Downloads/%1.jpg").arg(QString::fromLatin1(c.name)), c.jpeg);
+        const Probe image = probe("decode", path);
+        EXPECT_EQ(image.size, c.decodedSize) << c.name;
+        EXPECT_LT(image.peakKB, kPeakLimitKB) << c.name;
+    }
+    // A large image is given fewer scans, never fewer than a real file has.
+    EXPECT_EQ(maxJpegScans(2000 * 1000), kMaxJpegScans);
+    EXPECT_EQ(maxJpegScans(8000 * 8000), 26);
+    EXPECT_EQ(maxJpegScans(16384 * 8192), kMinJpegScans);
+
+    // Decoded at a scale that covers the box, then fitted to it: the bands
+    // of 64 rows are still there.
+    const QImage banded = decoded(ordinary, 500);
+    ASSERT_EQ(banded.size(), QSize(500, 250));
+    EXPECT_LT(qGray(banded.pixel(250, 8)), 100);
+    EXPECT_GT(qGray(banded.pixel(250, 24)), 160);
+}
+
+TEST(BoundedImageTest, GifsDecodeTheirFirstFrameAlone)
+{
+    TempHome home;
+    using namespace CraftedGif;
+    QByteArray canvas = CraftedGif::start(QSize(16384, 8192));
+    for (int i = 0; i < 870; ++i)
+        canvas += frame(QRect(0, 0, 1, 1), 2);
+    canvas += end();
+    struct Case
+    {
+        const char *name;
+        QByteArray gif;
+        QSize decodedSize;
+    };
+    const QList<Case> cases = {
+        // 20 KB that cost half a gigabyte of canvas, filled and scaled.
+        {"870 frames of a pixel on a canvas of 16384 x 8192", canvas, QSize(1, 1)},
+        {"a frame of 16000 x 8000 with one pixel of data",
+         CraftedGif::start(QSize(16000, 8000)) + emptyFrame(QRect(0, 0, 16000, 8000)) + end(), QSize(0, 0)},
+        {"no frame", CraftedGif::start(QSize(10, 10)) + end(), QSize(0, 0)},
+    };
+    ASSERT_LT(canvas.size(), 21'000);
+    for (const Case &c : cases) {
+        const QString path = home.createFile(QStringLiteral("Downloads/%1.gif").arg(QString::fromLatin1(c.name)), c.gif);
+        const Probe image = probe("decode", path);
+        EXPECT_EQ(image.size, c.decodedSize) << c.name;
+        EXPECT_LT(image.peakKB, kPeakLimitKB) << c.name;
+    }
+
+    // An ordinary animation: its first frame, scaled as any image; a frame
+    // cut off by the end of the file keeps what there is.
+    const QByteArray animation = CraftedGif::start(QSize(300, 200)) + frame(QRect(0, 0, 300, 200), 2)
+        + frame(QRect(0, 0, 300, 200), 3) + end();
+    const QImage first = decoded(animation);
+    ASSERT_EQ(first.size(), QSize(300, 200));
+    EXPECT_EQ(first.pixel(150, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(decoded(animation, 60).size(), QSize(60, 40));
+    const QImage cut = decoded(animation.left(animation.size() * 3 / 8));
+    ASSERT_EQ(cut.size(), QSize(300, 200));
+    EXPECT_EQ(cut.pixel(150, 10), qRgb(255, 0, 0));
+    // A first frame inside its canvas is shown alone.
+    const QImage inset = decoded(CraftedGif::start(QSize(300, 200)) + frame(QRect(100, 50, 40, 30), 3) + end());
+    ASSERT_EQ(inset.size(), QSize(40, 30));
+    EXPECT_EQ(inset.pixel(0, 0), qRgb(0, 0, 255));
+}
+
+TEST(BoundedImageTest, AnimatedWebpsDecodeTheirFirstFrameAlone)
+{
+    TempHome home;
+    const auto still = [](const QColor &colour, const QSize &size, int quality) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(colour);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "webp");
+        writer.setQuality(quality); // 100 is lossless (VP8L); below, VP8 with an ALPH chunk
+        writer.write(image);
+        return std::pair<QByteArray, QSize>(buffer.data(), size);
+    };
+    // 100 bytes that cost a gigabyte: a canvas of 16384 x 8192 composed
+    // twice over for a frame of one pixel.
+    const QByteArray canvas = CraftedWebp::animation(QSize(16384, 8192), {still(Qt::red, QSize(1, 1), 100)});
+    ASSERT_LT(canvas.size(), 200);
+    const QString path = home.createFile(QStringLiteral("Downloads/canvas.webp"), canvas);
+    const Probe image = probe("decode", path);
+    EXPECT_EQ(image.size, QSize(1, 1));
+    EXPECT_LT(image.peakKB, kPeakLimitKB);
+
+    // Frames that are not opaque: lossy ones carry an alpha chunk of their
+    // own.
+    const QColor red(255, 0, 0, 200);
+    for (const int quality : {100, 80}) {
+        const QByteArray animation = CraftedWebp::animation(
+            QSize(300, 200), {still(red, QSize(300, 200), quality), still(Qt::blue, QSize(300, 200), quality)});
+        ASSERT_EQ(animation.contains("ALPH"), quality < 100);
+        const QImage first = decoded(animation).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(first.size(), QSize(300, 200)) << quality;
+        EXPECT_GT(qRed(first.pixel(150, 100)), 200) << quality;
+        EXPECT_LT(qBlue(first.pixel(150, 100)), 50) << quality;
+        EXPECT_NEAR(qAlpha(first.pixel(150, 100)), 200, 10) << quality;
+        EXPECT_EQ(decoded(animation, 60).size(), QSize(60, 40)) << quality;
+    }
+    // A still WebP is decoded as it is.
+    EXPECT_EQ(decoded(still(Qt::green, QSize(30, 20), 80).first).size(), QSize(30, 20));
 }
 
 TEST(BoundedImageTest, OnlyTheDrawingChunksOfAPngAreKept)

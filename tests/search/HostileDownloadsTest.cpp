@@ -1,4 +1,6 @@
 #include "TextIndexFixture.h"
+#include "support/CraftedJpeg.h"
+#include "support/CraftedPdf.h"
 #include "support/FifoWriter.h"
 
 #include <QFile>
@@ -61,6 +63,34 @@ TEST_F(HostileDownloadsTest, NothingIsReadThatShouldNotBeAndTheRestIsRead)
         ASSERT_TRUE(QTest::qWaitFor([&] { return text.has_value(); }, 30'000)) << qPrintable(path);
         EXPECT_EQ(*text, QString()) << qPrintable(path);
     }
+}
+
+// Documents made to keep a reader busy for ever or to fill the memory: a
+// PDF whose page tree lists itself, one whose content inflates to 300 MB,
+// and a progressive JPEG that repeats a scan 20,000 times. Each reads as
+// nothing, and the notes next to them are read as usual.
+TEST_F(HostileDownloadsTest, DocumentsThatWouldNeverFinishReadAsNothing)
+{
+    const QString downloads = m_home.mkdir(QStringLiteral("Downloads"));
+    addText(QStringLiteral("Downloads/looping.pdf"), CraftedPdf::selfListingTree("never read"));
+    addText(QStringLiteral("Downloads/inflating.pdf"), CraftedPdf::inflatingContent("never read", 300'000'000));
+    addText(QStringLiteral("Downloads/scans.jpg"),
+            CraftedJpeg::withRepeatedLastScan(CraftedJpeg::progressive(QSize(3000, 3000)), 20'000), kBase,
+            FileCategory::images);
+    QHash<QString, QString> expected;
+    for (int i = 0; i < 10; ++i) {
+        const FileItem note = addText(QStringLiteral("Downloads/note %1.md").arg(i), "ordinary " + QByteArray::number(i));
+        expected.insert(note.path(), QStringLiteral("ordinary %1").arg(i));
+    }
+    const FileItem letter = addText(QStringLiteral("Downloads/letter.pdf"), CraftedPdf::textPage("Dear customer"));
+    expected.insert(letter.path(), QStringLiteral("Dear customer\n"));
+
+    const auto index = makeIndex();
+    index->setLibraryRootsSource([downloads] { return QStringList{downloads}; });
+    index->update(m_library);
+    ASSERT_TRUE(finishRun(*index));
+    EXPECT_EQ(index->texts(), expected);
+    EXPECT_EQ(index->cache().size(), m_library.size());
 }
 
 } // namespace

@@ -1,0 +1,100 @@
+#include "support/CraftedPdf.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace CraftedPdf {
+namespace {
+
+const QByteArray kCatalogue = "<< /Type /Catalog /Pages 2 0 R >>";
+const QByteArray kFont = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+
+QByteArray page(int contents)
+{
+    return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + kFont + " /Contents "
+        + QByteArray::number(contents) + " 0 R >>";
+}
+
+} // namespace
+
+QByteArray document(const QList<QByteArray> &objects)
+{
+    QByteArray pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+QByteArray stream(const QByteArray &entries, const QByteArray &data)
+{
+    return "<< " + entries + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data
+        + "\nendstream";
+}
+
+QByteArray deflatedRun(char byte, qint64 count)
+{
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    const QByteArray piece(1 << 20, byte);
+    QByteArray out;
+    char buffer[1 << 16];
+    qint64 left = count;
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 now = std::min<qint64>(left, piece.size());
+        left -= now;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+        z.avail_in = uInt(now);
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray textContent(const QByteArray &text)
+{
+    return "BT /F1 24 Tf 72 700 Td (" + text + ") Tj ET\n";
+}
+
+QByteArray textPage(const QByteArray &text)
+{
+    return document({kCatalogue, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page(4),
+                     stream({}, textContent(text))});
+}
+
+QByteArray selfListingTree(const QByteArray &text)
+{
+    return document({kCatalogue, "<< /Type /Pages /Kids [2 0 R 3 0 R 2 0 R] /Count 2147483647 >>", page(4),
+                     stream({}, textContent(text))});
+}
+
+QByteArray inflatingContent(const QByteArray &text, qint64 inflatedBytes)
+{
+    return document({kCatalogue, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + kFont
+                         + " /Contents [4 0 R 5 0 R] >>",
+                     stream({}, textContent(text)),
+                     stream("/Filter /FlateDecode", deflatedRun(' ', inflatedBytes))});
+}
+
+} // namespace CraftedPdf
