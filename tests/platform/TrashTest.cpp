@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,6 +182,108 @@ TEST(TrashTest, ATrashThatCannotBeWrittenFailsAtOnce)
     ::chmod(encoded(info).constData(), 0700);
 }
 
+// Names the size a record leaves no room for: each either stays, saying
+// why, or goes with a record that brings it back.
+TEST(TrashTest, LongNamesAreRefusedOrRestorable)
+{
+    TempHome home;
+    const QString trash = home.filePath(QStringLiteral(".local/share/Trash"));
+    QList<QByteArray> moved;
+    for (int length = 236; length <= 255; ++length) {
+        SCOPED_TRACE(length);
+        // With an extension, where a numbered name puts its number.
+        const QString path = home.createFile(QStringLiteral("Downloads/") + QString(length - 4, u'n')
+                                                 + QStringLiteral(".txt"),
+                                             "words");
+        const TrashResult result = moveFileToTrash(path);
+        // GIO writes a record through a name 7 bytes longer than
+        // "<name>.trashinfo".
+        EXPECT_EQ(result.moved(), length + 10 + 7 <= 255) << result.error.toStdString();
+        if (result.moved()) {
+            moved.append(encoded(path));
+            EXPECT_FALSE(QFile::exists(path));
+        } else {
+            EXPECT_EQ(result.error, QStringLiteral("Its name is too long for the Trash."));
+            EXPECT_EQ(readAll(encoded(path)), QByteArray("words"));
+        }
+    }
+    // restoreAll fails on a record without a Path=.
+    QList<QByteArray> restored = restoreAll(trash);
+    std::sort(restored.begin(), restored.end());
+    EXPECT_EQ(restored, moved);
+    EXPECT_TRUE(QDir(trash + QStringLiteral("/files")).isEmpty());
+}
+
+// A name that fits, numbered by GIO because the Trash holds one of the same
+// name, may no longer leave room for its record: GIO reports success with an
+// empty record, and the file must come back.
+TEST(TrashTest, AFileWhoseRecordCameOutEmptyComesBack)
+{
+    TempHome home;
+    const QString trash = home.filePath(QStringLiteral(".local/share/Trash"));
+    const QString name = QString(233, u'r') + QStringLiteral(".pdf");
+    const QString first = home.createFile(QStringLiteral("Documents/A/") + name, "first");
+    const QString second = home.createFile(QStringLiteral("Documents/B/") + name, "second");
+    ASSERT_TRUE(moveFileToTrash(first).moved());
+
+    const TrashResult result = moveFileToTrash(second);
+    EXPECT_EQ(result.error, QStringLiteral("Its name is too long for the Trash."));
+    EXPECT_EQ(readAll(encoded(second)), QByteArray("second"));
+    EXPECT_EQ(QDir(trash + QStringLiteral("/info")).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "the empty record is gone";
+    EXPECT_EQ(restoreAll(trash), QList<QByteArray>{encoded(first)});
+    EXPECT_EQ(readAll(encoded(first)), QByteArray("first"));
+}
+
+TEST(TrashTest, AFailedMoveNamesWhatRefusedIt)
+{
+    TempHome home;
+    const QString tool = home.filePath(QStringLiteral("trash_probe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTRELLO_TOOL_TRASH_PROBE), tool));
+    ::chmod(encoded(tool).constData(), 0755);
+    const QString locked = home.createFile(QStringLiteral("Downloads/locked/report.pdf"), "locked");
+    const QString shared = home.mkdir(QStringLiteral("Downloads/shared"));
+    if (::geteuid() == 0)
+        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), home.path()});
+    // The user's own folder without write permission; a sticky folder open
+    // to all where the file is someone else's (root's, as root sets it up).
+    ASSERT_EQ(::chmod(encoded(home.filePath(QStringLiteral("Downloads/locked"))).constData(), 0555), 0);
+    const QString othersFile = home.createFile(QStringLiteral("Downloads/shared/theirs.txt"), "theirs");
+    ::chown(encoded(shared).constData(), 0, 0);
+    ASSERT_EQ(::chmod(encoded(shared).constData(), 01777), 0);
+    const struct
+    {
+        const char *name;
+        QString path;
+        bool needsRoot;
+    } cases[] = {
+        {"a folder without write permission", locked, false},
+        {"someone else's file in a sticky folder", othersFile, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            std::cout << "skipped (needs root to set up): " << c.name << '\n';
+            continue;
+        }
+        EXPECT_EQ(runAsNobody(tool, {c.path}, home.path()), QStringLiteral("stayed: Its folder can't be changed.\n"));
+        EXPECT_TRUE(QFile::exists(c.path));
+    }
+    ::chmod(encoded(home.filePath(QStringLiteral("Downloads/locked"))).constData(), 0755);
+
+    // The home Trash's "files" folder made a link: the file would land
+    // wherever it points.
+    const QString elsewhere = home.mkdir(QStringLiteral("elsewhere"));
+    home.mkdir(QStringLiteral(".local/share/Trash"));
+    ASSERT_EQ(::symlink(encoded(elsewhere).constData(),
+                        encoded(home.filePath(QStringLiteral(".local/share/Trash/files"))).constData()),
+              0);
+    const QString note = home.createFile(QStringLiteral("Documents/note.txt"), "note");
+    EXPECT_EQ(moveFileToTrash(note).error, QStringLiteral("The Trash folder isn't safe to use."));
+    EXPECT_TRUE(QFile::exists(note));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
 // The shared-memory volume is the one other volume every machine has. The
 // folders made there are removed whatever the outcome.
 class SharedVolume
@@ -247,6 +351,18 @@ TEST(TrashTest, AVolumeTrashMadeBySomeoneElseIsNeverUsed)
          },
          false},
         {"a link to a folder of the user's", [&] { ::symlink(elsewhere.constData(), volume.trash().constData()); },
+         false},
+        {"the user's own, its files folder a link",
+         [&] {
+             ::mkdir(volume.trash().constData(), 0700);
+             ::symlink(elsewhere.constData(), (volume.trash() + "/files").constData());
+         },
+         false},
+        {"the user's own, its info folder a link",
+         [&] {
+             ::mkdir(volume.trash().constData(), 0700);
+             ::symlink(elsewhere.constData(), (volume.trash() + "/info").constData());
+         },
          false},
         {"another user's, open to all", [&] { byNobody(0777); }, false},
         {"another user's, closed", [&] { byNobody(0700); }, false},
