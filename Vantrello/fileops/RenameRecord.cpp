@@ -20,10 +20,12 @@ RenameRecord recordMove(const QString &from, const QString &to)
     return {from, to, identityOf(to).value_or(FileIdentity{})};
 }
 
-QList<RenameRecord> undoMoves(const QList<RenameRecord> &records, const std::function<void()> &fileDone)
+QList<RenameRecord> undoMoves(const QList<RenameRecord> &records, const FileProgress &fileDone)
 {
     QList<RenameRecord> back;
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
+        if (fileDone.shouldStop(back.size()))
+            break;
         // A file put at the old place meanwhile, or another file now at the
         // new place, is never touched.
         const std::optional<FileIdentity> now = identityOf(record->to);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vantrello/fileops/FileProgress.h"
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/platform/FileMoves.h"
 
@@ -48,8 +49,9 @@ RenameRecord recordMove(const QString &from, const QString &to);
 // still the one that was moved (same file and size) and nothing is at
 // `from`; a record that fails any test or whose move fails is skipped.
 // Gives the moves back (from the new place to the old), in the order made.
-// Calls `fileDone` after each record. Blocking; any thread.
-QList<RenameRecord> undoMoves(const QList<RenameRecord> &records, const std::function<void()> &fileDone);
+// Calls `fileDone` after each record and stops before the next when it
+// says so. Blocking; any thread.
+QList<RenameRecord> undoMoves(const QList<RenameRecord> &records, const FileProgress &fileDone);
 
 // Tells the hooks of the moves an operation made (nothing when none).
 void tellMoves(const FileMoveHooks &hooks, const QList<RenameRecord> &moves);

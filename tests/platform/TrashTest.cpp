@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 // GIO reads HOME once per process; ctest runs every test case in a process
-// of its own, so each sees its own temporary home.
+// of its own, so each sees its own temporary home. Tests that look into the
+// home's Trash afterwards move files in a child process (trash_probe), so
+// that they also hold when every case runs in one process.
 
 namespace {
 
@@ -72,16 +74,16 @@ bool createRaw(const QByteArray &path, const QByteArray &bytes, mode_t mode = 06
     return written;
 }
 
-// Runs `program` with `arguments` as the unprivileged user when this runs
-// as root; returns its standard output.
-QString runAsNobody(const QString &program, const QStringList &arguments, const QString &home)
+// Runs `program` with `arguments` in `home`, as the unprivileged user when
+// `asNobody` and this runs as root; returns its standard output.
+QString runIn(const QString &home, const QString &program, const QStringList &arguments, bool asNobody)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     process.setProcessEnvironment(environment);
-    if (::geteuid() == 0) {
+    if (asNobody && ::geteuid() == 0) {
         process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"),
                                                              QStringLiteral("--regid=65534"),
                                                              QStringLiteral("--clear-groups"), QStringLiteral("--"),
@@ -93,6 +95,19 @@ QString runAsNobody(const QString &program, const QStringList &arguments, const 
     // A bound against a move that never ends, not a measure of speed.
     EXPECT_TRUE(process.waitForFinished(60'000));
     return QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
+}
+
+QString runAsNobody(const QString &program, const QStringList &arguments, const QString &home)
+{
+    return runIn(home, program, arguments, true);
+}
+
+// The outcome of moving each path to the Trash, in a process with `home`.
+QStringList trashInProcess(const QString &home, const QStringList &paths)
+{
+    QStringList lines = runIn(home, QStringLiteral(VANTRELLO_TOOL_TRASH_PROBE), paths, false).split(u'\n');
+    lines.removeLast();
+    return lines;
 }
 
 TEST(TrashTest, EveryNameComesBackToWhereItWasFromItsRecord)
@@ -188,23 +203,27 @@ TEST(TrashTest, LongNamesAreRefusedOrRestorable)
 {
     TempHome home;
     const QString trash = home.filePath(QStringLiteral(".local/share/Trash"));
-    QList<QByteArray> moved;
+    QStringList paths;
     for (int length = 236; length <= 255; ++length) {
-        SCOPED_TRACE(length);
         // With an extension, where a numbered name puts its number.
-        const QString path = home.createFile(QStringLiteral("Downloads/") + QString(length - 4, u'n')
-                                                 + QStringLiteral(".txt"),
-                                             "words");
-        const TrashResult result = moveFileToTrash(path);
+        paths.append(home.createFile(QStringLiteral("Downloads/") + QString(length - 4, u'n') + QStringLiteral(".txt"),
+                                     "words"));
+    }
+    const QStringList outcomes = trashInProcess(home.path(), paths);
+    ASSERT_EQ(outcomes.size(), paths.size()) << outcomes.join(u'|').toStdString();
+    QList<QByteArray> moved;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const int length = 236 + int(i);
+        SCOPED_TRACE(length);
         // GIO writes a record through a name 7 bytes longer than
         // "<name>.trashinfo".
-        EXPECT_EQ(result.moved(), length + 10 + 7 <= 255) << result.error.toStdString();
-        if (result.moved()) {
-            moved.append(encoded(path));
-            EXPECT_FALSE(QFile::exists(path));
+        if (length + 10 + 7 <= 255) {
+            EXPECT_EQ(outcomes[i], QStringLiteral("moved"));
+            moved.append(encoded(paths[i]));
+            EXPECT_FALSE(QFile::exists(paths[i]));
         } else {
-            EXPECT_EQ(result.error, QStringLiteral("Its name is too long for the Trash."));
-            EXPECT_EQ(readAll(encoded(path)), QByteArray("words"));
+            EXPECT_EQ(outcomes[i], QStringLiteral("stayed: Its name is too long for the Trash."));
+            EXPECT_EQ(readAll(encoded(paths[i])), QByteArray("words"));
         }
     }
     // restoreAll fails on a record without a Path=.
@@ -224,10 +243,9 @@ TEST(TrashTest, AFileWhoseRecordCameOutEmptyComesBack)
     const QString name = QString(233, u'r') + QStringLiteral(".pdf");
     const QString first = home.createFile(QStringLiteral("Documents/A/") + name, "first");
     const QString second = home.createFile(QStringLiteral("Documents/B/") + name, "second");
-    ASSERT_TRUE(moveFileToTrash(first).moved());
 
-    const TrashResult result = moveFileToTrash(second);
-    EXPECT_EQ(result.error, QStringLiteral("Its name is too long for the Trash."));
+    EXPECT_EQ(trashInProcess(home.path(), {first, second}),
+              (QStringList{"moved", "stayed: Its name is too long for the Trash."}));
     EXPECT_EQ(readAll(encoded(second)), QByteArray("second"));
     EXPECT_EQ(QDir(trash + QStringLiteral("/info")).entryList(QDir::Files | QDir::Hidden).size(), 1)
         << "the empty record is gone";
@@ -279,7 +297,7 @@ TEST(TrashTest, AFailedMoveNamesWhatRefusedIt)
                         encoded(home.filePath(QStringLiteral(".local/share/Trash/files"))).constData()),
               0);
     const QString note = home.createFile(QStringLiteral("Documents/note.txt"), "note");
-    EXPECT_EQ(moveFileToTrash(note).error, QStringLiteral("The Trash folder isn't safe to use."));
+    EXPECT_EQ(trashInProcess(home.path(), {note}), QStringList{"stayed: The Trash folder isn't safe to use."});
     EXPECT_TRUE(QFile::exists(note));
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }

@@ -15,6 +15,7 @@
 #include "Vantrello/desktop/HotKey.h"
 #include "Vantrello/desktop/UpdateChecker.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/QuitSummaries.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
 #include "Vantrello/search/TextIndex.h"
@@ -90,6 +91,9 @@ void Application::start()
     // The first window shows home (AppState starts there); on the first
     // run the onboarding sheet comes over it.
     MainWindow *window = showNewMainWindow(m_store, m_app);
+    // What the last run left undone when it quit, told once.
+    if (const QStringList summaries = takeQuitSummaries(); !summaries.isEmpty())
+        m_store.setLastError(summaries.join(QLatin1Char('\n')));
     OnboardingSheet::presentIfNeeded(window, m_store, Defaults::shared());
 }
 
