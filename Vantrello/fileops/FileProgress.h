@@ -2,10 +2,8 @@
 
 #include "Vantrello/platform/OperationsUnderWay.h"
 
-#include <concepts>
 #include <functional>
 #include <memory>
-#include <type_traits>
 #include <utility>
 
 // What the work of a file operation is handed on its thread: whom to tell
@@ -13,14 +11,9 @@
 class FileProgress
 {
 public:
+    // Tells nobody and never stops.
     FileProgress() = default;
-    // Tells `fileDone` after each file; never asked to stop.
-    template <typename F>
-        requires(!std::same_as<std::remove_cvref_t<F>, FileProgress> && std::invocable<F &>)
-    FileProgress(F fileDone)
-        : m_fileDone(std::move(fileDone))
-    {
-    }
+    // Tells `fileDone` after each file; stops when `ticket` is asked to.
     FileProgress(std::function<void()> fileDone, std::shared_ptr<OperationTicket> ticket)
         : m_fileDone(std::move(fileDone))
         , m_ticket(std::move(ticket))
