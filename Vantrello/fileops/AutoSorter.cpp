@@ -216,6 +216,8 @@ FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, co
     // from that one listing.
     std::map<QString, TakenNames> folders;
     for (const PlannedMove &move : moves) {
+        if (fileDone.shouldStop(outcome.records.size()))
+            break;
         const auto done = qScopeGuard([&] {
             if (fileDone)
                 fileDone();
@@ -283,7 +285,8 @@ bool AutoSorter::perform(const QList<PlannedMove> &moves, std::function<void(Out
             }
             if (done)
                 done({int(outcome.records.size()), outcome.failed, outcome.stayed});
-        });
+        },
+        {QStringLiteral("sorting %1"), QStringLiteral("moved")});
 }
 
 bool AutoSorter::undoLastSort(std::function<void(const UndoResult &)> done)

@@ -29,8 +29,10 @@ FileOperation::FileOperation(QObject *parent)
     : QObject(parent)
 {
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
-        const Outcome outcome = m_watcher.result();
+        Outcome outcome = m_watcher.result();
         takeProgress();
+        outcome.notReached = m_total - m_done;
+        OperationsUnderWay::shared().end(m_ticket, int(outcome.records.size()));
         const auto finished = std::move(m_finished);
         m_finished = {};
         if (finished)
@@ -46,7 +48,8 @@ FileOperation::~FileOperation()
         m_watcher.waitForFinished();
 }
 
-bool FileOperation::start(int total, Work work, std::function<void(const Outcome &)> finished)
+bool FileOperation::start(int total, Work work, std::function<void(const Outcome &)> finished,
+                          OperationWords words)
 {
     if (m_running)
         return false;
@@ -55,10 +58,11 @@ bool FileOperation::start(int total, Work work, std::function<void(const Outcome
     m_done = 0;
     m_finished = std::move(finished);
     m_shared = std::make_shared<Shared>();
+    m_ticket = OperationsUnderWay::shared().begin(std::move(words), total);
     Q_EMIT runningChanged();
     Q_EMIT progressChanged();
     const std::shared_ptr<Shared> shared = m_shared;
-    const FileDone fileDone = [this, shared] {
+    const FileDone fileDone([this, shared] {
         shared->done.fetch_add(1, std::memory_order_relaxed);
         const qint64 now = monotonicNs();
         qint64 last = shared->lastTold.load(std::memory_order_relaxed);
@@ -66,7 +70,7 @@ bool FileOperation::start(int total, Work work, std::function<void(const Outcome
             return;
         // Dropped with the object, which waits for the work before it goes.
         QMetaObject::invokeMethod(this, &FileOperation::takeProgress, Qt::QueuedConnection);
-    };
+    }, m_ticket);
     m_watcher.setFuture(QtConcurrent::task([work = std::move(work), fileDone] {
                             // What an earlier run left half done is put right
                             // before these files are touched; a move that
@@ -110,5 +114,6 @@ bool startUndo(FileOperation &operation, const QList<RenameRecord> &records, con
             requestRefreshLater(hooks, context);
             if (done)
                 done({int(outcome.records.size()), outcome.stayed});
-        });
+        },
+        {QStringLiteral("moving %1 back"), QStringLiteral("moved back")});
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Vantrello/fileops/FileProgress.h"
 #include "Vantrello/fileops/RenameRecord.h"
+#include "Vantrello/platform/OperationsUnderWay.h"
 
 #include <QFutureWatcher>
 #include <QList>
@@ -19,6 +21,8 @@
 // Signals: runningChanged when a batch starts and after it ended (the
 // outcome has been handed over by then); progressChanged as files are done,
 // at most about every 50 ms. Destroying the object waits for a running batch.
+// Each batch is one of OperationsUnderWay: quitting asks it to stop before
+// its next file.
 class FileOperation : public QObject
 {
     Q_OBJECT
@@ -30,6 +34,8 @@ public:
         int failed = 0;
         QList<StayedFile> stayed;    // the files not moved, with why (sorts and undos)
         QList<RenameRecord> kept;    // an undo's records it could not undo, in their order
+        // Files not reached: the batch was asked to stop before them.
+        int notReached = 0;
 
         // Counts a file that was not moved and keeps why.
         void stay(const QString &path, StayReason reason, int error = 0)
@@ -38,8 +44,9 @@ public:
             stayed.append({path, reason, error});
         }
     };
-    // The work calls this after each file it is done with (on its thread).
-    using FileDone = std::function<void()>;
+    // The work calls this after each file it is done with (on its thread),
+    // and asks it before each file whether to stop.
+    using FileDone = FileProgress;
     using Work = std::function<Outcome(const FileDone &fileDone)>;
 
     explicit FileOperation(QObject *parent = nullptr);
@@ -52,9 +59,10 @@ public:
 
     // Settles what earlier runs left half done (quietly, see
     // settleInterruptedOperations), runs `work` over `total` files and hands
-    // its outcome to `finished` on the main thread, before runningChanged.
-    // Does nothing and gives false while another batch runs.
-    bool start(int total, Work work, std::function<void(const Outcome &)> finished);
+    // its outcome to `finished` on the main thread, before runningChanged;
+    // `words` name the batch in a summary should the program quit before it
+    // ends. Does nothing and gives false while another batch runs.
+    bool start(int total, Work work, std::function<void(const Outcome &)> finished, OperationWords words);
 
 Q_SIGNALS:
     void runningChanged();
@@ -72,6 +80,7 @@ private:
     QFutureWatcher<Outcome> m_watcher;
     std::shared_ptr<Shared> m_shared;
     std::function<void(const Outcome &)> m_finished;
+    std::shared_ptr<OperationTicket> m_ticket;
     bool m_running = false;
     int m_done = 0;
     int m_total = 0;

@@ -40,10 +40,16 @@ std::optional<StayReason> reasonToStay(const RenameRecord &record)
 
 } // namespace
 
-UndoneMoves undoMoves(const QList<RenameRecord> &records, const std::function<void()> &fileDone)
+UndoneMoves undoMoves(const QList<RenameRecord> &records, const FileProgress &fileDone)
 {
     UndoneMoves undone;
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
+        if (fileDone.shouldStop(undone.back.size())) {
+            // Stopped before these: they stay as they are, still to be undone.
+            for (auto rest = record; rest != records.crend(); ++rest)
+                undone.kept.prepend(*rest);
+            break;
+        }
         std::optional<StayReason> reason = reasonToStay(*record);
         int error = 0;
         if (!reason) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vantrello/fileops/FileProgress.h"
 #include "Vantrello/fileops/StayedFile.h"
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/platform/FileMoves.h"
@@ -57,8 +58,9 @@ struct UndoneMoves
 // still the one that was moved, unchanged since (same file, size and
 // modification time), and nothing is at `from`; a record that fails any
 // test, or whose move fails, is kept with the reason. Calls `fileDone` after
-// each record. Blocking; any thread.
-UndoneMoves undoMoves(const QList<RenameRecord> &records, const std::function<void()> &fileDone);
+// each record and stops before the next when it says so; the records not
+// reached then are kept too. Blocking; any thread.
+UndoneMoves undoMoves(const QList<RenameRecord> &records, const FileProgress &fileDone);
 
 // Tells the hooks of the moves an operation made (nothing when none).
 void tellMoves(const FileMoveHooks &hooks, const QList<RenameRecord> &moves);

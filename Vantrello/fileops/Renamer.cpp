@@ -75,6 +75,8 @@ FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOp
     // kept up to date as the batch renames.
     std::map<QString, TakenNames> folders;
     for (const auto &[item, newName] : renames) {
+        if (fileDone.shouldStop(outcome.records.size()))
+            break;
         const auto done = qScopeGuard([&] {
             if (fileDone)
                 fileDone();
@@ -148,7 +150,8 @@ bool Renamer::applyRenames(const Renames &renames, std::function<void(Outcome)> 
             requestRefreshLater(m_hooks, &m_operation);
             if (done)
                 done({int(outcome.records.size()), outcome.failed});
-        });
+        },
+        {QStringLiteral("renaming %1"), QStringLiteral("renamed")});
 }
 
 bool Renamer::undoLastRenames(std::function<void(const UndoResult &)> done)

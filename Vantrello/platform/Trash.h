@@ -17,16 +17,24 @@ struct TrashResult
 // the volume's own Trash folder elsewhere. A volume's Trash folder is used
 // only when it is a real folder (not a link) owned by the user with mode
 // 0700, or when GIO creates it so; one made by someone else, or open to
-// others, makes the move fail, never a quiet move into another Trash. Each
-// attempt is bounded: a name too long for a record, a Trash that cannot be
-// written or a volume without a Trash fail at once. A symbolic link is moved
-// as itself. Blocking; safe on any thread, never to be called on the main
+// others, makes the move fail, never a quiet move into another Trash; so do
+// "info" or "files" folders in it that are links or someone else's. Each
+// attempt is bounded: a name too long for a record, a folder the file cannot
+// leave (read-only, not writable, someone else's sticky folder), a Trash
+// that cannot be written or a volume without a Trash fail at once. After the
+// move its record is read back: a file whose record is missing or empty is
+// put back where it was (never over something now there) and the move
+// fails; when its place has been taken meanwhile the record is written
+// again so that it can still be restored. A symbolic link is moved as
+// itself. Blocking; safe on any thread, never to be called on the main
 // thread (a volume may be slow).
 TrashResult moveFileToTrash(const QString &path);
 
 // Whether the Trash folder that a file on the volume mounted at `topFolder`
 // would go to may receive the user's files: absent (it is then made with mode
-// 0700), or a real folder owned by the user with mode 0700. The admin-made
-// ".Trash/<uid>" counts when ".Trash" is a real folder with the sticky bit.
+// 0700), or a real folder owned by the user with mode 0700 whose "info" and
+// "files" folders, where present, are real folders of the user's. The
+// admin-made ".Trash/<uid>" counts when ".Trash" is a real folder with the
+// sticky bit.
 // Empty when it may; else why not.
 QString volumeTrashProblem(const QString &topFolder);

@@ -6,6 +6,7 @@
 #include "Vantrello/cleanup/DuplicateTrashCheck.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
+#include "Vantrello/platform/OperationsUnderWay.h"
 #include "Vantrello/platform/Trash.h"
 #include "Vantrello/search/TextIndex.h"
 
@@ -21,11 +22,21 @@ void LibraryStore::moveToTrash(const QStringList &paths, TrashCheck check,
     // Whoever moves them, marked duplicates are looked at again; the check
     // copies what it needs of the model, which lives on this thread.
     auto duplicates = std::make_shared<const DuplicateTrashCheck>(*m_dupes, paths);
+    std::shared_ptr<OperationTicket> ticket = OperationsUnderWay::shared().begin(
+        {QStringLiteral("moving %1 to the Trash"), QStringLiteral("moved")}, int(paths.size()));
     runInBackground(
         TaskPriority::UserInitiated, this,
-        [paths, check = std::move(check), duplicates] {
+        [paths, check = std::move(check), duplicates, ticket] {
             TrashOutcome outcome;
-            for (const QString &path : paths) {
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                // Quitting: the file under way has gone or stayed; the rest
+                // stay untouched.
+                ticket->setDone(int(outcome.trashed.size()));
+                if (ticket->stopRequested()) {
+                    outcome.notReached = paths.mid(i);
+                    break;
+                }
+                const QString &path = paths[i];
                 QString why = duplicates->reasonToStay(path);
                 if (why.isEmpty() && check)
                     why = check(path);
@@ -36,9 +47,11 @@ void LibraryStore::moveToTrash(const QStringList &paths, TrashCheck check,
                 else
                     outcome.stayed.append({path, why});
             }
+            ticket->setDone(int(outcome.trashed.size()));
             return outcome;
         },
-        [this, done = std::move(done)](const TrashOutcome &outcome) {
+        [this, ticket, done = std::move(done)](const TrashOutcome &outcome) {
+            OperationsUnderWay::shared().end(ticket, int(outcome.trashed.size()));
             finishTrash(outcome);
             if (done)
                 done(outcome);

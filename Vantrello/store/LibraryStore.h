@@ -33,6 +33,8 @@ struct TrashOutcome
     // The paths that stayed where they were, each with the sentence that says
     // why.
     QList<std::pair<QString, QString>> stayed;
+    // The paths not tried: the program quit while the move was under way.
+    QStringList notReached;
 };
 
 // A last look at one file just before it moves, on the thread that moves it:
@@ -156,7 +158,8 @@ public:
     // files leave the library as one edit (one new snapshot), filesTrashed
     // tells the selection, the duplicate finder forgets them, and `done`
     // receives the outcome. Nothing happens on the main thread when the
-    // store is gone by then. Calls may overlap; each ends on its own.
+    // store is gone by then. Calls may overlap; each ends on its own. Each is
+    // one of OperationsUnderWay: quitting stops it before its next file.
     void moveToTrash(const QStringList &paths, TrashCheck check = {},
                      std::function<void(const TrashOutcome &)> done = {});
     // Adds the tag to the library's files among `paths` that lack it, or,

@@ -121,6 +121,46 @@ QStringList plannedNames(const QList<AutoSorter::PlannedMove> &moves)
     return names;
 }
 
+// Quitting during a sort or its undo: the file under way is finished, the
+// rest are left untouched, and the work tells how far it got.
+TEST(AutoSorterTest, AStopRequestEndsASortOrAnUndoAfterTheFileUnderWay)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Sorted"))});
+    QList<FileItem> items;
+    for (int i = 0; i < 5; ++i)
+        items.append(f.download(QStringLiteral("%1.txt").arg(i)));
+    const auto moves = f.sorter.plan(items);
+    ASSERT_EQ(moves.size(), 5);
+    // Stops once `after` files are done, as a quit while the last of them
+    // was under way.
+    const auto stoppingAfter = [](int after, const std::shared_ptr<OperationTicket> &ticket) {
+        auto done = std::make_shared<int>(0);
+        return FileProgress(
+            [done, after, ticket] {
+                if (++*done == after)
+                    ticket->requestStop();
+            },
+            ticket);
+    };
+
+    const auto sortTicket = std::make_shared<OperationTicket>(OperationWords{}, 5);
+    const FileOperation::Outcome sorted = AutoSorter::moveFiles(moves, stoppingAfter(2, sortTicket));
+    ASSERT_EQ(sorted.records.size(), 2);
+    EXPECT_EQ(sortTicket->done(), 2);
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("%1.txt").arg(i);
+        EXPECT_EQ(QFile::exists(f.home.filePath(QStringLiteral("Sorted/") + name)), i < 2) << i;
+        EXPECT_EQ(QFile::exists(f.downloads + QLatin1Char('/') + name), i >= 2) << i;
+    }
+
+    const auto undoTicket = std::make_shared<OperationTicket>(OperationWords{}, 2);
+    const QList<RenameRecord> back = undoMoves(sorted.records, stoppingAfter(1, undoTicket));
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back.first().to, f.downloads + QStringLiteral("/1.txt")) << "the last moved comes back first";
+    EXPECT_TRUE(QFile::exists(f.home.filePath(QStringLiteral("Sorted/0.txt"))));
+}
+
 TEST(AutoSorterTest, PlanTakesFirstActiveRuleForFilesDirectlyInDownloads)
 {
     SorterFixture f;

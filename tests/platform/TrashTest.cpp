@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // GIO reads HOME once per process; ctest runs every test case in a process
-// of its own, so each sees its own temporary home.
+// of its own, so each sees its own temporary home. Tests that look into the
+// home's Trash afterwards move files in a child process (trash_probe), so
+// that they also hold when every case runs in one process.
 
 namespace {
 
@@ -70,16 +74,16 @@ bool createRaw(const QByteArray &path, const QByteArray &bytes, mode_t mode = 06
     return written;
 }
 
-// Runs `program` with `arguments` as the unprivileged user when this runs
-// as root; returns its standard output.
-QString runAsNobody(const QString &program, const QStringList &arguments, const QString &home)
+// Runs `program` with `arguments` in `home`, as the unprivileged user when
+// `asNobody` and this runs as root; returns its standard output.
+QString runIn(const QString &home, const QString &program, const QStringList &arguments, bool asNobody)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     process.setProcessEnvironment(environment);
-    if (::geteuid() == 0) {
+    if (asNobody && ::geteuid() == 0) {
         process.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"),
                                                              QStringLiteral("--regid=65534"),
                                                              QStringLiteral("--clear-groups"), QStringLiteral("--"),
@@ -91,6 +95,19 @@ QString runAsNobody(const QString &program, const QStringList &arguments, const 
     // A bound against a move that never ends, not a measure of speed.
     EXPECT_TRUE(process.waitForFinished(60'000));
     return QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
+}
+
+QString runAsNobody(const QString &program, const QStringList &arguments, const QString &home)
+{
+    return runIn(home, program, arguments, true);
+}
+
+// The outcome of moving each path to the Trash, in a process with `home`.
+QStringList trashInProcess(const QString &home, const QStringList &paths)
+{
+    QStringList lines = runIn(home, QStringLiteral(VANTRELLO_TOOL_TRASH_PROBE), paths, false).split(u'\n');
+    lines.removeLast();
+    return lines;
 }
 
 TEST(TrashTest, EveryNameComesBackToWhereItWasFromItsRecord)
@@ -180,6 +197,111 @@ TEST(TrashTest, ATrashThatCannotBeWrittenFailsAtOnce)
     ::chmod(encoded(info).constData(), 0700);
 }
 
+// Names the size a record leaves no room for: each either stays, saying
+// why, or goes with a record that brings it back.
+TEST(TrashTest, LongNamesAreRefusedOrRestorable)
+{
+    TempHome home;
+    const QString trash = home.filePath(QStringLiteral(".local/share/Trash"));
+    QStringList paths;
+    for (int length = 236; length <= 255; ++length) {
+        // With an extension, where a numbered name puts its number.
+        paths.append(home.createFile(QStringLiteral("Downloads/") + QString(length - 4, u'n') + QStringLiteral(".txt"),
+                                     "words"));
+    }
+    const QStringList outcomes = trashInProcess(home.path(), paths);
+    ASSERT_EQ(outcomes.size(), paths.size()) << outcomes.join(u'|').toStdString();
+    QList<QByteArray> moved;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const int length = 236 + int(i);
+        SCOPED_TRACE(length);
+        // GIO writes a record through a name 7 bytes longer than
+        // "<name>.trashinfo".
+        if (length + 10 + 7 <= 255) {
+            EXPECT_EQ(outcomes[i], QStringLiteral("moved"));
+            moved.append(encoded(paths[i]));
+            EXPECT_FALSE(QFile::exists(paths[i]));
+        } else {
+            EXPECT_EQ(outcomes[i], QStringLiteral("stayed: Its name is too long for the Trash."));
+            EXPECT_EQ(readAll(encoded(paths[i])), QByteArray("words"));
+        }
+    }
+    // restoreAll fails on a record without a Path=.
+    QList<QByteArray> restored = restoreAll(trash);
+    std::sort(restored.begin(), restored.end());
+    EXPECT_EQ(restored, moved);
+    EXPECT_TRUE(QDir(trash + QStringLiteral("/files")).isEmpty());
+}
+
+// A name that fits, numbered by GIO because the Trash holds one of the same
+// name, may no longer leave room for its record: GIO reports success with an
+// empty record, and the file must come back.
+TEST(TrashTest, AFileWhoseRecordCameOutEmptyComesBack)
+{
+    TempHome home;
+    const QString trash = home.filePath(QStringLiteral(".local/share/Trash"));
+    const QString name = QString(233, u'r') + QStringLiteral(".pdf");
+    const QString first = home.createFile(QStringLiteral("Documents/A/") + name, "first");
+    const QString second = home.createFile(QStringLiteral("Documents/B/") + name, "second");
+
+    EXPECT_EQ(trashInProcess(home.path(), {first, second}),
+              (QStringList{"moved", "stayed: Its name is too long for the Trash."}));
+    EXPECT_EQ(readAll(encoded(second)), QByteArray("second"));
+    EXPECT_EQ(QDir(trash + QStringLiteral("/info")).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "the empty record is gone";
+    EXPECT_EQ(restoreAll(trash), QList<QByteArray>{encoded(first)});
+    EXPECT_EQ(readAll(encoded(first)), QByteArray("first"));
+}
+
+TEST(TrashTest, AFailedMoveNamesWhatRefusedIt)
+{
+    TempHome home;
+    const QString tool = home.filePath(QStringLiteral("trash_probe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTRELLO_TOOL_TRASH_PROBE), tool));
+    ::chmod(encoded(tool).constData(), 0755);
+    const QString locked = home.createFile(QStringLiteral("Downloads/locked/report.pdf"), "locked");
+    const QString shared = home.mkdir(QStringLiteral("Downloads/shared"));
+    if (::geteuid() == 0)
+        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), home.path()});
+    // The user's own folder without write permission; a sticky folder open
+    // to all where the file is someone else's (root's, as root sets it up).
+    ASSERT_EQ(::chmod(encoded(home.filePath(QStringLiteral("Downloads/locked"))).constData(), 0555), 0);
+    const QString othersFile = home.createFile(QStringLiteral("Downloads/shared/theirs.txt"), "theirs");
+    ::chown(encoded(shared).constData(), 0, 0);
+    ASSERT_EQ(::chmod(encoded(shared).constData(), 01777), 0);
+    const struct
+    {
+        const char *name;
+        QString path;
+        bool needsRoot;
+    } cases[] = {
+        {"a folder without write permission", locked, false},
+        {"someone else's file in a sticky folder", othersFile, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            std::cout << "skipped (needs root to set up): " << c.name << '\n';
+            continue;
+        }
+        EXPECT_EQ(runAsNobody(tool, {c.path}, home.path()), QStringLiteral("stayed: Its folder can't be changed.\n"));
+        EXPECT_TRUE(QFile::exists(c.path));
+    }
+    ::chmod(encoded(home.filePath(QStringLiteral("Downloads/locked"))).constData(), 0755);
+
+    // The home Trash's "files" folder made a link: the file would land
+    // wherever it points.
+    const QString elsewhere = home.mkdir(QStringLiteral("elsewhere"));
+    home.mkdir(QStringLiteral(".local/share/Trash"));
+    ASSERT_EQ(::symlink(encoded(elsewhere).constData(),
+                        encoded(home.filePath(QStringLiteral(".local/share/Trash/files"))).constData()),
+              0);
+    const QString note = home.createFile(QStringLiteral("Documents/note.txt"), "note");
+    EXPECT_EQ(trashInProcess(home.path(), {note}), QStringList{"stayed: The Trash folder isn't safe to use."});
+    EXPECT_TRUE(QFile::exists(note));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
 // The shared-memory volume is the one other volume every machine has. The
 // folders made there are removed whatever the outcome.
 class SharedVolume
@@ -247,6 +369,18 @@ TEST(TrashTest, AVolumeTrashMadeBySomeoneElseIsNeverUsed)
          },
          false},
         {"a link to a folder of the user's", [&] { ::symlink(elsewhere.constData(), volume.trash().constData()); },
+         false},
+        {"the user's own, its files folder a link",
+         [&] {
+             ::mkdir(volume.trash().constData(), 0700);
+             ::symlink(elsewhere.constData(), (volume.trash() + "/files").constData());
+         },
+         false},
+        {"the user's own, its info folder a link",
+         [&] {
+             ::mkdir(volume.trash().constData(), 0700);
+             ::symlink(elsewhere.constData(), (volume.trash() + "/info").constData());
+         },
          false},
         {"another user's, open to all", [&] { byNobody(0777); }, false},
         {"another user's, closed", [&] { byNobody(0700); }, false},

@@ -3,14 +3,17 @@
 
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
+#include "Vantrello/platform/OperationsUnderWay.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -825,6 +828,44 @@ TEST_F(DuplicateTrashTest, SuggestedMarksKeepEveryContentOfRandomTrees)
         QDir(root).removeRecursively();
         QDir(trashFolder()).removeRecursively();
     }
+}
+
+// Quitting while files go to the Trash: the file under way goes, the rest
+// stay where they are, and the summary for the next start says so.
+TEST_F(FileOperationsTest, QuittingStopsATrashMoveAfterTheFileUnderWay)
+{
+    QStringList paths;
+    for (int i = 0; i < 6; ++i)
+        paths.append(m_home.createFile(QStringLiteral("Downloads/%1.txt").arg(i), "kept"));
+    LibraryStore &store = makeStore();
+    std::atomic_bool reached = false;
+    QSemaphore release;
+    const auto letGo = qScopeGuard([&] { release.release(); });
+    std::optional<TrashOutcome> outcome;
+    store.moveToTrash(
+        paths,
+        [&](const QString &path) {
+            if (path == paths[2]) {
+                reached = true;
+                release.acquire();
+            }
+            return QString();
+        },
+        [&](const TrashOutcome &ended) { outcome = ended; });
+    ASSERT_TRUE(waitFor([&] { return reached.load(); }));
+
+    OperationsUnderWay::shared().stopAll();
+    release.release();
+    ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->trashed, paths.mid(0, 3));
+    EXPECT_TRUE(outcome->stayed.isEmpty());
+    EXPECT_EQ(outcome->notReached, paths.mid(3));
+    EXPECT_EQ(trashedNames(), (QStringList{"0.txt", "1.txt", "2.txt"}));
+    for (const QString &path : paths.mid(3))
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(OperationsUnderWay::shared().takeSummaries(),
+              QStringList{"Vantrello quit while moving 6 files to the Trash: 3 were moved, 3 were not."});
+    EXPECT_TRUE(OperationsUnderWay::shared().isEmpty());
 }
 
 } // namespace

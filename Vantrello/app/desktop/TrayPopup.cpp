@@ -5,6 +5,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/FileManager.h"
@@ -55,7 +56,7 @@ TrayPopup::Actions TrayPopup::programActions(LibraryStore &store, AppState &app)
             showNewMainWindow(store, app);
     };
     actions.openDownloadsFolder = [] { openWithDesktop(userFolderPath(UserFolder::Downloads)); };
-    actions.quit = &QApplication::quit;
+    actions.quit = &quitVantrello;
     return actions;
 }
 

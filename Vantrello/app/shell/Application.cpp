@@ -18,6 +18,7 @@
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/OperationJournal.h"
+#include "Vantrello/platform/QuitSummaries.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
 #include "Vantrello/search/TextIndex.h"
@@ -92,8 +93,13 @@ void Application::start()
     runInBackground(
         TaskPriority::Utility, this, [] { return settleInterruptedOperations(); },
         [this](const SettleReport &report) {
-            if (!report.unsettled.isEmpty())
-                m_store.setLastError(unsettledMessage(report.unsettled));
+            if (report.unsettled.isEmpty())
+                return;
+            // What the last run left undone when it quit may be showing
+            // already: both are told.
+            const QString shown = m_store.lastError();
+            const QString unsettled = unsettledMessage(report.unsettled);
+            m_store.setLastError(shown.isEmpty() ? unsettled : shown + QStringLiteral("\n\n") + unsettled);
         });
     m_store.startWatching();
     QTimer::singleShot(0, &m_store, [this] { m_store.refresh(); });
@@ -113,6 +119,9 @@ void Application::start()
     // The first window shows home (AppState starts there); on the first
     // run the onboarding sheet comes over it.
     MainWindow *window = showNewMainWindow(m_store, m_app);
+    // What the last run left undone when it quit, told once.
+    if (const QStringList summaries = takeQuitSummaries(); !summaries.isEmpty())
+        m_store.setLastError(summaries.join(QLatin1Char('\n')));
     OnboardingSheet::presentIfNeeded(window, m_store, Defaults::shared());
 }
 

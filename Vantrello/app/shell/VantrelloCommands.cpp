@@ -4,6 +4,7 @@
 #include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/desktop/UpdateChecker.h"
@@ -139,7 +140,7 @@ void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store
             QTimer::singleShot(0, updates, [updates] { updates->check(true); });
     });
     appMenu->addSeparator();
-    addItem(appMenu, QStringLiteral("Quit Vantrello"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &QApplication::quit);
+    addItem(appMenu, QStringLiteral("Quit Vantrello"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &quitVantrello);
 
     QMenu *file = bar->addMenu(QStringLiteral("File"));
     addItem(file, QStringLiteral("Quick Search (%1)").arg(keyText(quickSearchKey)), {}, [quickSearch] {

@@ -2,10 +2,15 @@
 #include "Vantrello/platform/Background.h"
 
 #include "Vantrello/app/shell/Quitting.h"
+#include "Vantrello/platform/OperationsUnderWay.h"
+#include "Vantrello/platform/QuitSummaries.h"
 #include "Vantrello/search/TextCacheFile.h"
 #include "Vantrello/search/TextIndex.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
 
@@ -63,6 +68,68 @@ TEST_F(QuittingTest, NeverWaitsForAFileBeingRead)
     release.release();
     backgroundPool().waitForDone();
     EXPECT_TRUE(finishBackgroundWork(store, QDeadlineTimer(30'000)));
+}
+
+const OperationWords kTrashWords{QStringLiteral("moving %1 to the Trash"), QStringLiteral("moved")};
+
+QWidget *quitWaitWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("quitWaitWindow") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+// Quit while a Trash move is under way: it is asked to stop after the file
+// it is at, a small window says what quitting waits for while the event loop
+// runs on, and once the move ended the program quits; what it left undone is
+// kept for the next start.
+TEST_F(QuittingTest, QuitWaitsForTheFileUnderWayWithAWindowThatSaysSo)
+{
+    OperationsUnderWay operations;
+    const std::shared_ptr<OperationTicket> ticket = operations.begin(kTrashWords, 120);
+    ticket->setDone(40);
+    QString shown;
+    // The operation's worker, seen from the main thread: it ends once asked
+    // to stop, having finished its 41st file.
+    QTimer worker;
+    worker.setInterval(5);
+    QObject::connect(&worker, &QTimer::timeout, [&] {
+        if (QWidget *window = quitWaitWindow())
+            shown = window->findChild<QLabel *>()->text();
+        if (!shown.isEmpty() && ticket->stopRequested()) {
+            worker.stop();
+            operations.end(ticket, 41);
+        }
+    });
+    worker.start();
+    int quits = 0;
+
+    quitWhenOperationsSettle(operations, [&] { ++quits; }, std::chrono::seconds(60));
+    EXPECT_EQ(shown, QStringLiteral("Finishing the file being moved…"));
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(quitWaitWindow(), nullptr);
+    EXPECT_EQ(takeQuitSummaries(),
+              QStringList{"Vantrello quit while moving 120 files to the Trash: 41 were moved, 79 were not."});
+}
+
+TEST_F(QuittingTest, QuitWaitsNoLongerThanItsLimitAndNotAtAllWithNothingUnderWay)
+{
+    OperationsUnderWay operations;
+    int quits = 0;
+    quitWhenOperationsSettle(operations, [&] { ++quits; }, std::chrono::seconds(60));
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(takeQuitSummaries().isEmpty());
+
+    // A file that takes longer than quitting waits (a large copy).
+    const std::shared_ptr<OperationTicket> ticket = operations.begin(kTrashWords, 10);
+    ticket->setDone(3);
+    quitWhenOperationsSettle(operations, [&] { ++quits; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(quits, 2);
+    EXPECT_TRUE(ticket->stopRequested());
+    EXPECT_EQ(takeQuitSummaries(),
+              QStringList{"Vantrello quit while moving 10 files to the Trash: 3 were moved, 7 were not."});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Moves the file named as the argument to the Trash and prints "moved" or
-// "stayed: <why>". The Trash tests run it as an unprivileged user, where
-// folder permissions really apply.
+// Moves each file named as an argument to the Trash and prints, one line
+// each, "moved" or "stayed: <why>". The Trash tests run it in a home of
+// their own (GIO reads the home once per process), and as an unprivileged
+// user, where folder permissions really apply.
 #include "Vantrello/platform/Trash.h"
 
 #include <QCoreApplication>
@@ -9,11 +10,13 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const TrashResult result = moveFileToTrash(app.arguments().value(1));
     QTextStream out(stdout);
-    if (result.moved())
-        out << "moved\n";
-    else
-        out << "stayed: " << result.error << '\n';
+    for (const QString &path : app.arguments().mid(1)) {
+        const TrashResult result = moveFileToTrash(path);
+        if (result.moved())
+            out << "moved\n";
+        else
+            out << "stayed: " << result.error << '\n';
+    }
     return 0;
 }
