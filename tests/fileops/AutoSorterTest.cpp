@@ -155,10 +155,14 @@ TEST(AutoSorterTest, AStopRequestEndsASortOrAnUndoAfterTheFileUnderWay)
     }
 
     const auto undoTicket = std::make_shared<OperationTicket>(OperationWords{}, 2);
-    const QList<RenameRecord> back = undoMoves(sorted.records, stoppingAfter(1, undoTicket));
-    ASSERT_EQ(back.size(), 1);
-    EXPECT_EQ(back.first().to, f.downloads + QStringLiteral("/1.txt")) << "the last moved comes back first";
+    const UndoneMoves undone = undoMoves(sorted.records, stoppingAfter(1, undoTicket));
+    ASSERT_EQ(undone.back.size(), 1);
+    EXPECT_EQ(undone.back.first().to, f.downloads + QStringLiteral("/1.txt")) << "the last moved comes back first";
     EXPECT_TRUE(QFile::exists(f.home.filePath(QStringLiteral("Sorted/0.txt"))));
+    // What the stop left is still to be undone, and nothing says it stayed.
+    ASSERT_EQ(undone.kept.size(), 1);
+    EXPECT_EQ(undone.kept.first().from, f.downloads + QStringLiteral("/0.txt"));
+    EXPECT_TRUE(undone.stayed.isEmpty());
 }
 
 TEST(AutoSorterTest, PlanTakesFirstActiveRuleForFilesDirectlyInDownloads)
