@@ -1,100 +1,25 @@
 #include "Vantrello/library/ThumbnailCache.h"
 
-#include "Vantrello/platform/BoundedImage.h"
-#include "Vantrello/platform/ContentTypes.h"
-#include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/MimeIcon.h"
-#include "Vantrello/platform/QuietFile.h"
-#include "Vantrello/platform/SystemThumbnails.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QPainter>
-#include <QPdfDocument>
+#include "Vantrello/platform/ReaderPool.h"
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // Device pixels per logical pixel of the pictures made.
 constexpr qreal kScale = 2.0;
 
-// Pictures of PDFs are rendered on white, as the page would be printed.
-const QColor kPaper = Qt::white;
-
-// An image made to fit the box, never enlarged.
-QImage fittedImage(const QImage &image, int box)
-{
-    if (image.isNull() || (image.width() <= box && image.height() <= box))
-        return image;
-    return image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-QImage pdfThumbnail(QFile &file, int box)
-{
-    QPdfDocument document;
-    document.load(&file);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        return {};
-    const QSizeF page = document.pagePointSize(0);
-    if (page.isEmpty())
-        return {};
-    // A page is drawn to fit the box exactly: it has no natural pixel size.
-    const QSize size = page.scaled(box, box, Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
-    const QImage rendered = document.render(0, size);
-    if (rendered.isNull())
-        return {};
-    QImage image(rendered.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(kPaper);
-    {
-        QPainter painter(&image);
-        painter.drawImage(0, 0, rendered);
-    }
-    return image;
-}
-
-// A thumbnail of the file's contents, or null. Only regular files of the
-// image and PDF families are read, through a descriptor that leaves the
-// access time alone.
-QImage contentThumbnail(const QString &path, int box)
-{
-    const std::optional<ContentType> type = contentTypeForExtension(QFileInfo(path).suffix().toLower());
-    if (!type || !(type->conformsTo(TypeFamily::image) || type->conformsTo(TypeFamily::pdf)))
-        return {};
-    const int fd = openQuietly(path);
-    if (fd < 0)
-        return {};
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {};
-    }
-    if (type->conformsTo(TypeFamily::image)) {
-        // HEIF photos, which the image plug-ins do not read.
-        QByteArray head(32, Qt::Uninitialized);
-        const ssize_t read = ::pread(fd, head.data(), size_t(head.size()), 0);
-        if (read > 0 && looksLikeHeif(head.left(read))) {
-            const QImage image = fittedImage(decodeHeif(fd), box);
-            ::close(fd);
-            return image;
-        }
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    return type->conformsTo(TypeFamily::pdf) ? pdfThumbnail(file, box) : readBoundedImage(file, box).image;
-}
-
+// The picture comes from a reader process: a file that hangs, crashes or
+// floods a decoder gets its type's icon, and the program goes on.
 QImage makeThumbnail(const QString &path, int box)
 {
-    QImage image = contentThumbnail(path, box);
-    if (image.isNull())
-        image = fittedImage(cachedSystemThumbnail(path, box), box);
+    ReadingRequest request;
+    request.kind = ReadingKind::thumbnail;
+    request.path = path;
+    request.box = box;
+    QImage image = ReaderPool::shared().read(request).answer.image;
     if (image.isNull())
         image = mimeIconImage(path, box);
     image.setDevicePixelRatio(kScale);

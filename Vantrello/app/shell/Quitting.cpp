@@ -5,7 +5,7 @@
 
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/ProcessExit.h"
-
+#include "Vantrello/platform/ReaderPool.h"
 
 namespace {
 
@@ -17,6 +17,9 @@ constexpr int kQuitMilliseconds = 1000;
 
 bool finishBackgroundWork(LibraryStore &store, QDeadlineTimer deadline)
 {
+    // Whatever the readers are decoding is given up: the threads waiting for
+    // them are free at once.
+    ReaderPool::shared().shutDown();
     // The cache gets most of the time: it holds the last seconds of reading.
     const bool written = store.textIndex().shutDown(deadline);
     return written && !deadline.hasExpired() && waitForBackgroundWork(deadline);
