@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -211,10 +212,13 @@ FrameWait waitForFrame(int fd, int milliseconds)
             return FrameWait::closed;
         if (n == 0)
             return FrameWait::timedOut;
-        // Readable data comes first; a hang-up with nothing left ends it.
-        if (watched.revents & POLLIN)
-            return FrameWait::ready;
-        return FrameWait::closed;
+        // Data left unread comes first; a hang-up with nothing left ends it.
+        if (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            int unread = 0;
+            if (::ioctl(fd, FIONREAD, &unread) != 0 || unread == 0)
+                return FrameWait::closed;
+        }
+        return FrameWait::ready;
     }
 }
 
