@@ -44,8 +44,10 @@ public:
     };
 
     // Wall-clock time one request may take by default: recognising a large
-    // scanned page on a slow machine takes several seconds.
-    static constexpr std::chrono::milliseconds kDefaultTimeLimit{30'000};
+    // scanned page on a busy machine takes several seconds; and the text
+    // index hands files over in order, so a file that overruns holds back
+    // the files after it for this long.
+    static constexpr std::chrono::milliseconds kDefaultTimeLimit{20'000};
 
     explicit ReaderPool(QString program = readerProgram());
     ~ReaderPool();

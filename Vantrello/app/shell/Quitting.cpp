@@ -17,9 +17,6 @@ constexpr int kQuitMilliseconds = 1000;
 
 bool finishBackgroundWork(LibraryStore &store, QDeadlineTimer deadline)
 {
-    // Whatever the readers are decoding is given up: the threads waiting for
-    // them are free at once.
-    ReaderPool::shared().shutDown();
     // The cache gets most of the time: it holds the last seconds of reading.
     const bool written = store.textIndex().shutDown(deadline);
     return written && !deadline.hasExpired() && waitForBackgroundWork(deadline);
@@ -27,6 +24,9 @@ bool finishBackgroundWork(LibraryStore &store, QDeadlineTimer deadline)
 
 int endRun(LibraryStore &store, int code)
 {
+    // Whatever the readers are decoding is given up: the threads waiting for
+    // them are free at once.
+    ReaderPool::shared().shutDown();
     if (!finishBackgroundWork(store, QDeadlineTimer(kQuitMilliseconds)))
         exitAtOnce(code);
     return code;

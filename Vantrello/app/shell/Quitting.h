@@ -12,7 +12,8 @@ class LibraryStore;
 // so quitting never waits for reading.
 bool finishBackgroundWork(LibraryStore &store, QDeadlineTimer deadline);
 
-// Ends the run whose event loop returned `code`: finishBackgroundWork with
-// one second to spare, then returns `code` for main() to return, or ends the
+// Ends the run whose event loop returned `code`: kills the reader processes
+// (whatever they are decoding), then finishBackgroundWork with one second
+// to spare, then returns `code` for main() to return, or ends the
 // process at once with it when work is still running.
 int endRun(LibraryStore &store, int code);
