@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <csignal>
 #include <deque>
 #include <fcntl.h>
@@ -121,6 +122,26 @@ Started startReader(const QByteArray &program)
     return {pid, ends[0]};
 }
 
+// Resident memory of a process, in bytes; 0 when it is gone.
+qint64 residentBytes(pid_t pid)
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/statm", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    long long size = 0, resident = 0;
+    if (std::sscanf(text, "%lld %lld", &size, &resident) != 2)
+        return 0;
+    return qint64(resident) * ::sysconf(_SC_PAGESIZE);
+}
+
 // Whether an idle reader's end shows it gone (it ends itself after a while
 // without work, or was killed).
 bool hasEnded(int fd)
@@ -197,15 +218,15 @@ std::unique_ptr<ReaderPool::Reader> ReaderPool::takeIdle()
                 taken = std::move(reader);
         }
         if (taken)
-            m_busy.push_back(taken->pid);
+            m_busy.push_back({taken->pid, 0});
     }
     return taken; // the ended ones are reaped on the way out, unlocked
 }
 
 void ReaderPool::putIdle(std::unique_ptr<Reader> reader)
 {
+    track(reader->pid, false);
     QMutexLocker locker(&m_lock);
-    m_busy.erase(std::remove(m_busy.begin(), m_busy.end(), qint64(reader->pid)), m_busy.end());
     if (m_shutDown) {
         locker.unlock();
         return; // killed on the way out
@@ -217,9 +238,24 @@ void ReaderPool::track(qint64 pid, bool busy)
 {
     QMutexLocker locker(&m_lock);
     if (busy)
-        m_busy.push_back(pid);
+        m_busy.push_back({pid, 0});
     else
-        m_busy.erase(std::remove(m_busy.begin(), m_busy.end(), pid), m_busy.end());
+        m_busy.erase(std::remove_if(m_busy.begin(), m_busy.end(), [pid](const Busy &b) { return b.pid == pid; }),
+                     m_busy.end());
+}
+
+bool ReaderPool::overBudget(qint64 pid, qint64 resident)
+{
+    QMutexLocker locker(&m_lock);
+    qint64 total = 0;
+    qint64 largest = 0;
+    for (Busy &busy : m_busy) {
+        if (busy.pid == pid)
+            busy.residentBytes = resident;
+        total += busy.residentBytes;
+        largest = std::max(largest, busy.residentBytes);
+    }
+    return total > kBusyMemoryBudget && resident == largest && resident > kLargeReaderBytes;
 }
 
 ReaderPool::Outcome ReaderPool::read(const ReadingRequest &request, const CancellationToken &cancelled)
@@ -259,7 +295,7 @@ ReaderPool::Outcome ReaderPool::read(const ReadingRequest &request, const Cancel
             break;
         if (wait == FrameWait::closed)
             return letGo(m_shutDown ? Status::stopped : Status::failed);
-        if (deadline.hasExpired())
+        if (deadline.hasExpired() || overBudget(reader->pid, residentBytes(reader->pid)))
             return letGo(Status::failed);
     }
     const std::optional<QByteArray> frame =
@@ -278,8 +314,8 @@ void ReaderPool::shutDown()
     m_shutDown = true;
     // Busy readers are only killed here; the requests waiting for them
     // notice, and reap them.
-    for (const qint64 pid : m_busy)
-        ::kill(pid_t(pid), SIGKILL);
+    for (const Busy &busy : m_busy)
+        ::kill(pid_t(busy.pid), SIGKILL);
     idle.swap(m_idle);
     locker.unlock();
 }

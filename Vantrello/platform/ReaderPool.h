@@ -23,6 +23,12 @@
 // as long as the program, so that they die with the program (never with the
 // thread that happened to need them).
 //
+// Memory: each reader's address space is capped (ReaderSandbox), and the
+// readers at work together hold at most kBusyMemoryBudget: when they hold
+// more, the largest of them, if it alone holds more than
+// kLargeReaderBytes, is killed and its file fails (ordinary reading, even
+// recognition of a large page, stays far below that).
+//
 // Thread-safe. read() blocks: call it off the main thread. It waits for no
 // other work of the program's pools.
 class ReaderPool
@@ -48,6 +54,8 @@ public:
     // index hands files over in order, so a file that overruns holds back
     // the files after it for this long.
     static constexpr std::chrono::milliseconds kDefaultTimeLimit{20'000};
+    static constexpr qint64 kBusyMemoryBudget = qint64(512) << 20;
+    static constexpr qint64 kLargeReaderBytes = qint64(192) << 20;
 
     explicit ReaderPool(QString program = readerProgram());
     ~ReaderPool();
@@ -78,11 +86,19 @@ private:
     std::unique_ptr<Reader> takeIdle();
     void putIdle(std::unique_ptr<Reader> reader);
     void track(qint64 pid, bool busy);
+    // Records what the busy reader `pid` holds; true when it is the one to
+    // kill for the budget.
+    bool overBudget(qint64 pid, qint64 residentBytes);
 
     const QString m_program;
     std::atomic<qint64> m_timeLimitMs{kDefaultTimeLimit.count()};
     std::atomic<bool> m_shutDown{false};
     mutable QMutex m_lock;
     std::vector<std::unique_ptr<Reader>> m_idle;
-    std::vector<qint64> m_busy; // process ids of readers at work
+    struct Busy
+    {
+        qint64 pid;
+        qint64 residentBytes;
+    };
+    std::vector<Busy> m_busy; // readers at work
 };

@@ -54,6 +54,16 @@ TEST_F(ReaderPoolTest, AReaderThatHangsCrashesOrAnswersNonsenseFailsItsFileAndIs
     }
 }
 
+TEST_F(ReaderPoolTest, AReaderThatTakesMoreThanTheMemoryBudgetIsKilled)
+{
+    ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(readAs("hog", pool).status, ReaderPool::Status::failed);
+    // Killed on its way to 1 GB, long before the time limit.
+    EXPECT_LT(clock.elapsed(), ReaderPool::kDefaultTimeLimit.count() / 2);
+}
+
 TEST_F(ReaderPoolTest, CancellingOrShuttingDownStopsAWaitingReadAtOnce)
 {
     ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));

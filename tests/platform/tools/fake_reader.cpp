@@ -5,11 +5,14 @@
 //   crash    ends without answering
 //   garbage  answers with a frame that is no answer
 //   flood    answers with a frame claiming 4 GB
+//   hog      takes ever more memory (up to 1 GB), never answering
 #include "Vantrello/platform/ReaderProtocol.h"
 
 #include <QByteArray>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <unistd.h>
 
 int main()
@@ -19,6 +22,16 @@ int main()
         if (!readFrame(3, kMaxRequestBytes))
             return 1;
         if (mode == "hang") {
+            while (true)
+                ::pause();
+        }
+        if (mode == "hog") {
+            std::vector<char *> taken;
+            for (int i = 0; i < 64; ++i) {
+                taken.push_back(static_cast<char *>(std::malloc(16 << 20)));
+                std::memset(taken.back(), 1, 16 << 20);
+                ::usleep(20'000);
+            }
             while (true)
                 ::pause();
         }
