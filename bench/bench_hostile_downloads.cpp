@@ -8,7 +8,8 @@
 //  - the time until every ordinary note is searchable, through a real
 //    library store (scan and text index) over Downloads (goal < 30 s),
 //    whether the FIFO's writer was left alone, and the peak memory of the
-//    program and its reader processes together (goal < 1 GB);
+//    program and its reader processes together (goal < 1 GB; proportional
+//    set sizes, so that libraries shared by the readers count once);
 //  - the time from "Quit Vantrello" (its menu command, as Ctrl+Q triggers
 //    it) to the end of the process, for the application run in a child
 //    process over both folders while it reads the scans (goal < 2 s), and
@@ -58,17 +59,19 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Resident memory of a process and its children (a program and its
-// readers), in bytes; 0 when it is gone.
+// Memory of a process and its children (a program and its readers), in
+// bytes: the sum of their proportional set sizes, which count the pages
+// they share (the libraries every reader maps) once in all, not once per
+// process; 0 when it is gone.
 qint64 residentWithChildren(qint64 pid)
 {
     const auto resident = [](const QString &process) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(process));
-        if (!status.open(QIODevice::ReadOnly))
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(process));
+        if (!rollup.open(QIODevice::ReadOnly))
             return qint64(0);
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                return line.mid(4).trimmed().split(' ').value(0).toLongLong() * 1024;
         }
         return qint64(0);
     };
