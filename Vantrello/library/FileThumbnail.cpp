@@ -4,7 +4,6 @@
 #include "Vantrello/platform/ContentTypes.h"
 #include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/QuietFile.h"
-#include "Vantrello/platform/SystemThumbnails.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,14 +17,6 @@ namespace {
 
 // Pictures of PDFs are rendered on white, as the page would be printed.
 const QColor kPaper = Qt::white;
-
-// An image made to fit the box, never enlarged.
-QImage fittedImage(const QImage &image, int box)
-{
-    if (image.isNull() || (image.width() <= box && image.height() <= box))
-        return image;
-    return image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
 
 QImage pdfThumbnail(QFile &file, int box)
 {
@@ -53,11 +44,31 @@ QImage pdfThumbnail(QFile &file, int box)
 // A thumbnail of the file's contents, or null. Only regular files of the
 // image and PDF families are read, through a descriptor that leaves the
 // access time alone.
+std::optional<ContentType> typeOf(const QString &path)
+{
+    return contentTypeForExtension(QFileInfo(path).suffix().toLower());
+}
+
+} // namespace
+
+bool hasContentThumbnail(const QString &path)
+{
+    const std::optional<ContentType> type = typeOf(path);
+    return type && (type->conformsTo(TypeFamily::image) || type->conformsTo(TypeFamily::pdf));
+}
+
+QImage fittedThumbnail(const QImage &image, int box)
+{
+    if (image.isNull() || (image.width() <= box && image.height() <= box))
+        return image;
+    return image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage contentThumbnail(const QString &path, int box)
 {
-    const std::optional<ContentType> type = contentTypeForExtension(QFileInfo(path).suffix().toLower());
-    if (!type || !(type->conformsTo(TypeFamily::image) || type->conformsTo(TypeFamily::pdf)))
+    if (!hasContentThumbnail(path))
         return {};
+    const std::optional<ContentType> type = typeOf(path);
     const int fd = openQuietly(path);
     if (fd < 0)
         return {};
@@ -71,7 +82,7 @@ QImage contentThumbnail(const QString &path, int box)
         QByteArray head(32, Qt::Uninitialized);
         const ssize_t read = ::pread(fd, head.data(), size_t(head.size()), 0);
         if (read > 0 && looksLikeHeif(head.left(read))) {
-            const QImage image = fittedImage(decodeHeif(fd), box);
+            const QImage image = fittedThumbnail(decodeHeif(fd), box);
             ::close(fd);
             return image;
         }
@@ -84,12 +95,3 @@ QImage contentThumbnail(const QString &path, int box)
     return type->conformsTo(TypeFamily::pdf) ? pdfThumbnail(file, box) : readBoundedImage(file, box).image;
 }
 
-} // namespace
-
-QImage fileThumbnail(const QString &path, int box)
-{
-    const QImage image = contentThumbnail(path, box);
-    if (!image.isNull())
-        return image;
-    return fittedImage(cachedSystemThumbnail(path, box), box);
-}

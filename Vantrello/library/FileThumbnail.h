@@ -3,13 +3,21 @@
 #include <QImage>
 #include <QString>
 
-// A picture of a file's contents made to fit a square box of `box` pixels,
-// never enlarged: an image decoded, the first page of a PDF rendered on
-// white, else the thumbnail another program left in the desktop's thumbnail
-// cache. Null when there is none. Only regular files are read, without
+// Pictures of the contents of images and PDFs, for ThumbnailCache.
+
+// Whether the file's type (by its name) is an image or a PDF, whose
+// contents contentThumbnail pictures.
+bool hasContentThumbnail(const QString &path);
+
+// The image decoded, or the first page of a PDF rendered on white, made to
+// fit a square box of `box` pixels (never enlarged). Null for other types
+// and for what cannot be decoded. Only regular files are read, without
 // touching their access time.
 //
 // These decoders run on whatever lands in the user's folders: the program
 // calls this only inside a reader process (ReaderPool), never in its own;
 // ThumbnailCache asks a reader for it.
-QImage fileThumbnail(const QString &path, int box);
+QImage contentThumbnail(const QString &path, int box);
+
+// The image made to fit a square box of `box` pixels, never enlarged.
+QImage fittedThumbnail(const QImage &image, int box);

@@ -1,7 +1,9 @@
 #include "Vantrello/library/ThumbnailCache.h"
 
+#include "Vantrello/library/FileThumbnail.h"
 #include "Vantrello/platform/MimeIcon.h"
 #include "Vantrello/platform/ReaderPool.h"
+#include "Vantrello/platform/SystemThumbnails.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +13,25 @@ namespace {
 // Device pixels per logical pixel of the pictures made.
 constexpr qreal kScale = 2.0;
 
-// The picture comes from a reader process: a file that hangs, crashes or
-// floods a decoder gets its type's icon, and the program goes on.
-QImage makeThumbnail(const QString &path, int box)
+// Pictures of images and PDFs come from a reader process: a file that
+// hangs, crashes or floods a decoder gets what a file of its type without a
+// picture gets, and the program goes on.
+QImage contentPicture(const QString &path, int box)
 {
+    if (!hasContentThumbnail(path))
+        return {};
     ReadingRequest request;
     request.kind = ReadingKind::thumbnail;
     request.path = path;
     request.box = box;
-    QImage image = ReaderPool::shared().read(request).answer.image;
+    return ReaderPool::shared().read(request).answer.image;
+}
+
+QImage makeThumbnail(const QString &path, int box)
+{
+    QImage image = contentPicture(path, box);
+    if (image.isNull())
+        image = fittedThumbnail(cachedSystemThumbnail(path, box), box);
     if (image.isNull())
         image = mimeIconImage(path, box);
     image.setDevicePixelRatio(kScale);

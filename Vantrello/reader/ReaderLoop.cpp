@@ -23,7 +23,7 @@ ReadingAnswer answerRequest(const ReadingRequest &request)
     case ReadingKind::text:
         return answerTextRequest(request);
     case ReadingKind::thumbnail:
-        return {{}, {}, fileThumbnail(request.path, request.box)};
+        return {{}, {}, contentThumbnail(request.path, request.box)};
     }
     return {};
 }

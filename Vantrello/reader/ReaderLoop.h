@@ -9,5 +9,5 @@
 void serveRequests(int fd, int idleMilliseconds);
 
 // The answer to one request: a file's text (TextExtractor) or its
-// thumbnail (fileThumbnail).
+// thumbnail (contentThumbnail).
 ReadingAnswer answerRequest(const ReadingRequest &request);
