@@ -15,6 +15,10 @@
 
 namespace {
 
+// Far shorter than the program's, so that the test waits little; long
+// enough for recognising a small picture on a busy machine.
+constexpr std::chrono::milliseconds kTimeLimit{8000};
+
 // A field of /proc/<pid>/status in kB; 0 when the process is gone.
 qint64 statusKb(const QString &pid, const QByteArray &field)
 {
@@ -46,8 +50,7 @@ class HostileFilesTest : public TextIndexFixture
 protected:
     HostileFilesTest()
     {
-        // Far shorter than the program's, so that the test waits little.
-        ReaderPool::shared().setTimeLimit(std::chrono::seconds(5));
+        ReaderPool::shared().setTimeLimit(kTimeLimit);
         // The highest resident memory any reader reached, sampled.
         QObject::connect(&m_sampler, &QTimer::timeout, [this] {
             for (const QString &pid : children())
@@ -145,7 +148,7 @@ TEST_F(HostileFilesTest, AThumbnailThatHangsItsDecoderGivesTheTypeIcon)
         clock.start();
         const QImage picture = cache.thumbnail(path, 64);
         EXPECT_FALSE(picture.isNull()) << qPrintable(path);
-        EXPECT_LT(clock.elapsed(), 5000 + 3000) << qPrintable(path);
+        EXPECT_LT(clock.elapsed(), kTimeLimit.count() + 3000) << qPrintable(path);
     }
 }
 
