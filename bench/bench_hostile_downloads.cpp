@@ -1,18 +1,25 @@
 // Hostile Downloads benchmark: a Downloads folder holding a sparse
 // "notes.txt" of 300 GB (nothing on disk), a FIFO that a program is writing
-// into, and 250 ordinary notes; beside it a folder of scans (the OCR
-// corpus) that keeps text reading busy. Reports
+// into, three files made to defeat the decoders (a PDF whose page tree
+// lists itself, an 8000 x 8000 progressive JPEG whose last scan is repeated
+// 20,000 times, a PDF whose content stream inflates to 1.5 GB) and 250
+// ordinary notes; beside it a folder of scans (the OCR corpus) that keeps
+// text reading busy. Reports
 //  - the time until every ordinary note is searchable, through a real
-//    library store (scan and text index) over Downloads (goal < 30 s), and
-//    whether the FIFO's writer was left alone;
+//    library store (scan and text index) over Downloads (goal < 30 s),
+//    whether the FIFO's writer was left alone, and the peak memory of the
+//    program and its reader processes together (goal < 1 GB; proportional
+//    set sizes, so that libraries shared by the readers count once);
 //  - the time from "Quit Vantrello" (its menu command, as Ctrl+Q triggers
 //    it) to the end of the process, for the application run in a child
-//    process over both folders while it reads the scans (goal < 2 s).
+//    process over both folders while it reads the scans (goal < 2 s), and
+//    that child's peak memory with its readers.
 //
 //   bench_hostile_downloads [copies of the scans, default 2]
 #include "EventLoopMeter.h"
 #include "OcrCorpus.h"
 #include "SyntheticHome.h"
+#include "support/HostileFiles.h"
 
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Application.h"
@@ -50,6 +57,53 @@ qint64 monotonicNs()
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Memory of a process and its children (a program and its readers), in
+// bytes: the sum of their proportional set sizes, which count the pages
+// they share (the libraries every reader maps) once in all, not once per
+// process; 0 when it is gone.
+qint64 residentWithChildren(qint64 pid)
+{
+    const auto resident = [](const QString &process) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(process));
+        if (!rollup.open(QIODevice::ReadOnly))
+            return qint64(0);
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                return line.mid(4).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+        return qint64(0);
+    };
+    qint64 total = resident(QString::number(pid));
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &child : QString::fromLatin1(children.readAll()).split(u' ', Qt::SkipEmptyParts))
+            total += resident(child);
+    }
+    return total;
+}
+
+// The three files made to defeat the decoders, older than the notes.
+void writeHostileFiles(const QString &folder)
+{
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-30);
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(folder + u'/' + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.setFileTime(old, QFileDevice::FileModificationTime);
+    };
+    write(QStringLiteral("tree.pdf"), HostileFiles::selfListingPdf());
+    write(QStringLiteral("scans.jpg"), HostileFiles::repeatedScanJpeg(QSize(8000, 8000), 20'000));
+    const QString inflating = folder + QStringLiteral("/inflating.pdf");
+    HostileFiles::writeInflatingPdf(inflating, 1'500'000'000);
+    QFile file(inflating);
+    file.open(QIODevice::ReadWrite);
+    file.setFileTime(old, QFileDevice::FileModificationTime);
 }
 
 double loadAverage()
@@ -140,12 +194,14 @@ int main(int argc, char **argv)
     const QString downloads = home + QStringLiteral("/Downloads");
     const QString scans = home + QStringLiteral("/Scans");
     writeNotes(downloads);
+    writeHostileFiles(downloads);
     const QString fifo = downloads + QStringLiteral("/stream.txt");
     ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
     QProcess writer;
     writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf hello > \"$0\""), fifo});
     const qsizetype scanCount = writeOcrCorpus(scans, copies).size();
-    std::printf("home %s: %d notes, a 300 GB sparse notes.txt and a FIFO in Downloads; %lld scans; load average "
+    std::printf("home %s: %d notes, a 300 GB sparse notes.txt, a FIFO and three files made to defeat the decoders "
+                "in Downloads; %lld scans; load average "
                 "%.1f\n",
                 qPrintable(home), kNotes, qlonglong(scanCount), loadAverage());
 
@@ -164,10 +220,21 @@ int main(int argc, char **argv)
         };
         QElapsedTimer clock;
         clock.start();
+        qint64 peak = 0;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout,
+                         [&] { peak = std::max(peak, residentWithChildren(QCoreApplication::applicationPid())); });
+        sampler.start(50);
         store.refresh();
         runUntil([&] { return notesRead() == kNotes || clock.elapsed() > 60'000; });
         std::printf("\nevery other text searchable: %d of %d notes after %lld ms (goal < 30000 ms)\n", notesRead(),
                     kNotes, (long long)clock.elapsed());
+        // Until the hostile files are done with (each costs its reader at
+        // most the time limit).
+        runUntil([&] { return !store.textIndex().isRunning() || clock.elapsed() > 120'000; });
+        std::printf("reading over after %lld ms; peak memory of this process and its readers: %.0f MB (goal < 1000 "
+                    "MB)\n",
+                    (long long)clock.elapsed(), double(peak) / 1e6);
         std::printf("FIFO writer left alone: %s\n", writerLeftAlone(fifo, writer) ? "yes" : "NO");
     }
 
@@ -182,9 +249,11 @@ int main(int argc, char **argv)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kQuitChild)});
     qint64 quitAt = 0;
+    qint64 childPeak = 0;
     QByteArray output;
     while (child.state() != QProcess::NotRunning && quitAt == 0) {
         child.waitForReadyRead(100);
+        childPeak = std::max(childPeak, residentWithChildren(child.processId()));
         output += child.readAllStandardOutput();
         for (const QByteArray &line : output.split('\n')) {
             if (line.startsWith("quit "))
@@ -200,6 +269,8 @@ int main(int argc, char **argv)
     else
         std::printf("quit to end of process: %lld ms (goal < 2000 ms), exit code %d\n",
                     (long long)((endedAt - quitAt) / 1'000'000), child.exitCode());
+    std::printf("peak memory of the child and its readers until Quit: %.0f MB (goal < 1000 MB)\n",
+                double(childPeak) / 1e6);
     std::printf("load average after: %.1f\n", loadAverage());
     return 0;
 }

@@ -3,7 +3,9 @@
 //  - recognition accuracy: character error rate of the text read from each
 //    kind of sample against the rendered text, accurate and fast reading;
 //  - throughput of a full text index run over the corpus: files per second
-//    with one reading thread and with one per processor thread.
+//    with one reading thread and with one per processor thread, reading in
+//    the reader processes (as the program does) and, for comparison, in this
+//    process (goal: the reader processes within 1.3 times its time).
 //
 //   bench_ocr [copies of the corpus, default 3] [folder, default a temporary one]
 
@@ -12,6 +14,7 @@
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextIndex.h"
+#include "Vantrello/search/TextReadingJob.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -105,12 +108,19 @@ struct RunTime
     double cpu = 0;
 };
 
-RunTime indexRun(const QList<FileItem> &items, int parallelReads, const QString &cacheFolder)
+enum class Reading { readerProcesses, inProcess };
+
+RunTime indexRun(const QList<FileItem> &items, int parallelReads, Reading reading, const QString &cacheFolder)
 {
     QDir(cacheFolder).removeRecursively();
     Defaults defaults(cacheFolder + QStringLiteral("/defaults.json"));
     TextIndex index(defaults, cacheFolder + QStringLiteral("/text-cache.json"));
     index.setMaxParallelReads(parallelReads);
+    if (reading == Reading::inProcess) {
+        index.setReader([](const FileItem &item, bool accurate, const CancellationToken &cancelled) {
+            return readCacheEntry(item, accurate, ReadScope(), cancelled);
+        });
+    }
     QEventLoop loop;
     QObject::connect(&index, &TextIndex::isRunningChanged, &loop, [&] {
         if (!index.isRunning())
@@ -154,12 +164,16 @@ int main(int argc, char **argv)
     const int threads = std::max(1, QThread::idealThreadCount());
     std::printf("\nFull index run over %lld files (images read fast, PDFs as they come), load average %.1f:\n",
                 qlonglong(items.size()), loadAverage());
-    const RunTime single = indexRun(items, 1, folder + QStringLiteral("/index-1"));
-    std::printf("  1 reading thread:   %7.2f s  %6.2f files/s  (%.1f s processor time)\n", single.wall,
-                items.size() / single.wall, single.cpu);
-    const RunTime parallel = indexRun(items, threads, folder + QStringLiteral("/index-n"));
-    std::printf("  %d reading threads: %7.2f s  %6.2f files/s  (%.1f s processor time)  speed-up %.2fx\n", threads,
-                parallel.wall, items.size() / parallel.wall, parallel.cpu, single.wall / parallel.wall);
+    for (const int parallelReads : {1, threads}) {
+        const RunTime readers =
+            indexRun(items, parallelReads, Reading::readerProcesses, folder + QStringLiteral("/index-readers"));
+        const RunTime inProcess =
+            indexRun(items, parallelReads, Reading::inProcess, folder + QStringLiteral("/index-in-process"));
+        std::printf("  %2d reading thread(s): reader processes %7.2f s  %6.2f files/s;  in this process %7.2f s  "
+                    "%6.2f files/s (%.1f s processor time);  ratio %.2fx (goal <= 1.3x)\n",
+                    parallelReads, readers.wall, items.size() / readers.wall, inProcess.wall,
+                    items.size() / inProcess.wall, inProcess.cpu, readers.wall / inProcess.wall);
+    }
     std::printf("  load average after the runs: %.1f\n", loadAverage());
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/FoldedTextCache.h"
+#include "Vantrello/search/ReaderTextReading.h"
 #include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextReadingJob.h"
 
@@ -145,7 +146,8 @@ TextReader TextIndex::reader() const
 {
     if (m_reader)
         return m_reader;
-    return extractingReader(m_rootsSource ? ReadScope(m_rootsSource()) : ReadScope());
+    return readerProcessReader(ReaderPool::shared(),
+                               m_rootsSource ? std::optional<QStringList>(m_rootsSource()) : std::nullopt);
 }
 
 void TextIndex::setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest)

@@ -141,7 +141,8 @@ public:
     // roots, resolved at the start of every run and one-off read). Until
     // set, files are read wherever they are (an index used on its own).
     void setLibraryRootsSource(std::function<QStringList()> source);
-    // How a file is read; by default with TextExtractor inside the roots.
+    // How a file is read; by default with TextExtractor inside the roots, in
+    // the reader processes of ReaderPool::shared().
     // For benchmarks and tests that stand in for the files.
     void setReader(TextReader reader);
 

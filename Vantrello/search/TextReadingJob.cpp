@@ -22,13 +22,6 @@ TextCacheEntry readCacheEntry(const FileItem &item, bool accurate, const ReadSco
     return entry;
 }
 
-TextReader extractingReader(const ReadScope &scope)
-{
-    return [scope](const FileItem &item, bool accurate, const CancellationToken &cancelled) {
-        return readCacheEntry(item, accurate, scope, cancelled);
-    };
-}
-
 TextReadingJob::TextReadingJob(QList<FileItem> work, int parallelReads, TextReader reader, HandOver handOver,
                                QObject *parent)
     : QObject(parent)

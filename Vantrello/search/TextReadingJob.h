@@ -23,9 +23,6 @@ using TextReader = std::function<TextCacheEntry(const FileItem &item, bool accur
 TextCacheEntry readCacheEntry(const FileItem &item, bool accurate, const ReadScope &scope = ReadScope(),
                               const CancellationToken &cancelled = CancellationToken());
 
-// readCacheEntry within `scope`, as a reader.
-TextReader extractingReader(const ReadScope &scope);
-
 // One reading run of the text index over a work list. Files are read as
 // indexing work (on threads of its own: nobody waits for a run), several at
 // once (up to `parallelReads`; each reading thread has its own

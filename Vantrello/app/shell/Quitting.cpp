@@ -7,6 +7,7 @@
 #include "Vantrello/platform/OperationsUnderWay.h"
 #include "Vantrello/platform/ProcessExit.h"
 #include "Vantrello/platform/QuitSummaries.h"
+#include "Vantrello/platform/ReaderPool.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -83,6 +84,9 @@ int endRun(LibraryStore &store, int code)
         operations.stopAll();
         storeQuitSummaries(operations.takeSummaries());
     }
+    // Whatever the readers are decoding is given up: the threads waiting for
+    // them are free at once.
+    ReaderPool::shared().shutDown();
     if (!finishBackgroundWork(store, QDeadlineTimer(kQuitMilliseconds)))
         exitAtOnce(code);
     return code;

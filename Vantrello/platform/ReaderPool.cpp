@@ -1,0 +1,321 @@
+#include "Vantrello/platform/ReaderPool.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <csignal>
+#include <deque>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+// How often a waiting request looks at its cancellation and at quitting.
+constexpr int kWaitSliceMs = 100;
+// Time a reader gets to send an answer whose first bytes have arrived.
+constexpr qint64 kAnswerTransferMs = 2000;
+
+const char kReaderName[] = "vantrello-reader";
+
+// Readers are started from this one thread, which is never ended: a reader
+// is ended by the system when the thread that started it ends (its parent
+// death signal), and the program's pool threads come and go.
+class StartingThread
+{
+public:
+    static StartingThread &instance()
+    {
+        // Never destroyed: the thread runs until the process ends.
+        static StartingThread *thread = new StartingThread;
+        return *thread;
+    }
+
+    template <typename Job>
+    auto run(Job job) -> decltype(job())
+    {
+        std::packaged_task<decltype(job())()> task(std::move(job));
+        auto result = task.get_future();
+        {
+            std::lock_guard locker(m_lock);
+            m_jobs.emplace_back([&task] { task(); });
+        }
+        m_wake.notify_one();
+        return result.get();
+    }
+
+private:
+    StartingThread()
+    {
+        std::thread([this] {
+            while (true) {
+                std::function<void()> job;
+                {
+                    std::unique_lock locker(m_lock);
+                    m_wake.wait(locker, [this] { return !m_jobs.empty(); });
+                    job = std::move(m_jobs.front());
+                    m_jobs.pop_front();
+                }
+                job();
+            }
+        }).detach();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+};
+
+struct Started
+{
+    pid_t pid = -1;
+    int fd = -1;
+};
+
+// The reader gets its end of a socket pair as descriptor 3 and nothing else:
+// standard input, output and error are /dev/null, every other descriptor of
+// the program is closed on exec, and its signals start from the defaults.
+Started startReader(const QByteArray &program)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const QByteArray parent = QByteArray::number(qint64(::getpid()));
+    char *arguments[] = {const_cast<char *>(kReaderName), const_cast<char *>("--parent"),
+                         const_cast<char *>(parent.constData()), nullptr};
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, program.constData(), &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(ends[1]);
+    if (error != 0) {
+        ::close(ends[0]);
+        return {};
+    }
+    return {pid, ends[0]};
+}
+
+// Resident memory of a process, in bytes; 0 when it is gone.
+qint64 residentBytes(pid_t pid)
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/statm", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    long long size = 0, resident = 0;
+    if (std::sscanf(text, "%lld %lld", &size, &resident) != 2)
+        return 0;
+    return qint64(resident) * ::sysconf(_SC_PAGESIZE);
+}
+
+// Whether an idle reader's end shows it gone (it ends itself after a while
+// without work, or was killed).
+bool hasEnded(int fd)
+{
+    pollfd watched{fd, POLLIN, 0};
+    return ::poll(&watched, 1, 0) != 0;
+}
+
+} // namespace
+
+struct ReaderPool::Reader
+{
+    pid_t pid;
+    int fd;
+
+    // Killed and waited for: a reader being let go is never reused.
+    ~Reader()
+    {
+        ::close(fd);
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+};
+
+ReaderPool::ReaderPool(QString program)
+    : m_program(std::move(program))
+{
+}
+
+ReaderPool::~ReaderPool()
+{
+    shutDown();
+}
+
+ReaderPool &ReaderPool::shared()
+{
+    static ReaderPool pool;
+    return pool;
+}
+
+QString ReaderPool::readerProgram()
+{
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kReaderName);
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+    return QStringLiteral(VANTRELLO_READER_BUILT);
+}
+
+void ReaderPool::setTimeLimit(std::chrono::milliseconds limit)
+{
+    m_timeLimitMs = limit.count();
+}
+
+std::chrono::milliseconds ReaderPool::timeLimit() const
+{
+    return std::chrono::milliseconds(m_timeLimitMs.load());
+}
+
+std::unique_ptr<ReaderPool::Reader> ReaderPool::takeIdle()
+{
+    std::vector<std::unique_ptr<Reader>> ended;
+    std::unique_ptr<Reader> taken;
+    {
+        QMutexLocker locker(&m_lock);
+        while (!m_idle.empty() && !taken) {
+            std::unique_ptr<Reader> reader = std::move(m_idle.back());
+            m_idle.pop_back();
+            if (hasEnded(reader->fd))
+                ended.push_back(std::move(reader));
+            else
+                taken = std::move(reader);
+        }
+        if (taken)
+            m_busy.push_back({taken->pid, 0});
+    }
+    return taken; // the ended ones are reaped on the way out, unlocked
+}
+
+void ReaderPool::putIdle(std::unique_ptr<Reader> reader)
+{
+    track(reader->pid, false);
+    QMutexLocker locker(&m_lock);
+    if (m_shutDown) {
+        locker.unlock();
+        return; // killed on the way out
+    }
+    m_idle.push_back(std::move(reader));
+}
+
+void ReaderPool::track(qint64 pid, bool busy)
+{
+    QMutexLocker locker(&m_lock);
+    if (busy)
+        m_busy.push_back({pid, 0});
+    else
+        m_busy.erase(std::remove_if(m_busy.begin(), m_busy.end(), [pid](const Busy &b) { return b.pid == pid; }),
+                     m_busy.end());
+}
+
+bool ReaderPool::overBudget(qint64 pid, qint64 resident)
+{
+    QMutexLocker locker(&m_lock);
+    qint64 total = 0;
+    qint64 largest = 0;
+    for (Busy &busy : m_busy) {
+        if (busy.pid == pid)
+            busy.residentBytes = resident;
+        total += busy.residentBytes;
+        largest = std::max(largest, busy.residentBytes);
+    }
+    return total > kBusyMemoryBudget && resident == largest && resident > kLargeReaderBytes;
+}
+
+ReaderPool::Outcome ReaderPool::read(const ReadingRequest &request, const CancellationToken &cancelled)
+{
+    if (m_shutDown || cancelled.isCancelled())
+        return {Status::stopped, {}};
+    std::unique_ptr<Reader> reader = takeIdle();
+    if (!reader) {
+        const QByteArray program = QFile::encodeName(m_program);
+        const Started started = StartingThread::instance().run([&program] { return startReader(program); });
+        if (started.pid < 0)
+            return {Status::failed, {}};
+        reader.reset(new Reader{started.pid, started.fd});
+        track(reader->pid, true);
+        // Quitting may have gone by while it started.
+        if (m_shutDown) {
+            track(reader->pid, false);
+            return {Status::stopped, {}};
+        }
+    }
+    // Let go of the reader (killing it) when anything but an answer comes.
+    const auto letGo = [this, &reader](Status status) {
+        track(reader->pid, false);
+        reader.reset();
+        return Outcome{status, {}};
+    };
+
+    const QByteArray encoded = encodeRequest(request);
+    if (encoded.size() > kMaxRequestBytes || !writeFrame(reader->fd, encoded))
+        return letGo(m_shutDown ? Status::stopped : Status::failed);
+    const QDeadlineTimer deadline(timeLimit());
+    while (true) {
+        if (m_shutDown || cancelled.isCancelled())
+            return letGo(Status::stopped);
+        const FrameWait wait = waitForFrame(reader->fd, int(std::min<qint64>(kWaitSliceMs, deadline.remainingTime())));
+        if (wait == FrameWait::ready)
+            break;
+        if (wait == FrameWait::closed)
+            return letGo(m_shutDown ? Status::stopped : Status::failed);
+        if (deadline.hasExpired() || overBudget(reader->pid, residentBytes(reader->pid)))
+            return letGo(Status::failed);
+    }
+    const std::optional<QByteArray> frame =
+        readFrame(reader->fd, kMaxAnswerBytes, QDeadlineTimer(std::max(kAnswerTransferMs, deadline.remainingTime())));
+    std::optional<ReadingAnswer> answer = frame ? decodeAnswer(*frame) : std::nullopt;
+    if (!answer)
+        return letGo(m_shutDown ? Status::stopped : Status::failed);
+    putIdle(std::move(reader));
+    return {Status::answered, std::move(*answer)};
+}
+
+void ReaderPool::shutDown()
+{
+    std::vector<std::unique_ptr<Reader>> idle;
+    QMutexLocker locker(&m_lock);
+    m_shutDown = true;
+    // Busy readers are only killed here; the requests waiting for them
+    // notice, and reap them.
+    for (const Busy &busy : m_busy)
+        ::kill(pid_t(busy.pid), SIGKILL);
+    idle.swap(m_idle);
+    locker.unlock();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Vantrello/platform/Debouncer.h"
+#include "Vantrello/platform/ReaderProtocol.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+// The program's reader processes (vantrello-reader), which run the decoders
+// of the user's files (text recognition, PDFs, images) away from the
+// program, confined (ReaderSandbox): a file that makes a decoder loop,
+// allocate without end or crash costs one reader, never the program.
+//
+// A reader is started when a request finds none idle and is reused for the
+// next requests; as many run at once as there are callers waiting (the
+// reading threads), and an idle reader ends by itself after a minute
+// without work. Readers are started from one thread of their own that lives
+// as long as the program, so that they die with the program (never with the
+// thread that happened to need them).
+//
+// Memory: each reader's address space is capped (ReaderSandbox), and the
+// readers at work together hold at most kBusyMemoryBudget: when they hold
+// more, the largest of them, if it alone holds more than
+// kLargeReaderBytes, is killed and its file fails (ordinary reading, even
+// recognition of a large page, stays far below that).
+//
+// Thread-safe. read() blocks: call it off the main thread. It waits for no
+// other work of the program's pools.
+class ReaderPool
+{
+public:
+    enum class Status {
+        answered,
+        // The reader overran the time limit, crashed, answered nonsense or
+        // could not be started: the file counts as unreadable.
+        failed,
+        // Cancelled by the caller or the pool was shut down: nothing is
+        // known about the file.
+        stopped,
+    };
+    struct Outcome
+    {
+        Status status = Status::failed;
+        ReadingAnswer answer;
+    };
+
+    // Wall-clock time one request may take by default: recognising a large
+    // scanned page on a busy machine takes several seconds; and the text
+    // index hands files over in order, so a file that overruns holds back
+    // the files after it for this long.
+    static constexpr std::chrono::milliseconds kDefaultTimeLimit{20'000};
+    static constexpr qint64 kBusyMemoryBudget = qint64(512) << 20;
+    static constexpr qint64 kLargeReaderBytes = qint64(192) << 20;
+
+    explicit ReaderPool(QString program = readerProgram());
+    ~ReaderPool();
+    ReaderPool(const ReaderPool &) = delete;
+    ReaderPool &operator=(const ReaderPool &) = delete;
+
+    // The process-wide pool, created on first use.
+    static ReaderPool &shared();
+
+    // The reader program: beside the running program, else where this
+    // build put it.
+    static QString readerProgram();
+
+    // Sends the request to an idle reader (starting one when none is) and
+    // waits for its answer, at most the time limit. A reader that overruns
+    // or is cancelled is killed; one that fails is never reused.
+    Outcome read(const ReadingRequest &request, const CancellationToken &cancelled = CancellationToken());
+
+    void setTimeLimit(std::chrono::milliseconds limit);
+    std::chrono::milliseconds timeLimit() const;
+
+    // For quitting: kills every reader, idle or busy, at once; waiting
+    // requests return `stopped` within a moment, and later ones at once.
+    void shutDown();
+
+private:
+    struct Reader;
+    std::unique_ptr<Reader> takeIdle();
+    void putIdle(std::unique_ptr<Reader> reader);
+    void track(qint64 pid, bool busy);
+    // Records what the busy reader `pid` holds; true when it is the one to
+    // kill for the budget.
+    bool overBudget(qint64 pid, qint64 residentBytes);
+
+    const QString m_program;
+    std::atomic<qint64> m_timeLimitMs{kDefaultTimeLimit.count()};
+    std::atomic<bool> m_shutDown{false};
+    mutable QMutex m_lock;
+    std::vector<std::unique_ptr<Reader>> m_idle;
+    struct Busy
+    {
+        qint64 pid;
+        qint64 residentBytes;
+    };
+    std::vector<Busy> m_busy; // readers at work
+};

@@ -1,0 +1,74 @@
+// Run by the quitting test: the program as main() runs it (the shared store
+// and application over $HOME and its settings). Once the <count> notes
+// "ordinary note N" are searchable while reading still goes on (the hostile
+// files next to them), it prints "searchable", then "readers <n>" (its
+// reader processes at that moment) and "quit <monotonic ns>", triggers its
+// Quit command (the action Ctrl+Q triggers) and ends as main() ends it.
+//
+//   quit_probe <count>
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Application.h"
+#include "Vantrello/app/shell/Quitting.h"
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+int childCount()
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (children.open(QIODevice::ReadOnly))
+            count += int(children.readAll().split(' ').count()) - 1; // each id is followed by a blank
+    }
+    return count;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication qtApp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantrello"));
+    const int notes = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
+    LibraryStore &store = LibraryStore::shared();
+    Application application(store, AppState::shared());
+    application.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const TextIndex &index = store.textIndex();
+        int read = 0;
+        for (const QString &text : index.texts())
+            read += text.startsWith(QLatin1String("ordinary note")) ? 1 : 0;
+        if (read < notes || !index.isRunning())
+            return;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            for (QAction *action : window->findChildren<QAction *>()) {
+                if (action->shortcut() != QKeySequence(Qt::CTRL | Qt::Key_Q))
+                    continue;
+                poll.stop();
+                timespec now;
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("searchable\nreaders %d\nquit %lld\n", childCount(),
+                            (long long)now.tv_sec * 1'000'000'000 + now.tv_nsec);
+                std::fflush(stdout);
+                action->trigger();
+                return;
+            }
+        }
+    });
+    poll.start(20);
+    return endRun(store, QApplication::exec());
+}

@@ -1,0 +1,51 @@
+// Stands in for vantrello-reader in the reader pool's tests. Serves requests
+// on descriptor 3 as the reader does, behaving as FAKE_READER_MODE says:
+//   answer   answers every request with its own process id as the text
+//   hang     never answers
+//   crash    ends without answering
+//   garbage  answers with a frame that is no answer
+//   flood    answers with a frame claiming 4 GB
+//   hog      takes ever more memory (up to 1 GB), never answering
+#include "Vantrello/platform/ReaderProtocol.h"
+
+#include <QByteArray>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <unistd.h>
+
+int main()
+{
+    const QByteArray mode = qgetenv("FAKE_READER_MODE");
+    while (waitForFrame(3, -1) == FrameWait::ready) {
+        if (!readFrame(3, kMaxRequestBytes))
+            return 1;
+        if (mode == "hang") {
+            while (true)
+                ::pause();
+        }
+        if (mode == "hog") {
+            std::vector<char *> taken;
+            for (int i = 0; i < 64; ++i) {
+                taken.push_back(static_cast<char *>(std::malloc(16 << 20)));
+                std::memset(taken.back(), 1, 16 << 20);
+                ::usleep(20'000);
+            }
+            while (true)
+                ::pause();
+        }
+        if (mode == "crash")
+            std::abort();
+        if (mode == "garbage") {
+            writeFrame(3, QByteArray(64, 'x'));
+            continue;
+        }
+        if (mode == "flood") {
+            ::write(3, "\xff\xff\xff\xff", 4);
+            continue;
+        }
+        writeFrame(3, encodeAnswer({QString::number(::getpid()), {}, {}}));
+    }
+    return 0;
+}

@@ -1,0 +1,155 @@
+// Files made to defeat the decoders, read through the real reading path (the
+// text index's reader processes) next to ordinary notes.
+#include "TextIndexFixture.h"
+#include "support/HostileFiles.h"
+
+#include "Vantrello/library/ThumbnailCache.h"
+#include "Vantrello/platform/ReaderPool.h"
+#include "Vantrello/platform/ReaderSandbox.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Far shorter than the program's, so that the test waits little; long
+// enough for recognising a small picture on a busy machine.
+constexpr std::chrono::milliseconds kTimeLimit{8000};
+
+// A field of /proc/<pid>/status in kB; 0 when the process is gone.
+qint64 statusKb(const QString &pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// The process ids of this process's children (the readers).
+QStringList children()
+{
+    QStringList ids;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/children")));
+        if (file.open(QIODevice::ReadOnly))
+            ids += QString::fromLatin1(file.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return ids;
+}
+
+class HostileFilesTest : public TextIndexFixture
+{
+protected:
+    HostileFilesTest()
+    {
+        ReaderPool::shared().setTimeLimit(kTimeLimit);
+        // The highest resident memory any reader reached, sampled.
+        QObject::connect(&m_sampler, &QTimer::timeout, [this] {
+            for (const QString &pid : children())
+                m_readerPeakKb = std::max(m_readerPeakKb, statusKb(pid, "VmHWM"));
+        });
+        m_sampler.start(20);
+    }
+    ~HostileFilesTest() override { ReaderPool::shared().setTimeLimit(ReaderPool::kDefaultTimeLimit); }
+
+    // A hostile file of the library, older than the notes (read after them
+    // when there is one reading thread).
+    FileItem addHostile(const QString &name, FileCategory category, const QByteArray &bytes = {})
+    {
+        const QString path = bytes.isEmpty() ? m_home.filePath(name) : m_home.createFile(name, bytes);
+        const FileItem item = textTestItem(path, category, -1, kBase.addDays(-30));
+        m_library.append(item);
+        return item;
+    }
+
+    QTimer m_sampler;
+    qint64 m_readerPeakKb = 0;
+};
+
+TEST_F(HostileFilesTest, HostileFilesAreRecordedUnreadableAndTheNotesBesideThemAreRead)
+{
+    m_home.mkdir(QStringLiteral("Downloads"));
+    QList<FileItem> hostile = {
+        addHostile(QStringLiteral("Downloads/tree.pdf"), FileCategory::documents, HostileFiles::selfListingPdf()),
+        addHostile(QStringLiteral("Downloads/scans.jpg"), FileCategory::images,
+                   HostileFiles::repeatedScanJpeg(QSize(4000, 4000), 20'000)),
+    };
+    ASSERT_TRUE(HostileFiles::writeInflatingPdf(m_home.filePath(QStringLiteral("Downloads/inflating.pdf")),
+                                                1'500'000'000));
+    hostile.append(addHostile(QStringLiteral("Downloads/inflating.pdf"), FileCategory::documents));
+    for (const FileItem &item : hostile)
+        ASSERT_GT(QFileInfo(item.path()).size(), 0) << qPrintable(item.path());
+
+    // Ordinary notes, and a PDF and a picture of text, which the reader
+    // decodes and recognises under its confinement.
+    QHash<QString, QString> expected;
+    for (int i = 0; i < 20; ++i) {
+        const FileItem note =
+            addText(QStringLiteral("Downloads/note %1.md").arg(i), "ordinary " + QByteArray::number(i));
+        expected.insert(note.path(), QStringLiteral("ordinary %1").arg(i));
+    }
+    const QString pdf = m_home.filePath(QStringLiteral("Downloads/policy.pdf"));
+    ASSERT_TRUE(writeTextFixture({QStringLiteral("pdf"), pdf, QStringLiteral("Policy 77-1234")}));
+    m_library.append(textTestItem(pdf, FileCategory::documents, -1, kBase));
+    const QString picture = m_home.filePath(QStringLiteral("Downloads/receipt.png"));
+    ASSERT_TRUE(writeTextFixture({QStringLiteral("image"), picture, QStringLiteral("600"), QStringLiteral("28"),
+                                  QStringLiteral("RECEIPT TOTAL 4821")}));
+    m_library.append(textTestItem(picture, FileCategory::images, -1, kBase));
+
+    const auto index = makeIndex();
+    index->update(m_library);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+                if (index->texts().value(it.key()) != it.value())
+                    return false;
+            }
+            return index->texts().contains(pdf) && index->texts().contains(picture);
+        },
+        60'000));
+    EXPECT_TRUE(index->texts().value(pdf).contains(QStringLiteral("77-1234"))) << qPrintable(index->texts().value(pdf));
+    EXPECT_TRUE(index->texts().value(picture).contains(QStringLiteral("4821")))
+        << qPrintable(index->texts().value(picture));
+
+    // Each hostile file costs its reader at most the time limit, and is kept
+    // as read with nothing in it: not read again until it changes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !index->isRunning(); }, 90'000));
+    for (const FileItem &item : hostile) {
+        ASSERT_TRUE(index->cache().contains(item.path())) << qPrintable(item.path());
+        const TextCacheEntry entry = index->cache().value(item.path());
+        EXPECT_EQ(entry.text, QString()) << qPrintable(item.path());
+        EXPECT_EQ(entry.modified, item.modified());
+        EXPECT_EQ(entry.labels.has_value(), item.category() == FileCategory::images);
+    }
+    index->update(m_library);
+    EXPECT_FALSE(index->isRunning()) << "a hostile file was taken up again unchanged";
+
+    EXPECT_LT(m_readerPeakKb * 1024, kReaderAddressSpace);
+    // Nothing was decoded in this process.
+    EXPECT_LT(statusKb(QStringLiteral("self"), "VmHWM") * 1024, 512LL * 1024 * 1024);
+}
+
+TEST_F(HostileFilesTest, AThumbnailThatHangsItsDecoderGivesTheTypeIcon)
+{
+    const QString jpeg =
+        m_home.createFile(QStringLiteral("Downloads/scans.jpg"), HostileFiles::repeatedScanJpeg(QSize(4000, 4000), 20'000));
+    const QString tree = m_home.createFile(QStringLiteral("Downloads/tree.pdf"), HostileFiles::selfListingPdf());
+    ThumbnailCache cache;
+    for (const QString &path : {jpeg, tree}) {
+        QElapsedTimer clock;
+        clock.start();
+        const QImage picture = cache.thumbnail(path, 64);
+        EXPECT_FALSE(picture.isNull()) << qPrintable(path);
+        EXPECT_LT(clock.elapsed(), kTimeLimit.count() + 3000) << qPrintable(path);
+    }
+}
+
+} // namespace
