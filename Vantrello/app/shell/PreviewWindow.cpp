@@ -1,10 +1,14 @@
 #include "Vantrello/app/shell/PreviewWindow.h"
 
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/BoundedPdf.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/MimeIcon.h"
+#include "Vantrello/platform/QuietFile.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +30,21 @@ namespace {
 // Enough text to read; a large log is not loaded whole into the window.
 constexpr qint64 kTextLimit = 1024 * 1024;
 
+// The pages of a PDF that are shown: a document of any ordinary length,
+// whose content stays within kPdfContentBudget.
+constexpr int kPdfPages = 300;
+
+// The PDF at `path` checked and its first pages written for the renderer;
+// absent when it is refused. Never through a link: the preview shows the
+// file itself.
+std::optional<BoundedPdf> checkedPdf(const QString &path)
+{
+    const QuietFile file(path, FinalLink::refuse);
+    if (!file.isOpen())
+        return std::nullopt;
+    return boundedPdf(file.fd(), kPdfPages);
+}
+
 } // namespace
 
 PreviewWindow::PreviewWindow(AppState &app, QWidget *parent)
@@ -43,6 +62,8 @@ PreviewWindow::PreviewWindow(AppState &app, QWidget *parent)
     m_stack->addWidget(m_image);
 
     m_pdf = new QPdfDocument(this);
+    // Made after the document, so it is destroyed after it too.
+    m_pdfBytes = new QBuffer(this);
     m_pdfView = new QPdfView(m_stack);
     m_pdfView->setDocument(m_pdf);
     m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
@@ -92,7 +113,8 @@ void PreviewWindow::follow()
     const std::optional<QString> &path = m_app.quickLookURL();
     if (!path) {
         hide();
-        m_pdf->close();
+        ++m_shown;
+        closePdf();
         m_path.clear();
         return;
     }
@@ -109,9 +131,9 @@ void PreviewWindow::showFile(const QString &path)
 {
     m_path = path;
     m_kind = kindOf(path);
-    const QFileInfo info(path);
-    setWindowTitle(info.fileName());
-    m_pdf->close();
+    const quint64 shown = ++m_shown;
+    setWindowTitle(QFileInfo(path).fileName());
+    closePdf();
     if (m_kind == Kind::image) {
         QFile file(path);
         const QImage image = file.open(QIODevice::ReadOnly)
@@ -123,10 +145,15 @@ void PreviewWindow::showFile(const QString &path)
             return;
         }
     } else if (m_kind == Kind::pdf) {
-        if (m_pdf->load(path) == QPdfDocument::Error::None) {
-            m_stack->setCurrentWidget(m_pdfView);
-            return;
-        }
+        // A hostile PDF would keep the renderer busy for ever, so it never
+        // reads the file itself, and the check runs off the main thread.
+        m_stack->setCurrentWidget(m_pdfView);
+        runInBackground(TaskPriority::UserInitiated, this, [path] { return checkedPdf(path); },
+                        [this, shown](std::optional<BoundedPdf> checked) {
+                            if (shown == m_shown)
+                                showPdf(std::move(checked));
+                        });
+        return;
     } else if (m_kind == Kind::text) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
@@ -135,13 +162,40 @@ void PreviewWindow::showFile(const QString &path)
             return;
         }
     }
-    // Unreadable or of no viewable type: what is known about the file.
+    showFacts();
+}
+
+void PreviewWindow::showPdf(std::optional<BoundedPdf> checked)
+{
+    if (checked && checked->pageCount > 0) {
+        m_pdfBytes->setData(std::move(checked->document));
+        m_pdfBytes->open(QIODevice::ReadOnly);
+        m_pdf->load(m_pdfBytes);
+        if (m_pdf->status() == QPdfDocument::Status::Ready && m_pdf->pageCount() > 0)
+            return;
+        closePdf();
+    }
+    showFacts();
+}
+
+void PreviewWindow::showFacts()
+{
+    // Unreadable, refused or of no viewable type: what is known about the file.
     m_kind = Kind::facts;
-    m_icon->setPixmap(QPixmap::fromImage(mimeIconImage(path, 128)));
-    const QString kind = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).comment();
+    const QFileInfo info(m_path);
+    m_icon->setPixmap(QPixmap::fromImage(mimeIconImage(m_path, 128)));
+    const QString kind = QMimeDatabase().mimeTypeForFile(m_path, QMimeDatabase::MatchExtension).comment();
     m_facts->setText(info.fileName() + QLatin1Char('\n') + kind + QLatin1Char('\n') + formatByteCount(info.size())
                      + QLatin1Char('\n') + formatDetailDate(info.lastModified()));
     m_stack->setCurrentIndex(3);
+}
+
+void PreviewWindow::closePdf()
+{
+    // The document first: it reads from the bytes until it is closed.
+    m_pdf->close();
+    m_pdfBytes->close();
+    m_pdfBytes->setData(QByteArray());
 }
 
 void PreviewWindow::closeEvent(QCloseEvent *event)

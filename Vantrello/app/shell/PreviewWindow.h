@@ -3,7 +3,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class AppState;
+struct BoundedPdf;
+class QBuffer;
 class QLabel;
 class QPdfDocument;
 class QStackedWidget;
@@ -13,6 +17,11 @@ class QStackedWidget;
 // the file's icon and facts), hidden when it becomes absent. Closing the
 // window or pressing Space or Escape in it makes it absent. A tool window
 // over its parent. Main thread; the state must outlive it.
+//
+// A PDF is checked and its first pages written anew off the main thread
+// (see BoundedPdf.h), and the renderer shows that copy once it arrives; until
+// then the PDF view stays empty. A PDF that is refused shows its icon and
+// facts. A file asked for later supersedes one still being checked.
 class PreviewWindow : public QWidget
 {
     Q_OBJECT
@@ -34,13 +43,22 @@ protected:
 private:
     void follow();
     void showFile(const QString &path);
+    void showPdf(std::optional<BoundedPdf> checked);
+    void showFacts();
+    // Closes the document and lets go of the bytes it was read from.
+    void closePdf();
 
     AppState &m_app;
     QString m_path;
     Kind m_kind = Kind::facts;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_image = nullptr;
+    // The checked copy the document reads from: as long as it is open.
+    QBuffer *m_pdfBytes = nullptr;
     QPdfDocument *m_pdf = nullptr;
+    // Counts the files shown; a check that was asked for an earlier one is
+    // superseded and its result dropped.
+    quint64 m_shown = 0;
     class QPdfView *m_pdfView = nullptr;
     class QPlainTextEdit *m_text = nullptr;
     QLabel *m_icon = nullptr;
