@@ -288,11 +288,16 @@ void LibraryStore::startCleanupCards(const QList<FileItem> &items)
 
 void LibraryStore::refreshCollections()
 {
-    m_collectionsJob.request([this, items = m_snapshot.items(), texts = m_textIndex->texts(),
-                              labels = m_textIndex->labels()](const CancellationToken &token) {
+    // The records, texts and labels are taken when the wait is over, not with
+    // each request: a request held copies of them, so every batch of text
+    // taken in meanwhile copied the whole text index on the main thread, and
+    // every newer request freed such a copy there.
+    m_collectionsJob.request([this](const CancellationToken &token) {
         runInBackground(
             TaskPriority::Utility, this,
-            [items, texts, labels] { return classifySmartCollections(items, texts, labels); },
+            [items = m_snapshot.items(), texts = m_textIndex->texts(), labels = m_textIndex->labels()] {
+                return classifySmartCollections(items, texts, labels);
+            },
             [this, token](SmartCollections collections) {
                 // A newer request came while this one classified.
                 if (token.isCancelled())

@@ -143,7 +143,7 @@ public:
     // A refresh once the calls have been quiet for the refresh delay.
     void scheduleRefresh();
     // The smart collections again, once the calls have been quiet for the
-    // collections delay, from the records, texts and labels of now.
+    // collections delay, from the records, texts and labels of then.
     void refreshCollections();
 
     // Moves the files to the Trash, one after the other in the given order,

@@ -1,0 +1,104 @@
+#include "Vantrello/search/StagedTextMaps.h"
+
+#include "Vantrello/platform/Background.h"
+
+namespace {
+
+template <typename Map>
+void moveValue(Map &map, const QString &from, const QString &to)
+{
+    const auto found = map.find(from);
+    if (found == map.end())
+        return;
+    auto value = std::move(*found);
+    map.erase(found);
+    map.insert(to, std::move(value));
+}
+
+// Lets the last reference to the maps go on a worker, where freeing them
+// costs the window nothing.
+void releaseInBackground(QObject *context, TextMaps maps)
+{
+    runInBackground(
+        TaskPriority::Background, context, [maps = std::move(maps)]() mutable { maps = TextMaps(); }, [] {});
+}
+
+} // namespace
+
+void TextMaps::apply(const TextCacheRecord &record)
+{
+    if (record.entry) {
+        const TextCacheEntry &entry = *record.entry;
+        cache.insert(record.path, entry);
+        if (!entry.text.isEmpty())
+            texts.insert(record.path, entry.text);
+        if (entry.labels && !entry.labels->isEmpty())
+            labels.insert(record.path, *entry.labels);
+        return;
+    }
+    if (record.path == record.movedTo)
+        return;
+    moveValue(texts, record.path, record.movedTo);
+    moveValue(labels, record.path, record.movedTo);
+    moveValue(cache, record.path, record.movedTo);
+}
+
+StagedTextMaps::StagedTextMaps(QObject *context, std::function<void()> landed)
+    : m_context(context)
+    , m_landed(std::move(landed))
+{
+}
+
+bool StagedTextMaps::isShared() const
+{
+    return !m_current.cache.isDetached() || !m_current.texts.isDetached() || !m_current.labels.isDetached();
+}
+
+bool StagedTextMaps::apply(const QList<TextCacheRecord> &records)
+{
+    if (m_waiting.isEmpty() && !isShared()) {
+        for (const TextCacheRecord &record : records)
+            m_current.apply(record);
+        return true;
+    }
+    m_waiting.append(records);
+    startCopy();
+    return false;
+}
+
+void StagedTextMaps::reset(TextMaps maps)
+{
+    ++m_generation;
+    m_waiting.clear();
+    releaseInBackground(m_context, std::exchange(m_current, std::move(maps)));
+}
+
+void StagedTextMaps::startCopy()
+{
+    if (m_copying)
+        return;
+    m_copying = true;
+    runInBackground(
+        TaskPriority::UserInitiated, m_context,
+        [maps = m_current]() mutable {
+            maps.cache.detach();
+            maps.texts.detach();
+            maps.labels.detach();
+            return maps;
+        },
+        [this, generation = m_generation](TextMaps copy) {
+            m_copying = false;
+            if (generation != m_generation) {
+                // Reset meanwhile: what waits now belongs to the new maps.
+                releaseInBackground(m_context, std::move(copy));
+                if (!m_waiting.isEmpty())
+                    startCopy();
+                return;
+            }
+            for (const TextCacheRecord &record : std::as_const(m_waiting))
+                copy.apply(record);
+            m_waiting.clear();
+            releaseInBackground(m_context, std::exchange(m_current, std::move(copy)));
+            m_landed();
+        });
+}
