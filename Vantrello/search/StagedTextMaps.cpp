@@ -43,20 +43,26 @@ void TextMaps::apply(const TextCacheRecord &record)
     moveValue(cache, record.path, record.movedTo);
 }
 
-StagedTextMaps::StagedTextMaps(QObject *context, std::function<void()> landed)
+StagedTextMaps::StagedTextMaps(QObject *context, std::function<void()> landed, qsizetype copyAtOnce)
     : m_context(context)
     , m_landed(std::move(landed))
+    , m_copyAtOnce(copyAtOnce)
 {
 }
 
-bool StagedTextMaps::isShared() const
+bool StagedTextMaps::takesChangesAtOnce() const
 {
-    return !m_current.cache.isDetached() || !m_current.texts.isDetached() || !m_current.labels.isDetached();
+    if (!m_waiting.isEmpty())
+        return false;
+    // The cache holds a path for every entry of the other two.
+    if (m_current.cache.size() < m_copyAtOnce)
+        return true;
+    return m_current.cache.isDetached() && m_current.texts.isDetached() && m_current.labels.isDetached();
 }
 
 bool StagedTextMaps::apply(const QList<TextCacheRecord> &records)
 {
-    if (m_waiting.isEmpty() && !isShared()) {
+    if (takesChangesAtOnce()) {
         for (const TextCacheRecord &record : records)
             m_current.apply(record);
         return true;

@@ -33,32 +33,35 @@ struct TextMaps
 // the maps are copied on a worker, the waiting changes are applied to that
 // copy back on the owner's thread (cheap, as nothing shares it yet), the
 // copy replaces the maps, and the replaced maps are let go on a worker.
-// Until then current() shows the maps without the waiting changes.
+// Until then current() shows the maps without the waiting changes. Maps of
+// fewer than `copyAtOnce` entries are small enough to copy within a fraction
+// of a frame: they take every change at once.
 //
 // Lives on the thread of `context` (the main thread) and is used only there;
 // `landed` is called there each time waiting changes have come in.
 class StagedTextMaps
 {
 public:
-    StagedTextMaps(QObject *context, std::function<void()> landed);
+    StagedTextMaps(QObject *context, std::function<void()> landed, qsizetype copyAtOnce = 20'000);
 
     const TextMaps &current() const { return m_current; }
     // The changes not yet in current(), in order.
     const QList<TextCacheRecord> &waiting() const { return m_waiting; }
 
-    // Applies the records now and returns true when nothing shares the maps
-    // and nothing waits; else they wait, false is returned and `landed`
-    // follows once they are in.
+    // Applies the records now and returns true when nothing waits and the
+    // maps are small or unshared; else they wait, false is returned and
+    // `landed` follows once they are in.
     bool apply(const QList<TextCacheRecord> &records);
     // Replaces the maps; waiting changes are dropped.
     void reset(TextMaps maps);
 
 private:
-    bool isShared() const;
+    bool takesChangesAtOnce() const;
     void startCopy();
 
     QObject *m_context;
     std::function<void()> m_landed;
+    qsizetype m_copyAtOnce;
     TextMaps m_current;
     QList<TextCacheRecord> m_waiting;
     // Counts resets, so that a copy made before one is not installed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/search/StagedTextMaps.h"
 #include "Vantrello/search/TextCacheFile.h"
 #include "Vantrello/search/TextCacheWriter.h"
 #include "Vantrello/search/TextReadingJob.h"
@@ -64,16 +65,22 @@ public:
     ~TextIndex() override;
 
     // Path -> text; only non-empty texts.
-    const QHash<QString, QString> &texts() const { return m_texts; }
+    const QHash<QString, QString> &texts() const { return m_maps.current().texts; }
     // Path -> labels; only non-empty lists.
-    const QHash<QString, QStringList> &labels() const { return m_labels; }
+    const QHash<QString, QStringList> &labels() const { return m_maps.current().labels; }
     // Everything read, empty results included: the content of the cache file.
-    const TextCache &cache() const { return m_cache; }
+    const TextCache &cache() const { return m_maps.current().cache; }
+    // The three may lag a moment behind what was taken in while background
+    // work held copies of them (StagedTextMaps); textsChanged and
+    // labelsChanged tell when it is in.
 
     // Starts a run over the stale readable files of `items` (all files of the
     // library), cancelling the run under way. Does nothing while reading is
-    // off. Returns at once.
+    // off. Returns at once: the files are chosen on a worker; then total,
+    // processed and isRunning are set and reading starts (isChoosingWork
+    // is true until then).
     void update(const QList<FileItem> &items);
+    bool isChoosingWork() const { return m_choosing; }
 
     // The file's text: from texts() at once (done is called before this
     // returns), else read now in the background (accurate, no kind test,
@@ -162,8 +169,11 @@ private:
     void load();
     void warmSearchCache();
     void apply(const QList<std::pair<QString, TextCacheEntry>> &batch, quint64 generation, bool final);
-    void store(const QString &path, const TextCacheEntry &entry);
-    bool moveEntry(const QString &fromPath, const QString &toPath);
+    void startRun(QList<FileItem> work, quint64 generation);
+    // Entries read (stored records), into the maps and the cache file; true
+    // when the maps took them at once (else they land a moment later).
+    bool store(const QList<TextCacheRecord> &records);
+    void tellTakenIn();
     void record(TextCacheRecord record);
     void writeSoon();
     void write();
@@ -184,14 +194,16 @@ private:
     QTimer m_quietTimer;
     QTimer m_latestTimer;
     bool m_movesToTell = false;
-    QHash<QString, QString> m_texts;
-    QHash<QString, QStringList> m_labels;
-    TextCache m_cache;
+    StagedTextMaps m_maps;
     int m_processed = 0;
     int m_total = 0;
     bool m_isRunning = false;
     bool m_enabled = true;
     bool m_heldBack = false;
+    bool m_choosing = false;
+    bool m_toTell = false;    // batchApplied is due once the maps hold the batches taken in
+    bool m_finishing = false; // and the run ends then
+    quint64 m_choice = 0; // counts choices of work and stops; only the last choice starts a run
     QPointer<TextReadingJob> m_job;
     quint64 m_generation = 0;
     int m_unsaved = 0; // entries taken in since the last batchApplied

@@ -41,7 +41,7 @@ TEST_F(TextIndexTest, ReadsTheLibraryAndSavesWhatItRead)
 
     const auto index = makeIndex();
     QSignalSpy applied(index.get(), &TextIndex::batchApplied);
-    index->update(m_library);
+    update(*index, m_library);
     EXPECT_TRUE(index->isRunning());
     EXPECT_EQ(index->total(), 3);
     EXPECT_EQ(index->progress(), 0.0);
@@ -69,14 +69,14 @@ TEST_F(TextIndexTest, SurvivesARestartAndRereadsOnlyChangedFiles)
     addText(QStringLiteral("main.cpp"), "int x;", kBase, FileCategory::code);
     {
         const auto first = makeIndex();
-        first->update(m_library);
+        update(*first, m_library);
         ASSERT_TRUE(finishRun(*first));
         ASSERT_TRUE(savedCache(*first));
     }
 
     auto index = makeIndex();
     EXPECT_EQ(index->texts().size(), 2);
-    index->update(m_library);
+    update(*index, m_library);
     EXPECT_FALSE(index->isRunning());
     EXPECT_EQ(index->total(), 0);
 
@@ -85,7 +85,7 @@ TEST_F(TextIndexTest, SurvivesARestartAndRereadsOnlyChangedFiles)
     m_library.clear();
     const FileItem notes = addText(QStringLiteral("notes.txt"), "gamma", kBase.addDays(-3));
     const FileItem code = addText(QStringLiteral("main.cpp"), "", kBase.addSecs(1), FileCategory::code);
-    index->update(m_library);
+    update(*index, m_library);
     EXPECT_EQ(index->total(), 2);
     ASSERT_TRUE(finishRun(*index));
     EXPECT_EQ(index->texts().value(notes.path()), QStringLiteral("gamma"));
@@ -120,7 +120,7 @@ TEST_F(TextIndexTest, ReadsScreenshotsFirstThenNewestInBatchesOfTen)
         if (index->processed() == 10)
             firstBatch = index->cache().keys();
     });
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     ASSERT_EQ(firstBatch.size(), 10);
     EXPECT_TRUE(firstBatch.contains(lastYear));
@@ -141,7 +141,7 @@ TEST_F(TextIndexTest, SavesEveryHundredEntriesAndAtTheEnd)
     QSignalSpy applied(index.get(), &TextIndex::batchApplied);
     QList<int> savedAt;
     QObject::connect(index.get(), &TextIndex::batchApplied, index.get(), [&] { savedAt.append(index->processed()); });
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     EXPECT_EQ(savedAt, (QList<int>{100, 200, 250}));
     EXPECT_EQ(savedCache(*index)->size(), 250);
@@ -157,14 +157,14 @@ TEST_F(TextIndexTest, StaleImagesAreThoseWithoutLabels)
                         {pdf, {kBase, QStringLiteral("paper text"), std::nullopt}}};
     m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), encodeTextCache(stored));
     auto index = makeIndex();
-    index->update(items);
+    update(*index, items);
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
 
     stored[image].labels = QStringList();
     m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), encodeTextCache(stored));
     index = makeIndex();
-    index->update(items);
+    update(*index, items);
     EXPECT_EQ(index->total(), 0);
 }
 
@@ -172,7 +172,7 @@ TEST_F(TextIndexTest, MovesCarryEntriesToTheNewPath)
 {
     const FileItem notes = addText(QStringLiteral("notes.txt"), "alpha");
     const auto index = makeIndex();
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
 
     const QString moved = m_home.filePath(QStringLiteral("Documents/notes.txt"));
@@ -184,7 +184,7 @@ TEST_F(TextIndexTest, MovesCarryEntriesToTheNewPath)
 
     // Same date under the new path: not read again.
     m_home.createFile(QStringLiteral("Documents/notes.txt"), "alpha", kBase);
-    index->update({textTestItem(moved, FileCategory::documents, -1, kBase)});
+    update(*index, {textTestItem(moved, FileCategory::documents, -1, kBase)});
     EXPECT_EQ(index->total(), 0);
 
     // Nothing under the old path: the new path keeps its entry, observers are
@@ -202,14 +202,17 @@ TEST_F(TextIndexTest, ClearingForgetsAndReadsTheLibraryAgain)
 {
     const FileItem notes = addText(QStringLiteral("notes.txt"), "alpha");
     const auto index = makeIndex();
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     ASSERT_TRUE(savedCache(*index));
 
     QSignalSpy textsChanged(index.get(), &TextIndex::textsChanged);
+    QSignalSpy running(index.get(), &TextIndex::isRunningChanged);
     index->clearCache();
     EXPECT_GE(textsChanged.count(), 1);
     EXPECT_TRUE(index->texts().isEmpty());
+    EXPECT_TRUE(index->isChoosingWork());
+    ASSERT_TRUE(running.wait());
     EXPECT_TRUE(index->isRunning());
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
@@ -230,14 +233,17 @@ TEST_F(TextIndexTest, SwitchingReadingOffAndOn)
     m_defaults.setValue(QStringLiteral("ocrEnabled"), false);
     const auto index = makeIndex();
     EXPECT_FALSE(index->enabled());
-    index->update(m_library);
+    update(*index, m_library);
     EXPECT_FALSE(index->isRunning());
     EXPECT_EQ(index->total(), 0);
 
     QSignalSpy enabledChanged(index.get(), &TextIndex::enabledChanged);
+    QSignalSpy running(index.get(), &TextIndex::isRunningChanged);
     index->setEnabled(true);
     EXPECT_EQ(enabledChanged.count(), 1);
     EXPECT_EQ(m_defaults.value(QStringLiteral("ocrEnabled")), QJsonValue(true));
+    EXPECT_TRUE(index->isChoosingWork());
+    ASSERT_TRUE(running.wait());
     EXPECT_TRUE(index->isRunning());
 
     // Off in the middle of a run: it stops, keeps its counters and takes in
@@ -263,9 +269,9 @@ TEST_F(TextIndexTest, ANewUpdateReplacesTheRunUnderWay)
     for (int i = 0; i < 30; ++i)
         addText(QStringLiteral("a/%1.txt").arg(i), "x");
     const auto index = makeIndex();
-    index->update(m_library);
+    update(*index, m_library);
     const FileItem late = addText(QStringLiteral("late.txt"), "late");
-    index->update({late});
+    update(*index, {late});
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
     // The replaced run's late results are delivered, and count for nothing.
@@ -311,7 +317,7 @@ TEST_F(TextIndexTest, KeepsAnUnreadableCacheFileAside)
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), damaged);
 
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     EXPECT_EQ(savedCache(*index)->keys(), QList<QString>{notes.path()});
 }
@@ -322,7 +328,7 @@ TEST_F(TextIndexTest, AThousandMovesAreOneAppend)
     for (int i = 0; i < 1000; ++i)
         downloads.append(addText(QStringLiteral("Downloads/%1.txt").arg(i), "text " + QByteArray::number(i)));
     auto index = makeIndex();
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     ASSERT_TRUE(savedCache(*index));
     struct stat before;
@@ -355,7 +361,7 @@ TEST_F(TextIndexTest, TheFileStaysWithinTwiceItsLivePart)
 {
     const FileItem notes = addText(QStringLiteral("notes.txt"), "alpha");
     auto index = makeIndex();
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     const QString away = m_home.filePath(QStringLiteral("Documents/a rather long folder name/notes.txt"));
     qint64 largest = 0;
@@ -437,7 +443,7 @@ TEST_F(TextIndexTest, AFileChangedBehindItsBackIsWrittenWholeNotAppendedTo)
         SCOPED_TRACE(testCase.what);
         QFile::remove(m_cachePath);
         const auto index = makeIndex();
-        index->update(m_library);
+        update(*index, m_library);
         ASSERT_TRUE(finishRun(*index));
         ASSERT_TRUE(savedCache(*index));
         testCase.change();
@@ -471,7 +477,7 @@ TEST_F(TextIndexTest, ShuttingDownNeverWaitsForAFileBeingRead)
         }
         return readCacheEntry(item, accurate, ReadScope(), cancelled);
     });
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered && index->processed() == 10; }, 30'000));
 
     EXPECT_TRUE(index->shutDown(QDeadlineTimer(30'000)));
