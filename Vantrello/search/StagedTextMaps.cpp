@@ -15,6 +15,14 @@ void moveValue(Map &map, const QString &from, const QString &to)
     map.insert(to, std::move(value));
 }
 
+// Whether changing the map copies nothing: an empty map has nothing to copy
+// (and may hold no data at all, which Qt does not count as detached).
+template <typename Map>
+bool isUnshared(const Map &map)
+{
+    return map.isEmpty() || map.isDetached();
+}
+
 // Lets the last reference to the maps go on a worker, where freeing them
 // costs the window nothing.
 void releaseInBackground(QObject *context, TextMaps maps)
@@ -57,7 +65,7 @@ bool StagedTextMaps::takesChangesAtOnce() const
     // The cache holds a path for every entry of the other two.
     if (m_current.cache.size() < m_copyAtOnce)
         return true;
-    return m_current.cache.isDetached() && m_current.texts.isDetached() && m_current.labels.isDetached();
+    return isUnshared(m_current.cache) && isUnshared(m_current.texts) && isUnshared(m_current.labels);
 }
 
 bool StagedTextMaps::apply(const QList<TextCacheRecord> &records)

@@ -29,6 +29,9 @@ constexpr std::chrono::milliseconds kQuietBeforeWrite{1000};
 // ...and a long one is written at least this often, which bounds what a
 // crash loses.
 constexpr std::chrono::milliseconds kLatestWrite{5000};
+// A write the full disk refused is tried again this often (and with every
+// change), so the cache lands once space is freed.
+constexpr std::chrono::milliseconds kRetryFullDisk{30'000};
 
 bool isStale(const FileItem &item, const TextCache &cache)
 {
@@ -93,9 +96,11 @@ TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *
 {
     m_quietTimer.setSingleShot(true);
     m_latestTimer.setSingleShot(true);
-    setWriteDelays(kQuietBeforeWrite, kLatestWrite);
+    m_retryTimer.setSingleShot(true);
+    setWriteDelays(kQuietBeforeWrite, kLatestWrite, kRetryFullDisk);
     connect(&m_quietTimer, &QTimer::timeout, this, &TextIndex::write);
     connect(&m_latestTimer, &QTimer::timeout, this, &TextIndex::write);
+    connect(&m_retryTimer, &QTimer::timeout, this, &TextIndex::write);
     // Told on the writer's thread; acted on here.
     m_writer.setReport([this](const TextCacheWriter::Outcome &outcome) {
         QMetaObject::invokeMethod(this, [this, outcome] { takeOutcome(outcome); }, Qt::QueuedConnection);
@@ -129,6 +134,13 @@ void TextIndex::load()
             maps.labels.insert(it.key(), *it->labels);
     }
     m_maps.reset(std::move(maps));
+    // An earlier form, a torn or damaged file, or one mostly dead: written
+    // whole now, in the background, rather than with the first change, which
+    // a run killed early never makes.
+    if (m_rewriteWanted) {
+        m_changed = true;
+        write();
+    }
 }
 
 void TextIndex::warmSearchCache()
@@ -169,10 +181,12 @@ TextReader TextIndex::reader() const
     return extractingReader(m_rootsSource ? ReadScope(m_rootsSource()) : ReadScope());
 }
 
-void TextIndex::setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest)
+void TextIndex::setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest,
+                               std::chrono::milliseconds retry)
 {
     m_quietTimer.setInterval(quiet);
     m_latestTimer.setInterval(latest);
+    m_retryTimer.setInterval(retry);
 }
 
 void TextIndex::setMaxParallelReads(int count)
@@ -337,6 +351,7 @@ void TextIndex::write()
 {
     m_quietTimer.stop();
     m_latestTimer.stop();
+    m_retryTimer.stop();
     if (!m_changed)
         return;
     m_changed = false;
@@ -355,12 +370,20 @@ void TextIndex::takeOutcome(const TextCacheWriter::Outcome &outcome)
     // per operation).
     if (outcome.written) {
         m_rewriteWanted |= outcome.rewriteWanted;
+        m_diskFullTold = false;
         Q_EMIT cacheWritten();
         return;
     }
     // What did not land only the whole cache can bring.
     m_changed = true;
     m_rewriteWanted = true;
+    if (outcome.diskFull) {
+        // Told once until a write lands again; tried again later.
+        m_retryTimer.start();
+        if (!std::exchange(m_diskFullTold, true))
+            Q_EMIT diskFull();
+        return;
+    }
     if (outcome.rewriteWanted)
         writeSoon();
 }
@@ -449,6 +472,7 @@ void TextIndex::clearCache()
         Q_EMIT labelsChanged();
     m_quietTimer.stop();
     m_latestTimer.stop();
+    m_retryTimer.stop();
     m_unwritten.clear();
     m_changed = false;
     m_rewriteWanted = false;

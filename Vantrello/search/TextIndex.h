@@ -139,10 +139,12 @@ public:
     // the next update().
     bool shutDown(QDeadlineTimer deadline);
 
-    // How long changes must be quiet before they are written, and how long
-    // after the first unwritten change they are written at the latest.
-    // Defaults 1 s and 5 s.
-    void setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest);
+    // How long changes must be quiet before they are written, how long after
+    // the first unwritten change they are written at the latest, and how
+    // long after a write the full disk refused it is tried again. Defaults
+    // 1 s, 5 s and 30 s.
+    void setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest,
+                        std::chrono::milliseconds retry = std::chrono::seconds(30));
 
     // Where the roots come from inside which files are read (the store's
     // roots, resolved at the start of every run and one-off read). Until
@@ -164,6 +166,10 @@ Q_SIGNALS:
     void batchApplied();
     // The cache file was written (appended to or replaced).
     void cacheWritten();
+    // A write of the cache file failed for lack of space (a full disk or
+    // quota). Told once until a write lands again; what was not written is
+    // kept and tried again with the next change and after the retry delay.
+    void diskFull();
 
 private:
     void load();
@@ -193,6 +199,8 @@ private:
     bool m_rewriteWanted = false;       // the next write replaces the file
     QTimer m_quietTimer;
     QTimer m_latestTimer;
+    QTimer m_retryTimer;
+    bool m_diskFullTold = false;
     bool m_movesToTell = false;
     StagedTextMaps m_maps;
     int m_processed = 0;

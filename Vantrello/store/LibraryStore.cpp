@@ -16,6 +16,8 @@
 namespace {
 
 const QString kRoots = QStringLiteral("roots");
+const QString kTextCacheDiskFull =
+    QStringLiteral("Vantrello couldn't save the text it read from your files: the disk is full.");
 
 // Drops the last reference to a large value on a worker thread: freeing a
 // library of hundreds of thousands of records takes longer than a frame.
@@ -86,6 +88,7 @@ LibraryStore::LibraryStore(Services services, QObject *parent)
     m_textIndex = new TextIndex(m_defaults, m_services.textCachePath, this);
     m_dupes = new DuplicateModel(this);
     connect(m_textIndex, &TextIndex::batchApplied, this, &LibraryStore::refreshCollections);
+    connect(m_textIndex, &TextIndex::diskFull, this, [this] { addError(kTextCacheDiskFull); });
     // A duplicate scan reads files on every core while the user watches its
     // progress; text reading waits for it rather than crowding the window.
     connect(m_dupes, &DuplicateModel::runningChanged, this, [this] { m_textIndex->setHeldBack(m_dupes->running()); });
@@ -108,6 +111,12 @@ void LibraryStore::setLastError(const QString &error)
         return;
     m_lastError = error;
     Q_EMIT lastErrorChanged();
+}
+
+void LibraryStore::addError(const QString &error)
+{
+    // An error not yet seen stays: both are shown.
+    setLastError(m_lastError.isNull() ? error : m_lastError + QStringLiteral("\n\n") + error);
 }
 
 void LibraryStore::setRoots(const QStringList &roots)

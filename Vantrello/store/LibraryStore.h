@@ -116,6 +116,9 @@ public:
     // A null string when there is no error to show.
     const QString &lastError() const { return m_lastError; }
     void setLastError(const QString &error);
+    // Sets the error, after the one not yet seen when there is one. A text
+    // cache that the full disk refused is reported this way, once.
+    void addError(const QString &error);
 
     // The folders the library covers, in the user's order. Setting them
     // stores them and restarts watching and scanning, also when they are

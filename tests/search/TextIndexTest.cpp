@@ -12,9 +12,14 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <atomic>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -400,6 +405,7 @@ TEST_F(TextIndexTest, ReadsEveryFormAndWritesItWholeWithTheNextChange)
         {"a last line torn by a crash", journal + lineC.left(lineC.size() / 2), {a, b}},
         {"a damaged line among good ones", journal + "{\"path\": 3}\n" + lineC, {a, b, c}},
         {"a header cut short", textCacheJournalHeader().left(5), {}},
+        {"a damaged header", "{\"vantrelloTextCache\":#}\n" + journal.mid(textCacheJournalHeader().size()), {a, b}},
         {"a move recorded after the entries", journal + encodeTextCacheRecord(TextCacheRecord::moved(b, c)), {a, c}},
     };
     for (const auto &testCase : cases) {
@@ -567,3 +573,119 @@ TEST_F(TextIndexTest, AHeldBackRunStartsNoNewReadUntilLetGo)
 }
 
 } // namespace
+
+namespace {
+
+// A small tmpfs mounted over a folder for the length of a test; only root
+// may mount one.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &folder, const char *size) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = QByteArray("size=") + size + ",mode=0700";
+        m_mounted = ::geteuid() == 0
+                    && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return m_mounted; }
+
+    // Takes every free byte with a file of its own; false when it could not.
+    bool fill(const QString &name)
+    {
+        QFile filler(m_folder + QLatin1Char('/') + name);
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        return true;
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST_F(TextIndexTest, AMostlyDeadCacheIsCompactedAtStartKeepingEveryEntry)
+{
+    const QString a = m_home.filePath(QStringLiteral("a.txt"));
+    const QString b = m_home.filePath(QStringLiteral("b.txt"));
+    const QString c = m_home.filePath(QStringLiteral("c.txt"));
+    // What runs killed before writing the file whole leave: the same files
+    // read again and again, moved back and forth.
+    QByteArray journal = textCacheJournalHeader();
+    for (int round = 0; round < 40; ++round) {
+        journal += encodeTextCacheRecord(TextCacheRecord::stored(
+            a, TextCacheEntry{kBase.addSecs(round), QStringLiteral("alpha %1").arg(round), std::nullopt}));
+        journal += encodeTextCacheRecord(TextCacheRecord::moved(b, c));
+        journal += encodeTextCacheRecord(TextCacheRecord::moved(c, b));
+    }
+    journal += encodeTextCacheRecord(TextCacheRecord::stored(b, TextCacheEntry{kBase, QStringLiteral("beta"), {}}));
+    m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), journal);
+
+    const auto index = makeIndex();
+    QSignalSpy written(index.get(), &TextIndex::cacheWritten);
+    ASSERT_TRUE(written.wait());
+    const TextCache expected{{a, TextCacheEntry{kBase.addSecs(39), QStringLiteral("alpha 39"), std::nullopt}},
+                             {b, TextCacheEntry{kBase, QStringLiteral("beta"), std::nullopt}}};
+    EXPECT_EQ(index->cache(), expected);
+    const std::optional<DecodedTextCache> onDisk = cacheFile();
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->cache, expected);
+    EXPECT_FALSE(onDisk->needsRewrite);
+    EXPECT_LT(QFileInfo(m_cachePath).size(), journal.size() / 10);
+
+    // A file mostly live is left as it is.
+    struct stat compacted;
+    ASSERT_EQ(::stat(QFile::encodeName(m_cachePath).constData(), &compacted), 0);
+    const auto reopened = makeIndex();
+    EXPECT_TRUE(reopened->writeCache(QDeadlineTimer(10'000)));
+    EXPECT_EQ(reopened->cache(), expected);
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(m_cachePath).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, compacted.st_ino);
+}
+
+TEST_F(TextIndexTest, AFullDiskIsToldOnceAndTheCacheLandsOnceThereIsRoom)
+{
+    SmallDisk disk(m_home.filePath(QStringLiteral(".local/share/Vantrello")), "256k");
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs to fill";
+    QList<FileItem> read;
+    for (int i = 0; i < 30; ++i)
+        read.append(addText(QStringLiteral("note %1.txt").arg(i), "words " + QByteArray::number(i)));
+    ASSERT_TRUE(disk.fill(QStringLiteral("filler")));
+
+    const auto index = makeIndex();
+    index->setWriteDelays(std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(20));
+    QSignalSpy full(index.get(), &TextIndex::diskFull);
+    QSignalSpy written(index.get(), &TextIndex::cacheWritten);
+    update(*index, m_library);
+    ASSERT_TRUE(finishRun(*index));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return full.count() == 1; }, 10'000));
+    // Retried, and every change tried again, but told once.
+    QObject context;
+    QString one;
+    index->text(addText(QStringLiteral("late.txt"), "late"), &context, [&](const QString &text) { one = text; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !one.isEmpty(); }, 10'000));
+    EXPECT_FALSE(index->writeCache(QDeadlineTimer(300)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(full.count(), 1);
+    EXPECT_EQ(written.count(), 0);
+
+    ASSERT_TRUE(QFile::remove(m_home.filePath(QStringLiteral(".local/share/Vantrello/filler"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.count() > 0; }, 10'000));
+    const std::optional<TextCache> saved = savedCache(*index);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 31);
+    EXPECT_EQ(*saved, index->cache());
+    EXPECT_EQ(full.count(), 1);
+}
