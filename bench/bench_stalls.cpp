@@ -250,7 +250,7 @@ void runFolderParts(const QString &folder, const QString &data, Report &report)
     report.meter.reset();
     store.startWatching();
     store.refresh();
-    qint64 elapsed = runUntil([&] { return scans == 1 && !store.textIndex().isRunning(); });
+    qint64 elapsed = runUntil([&] { return scans == 1 && !store.textIndex().isChoosingWork() && !store.textIndex().isRunning(); });
     settle(2000);
     report("folder: store start-up (scan + reading)", elapsed + 2000);
     std::printf("  %lld records, %lld texts, %d cache writes\n", (long long)store.snapshot().items().size(),
@@ -277,7 +277,7 @@ void runWindowParts(const QString &folder, Report &report)
 
     report.meter.reset();
     application.start();
-    const qint64 elapsed = runUntil([&] { return scans == 1 && !store.textIndex().isRunning(); });
+    const qint64 elapsed = runUntil([&] { return scans == 1 && !store.textIndex().isChoosingWork() && !store.textIndex().isRunning(); });
     settle(2000);
     report("window: start-up (scan + reading)", elapsed + 2000);
     std::printf("  %lld records, %lld texts\n", (long long)store.snapshot().items().size(),

@@ -2,6 +2,8 @@
 
 #include "Vantrello/platform/Background.h"
 
+#include <algorithm>
+
 namespace {
 
 template <typename Map>
@@ -58,19 +60,23 @@ StagedTextMaps::StagedTextMaps(QObject *context, std::function<void()> landed, q
 {
 }
 
-bool StagedTextMaps::takesChangesAtOnce() const
+bool StagedTextMaps::takesChangesAtOnce(qsizetype added) const
 {
     if (!m_waiting.isEmpty())
         return false;
     // The cache holds a path for every entry of the other two.
-    if (m_current.cache.size() < m_copyAtOnce)
+    const TextCache &cache = m_current.cache;
+    if (cache.size() < m_copyAtOnce)
         return true;
-    return isUnshared(m_current.cache) && isUnshared(m_current.texts) && isUnshared(m_current.labels);
+    // Growing rehashes a map whole: that too is done on the copy.
+    if (cache.size() + added > cache.capacity() || m_current.texts.size() + added > m_current.texts.capacity())
+        return false;
+    return isUnshared(cache) && isUnshared(m_current.texts) && isUnshared(m_current.labels);
 }
 
 bool StagedTextMaps::apply(const QList<TextCacheRecord> &records)
 {
-    if (takesChangesAtOnce()) {
+    if (takesChangesAtOnce(records.size())) {
         for (const TextCacheRecord &record : records)
             m_current.apply(record);
         return true;
@@ -95,6 +101,12 @@ void StagedTextMaps::startCopy()
     runInBackground(
         TaskPriority::UserInitiated, m_context,
         [maps = m_current]() mutable {
+            // With room to grow by as much again, so that the entries that
+            // follow go in without a rehash for a long while.
+            const auto room = [](qsizetype size) { return std::max<qsizetype>(size * 2, 1024); };
+            maps.cache.reserve(room(maps.cache.size()));
+            maps.texts.reserve(room(maps.texts.size()));
+            maps.labels.reserve(room(maps.labels.size()));
             maps.cache.detach();
             maps.texts.detach();
             maps.labels.detach();

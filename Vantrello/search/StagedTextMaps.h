@@ -32,7 +32,9 @@ struct TextMaps
 // a frame to copy or to free. So changes made while a map is shared wait:
 // the maps are copied on a worker, the waiting changes are applied to that
 // copy back on the owner's thread (cheap, as nothing shares it yet), the
-// copy replaces the maps, and the replaced maps are let go on a worker.
+// copy replaces the maps, and the replaced maps are let go on a worker. A
+// change that would make a large map grow (a rehash of the whole map) waits
+// for such a copy too, made with room to grow.
 // Until then current() shows the maps without the waiting changes. Maps of
 // fewer than `copyAtOnce` entries are small enough to copy within a fraction
 // of a frame: they take every change at once.
@@ -56,7 +58,7 @@ public:
     void reset(TextMaps maps);
 
 private:
-    bool takesChangesAtOnce() const;
+    bool takesChangesAtOnce(qsizetype added) const;
     void startCopy();
 
     QObject *m_context;
