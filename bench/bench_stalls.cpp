@@ -275,11 +275,21 @@ void runWindowParts(const QString &folder, Report &report)
     QObject::connect(&store, &LibraryStore::scanFinished, [&] { ++scans; });
     Application application(store, AppState::shared());
 
+    // The window's own first showing (fonts, icons, layout), whatever the
+    // library holds, then what the folder costs: the scan, the reading.
     report.meter.reset();
+    QElapsedTimer clock;
+    clock.start();
     application.start();
-    const qint64 elapsed = runUntil([&] { return scans == 1 && !store.textIndex().isChoosingWork() && !store.textIndex().isRunning(); });
+    settle(200);
+    const bool scannedMeanwhile = scans > 0;
+    report("window: created and shown", clock.elapsed());
+    const qint64 elapsed = runUntil(
+        [&] { return scans == 1 && !store.textIndex().isChoosingWork() && !store.textIndex().isRunning(); });
     settle(2000);
-    report("window: start-up (scan + reading)", elapsed + 2000);
+    report("window: first scan + reading", elapsed + 2000);
+    if (scannedMeanwhile)
+        std::printf("  (the scan was over before the window was: the figures overlap)\n");
     std::printf("  %lld records, %lld texts\n", (long long)store.snapshot().items().size(),
                 (long long)store.textIndex().texts().size());
 

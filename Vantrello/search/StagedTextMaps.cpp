@@ -66,7 +66,7 @@ bool StagedTextMaps::takesChangesAtOnce(qsizetype added) const
         return false;
     // The cache holds a path for every entry of the other two.
     const TextCache &cache = m_current.cache;
-    if (cache.size() < m_copyAtOnce)
+    if (cache.isEmpty() || cache.size() < m_copyAtOnce)
         return true;
     // Growing rehashes a map whole: that too is done on the copy.
     if (cache.size() + added > cache.capacity() || m_current.texts.size() + added > m_current.texts.capacity())
