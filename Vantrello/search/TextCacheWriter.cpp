@@ -261,9 +261,12 @@ void TextCacheWriter::append(QList<TextCacheRecord> records)
     });
 }
 
-void TextCacheWriter::rewrite(TextCache cache)
+void TextCacheWriter::rewrite(TextCache cache, QList<TextCacheRecord> later)
 {
-    m_state->submit(m_state, [path = m_filePath, cache = std::move(cache)](FileState &file) -> std::optional<Outcome> {
+    m_state->submit(m_state, [path = m_filePath, cache = std::move(cache),
+                              later = std::move(later)](FileState &file) mutable -> std::optional<Outcome> {
+        for (const TextCacheRecord &record : std::as_const(later))
+            applyTextCacheRecord(cache, record);
         QByteArray bytes = textCacheJournalHeader();
         QHash<QString, qint64> lineBytes;
         lineBytes.reserve(cache.size());

@@ -69,8 +69,8 @@ public:
 
     void append(QList<TextCacheRecord> records);
     // Replaces the file with the journal of `cache` (a copy the caller no
-    // longer changes).
-    void rewrite(TextCache cache);
+    // longer changes) with `later` applied to it (on the writer's thread).
+    void rewrite(TextCache cache, QList<TextCacheRecord> later = {});
     // Deletes the file; a missing file is fine. The next append starts a new
     // one.
     void remove();

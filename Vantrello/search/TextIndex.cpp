@@ -123,7 +123,6 @@ TextIndex::~TextIndex()
 void TextIndex::load()
 {
     TextCacheWriter::Loaded loaded = m_writer.load();
-    // An earlier form or a torn end is written whole with the first change.
     m_rewriteWanted = loaded.rewriteWanted;
     TextMaps maps;
     maps.cache = std::move(loaded.cache);
@@ -358,7 +357,8 @@ void TextIndex::write()
     if (m_rewriteWanted) {
         m_rewriteWanted = false;
         m_unwritten.clear();
-        m_writer.rewrite(cache());
+        // With the changes still waiting to come into the maps.
+        m_writer.rewrite(cache(), m_maps.waiting());
     } else {
         m_writer.append(std::exchange(m_unwritten, {}));
     }
