@@ -121,8 +121,8 @@ void InotifyWatcher::readEvents()
     QList<InotifyEvent> events;
     // What is left stays queued in the kernel and wakes the notifier again
     // on the next turn of the event loop. Every event takes at least its
-    // header, so a read of room for `left` headers brings at most `left`
-    // events; the kernel wants room for one event with the longest name.
+    // header, so a read with room for n headers brings at most n events;
+    // the kernel wants room for at least one event with the longest name.
     constexpr size_t kLongestEvent = sizeof(inotify_event) + NAME_MAX + 1;
     for (;;) {
         const size_t room = size_t(kEventsPerBatch - events.size()) * sizeof(inotify_event);
