@@ -157,11 +157,18 @@ int FolderWatcher::watchedFolderCount() const
 
 void FolderWatcher::requestWalk(const QString &start)
 {
-    // A walk of all roots that has not started yet covers every other walk.
-    if (m_pendingWalks.contains(QString()))
+    // A walk of all roots that has not started yet covers every other walk;
+    // a folder already waiting is walked once (thousands of new folders
+    // arrive in one burst).
+    if (m_walkAllPending || (!start.isEmpty() && m_pendingWalkSet.contains(start)))
         return;
-    if (start.isEmpty())
+    if (start.isEmpty()) {
         m_pendingWalks.clear();
+        m_pendingWalkSet.clear();
+        m_walkAllPending = true;
+    } else {
+        m_pendingWalkSet.insert(start);
+    }
     m_pendingWalks.append(start);
     startNextWalk();
 }
@@ -172,6 +179,10 @@ void FolderWatcher::startNextWalk()
         return;
     m_walking = true;
     const QString start = m_pendingWalks.takeFirst();
+    if (start.isEmpty())
+        m_walkAllPending = false;
+    else
+        m_pendingWalkSet.remove(start);
     InotifyWatcher *watcher = m_watcher;
     const QStringList roots = m_paths;
     const std::atomic<bool> *stop = &m_walkState->stop;

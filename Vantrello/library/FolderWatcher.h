@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -76,6 +77,8 @@ private:
     QTimer m_batch;
     bool m_coversEverything = true;
     QStringList m_pendingWalks;
+    QSet<QString> m_pendingWalkSet; // the folders among m_pendingWalks
+    bool m_walkAllPending = false;  // a walk of every root is among them
     bool m_walking = false;
     std::unique_ptr<WalkState> m_walkState;
 };

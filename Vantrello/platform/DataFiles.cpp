@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 namespace {
 
 constexpr QFileDevice::Permissions kFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -25,8 +27,14 @@ QString dataFolderPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vantrello");
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &contents)
+bool writeFileAtomically(const QString &path, const QByteArray &contents, int *error)
 {
+    // Taken right after the call that failed, before cleaning up changes it.
+    const auto fail = [error] {
+        if (error)
+            *error = errno;
+        return false;
+    };
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     if (!info.dir().exists()) {
@@ -34,21 +42,22 @@ bool writeFileAtomically(const QString &path, const QByteArray &contents)
         // ~/.local/share) are shared with every other program.
         QDir().mkpath(QFileInfo(folder).absolutePath());
         if (!QDir().mkdir(folder, kFolderPermissions) && !QFileInfo(folder).isDir())
-            return false;
+            return fail();
     }
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail();
     // A file that already existed would otherwise pass its mode on.
     file.setPermissions(kFilePermissions);
     // QSaveFile::commit() can miss a short write and replace the file with a
     // truncated one, so the write is checked through to the file first.
     if (file.write(contents) != contents.size() || !file.flush()) {
+        fail();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return file.commit() || fail();
 }
 
 bool keepAside(const QString &path)

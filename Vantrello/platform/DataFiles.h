@@ -14,8 +14,8 @@ QString dataFolderPath();
 // Replaces the file with `contents` atomically: readers see the old file or
 // the new one, never a part. Creates the file's folder (mode 0700) when it is
 // missing. A short write (a full disk, a size limit) leaves the old file and
-// returns false.
-bool writeFileAtomically(const QString &path, const QByteArray &contents);
+// returns false, with the system's error number in `error` when given.
+bool writeFileAtomically(const QString &path, const QByteArray &contents, int *error = nullptr);
 
 // Keeps a file that could not be decoded: renames it to "<path>.corrupt" (or
 // "<path>.corrupt.1", ".2", … when taken), never replacing another file, so

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <sys/inotify.h>
@@ -118,8 +119,16 @@ void InotifyWatcher::readEvents()
 {
     alignas(inotify_event) char buffer[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
     QList<InotifyEvent> events;
+    // What is left stays queued in the kernel and wakes the notifier again
+    // on the next turn of the event loop. Every event takes at least its
+    // header, so a read with room for n headers brings at most n events;
+    // the kernel wants room for at least one event with the longest name.
+    constexpr size_t kLongestEvent = sizeof(inotify_event) + NAME_MAX + 1;
     for (;;) {
-        const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+        const size_t room = size_t(kEventsPerBatch - events.size()) * sizeof(inotify_event);
+        if (room < kLongestEvent)
+            break;
+        const ssize_t length = ::read(m_fd, buffer, std::min(room, sizeof buffer));
         if (length < 0 && errno == EINTR)
             continue;
         if (length <= 0)

@@ -29,7 +29,10 @@ struct InotifyEvent
 // A non-recursive watch on a set of folders over one inotify instance: each
 // added folder reports changes of its direct entries. Events are read as soon
 // as the kernel has them (through a socket notifier on the owner's thread)
-// and delivered in batches, in the kernel's order.
+// and delivered in batches, in the kernel's order, each of at most
+// kEventsPerBatch events: a flood (a folder of 200,000 entries changing) is
+// taken in slices, one per turn of the event loop, so the owner's thread
+// keeps serving its other events in between.
 //
 // Lives on one thread with an event loop, where events are delivered.
 // addFolder(), removeTree(), isWatching() and folderCount() may be called
@@ -42,6 +45,8 @@ class InotifyWatcher : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int kEventsPerBatch = 1024;
+
     enum class AddResult {
         added,        // watched (or already watched)
         limitReached, // no more watches to be had (the system's or our own cap)

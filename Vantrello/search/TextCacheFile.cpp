@@ -156,10 +156,14 @@ std::optional<DecodedTextCache> decodeTextCacheFile(const QByteArray &bytes)
     // interrupted.
     if (header.startsWith(bytes))
         return DecodedTextCache{{}, {}, true};
-    std::optional<TextCache> single = decodeTextCache(bytes);
-    if (!single)
+    if (std::optional<TextCache> single = decodeTextCache(bytes))
+        return DecodedTextCache{std::move(*single), {}, true};
+    // A journal whose header was damaged: its lines still hold entries.
+    DecodedTextCache salvaged = decodeJournal(bytes, 0);
+    if (salvaged.cache.isEmpty())
         return std::nullopt;
-    return DecodedTextCache{std::move(*single), {}, true};
+    salvaged.needsRewrite = true;
+    return salvaged;
 }
 
 QByteArray encodeTextCache(const TextCache &cache)

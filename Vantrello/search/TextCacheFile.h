@@ -67,8 +67,10 @@ struct DecodedTextCache
     bool needsRewrite = false;
 };
 
-// The cache in either form. Absent when the bytes are neither the journal
-// nor a readable single-object cache. Pure and thread-safe.
+// The cache in either form; of a journal whose header was damaged, the
+// entries of its readable lines. Absent when the bytes hold neither a
+// readable single-object cache nor any readable journal line. Pure and
+// thread-safe.
 std::optional<DecodedTextCache> decodeTextCacheFile(const QByteArray &bytes);
 
 // The single-object form of earlier versions: one JSON object whose members

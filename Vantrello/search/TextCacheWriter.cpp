@@ -41,6 +41,11 @@ void ensureFolder(const QString &filePath)
     QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+bool isDiskFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
 bool writeAll(int fd, const QByteArray &bytes)
 {
     qsizetype done = 0;
@@ -200,7 +205,9 @@ TextCacheWriter::Loaded TextCacheWriter::load()
     }
     file.ledger.reset(std::move(decoded->lineBytes));
     file.broken = decoded->needsRewrite;
-    return {std::move(decoded->cache), decoded->needsRewrite};
+    // A file that grew over many runs killed before they wrote it whole is
+    // compacted as soon as it is read.
+    return {std::move(decoded->cache), decoded->needsRewrite || file.dead()};
 }
 
 void TextCacheWriter::append(QList<TextCacheRecord> records)
@@ -235,15 +242,16 @@ void TextCacheWriter::append(QList<TextCacheRecord> records)
         }
         if (fd < 0) {
             file.broken = true;
-            return Outcome{false, true};
+            return Outcome{false, true, isDiskFull(errno)};
         }
         if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0) {
+            const int error = errno;
             // Cut back what went in, so that no half line stays.
             if (::ftruncate(fd, file.exists ? file.size : 0) != 0 || !file.exists)
                 ::unlink(encodedPath.constData());
             ::close(fd);
             file.broken = true;
-            return Outcome{false, true};
+            return Outcome{false, true, isDiskFull(error)};
         }
         file.takeIdentity(fd);
         ::close(fd);
@@ -253,9 +261,12 @@ void TextCacheWriter::append(QList<TextCacheRecord> records)
     });
 }
 
-void TextCacheWriter::rewrite(TextCache cache)
+void TextCacheWriter::rewrite(TextCache cache, QList<TextCacheRecord> later)
 {
-    m_state->submit(m_state, [path = m_filePath, cache = std::move(cache)](FileState &file) -> std::optional<Outcome> {
+    m_state->submit(m_state, [path = m_filePath, cache = std::move(cache),
+                              later = std::move(later)](FileState &file) mutable -> std::optional<Outcome> {
+        for (const TextCacheRecord &record : std::as_const(later))
+            applyTextCacheRecord(cache, record);
         QByteArray bytes = textCacheJournalHeader();
         QHash<QString, qint64> lineBytes;
         lineBytes.reserve(cache.size());
@@ -266,9 +277,10 @@ void TextCacheWriter::rewrite(TextCache cache)
         }
         // A failure leaves the previous file; what it lacks is written whole
         // with the next change.
-        if (!writeFileAtomically(path, bytes)) {
+        int error = 0;
+        if (!writeFileAtomically(path, bytes, &error)) {
             file.broken = true;
-            return Outcome{false, false};
+            return Outcome{false, false, isDiskFull(error)};
         }
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         const bool known = fd >= 0 && file.takeIdentity(fd) && file.size == bytes.size();

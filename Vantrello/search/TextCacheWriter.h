@@ -37,9 +37,10 @@ public:
         bool written = false;
         // Written: the file is mostly dead, write it whole with the next
         // change. Not written: the file refused an append, write the whole
-        // cache at once (else it waits for the next change, as after a full
-        // disk).
+        // cache at once (else it waits for the next change or a retry).
         bool rewriteWanted = false;
+        // Not written because the disk (or the user's quota) is full.
+        bool diskFull = false;
     };
     // Called on the writer's thread after each append or rewrite.
     using Report = std::function<void(const Outcome &outcome)>;
@@ -54,20 +55,22 @@ public:
     struct Loaded
     {
         TextCache cache;
-        bool rewriteWanted = false; // the file is in an earlier form, or was torn
+        // The file is in an earlier form, was torn or damaged, or its dead
+        // part exceeds its live part: write it whole.
+        bool rewriteWanted = false;
     };
     // Reads the file, on the calling thread, before any other request; its
     // folder is created when missing. A file that cannot be decoded is set
     // aside ("<path>.corrupt", kept for whoever wants to recover it) and the
-    // cache starts empty; a torn last line is left out.
+    // cache starts empty; a torn last line and damaged lines are left out.
     Loaded load();
 
     void setReport(Report report);
 
     void append(QList<TextCacheRecord> records);
     // Replaces the file with the journal of `cache` (a copy the caller no
-    // longer changes).
-    void rewrite(TextCache cache);
+    // longer changes) with `later` applied to it (on the writer's thread).
+    void rewrite(TextCache cache, QList<TextCacheRecord> later = {});
     // Deletes the file; a missing file is fine. The next append starts a new
     // one.
     void remove();

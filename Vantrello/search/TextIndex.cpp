@@ -30,6 +30,9 @@ constexpr std::chrono::milliseconds kQuietBeforeWrite{1000};
 // ...and a long one is written at least this often, which bounds what a
 // crash loses.
 constexpr std::chrono::milliseconds kLatestWrite{5000};
+// A write the full disk refused is tried again this often (and with every
+// change), so the cache lands once space is freed.
+constexpr std::chrono::milliseconds kRetryFullDisk{30'000};
 
 bool isStale(const FileItem &item, const TextCache &cache)
 {
@@ -64,20 +67,41 @@ void sortWork(QList<FileItem> &work)
         work[i] = keyed.at(i).item;
 }
 
+// The readable files of `items` whose entry in `cache` is missing or stale,
+// in the order they are read. Pure; runs on a worker.
+QList<FileItem> chooseWork(const QList<FileItem> &items, const TextCache &cache)
+{
+    QList<FileItem> work;
+    for (const FileItem &item : items) {
+        if (TextExtractor::canExtract(item) && isStale(item, cache))
+            work.append(item);
+    }
+    sortWork(work);
+    return work;
+}
+
 } // namespace
 
 TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_writer(cacheFilePath)
+    , m_maps(this,
+             [this] {
+                 Q_EMIT textsChanged();
+                 Q_EMIT labelsChanged();
+                 tellTakenIn();
+             })
     , m_enabled(defaults.boolValue(kEnabledKey, true))
     , m_maxParallelReads(qMax(1, QThread::idealThreadCount()))
 {
     m_quietTimer.setSingleShot(true);
     m_latestTimer.setSingleShot(true);
-    setWriteDelays(kQuietBeforeWrite, kLatestWrite);
+    m_retryTimer.setSingleShot(true);
+    setWriteDelays(kQuietBeforeWrite, kLatestWrite, kRetryFullDisk);
     connect(&m_quietTimer, &QTimer::timeout, this, &TextIndex::write);
     connect(&m_latestTimer, &QTimer::timeout, this, &TextIndex::write);
+    connect(&m_retryTimer, &QTimer::timeout, this, &TextIndex::write);
     // Told on the writer's thread; acted on here.
     m_writer.setReport([this](const TextCacheWriter::Outcome &outcome) {
         QMetaObject::invokeMethod(this, [this, outcome] { takeOutcome(outcome); }, Qt::QueuedConnection);
@@ -100,14 +124,22 @@ TextIndex::~TextIndex()
 void TextIndex::load()
 {
     TextCacheWriter::Loaded loaded = m_writer.load();
-    // An earlier form or a torn end is written whole with the first change.
     m_rewriteWanted = loaded.rewriteWanted;
-    m_cache = std::move(loaded.cache);
-    for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
+    TextMaps maps;
+    maps.cache = std::move(loaded.cache);
+    for (auto it = maps.cache.cbegin(); it != maps.cache.cend(); ++it) {
         if (!it->text.isEmpty())
-            m_texts.insert(it.key(), it->text);
+            maps.texts.insert(it.key(), it->text);
         if (it->labels && !it->labels->isEmpty())
-            m_labels.insert(it.key(), *it->labels);
+            maps.labels.insert(it.key(), *it->labels);
+    }
+    m_maps.reset(std::move(maps));
+    // An earlier form, a torn or damaged file, or one mostly dead: written
+    // whole now, in the background, rather than with the first change, which
+    // a run killed early never makes.
+    if (m_rewriteWanted) {
+        m_changed = true;
+        write();
     }
 }
 
@@ -116,10 +148,10 @@ void TextIndex::warmSearchCache()
     // Folding every text for the search takes seconds for a large index: done
     // ahead, in the background, the first search after a start or a reading
     // job finds them ready.
-    if (m_texts.isEmpty())
+    if (texts().isEmpty())
         return;
     runInBackground(
-        TaskPriority::Background, this, [texts = m_texts] { FoldedTextCache::shared().listing(texts); }, [] {});
+        TaskPriority::Background, this, [texts = texts()] { FoldedTextCache::shared().listing(texts); }, [] {});
 }
 
 double TextIndex::progress() const
@@ -150,10 +182,12 @@ TextReader TextIndex::reader() const
                                m_rootsSource ? std::optional<QStringList>(m_rootsSource()) : std::nullopt);
 }
 
-void TextIndex::setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest)
+void TextIndex::setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest,
+                               std::chrono::milliseconds retry)
 {
     m_quietTimer.setInterval(quiet);
     m_latestTimer.setInterval(latest);
+    m_retryTimer.setInterval(retry);
 }
 
 void TextIndex::setMaxParallelReads(int count)
@@ -180,14 +214,29 @@ void TextIndex::update(const QList<FileItem> &items)
         return;
     stopJob();
     const quint64 generation = ++m_generation;
+    const quint64 choice = ++m_choice;
+    m_choosing = true;
+    // Going through a library of hundreds of thousands of files takes longer
+    // than a frame: the files are chosen on a worker, from the cache as it
+    // is now (with the changes still waiting to come into it).
+    runInBackground(
+        TaskPriority::UserInitiated, this,
+        [items, cache = m_maps.current().cache, waiting = m_maps.waiting()]() mutable {
+            for (const TextCacheRecord &record : std::as_const(waiting))
+                applyTextCacheRecord(cache, record);
+            return chooseWork(items, cache);
+        },
+        [this, generation, choice](QList<FileItem> work) {
+            // A newer update, or reading stopped, meanwhile.
+            if (choice != m_choice)
+                return;
+            m_choosing = false;
+            startRun(std::move(work), generation);
+        });
+}
 
-    QList<FileItem> work;
-    for (const FileItem &item : items) {
-        if (TextExtractor::canExtract(item) && isStale(item, m_cache))
-            work.append(item);
-    }
-    sortWork(work);
-
+void TextIndex::startRun(QList<FileItem> work, quint64 generation)
+{
     setTotal(int(work.size()));
     setProcessed(0);
     if (work.isEmpty()) {
@@ -205,6 +254,11 @@ void TextIndex::update(const QList<FileItem> &items)
 
 void TextIndex::stopJob()
 {
+    ++m_choice;
+    m_choosing = false;
+    // A run stopped or replaced ends here, not when its last batch comes in.
+    m_toTell = false;
+    m_finishing = false;
     if (!m_job)
         return;
     m_job->cancel();
@@ -218,39 +272,56 @@ void TextIndex::apply(const QList<std::pair<QString, TextCacheEntry>> &batch, qu
 {
     if (final && m_job)
         stopJob();
-    bool textsSet = false;
-    bool labelsSet = false;
-    for (const auto &[path, entry] : batch) {
-        textsSet |= !entry.text.isEmpty();
-        labelsSet |= entry.labels && !entry.labels->isEmpty();
-        store(path, entry);
-    }
-    if (textsSet)
-        Q_EMIT textsChanged();
-    if (labelsSet)
-        Q_EMIT labelsChanged();
+    QList<TextCacheRecord> records;
+    records.reserve(batch.size());
+    for (const auto &[path, entry] : batch)
+        records.append(TextCacheRecord::stored(path, entry));
+    const bool inNow = store(records);
 
     m_unsaved += int(batch.size());
     if (generation != m_generation)
         return;
     setProcessed(m_processed + int(batch.size()));
-    if (final) {
-        setRunning(false);
-        warmSearchCache();
-    } else if (m_unsaved < kRebuildEvery)
+    if (!final && m_unsaved < kRebuildEvery)
         return;
     m_unsaved = 0;
+    m_toTell = true;
+    m_finishing = final;
+    // The run ends, and the texts are worth classifying again, once the
+    // maps hold what was taken in.
+    if (inNow)
+        tellTakenIn();
+}
+
+void TextIndex::tellTakenIn()
+{
+    if (!std::exchange(m_toTell, false))
+        return;
+    if (std::exchange(m_finishing, false)) {
+        setRunning(false);
+        warmSearchCache();
+    }
     Q_EMIT batchApplied();
 }
 
-void TextIndex::store(const QString &path, const TextCacheEntry &entry)
+bool TextIndex::store(const QList<TextCacheRecord> &records)
 {
-    m_cache.insert(path, entry);
-    if (!entry.text.isEmpty())
-        m_texts.insert(path, entry.text);
-    if (entry.labels && !entry.labels->isEmpty())
-        m_labels.insert(path, *entry.labels);
-    record(TextCacheRecord::stored(path, entry));
+    bool textsSet = false;
+    bool labelsSet = false;
+    for (const TextCacheRecord &stored : records) {
+        textsSet |= !stored.entry->text.isEmpty();
+        labelsSet |= stored.entry->labels && !stored.entry->labels->isEmpty();
+        record(stored);
+    }
+    // Maps that a copy elsewhere shares take the entries a moment later,
+    // and observers are told then.
+    if (!m_maps.apply(records))
+        return false;
+    if (textsSet)
+        Q_EMIT textsChanged();
+    if (labelsSet)
+        Q_EMIT labelsChanged();
+    return true;
 }
 
 void TextIndex::record(TextCacheRecord record)
@@ -260,7 +331,7 @@ void TextIndex::record(TextCacheRecord record)
         // More changes waiting than entries: writing the cache whole is no
         // dearer, and what waits stays within the index's own size however
         // many files are moved back and forth.
-        if (m_unwritten.size() >= qMax<qsizetype>(m_cache.size(), kFewChanges)) {
+        if (m_unwritten.size() >= qMax<qsizetype>(cache().size(), kFewChanges)) {
             m_unwritten.clear();
             m_rewriteWanted = true;
         } else {
@@ -281,13 +352,15 @@ void TextIndex::write()
 {
     m_quietTimer.stop();
     m_latestTimer.stop();
+    m_retryTimer.stop();
     if (!m_changed)
         return;
     m_changed = false;
     if (m_rewriteWanted) {
         m_rewriteWanted = false;
         m_unwritten.clear();
-        m_writer.rewrite(m_cache);
+        // With the changes still waiting to come into the maps.
+        m_writer.rewrite(cache(), m_maps.waiting());
     } else {
         m_writer.append(std::exchange(m_unwritten, {}));
     }
@@ -299,12 +372,20 @@ void TextIndex::takeOutcome(const TextCacheWriter::Outcome &outcome)
     // per operation).
     if (outcome.written) {
         m_rewriteWanted |= outcome.rewriteWanted;
+        m_diskFullTold = false;
         Q_EMIT cacheWritten();
         return;
     }
     // What did not land only the whole cache can bring.
     m_changed = true;
     m_rewriteWanted = true;
+    if (outcome.diskFull) {
+        // Told once until a write lands again; tried again later.
+        m_retryTimer.start();
+        if (!std::exchange(m_diskFullTold, true))
+            Q_EMIT diskFull();
+        return;
+    }
     if (outcome.rewriteWanted)
         writeSoon();
 }
@@ -330,8 +411,8 @@ bool TextIndex::shutDown(QDeadlineTimer deadline)
 
 void TextIndex::text(const FileItem &item, QObject *context, std::function<void(const QString &)> done)
 {
-    const auto known = m_texts.constFind(item.path());
-    if (known != m_texts.constEnd()) {
+    const auto known = texts().constFind(item.path());
+    if (known != texts().constEnd()) {
         done(*known);
         return;
     }
@@ -339,11 +420,7 @@ void TextIndex::text(const FileItem &item, QObject *context, std::function<void(
         TaskPriority::UserInitiated, this, [item, reader = reader()] { return reader(item, true, CancellationToken()); },
         [this, path = item.path(), context = QPointer<QObject>(context), done = std::move(done)](
             TextCacheEntry entry) {
-            store(path, entry);
-            if (!entry.text.isEmpty())
-                Q_EMIT textsChanged();
-            if (entry.labels && !entry.labels->isEmpty())
-                Q_EMIT labelsChanged();
+            store({TextCacheRecord::stored(path, entry)});
             if (context)
                 done(entry.text);
         });
@@ -351,8 +428,15 @@ void TextIndex::text(const FileItem &item, QObject *context, std::function<void(
 
 void TextIndex::move(const QString &fromPath, const QString &toPath)
 {
-    if (moveEntry(fromPath, toPath))
-        record(TextCacheRecord::moved(fromPath, toPath));
+    if (fromPath != toPath) {
+        const TextCacheRecord moved = TextCacheRecord::moved(fromPath, toPath);
+        // Only entries go into the file; while changes wait to come into
+        // the maps the move is written in any case (one of them may be its
+        // entry).
+        if (cache().contains(fromPath) || !m_maps.waiting().isEmpty())
+            record(moved);
+        m_maps.apply({moved});
+    }
     tellMovesSoon();
 }
 
@@ -360,29 +444,6 @@ void TextIndex::move(const QList<std::pair<QString, QString>> &moves)
 {
     for (const auto &[from, to] : moves)
         move(from, to);
-}
-
-bool TextIndex::moveEntry(const QString &fromPath, const QString &toPath)
-{
-    if (fromPath == toPath)
-        return false;
-    if (const auto text = m_texts.find(fromPath); text != m_texts.end()) {
-        QString moved = std::move(*text);
-        m_texts.erase(text);
-        m_texts.insert(toPath, std::move(moved));
-    }
-    if (const auto labels = m_labels.find(fromPath); labels != m_labels.end()) {
-        QStringList moved = std::move(*labels);
-        m_labels.erase(labels);
-        m_labels.insert(toPath, std::move(moved));
-    }
-    const auto entry = m_cache.find(fromPath);
-    if (entry == m_cache.end())
-        return false;
-    TextCacheEntry moved = std::move(*entry);
-    m_cache.erase(entry);
-    m_cache.insert(toPath, std::move(moved));
-    return true;
 }
 
 void TextIndex::tellMovesSoon()
@@ -404,17 +465,16 @@ void TextIndex::tellMovesSoon()
 
 void TextIndex::clearCache()
 {
-    const bool hadTexts = !m_texts.isEmpty();
-    const bool hadLabels = !m_labels.isEmpty();
-    m_cache.clear();
-    m_texts.clear();
-    m_labels.clear();
+    const bool hadTexts = !texts().isEmpty();
+    const bool hadLabels = !labels().isEmpty();
+    m_maps.reset(TextMaps());
     if (hadTexts)
         Q_EMIT textsChanged();
     if (hadLabels)
         Q_EMIT labelsChanged();
     m_quietTimer.stop();
     m_latestTimer.stop();
+    m_retryTimer.stop();
     m_unwritten.clear();
     m_changed = false;
     m_rewriteWanted = false;

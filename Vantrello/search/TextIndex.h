@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/search/StagedTextMaps.h"
 #include "Vantrello/search/TextCacheFile.h"
 #include "Vantrello/search/TextCacheWriter.h"
 #include "Vantrello/search/TextReadingJob.h"
@@ -64,16 +65,22 @@ public:
     ~TextIndex() override;
 
     // Path -> text; only non-empty texts.
-    const QHash<QString, QString> &texts() const { return m_texts; }
+    const QHash<QString, QString> &texts() const { return m_maps.current().texts; }
     // Path -> labels; only non-empty lists.
-    const QHash<QString, QStringList> &labels() const { return m_labels; }
+    const QHash<QString, QStringList> &labels() const { return m_maps.current().labels; }
     // Everything read, empty results included: the content of the cache file.
-    const TextCache &cache() const { return m_cache; }
+    const TextCache &cache() const { return m_maps.current().cache; }
+    // The three may lag a moment behind what was taken in while background
+    // work held copies of them (StagedTextMaps); textsChanged and
+    // labelsChanged tell when it is in.
 
     // Starts a run over the stale readable files of `items` (all files of the
     // library), cancelling the run under way. Does nothing while reading is
-    // off. Returns at once.
+    // off. Returns at once: the files are chosen on a worker; then total,
+    // processed and isRunning are set and reading starts (isChoosingWork
+    // is true until then).
     void update(const QList<FileItem> &items);
+    bool isChoosingWork() const { return m_choosing; }
 
     // The file's text: from texts() at once (done is called before this
     // returns), else read now in the background (accurate, no kind test,
@@ -132,10 +139,12 @@ public:
     // the next update().
     bool shutDown(QDeadlineTimer deadline);
 
-    // How long changes must be quiet before they are written, and how long
-    // after the first unwritten change they are written at the latest.
-    // Defaults 1 s and 5 s.
-    void setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest);
+    // How long changes must be quiet before they are written, how long after
+    // the first unwritten change they are written at the latest, and how
+    // long after a write the full disk refused it is tried again. Defaults
+    // 1 s, 5 s and 30 s.
+    void setWriteDelays(std::chrono::milliseconds quiet, std::chrono::milliseconds latest,
+                        std::chrono::milliseconds retry = std::chrono::seconds(30));
 
     // Where the roots come from inside which files are read (the store's
     // roots, resolved at the start of every run and one-off read). Until
@@ -158,13 +167,20 @@ Q_SIGNALS:
     void batchApplied();
     // The cache file was written (appended to or replaced).
     void cacheWritten();
+    // A write of the cache file failed for lack of space (a full disk or
+    // quota). Told once until a write lands again; what was not written is
+    // kept and tried again with the next change and after the retry delay.
+    void diskFull();
 
 private:
     void load();
     void warmSearchCache();
     void apply(const QList<std::pair<QString, TextCacheEntry>> &batch, quint64 generation, bool final);
-    void store(const QString &path, const TextCacheEntry &entry);
-    bool moveEntry(const QString &fromPath, const QString &toPath);
+    void startRun(QList<FileItem> work, quint64 generation);
+    // Entries read (stored records), into the maps and the cache file; true
+    // when the maps took them at once (else they land a moment later).
+    bool store(const QList<TextCacheRecord> &records);
+    void tellTakenIn();
     void record(TextCacheRecord record);
     void writeSoon();
     void write();
@@ -184,15 +200,19 @@ private:
     bool m_rewriteWanted = false;       // the next write replaces the file
     QTimer m_quietTimer;
     QTimer m_latestTimer;
+    QTimer m_retryTimer;
+    bool m_diskFullTold = false;
     bool m_movesToTell = false;
-    QHash<QString, QString> m_texts;
-    QHash<QString, QStringList> m_labels;
-    TextCache m_cache;
+    StagedTextMaps m_maps;
     int m_processed = 0;
     int m_total = 0;
     bool m_isRunning = false;
     bool m_enabled = true;
     bool m_heldBack = false;
+    bool m_choosing = false;
+    bool m_toTell = false;    // batchApplied is due once the maps hold the batches taken in
+    bool m_finishing = false; // and the run ends then
+    quint64 m_choice = 0; // counts choices of work and stops; only the last choice starts a run
     QPointer<TextReadingJob> m_job;
     quint64 m_generation = 0;
     int m_unsaved = 0; // entries taken in since the last batchApplied

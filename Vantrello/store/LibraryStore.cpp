@@ -16,6 +16,8 @@
 namespace {
 
 const QString kRoots = QStringLiteral("roots");
+const QString kTextCacheDiskFull =
+    QStringLiteral("Vantrello couldn't save the text it read from your files: the disk is full.");
 
 // Drops the last reference to a large value on a worker thread: freeing a
 // library of hundreds of thousands of records takes longer than a frame.
@@ -86,6 +88,7 @@ LibraryStore::LibraryStore(Services services, QObject *parent)
     m_textIndex = new TextIndex(m_defaults, m_services.textCachePath, this);
     m_dupes = new DuplicateModel(this);
     connect(m_textIndex, &TextIndex::batchApplied, this, &LibraryStore::refreshCollections);
+    connect(m_textIndex, &TextIndex::diskFull, this, [this] { addError(kTextCacheDiskFull); });
     // A duplicate scan reads files on every core while the user watches its
     // progress; text reading waits for it rather than crowding the window.
     connect(m_dupes, &DuplicateModel::runningChanged, this, [this] { m_textIndex->setHeldBack(m_dupes->running()); });
@@ -108,6 +111,12 @@ void LibraryStore::setLastError(const QString &error)
         return;
     m_lastError = error;
     Q_EMIT lastErrorChanged();
+}
+
+void LibraryStore::addError(const QString &error)
+{
+    // An error not yet seen stays: both are shown.
+    setLastError(m_lastError.isNull() ? error : m_lastError + QStringLiteral("\n\n") + error);
 }
 
 void LibraryStore::setRoots(const QStringList &roots)
@@ -288,11 +297,16 @@ void LibraryStore::startCleanupCards(const QList<FileItem> &items)
 
 void LibraryStore::refreshCollections()
 {
-    m_collectionsJob.request([this, items = m_snapshot.items(), texts = m_textIndex->texts(),
-                              labels = m_textIndex->labels()](const CancellationToken &token) {
+    // The records, texts and labels are taken when the wait is over, not with
+    // each request: a request held copies of them, so every batch of text
+    // taken in meanwhile copied the whole text index on the main thread, and
+    // every newer request freed such a copy there.
+    m_collectionsJob.request([this](const CancellationToken &token) {
         runInBackground(
             TaskPriority::Utility, this,
-            [items, texts, labels] { return classifySmartCollections(items, texts, labels); },
+            [items = m_snapshot.items(), texts = m_textIndex->texts(), labels = m_textIndex->labels()] {
+                return classifySmartCollections(items, texts, labels);
+            },
             [this, token](SmartCollections collections) {
                 // A newer request came while this one classified.
                 if (token.isCancelled())

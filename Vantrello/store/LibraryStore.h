@@ -118,6 +118,9 @@ public:
     // A null string when there is no error to show.
     const QString &lastError() const { return m_lastError; }
     void setLastError(const QString &error);
+    // Sets the error, after the one not yet seen when there is one. A text
+    // cache that the full disk refused is reported this way, once.
+    void addError(const QString &error);
 
     // The folders the library covers, in the user's order. Setting them
     // stores them and restarts watching and scanning, also when they are
@@ -145,7 +148,7 @@ public:
     // A refresh once the calls have been quiet for the refresh delay.
     void scheduleRefresh();
     // The smart collections again, once the calls have been quiet for the
-    // collections delay, from the records, texts and labels of now.
+    // collections delay, from the records, texts and labels of then.
     void refreshCollections();
 
     // Moves the files to the Trash, one after the other in the given order,

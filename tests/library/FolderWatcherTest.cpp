@@ -1,4 +1,5 @@
 #include "Vantrello/library/FolderWatcher.h"
+#include "Vantrello/platform/InotifyWatcher.h"
 
 #include "support/TestDir.h"
 
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +133,40 @@ TEST_F(FolderWatcherTest, BurstIsCoalescedIntoOneCall)
     ASSERT_TRUE(waitFor([&] { return m_calls >= 1; }));
     settle();
     EXPECT_EQ(m_calls, 1);
+}
+
+// A burst of 10,000 kernel events (5,000 files made and closed, 250 new
+// folders among them) queued while the owner's thread was busy: taken in
+// slices of bounded size, and still one call, one walk per new folder.
+TEST_F(FolderWatcherTest, TenThousandEventsAreTakenInSlicesAndBecomeOneCall)
+{
+    const auto watcher = watch({m_root});
+    const int before = watcher->watchedFolderCount();
+    QList<qsizetype> slices;
+    for (InotifyWatcher *inotify : watcher->findChildren<InotifyWatcher *>())
+        QObject::connect(inotify, &InotifyWatcher::eventsArrived,
+                         [&](const QList<InotifyEvent> &events) { slices.append(events.size()); });
+    const QByteArray sub = QFile::encodeName(path(QStringLiteral("root/sub")));
+    for (int i = 0; i < 4'750; ++i) {
+        const int fd = ::open((sub + "/flood-" + QByteArray::number(i)).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    for (int i = 0; i < 250; ++i)
+        ASSERT_EQ(::mkdir((sub + "/folder-" + QByteArray::number(i)).constData(), 0755), 0);
+
+    ASSERT_TRUE(waitFor([&] { return m_calls == 1 && !watcher->isWalking(); }));
+    settle();
+    EXPECT_EQ(m_calls, 1);
+    EXPECT_EQ(watcher->watchedFolderCount(), before + 250);
+    EXPECT_TRUE(watcher->coversEverything());
+    qsizetype events = 0;
+    for (const qsizetype slice : std::as_const(slices)) {
+        EXPECT_LE(slice, InotifyWatcher::kEventsPerBatch);
+        events += slice;
+    }
+    EXPECT_EQ(events, 4'750 * 2 + 250);
+    EXPECT_GE(slices.size(), events / InotifyWatcher::kEventsPerBatch);
 }
 
 TEST_F(FolderWatcherTest, NewSubfoldersAreWatchedAsTheyAppear)

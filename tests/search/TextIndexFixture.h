@@ -47,9 +47,16 @@ protected:
         return item;
     }
 
+    // Starts a run over `items` and waits until its files are chosen.
+    static void update(TextIndex &index, const QList<FileItem> &items)
+    {
+        index.update(items);
+        QTest::qWaitFor([&] { return !index.isChoosingWork(); }, 30'000);
+    }
+
     static bool finishRun(TextIndex &index)
     {
-        return QTest::qWaitFor([&] { return !index.isRunning(); }, 30'000);
+        return QTest::qWaitFor([&] { return !index.isChoosingWork() && !index.isRunning(); }, 30'000);
     }
 
     // The cache file as it is on disk now.

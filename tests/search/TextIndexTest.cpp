@@ -12,9 +12,14 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <atomic>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,7 +46,7 @@ TEST_F(TextIndexTest, ReadsTheLibraryAndSavesWhatItRead)
 
     const auto index = makeIndex();
     QSignalSpy applied(index.get(), &TextIndex::batchApplied);
-    index->update(m_library);
+    update(*index, m_library);
     EXPECT_TRUE(index->isRunning());
     EXPECT_EQ(index->total(), 3);
     EXPECT_EQ(index->progress(), 0.0);
@@ -69,14 +74,14 @@ TEST_F(TextIndexTest, SurvivesARestartAndRereadsOnlyChangedFiles)
     addText(QStringLiteral("main.cpp"), "int x;", kBase, FileCategory::code);
     {
         const auto first = makeIndex();
-        first->update(m_library);
+        update(*first, m_library);
         ASSERT_TRUE(finishRun(*first));
         ASSERT_TRUE(savedCache(*first));
     }
 
     auto index = makeIndex();
     EXPECT_EQ(index->texts().size(), 2);
-    index->update(m_library);
+    update(*index, m_library);
     EXPECT_FALSE(index->isRunning());
     EXPECT_EQ(index->total(), 0);
 
@@ -85,7 +90,7 @@ TEST_F(TextIndexTest, SurvivesARestartAndRereadsOnlyChangedFiles)
     m_library.clear();
     const FileItem notes = addText(QStringLiteral("notes.txt"), "gamma", kBase.addDays(-3));
     const FileItem code = addText(QStringLiteral("main.cpp"), "", kBase.addSecs(1), FileCategory::code);
-    index->update(m_library);
+    update(*index, m_library);
     EXPECT_EQ(index->total(), 2);
     ASSERT_TRUE(finishRun(*index));
     EXPECT_EQ(index->texts().value(notes.path()), QStringLiteral("gamma"));
@@ -120,7 +125,7 @@ TEST_F(TextIndexTest, ReadsScreenshotsFirstThenNewestInBatchesOfTen)
         if (index->processed() == 10)
             firstBatch = index->cache().keys();
     });
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     ASSERT_EQ(firstBatch.size(), 10);
     EXPECT_TRUE(firstBatch.contains(lastYear));
@@ -141,7 +146,7 @@ TEST_F(TextIndexTest, SavesEveryHundredEntriesAndAtTheEnd)
     QSignalSpy applied(index.get(), &TextIndex::batchApplied);
     QList<int> savedAt;
     QObject::connect(index.get(), &TextIndex::batchApplied, index.get(), [&] { savedAt.append(index->processed()); });
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     EXPECT_EQ(savedAt, (QList<int>{100, 200, 250}));
     EXPECT_EQ(savedCache(*index)->size(), 250);
@@ -157,14 +162,14 @@ TEST_F(TextIndexTest, StaleImagesAreThoseWithoutLabels)
                         {pdf, {kBase, QStringLiteral("paper text"), std::nullopt}}};
     m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), encodeTextCache(stored));
     auto index = makeIndex();
-    index->update(items);
+    update(*index, items);
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
 
     stored[image].labels = QStringList();
     m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), encodeTextCache(stored));
     index = makeIndex();
-    index->update(items);
+    update(*index, items);
     EXPECT_EQ(index->total(), 0);
 }
 
@@ -172,7 +177,7 @@ TEST_F(TextIndexTest, MovesCarryEntriesToTheNewPath)
 {
     const FileItem notes = addText(QStringLiteral("notes.txt"), "alpha");
     const auto index = makeIndex();
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
 
     const QString moved = m_home.filePath(QStringLiteral("Documents/notes.txt"));
@@ -184,7 +189,7 @@ TEST_F(TextIndexTest, MovesCarryEntriesToTheNewPath)
 
     // Same date under the new path: not read again.
     m_home.createFile(QStringLiteral("Documents/notes.txt"), "alpha", kBase);
-    index->update({textTestItem(moved, FileCategory::documents, -1, kBase)});
+    update(*index, {textTestItem(moved, FileCategory::documents, -1, kBase)});
     EXPECT_EQ(index->total(), 0);
 
     // Nothing under the old path: the new path keeps its entry, observers are
@@ -202,14 +207,17 @@ TEST_F(TextIndexTest, ClearingForgetsAndReadsTheLibraryAgain)
 {
     const FileItem notes = addText(QStringLiteral("notes.txt"), "alpha");
     const auto index = makeIndex();
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     ASSERT_TRUE(savedCache(*index));
 
     QSignalSpy textsChanged(index.get(), &TextIndex::textsChanged);
+    QSignalSpy running(index.get(), &TextIndex::isRunningChanged);
     index->clearCache();
     EXPECT_GE(textsChanged.count(), 1);
     EXPECT_TRUE(index->texts().isEmpty());
+    EXPECT_TRUE(index->isChoosingWork());
+    ASSERT_TRUE(running.wait());
     EXPECT_TRUE(index->isRunning());
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
@@ -230,14 +238,17 @@ TEST_F(TextIndexTest, SwitchingReadingOffAndOn)
     m_defaults.setValue(QStringLiteral("ocrEnabled"), false);
     const auto index = makeIndex();
     EXPECT_FALSE(index->enabled());
-    index->update(m_library);
+    update(*index, m_library);
     EXPECT_FALSE(index->isRunning());
     EXPECT_EQ(index->total(), 0);
 
     QSignalSpy enabledChanged(index.get(), &TextIndex::enabledChanged);
+    QSignalSpy running(index.get(), &TextIndex::isRunningChanged);
     index->setEnabled(true);
     EXPECT_EQ(enabledChanged.count(), 1);
     EXPECT_EQ(m_defaults.value(QStringLiteral("ocrEnabled")), QJsonValue(true));
+    EXPECT_TRUE(index->isChoosingWork());
+    ASSERT_TRUE(running.wait());
     EXPECT_TRUE(index->isRunning());
 
     // Off in the middle of a run: it stops, keeps its counters and takes in
@@ -263,9 +274,9 @@ TEST_F(TextIndexTest, ANewUpdateReplacesTheRunUnderWay)
     for (int i = 0; i < 30; ++i)
         addText(QStringLiteral("a/%1.txt").arg(i), "x");
     const auto index = makeIndex();
-    index->update(m_library);
+    update(*index, m_library);
     const FileItem late = addText(QStringLiteral("late.txt"), "late");
-    index->update({late});
+    update(*index, {late});
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
     // The replaced run's late results are delivered, and count for nothing.
@@ -311,7 +322,7 @@ TEST_F(TextIndexTest, KeepsAnUnreadableCacheFileAside)
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), damaged);
 
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     EXPECT_EQ(savedCache(*index)->keys(), QList<QString>{notes.path()});
 }
@@ -322,7 +333,7 @@ TEST_F(TextIndexTest, AThousandMovesAreOneAppend)
     for (int i = 0; i < 1000; ++i)
         downloads.append(addText(QStringLiteral("Downloads/%1.txt").arg(i), "text " + QByteArray::number(i)));
     auto index = makeIndex();
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     ASSERT_TRUE(savedCache(*index));
     struct stat before;
@@ -355,7 +366,7 @@ TEST_F(TextIndexTest, TheFileStaysWithinTwiceItsLivePart)
 {
     const FileItem notes = addText(QStringLiteral("notes.txt"), "alpha");
     auto index = makeIndex();
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(finishRun(*index));
     const QString away = m_home.filePath(QStringLiteral("Documents/a rather long folder name/notes.txt"));
     qint64 largest = 0;
@@ -394,6 +405,7 @@ TEST_F(TextIndexTest, ReadsEveryFormAndWritesItWholeWithTheNextChange)
         {"a last line torn by a crash", journal + lineC.left(lineC.size() / 2), {a, b}},
         {"a damaged line among good ones", journal + "{\"path\": 3}\n" + lineC, {a, b, c}},
         {"a header cut short", textCacheJournalHeader().left(5), {}},
+        {"a damaged header", "{\"vantrelloTextCache\":#}\n" + journal.mid(textCacheJournalHeader().size()), {a, b}},
         {"a move recorded after the entries", journal + encodeTextCacheRecord(TextCacheRecord::moved(b, c)), {a, c}},
     };
     for (const auto &testCase : cases) {
@@ -437,7 +449,7 @@ TEST_F(TextIndexTest, AFileChangedBehindItsBackIsWrittenWholeNotAppendedTo)
         SCOPED_TRACE(testCase.what);
         QFile::remove(m_cachePath);
         const auto index = makeIndex();
-        index->update(m_library);
+        update(*index, m_library);
         ASSERT_TRUE(finishRun(*index));
         ASSERT_TRUE(savedCache(*index));
         testCase.change();
@@ -471,7 +483,7 @@ TEST_F(TextIndexTest, ShuttingDownNeverWaitsForAFileBeingRead)
         }
         return readCacheEntry(item, accurate, ReadScope(), cancelled);
     });
-    index->update(m_library);
+    update(*index, m_library);
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered && index->processed() == 10; }, 30'000));
 
     EXPECT_TRUE(index->shutDown(QDeadlineTimer(30'000)));
@@ -561,3 +573,119 @@ TEST_F(TextIndexTest, AHeldBackRunStartsNoNewReadUntilLetGo)
 }
 
 } // namespace
+
+namespace {
+
+// A small tmpfs mounted over a folder for the length of a test; only root
+// may mount one.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &folder, const char *size) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = QByteArray("size=") + size + ",mode=0700";
+        m_mounted = ::geteuid() == 0
+                    && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return m_mounted; }
+
+    // Takes every free byte with a file of its own; false when it could not.
+    bool fill(const QString &name)
+    {
+        QFile filler(m_folder + QLatin1Char('/') + name);
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        return true;
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST_F(TextIndexTest, AMostlyDeadCacheIsCompactedAtStartKeepingEveryEntry)
+{
+    const QString a = m_home.filePath(QStringLiteral("a.txt"));
+    const QString b = m_home.filePath(QStringLiteral("b.txt"));
+    const QString c = m_home.filePath(QStringLiteral("c.txt"));
+    // What runs killed before writing the file whole leave: the same files
+    // read again and again, moved back and forth.
+    QByteArray journal = textCacheJournalHeader();
+    for (int round = 0; round < 40; ++round) {
+        journal += encodeTextCacheRecord(TextCacheRecord::stored(
+            a, TextCacheEntry{kBase.addSecs(round), QStringLiteral("alpha %1").arg(round), std::nullopt}));
+        journal += encodeTextCacheRecord(TextCacheRecord::moved(b, c));
+        journal += encodeTextCacheRecord(TextCacheRecord::moved(c, b));
+    }
+    journal += encodeTextCacheRecord(TextCacheRecord::stored(b, TextCacheEntry{kBase, QStringLiteral("beta"), {}}));
+    m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), journal);
+
+    const auto index = makeIndex();
+    QSignalSpy written(index.get(), &TextIndex::cacheWritten);
+    ASSERT_TRUE(written.wait());
+    const TextCache expected{{a, TextCacheEntry{kBase.addSecs(39), QStringLiteral("alpha 39"), std::nullopt}},
+                             {b, TextCacheEntry{kBase, QStringLiteral("beta"), std::nullopt}}};
+    EXPECT_EQ(index->cache(), expected);
+    const std::optional<DecodedTextCache> onDisk = cacheFile();
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->cache, expected);
+    EXPECT_FALSE(onDisk->needsRewrite);
+    EXPECT_LT(QFileInfo(m_cachePath).size(), journal.size() / 10);
+
+    // A file mostly live is left as it is.
+    struct stat compacted;
+    ASSERT_EQ(::stat(QFile::encodeName(m_cachePath).constData(), &compacted), 0);
+    const auto reopened = makeIndex();
+    EXPECT_TRUE(reopened->writeCache(QDeadlineTimer(10'000)));
+    EXPECT_EQ(reopened->cache(), expected);
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(m_cachePath).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, compacted.st_ino);
+}
+
+TEST_F(TextIndexTest, AFullDiskIsToldOnceAndTheCacheLandsOnceThereIsRoom)
+{
+    SmallDisk disk(m_home.filePath(QStringLiteral(".local/share/Vantrello")), "256k");
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs to fill";
+    QList<FileItem> read;
+    for (int i = 0; i < 30; ++i)
+        read.append(addText(QStringLiteral("note %1.txt").arg(i), "words " + QByteArray::number(i)));
+    ASSERT_TRUE(disk.fill(QStringLiteral("filler")));
+
+    const auto index = makeIndex();
+    index->setWriteDelays(std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(20));
+    QSignalSpy full(index.get(), &TextIndex::diskFull);
+    QSignalSpy written(index.get(), &TextIndex::cacheWritten);
+    update(*index, m_library);
+    ASSERT_TRUE(finishRun(*index));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return full.count() == 1; }, 10'000));
+    // Retried, and every change tried again, but told once.
+    QObject context;
+    QString one;
+    index->text(addText(QStringLiteral("late.txt"), "late"), &context, [&](const QString &text) { one = text; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !one.isEmpty(); }, 10'000));
+    EXPECT_FALSE(index->writeCache(QDeadlineTimer(300)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(full.count(), 1);
+    EXPECT_EQ(written.count(), 0);
+
+    ASSERT_TRUE(QFile::remove(m_home.filePath(QStringLiteral(".local/share/Vantrello/filler"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.count() > 0; }, 10'000));
+    const std::optional<TextCache> saved = savedCache(*index);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 31);
+    EXPECT_EQ(*saved, index->cache());
+    EXPECT_EQ(full.count(), 1);
+}

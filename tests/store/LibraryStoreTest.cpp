@@ -4,10 +4,14 @@
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/library/RootCounts.h"
+#include "Vantrello/search/TextIndex.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -159,6 +163,41 @@ TEST_F(StoreTest, WatcherPicksUpANewFileWithOneRefreshPerBurst)
     EXPECT_EQ(store.rootCounts().value(m_roots[1]), 5);
     settle(600);
     EXPECT_EQ(finished.count(), 1);
+}
+
+// 5,000 files made and closed at once in a watched folder: 10,000 kernel
+// events, one scan that finds them all.
+TEST_F(StoreTest, ABurstOfTenThousandEventsIsOneScan)
+{
+    LibraryStore &store = makeStore();
+    store.startWatching();
+    ASSERT_TRUE(refreshAndWait());
+    QSignalSpy finished(&store, &LibraryStore::scanFinished);
+
+    const QByteArray folder = QFile::encodeName(m_home.filePath(QStringLiteral("Downloads")));
+    for (int i = 0; i < 5'000; ++i) {
+        const int fd = ::open((folder + "/burst-" + QByteArray::number(i)).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
+    EXPECT_EQ(store.rootCounts().value(m_roots[1]), 5'000);
+    settle(600);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(StoreTest, ATextCacheTheFullDiskRefusedIsShownOnceAfterAnyUnseenError)
+{
+    LibraryStore &store = makeStore();
+    const QString full = QStringLiteral("Vantrello couldn't save the text it read from your files: the disk is full.");
+    QSignalSpy errors(&store, &LibraryStore::lastErrorChanged);
+    Q_EMIT store.textIndex().diskFull();
+    EXPECT_EQ(store.lastError(), full);
+    EXPECT_EQ(errors.count(), 1);
+
+    store.setLastError(QStringLiteral("Couldn't move 1 item to the Trash."));
+    Q_EMIT store.textIndex().diskFull();
+    EXPECT_EQ(store.lastError(), QStringLiteral("Couldn't move 1 item to the Trash.\n\n") + full);
 }
 
 TEST_F(StoreTest, ScheduledRefreshesFoldIntoOne)
