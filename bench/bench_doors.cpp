@@ -5,7 +5,9 @@
 //      single-instance socket, sent from another thread as a later launch
 //      sends it, until the last link kept is handled; for comparison, the
 //      first 1,000 of the same links handled in one go, as every link of a
-//      message was before;
+//      message was before, with each action's cost per link and that of
+//      the longest (64 KB) links; then the heaviest message: 100 shelf
+//      links of 600 new paths each;
 //   2. idle connections: 3,000 connections that never send; how many the
 //      program keeps open, then after the read timeout;
 //   3. intents on a private session bus: FindFiles with an ordinary query,
@@ -23,6 +25,8 @@
 #include "Vantrello/app/shell/DeepLinkRouter.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/app/shell/SingleInstance.h"
+#include "Vantrello/desktop/DeepLink.h"
+#include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
@@ -185,6 +189,7 @@ void findFiles(const QString &address, const QString &label, const QString &quer
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The settings, shelf and data go to a temporary home, never the user's.
@@ -218,9 +223,41 @@ int main(int argc, char **argv)
         const DeepLinkTargets targets = programDeepLinkTargets(app, store);
         QElapsedTimer clock;
         clock.start();
-        for (const QString &link : links.mid(0, 1000))
+        // What each action costs the main thread, link by link.
+        QMap<QString, QPair<qint64, qint64>> byHost; // host -> (total ns, longest ns)
+        for (const QString &link : links.mid(0, 1000)) {
+            QElapsedTimer one;
+            one.start();
             handleDeepLink(link, targets);
+            const qint64 ns = one.nsecsElapsed();
+            QPair<qint64, qint64> &host = byHost[link.section(u'/', 2, 2).section(u'?', 0, 0)];
+            host.first += ns;
+            host.second = std::max(host.second, ns);
+        }
         const qint64 oneGo = clock.elapsed();
+        settle(1000);
+        // The longest links the router takes: 64 KB, with as many paths as
+        // it keeps, once each with a fresh set of paths.
+        const auto longest = [&](const QString &host, const QString &item) {
+            QString link = QStringLiteral("vantrello://") + host + u'?';
+            for (int i = 0; link.size() + item.size() + 8 < kMaxDeepLinkLength; ++i)
+                link += item.arg(i) + u'&';
+            link.chop(1);
+            QElapsedTimer one;
+            one.start();
+            handleDeepLink(link, targets);
+            const qint64 ns = one.nsecsElapsed();
+            settle(300);
+            std::printf("  %-10s a 64 KB link: %.2f ms\n", qPrintable(host), double(ns) / 1e6);
+        };
+        longest(QStringLiteral("search"), QStringLiteral("q=pdfs%20from%20last%20week%20%1"));
+        longest(QStringLiteral("reveal"), QStringLiteral("path=") + home.path() + QStringLiteral("/Documents/folder%20%1/file%20%1.pdf"));
+        longest(QStringLiteral("shelf"), QStringLiteral("path=/s/long/%1"));
+        longest(QStringLiteral("shelf"), QStringLiteral("path=/s/longer/%1"));
+        longest(QStringLiteral("copytext"), QStringLiteral("path=/c/long/%1"));
+        for (auto host = byHost.cbegin(); host != byHost.cend(); ++host)
+            std::printf("  %-10s %.2f ms a link on average, longest %.2f ms\n", qPrintable(host.key()),
+                        double(host->first) / 1e6 / (1000 / 6), double(host->second) / 1e6);
         std::printf("before: 1,000 links in one go         %6lld ms without the event loop (%.2f ms a link, "
                     "30,000: ~%.1f s)\n",
                     qlonglong(oneGo), double(oneGo) / 1000, double(oneGo) * 30 / 1000);
@@ -241,6 +278,35 @@ int main(int argc, char **argv)
                     "%lld links dropped, %lld handed on\n",
                     qlonglong(clock.elapsed()), qlonglong(meter.longest()), qlonglong(running.droppedLinks()),
                     qlonglong(links.size() - running.droppedLinks()));
+        settle(1000);
+    }
+
+    {
+        // The heaviest message: a hundred shelf links of 600 new paths each
+        // (as many as fit in one message), so the shelf grows by 60,000
+        // files.
+        QStringList shelfLinks;
+        for (int l = 0; l < SingleInstance::maxLinksPerMessage; ++l) {
+            QString link = QStringLiteral("vantrello://shelf?");
+            for (int p = 0; p < 600; ++p)
+                link += QStringLiteral("path=/f/%1/%2&").arg(l).arg(p);
+            link.chop(1);
+            shelfLinks.append(link);
+        }
+        SingleInstance running(socketPath);
+        running.becomePrimary();
+        QObject::connect(&running, &SingleInstance::argumentsReceived, &shell, &Application::handleArguments);
+        bool received = false;
+        QObject::connect(&running, &SingleInstance::argumentsReceived, &running, [&] { received = true; });
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<bool> sent = QtConcurrent::run(
+            [socketPath, shelfLinks] { return SingleInstance(socketPath).sendToPrimary(shelfLinks); });
+        runUntil([&] { return sent.isFinished() && (!sent.result() || (received && shell.links().pending() == 0)); });
+        std::printf("now: 100 shelf links of 600 paths     %6lld ms until handled, longest gap %lld ms; shelf holds %lld\n",
+                    qlonglong(clock.elapsed()), qlonglong(meter.longest()),
+                    qlonglong(ShelfStore::shared().urls().size()));
         settle(1000);
     }
 
@@ -274,7 +340,7 @@ int main(int argc, char **argv)
         atLimit += QStringLiteral("pdfs from last week over 5 mb in my documents folder ");
     atLimit.truncate(Intents::maxTextBytes);
     findFiles(bus.address(), QStringLiteral("\"pdfs\""), QStringLiteral("pdfs"));
-    findFiles(bus.address(), QStringLiteral("\"file 1999\""), QStringLiteral("file 1999"));
+    findFiles(bus.address(), QStringLiteral("\"images\""), QStringLiteral("images"));
     findFiles(bus.address(), QStringLiteral("64 KB"), atLimit);
     findFiles(bus.address(), QStringLiteral("10 MB"), QString(10'000'000, QLatin1Char('x')));
     findFiles(bus.address(), QStringLiteral("60 MB"), QString(60'000'000, QLatin1Char('x')));
