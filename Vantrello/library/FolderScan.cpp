@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/FileCategory.h"
 #include "Vantrello/library/PackageSize.h"
+#include "Vantrello/library/PathHash.h"
 #include "Vantrello/library/ScreenshotName.h"
 #include "Vantrello/library/SourceNames.h"
 #include "Vantrello/platform/ContentTypes.h"
@@ -90,10 +91,12 @@ struct ExtensionInfo
 
 // Keyed by the extension's bytes as the name holds them, so that a look-up
 // costs no allocation: a dot is never part of a longer UTF-8 sequence, so
-// the bytes after the last dot decode to exactly the extension's text.
+// the bytes after the last dot decode to exactly the extension's text. The
+// extensions are the names' own, so the table hashes with the process's
+// seed.
 const ExtensionInfo &extensionInfo(const QByteArrayView encodedName, const QString &name)
 {
-    thread_local std::unordered_map<std::string, ExtensionInfo> cache;
+    thread_local std::unordered_map<std::string, ExtensionInfo, PathHash> cache;
     const qsizetype dot = encodedName.lastIndexOf('.');
     const bool hasExtension = dot > 0 && dot < encodedName.size() - 1;
     const std::string key = hasExtension ? std::string(encodedName.data() + dot + 1, size_t(encodedName.size() - dot - 1))

@@ -1,7 +1,5 @@
 #include "Vantrello/library/RecordIndex.h"
 
-#include <QHash>
-
 #include <bit>
 
 RecordIndex::RecordIndex(const QList<FileItem> &items)
@@ -23,7 +21,7 @@ RecordIndex::RecordIndex(const QList<FileItem> &items)
 size_t RecordIndex::slotOf(const QString &path) const
 {
     const size_t mask = m_slots.size() - 1;
-    for (size_t at = qHash(path) & mask;; at = (at + 1) & mask) {
+    for (size_t at = m_hash(path) & mask;; at = (at + 1) & mask) {
         const std::uint32_t position = m_slots[at];
         if (position == kEmpty || m_items[position].path() == path)
             return at;

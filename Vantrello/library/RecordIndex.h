@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/library/PathHash.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +17,9 @@
 // keeps no keys of its own: it shares the list and holds one 4-byte position
 // per slot, at least twice as many slots as records; the records' own paths
 // are compared on look-up.
+//
+// Paths are outside names: the slots come from the per-process PathHash, so
+// names made to collide cannot make building or looking up quadratic.
 class RecordIndex
 {
 public:
@@ -40,6 +44,7 @@ private:
     size_t slotOf(const QString &path) const;
 
     QList<FileItem> m_items;
+    PathHash m_hash;
     std::vector<std::uint32_t> m_slots; // positions in m_items; kEmpty where free
     qsizetype m_size = 0;
 };

@@ -50,6 +50,29 @@ const QString &Intents::nothingFoundText()
     return text;
 }
 
+bool Intents::fitsTextLimit(QStringView text)
+{
+    // A UTF-16 unit takes one to three bytes in UTF-8 (a pair of them four):
+    // only a text between the two bounds is counted exactly.
+    if (text.size() > maxTextBytes)
+        return false;
+    if (text.size() * 3 <= maxTextBytes)
+        return true;
+    return text.toUtf8().size() <= maxTextBytes;
+}
+
+const QString &Intents::queryTooLongText()
+{
+    static const QString text = QStringLiteral("The search text is too long (over 64 KB).");
+    return text;
+}
+
+const QString &Intents::questionTooLongText()
+{
+    static const QString text = QStringLiteral("The question is too long (over 64 KB).");
+    return text;
+}
+
 void Intents::whenLibraryReady(QObject *call, std::function<void()> then, int checksLeft)
 {
     // Right after launch the first scan may still be running: look again a

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -38,6 +39,15 @@ public:
 
     static const QString &noDownloadsText();  // "There are no downloads yet."
     static const QString &nothingFoundText(); // "Vantrello didn't find any matching files."
+
+    // Queries and questions come from any program of the user. One longer
+    // than this (in UTF-8 bytes) is refused before anything reads it: no
+    // one types 64 KB, and reading a pasted book would cost seconds and
+    // gigabytes for a result no one can use.
+    static constexpr qsizetype maxTextBytes = 64'000;
+    static bool fitsTextLimit(QStringView text);
+    static const QString &queryTooLongText();    // "The search text is too long (over 64 KB)."
+    static const QString &questionTooLongText(); // "The question is too long (over 64 KB)."
 
     // Each call runs for `call`: when that object is destroyed (whoever
     // asked no longer wants the answer) the call stops where it is and its

@@ -27,13 +27,13 @@ std::uint32_t RecordFolders::folderPartLength(QStringView path)
 }
 
 void RecordFolders::build(const QList<FileItem> &items, const std::vector<std::uint32_t> &lengths,
-                          const std::vector<size_t> &hashes)
+                          const std::vector<size_t> &hashes, const PathHash &hash)
 {
     m_items = &items;
     m_folderOf.assign(size_t(items.size()), noFolder);
     // An open-addressing table of folder numbers + 1 (0: free), and where
     // each folder's part lies, for the build only.
-    Building building;
+    Building building{hash, {}, {}, {}};
     building.table.assign(std::bit_ceil(size_t(items.size()) + 2), 0);
     // The records lie apart on the heap: asking for each some records ahead
     // keeps the walk from waiting on each in turn.
@@ -104,7 +104,7 @@ std::uint32_t RecordFolders::folderFor(QStringView part, size_t hash, Building &
         if (slash < 0)
             break;
         const QStringView above = current.first(slash + 1);
-        const size_t aboveHash = qHash(above);
+        const size_t aboveHash = building.hash(above);
         parent = find(above, aboveHash, building.table, building.made);
         if (parent != noFolder)
             break;

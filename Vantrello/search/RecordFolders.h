@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/library/PathHash.h"
 #include "Vantrello/search/SearchText.h"
 
 #include <QHash>
@@ -39,11 +40,11 @@ public:
     static std::uint32_t folderPartLength(QStringView path);
 
     // Groups `items` by folder part, given for each record the
-    // folderPartLength() of its path and the qHash() of its folder part
+    // folderPartLength() of its path and the `hash` of its folder part
     // (unused where the length is 0): both are made where the records are
     // read anyway. `items` must outlive this and stay unchanged.
     void build(const QList<FileItem> &items, const std::vector<std::uint32_t> &lengths,
-               const std::vector<size_t> &hashes);
+               const std::vector<size_t> &hashes, const PathHash &hash);
 
     std::uint32_t folderOf(size_t position) const { return m_folderOf[position]; }
 
@@ -57,7 +58,7 @@ public:
 
 private:
     // Where one folder's part lies during build(): its characters (in a
-    // record's path), length and qHash().
+    // record's path), length and hash.
     struct Made
     {
         const QChar *characters;
@@ -66,6 +67,7 @@ private:
     };
     struct Building
     {
+        PathHash hash;
         std::vector<std::uint32_t> table; // folder numbers + 1 by hash, open addressing; 0: free
         std::vector<Made> made;           // by folder number
         std::vector<Made> missing;        // folderFor()'s room

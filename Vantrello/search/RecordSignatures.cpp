@@ -143,16 +143,16 @@ std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileIte
             made->m_signatures[i] = signatureOf(item, sources[slice], extensions[slice]);
             for (const QString &tag : item.tags())
                 tags[slice][tag].push_back(std::uint32_t(i));
-            pathHashes[i] = qHash(item.path());
+            pathHashes[i] = made->m_hash(item.path());
             folderLengths[i] = RecordFolders::folderPartLength(item.path());
-            folderHashes[i] = qHash(QStringView(item.path()).first(folderLengths[i]));
+            folderHashes[i] = made->m_hash(QStringView(item.path()).first(folderLengths[i]));
         }
     });
     made->placePaths(pathHashes);
     made->numberNames(sources, sliceSize, &RecordSignature::source, made->m_sourceNames);
     made->numberNames(extensions, sliceSize, &RecordSignature::extension, made->m_extensions);
     made->listTags(tags);
-    made->m_folders.build(listed, folderLengths, folderHashes);
+    made->m_folders.build(listed, folderLengths, folderHashes, made->m_hash);
     QMutexLocker locker(&lock);
     last = made;
     return made;

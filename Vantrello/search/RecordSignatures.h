@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/FileCategory.h"
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/library/PathHash.h"
 #include "Vantrello/search/RecordFolders.h"
 
 #include <QHash>
@@ -101,7 +102,7 @@ public:
     std::uint32_t firstPosition(const QString &path) const
     {
         const size_t mask = m_slots.size() - 1;
-        for (size_t slot = qHash(path) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        for (size_t slot = m_hash(path) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
             if (m_items[m_slots[slot] - 1].path() == path)
                 return m_slots[slot] - 1;
         }
@@ -152,13 +153,16 @@ private:
                      QStringList &names);
     // Lists the records by tag, given those of each slice in list order.
     void listTags(const std::vector<SliceTags> &slices);
-    // `pathHashes`: the qHash() of each record's path, in list order.
+    // `pathHashes`: the m_hash of each record's path, in list order.
     void placePaths(const std::vector<size_t> &pathHashes);
 
     QList<FileItem> m_items; // keeps the listed records, and so the list's address, alive
+    // Paths and folder parts are outside names: the tables below are placed
+    // by the per-process hash, so names made to collide stay linear.
+    PathHash m_hash;
     std::vector<RecordSignature> m_signatures;
     // An open-addressing table of positions + 1 (0: free) by the path's
-    // qHash, at most half full; and, only where paths repeat, each record's
+    // hash, at most half full; and, only where paths repeat, each record's
     // next record of the same path + 1.
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_samePathNext;

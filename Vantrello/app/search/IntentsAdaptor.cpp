@@ -40,8 +40,19 @@ QObject *IntentsAdaptor::watchCaller(const QDBusMessage &message)
     return call;
 }
 
+bool IntentsAdaptor::refuseWhenTooLong(const QString &value, const QString &text, const QDBusMessage &message)
+{
+    if (Intents::fitsTextLimit(value))
+        return false;
+    message.setDelayedReply(true);
+    m_bus.send(message.createErrorReply(tooLongError(), text));
+    return true;
+}
+
 QStringList IntentsAdaptor::FindFiles(const QString &query, int limit, const QDBusMessage &message)
 {
+    if (refuseWhenTooLong(query, Intents::queryTooLongText(), message))
+        return {};
     message.setDelayedReply(true);
     QObject *call = watchCaller(message);
     m_intents.findFiles(query, limit, call, [call, bus = m_bus, message](const QStringList &paths) mutable {
@@ -72,8 +83,10 @@ QString IntentsAdaptor::GetLatestDownload(const QDBusMessage &message)
     return {};
 }
 
-void IntentsAdaptor::SearchInVantrello(const QString &query)
+void IntentsAdaptor::SearchInVantrello(const QString &query, const QDBusMessage &message)
 {
+    if (refuseWhenTooLong(query, Intents::queryTooLongText(), message))
+        return;
     m_app.setQuery(query);
     if (m_app.openMainWindow())
         m_app.openMainWindow()();
@@ -81,6 +94,8 @@ void IntentsAdaptor::SearchInVantrello(const QString &query)
 
 QString IntentsAdaptor::AskVantrello(const QString &question, const QDBusMessage &message)
 {
+    if (refuseWhenTooLong(question, Intents::questionTooLongText(), message))
+        return {};
     message.setDelayedReply(true);
     QObject *call = watchCaller(message);
     m_intents.ask(question, call, [call, bus = m_bus, message](const QString &reply) mutable {

@@ -16,9 +16,12 @@ class Intents;
 //   AskVantrello(s question) -> s        the reply text
 // Failures are error replies whose message is the text the user sees. The
 // titles, prompts and phrases are annotations of the interface. Replies are
-// sent when ready; the window never waits for them. A call whose caller
-// leaves the bus before its reply is stopped. Main thread; the
-// intents and the state must outlive the adaptor, which `parent` owns.
+// sent when ready (delayed replies): the slots return at once, the work runs
+// off the main thread, and the window never waits for it. A query or
+// question over Intents::maxTextBytes is refused at once with tooLongError().
+// A call whose caller leaves the bus before its reply is stopped. Main
+// thread; the intents and the state must outlive the adaptor, which
+// `parent` owns.
 class IntentsAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -69,6 +72,7 @@ public:
     static QString objectPath() { return QStringLiteral("/app/vantrello/Intents"); }
     static QString noDownloadsError() { return QStringLiteral("app.vantrello.Intents.Error.NoDownloads"); }
     static QString nothingFoundError() { return QStringLiteral("app.vantrello.Intents.Error.NothingFound"); }
+    static QString tooLongError() { return QStringLiteral("app.vantrello.Intents.Error.TooLong"); }
 
     IntentsAdaptor(Intents &intents, AppState &app, QDBusConnection bus, QObject *parent);
 
@@ -79,11 +83,14 @@ public:
 public Q_SLOTS:
     QStringList FindFiles(const QString &query, int limit, const QDBusMessage &message);
     QString GetLatestDownload(const QDBusMessage &message);
-    void SearchInVantrello(const QString &query);
+    void SearchInVantrello(const QString &query, const QDBusMessage &message);
     QString AskVantrello(const QString &question, const QDBusMessage &message);
 
 private:
     QObject *watchCaller(const QDBusMessage &message);
+    // False, with `text` sent back as the tooLongError() reply, when `value`
+    // is over the limit.
+    bool refuseWhenTooLong(const QString &value, const QString &text, const QDBusMessage &message);
 
     Intents &m_intents;
     AppState &m_app;

@@ -69,6 +69,7 @@ Application::Application(LibraryStore &store, AppState &app, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_app(app)
+    , m_links([this](const QString &link) { handleDeepLink(link, programDeepLinkTargets(m_app, m_store)); })
 {
     // Trashed files are gone: a second "Move to Trash" of the same
     // selection would only report them as failures.
@@ -145,9 +146,7 @@ void Application::handleArguments(const QStringList &arguments)
         reopenMainWindowIfNeeded();
         return;
     }
-    const DeepLinkTargets targets = programDeepLinkTargets(m_app, m_store);
-    for (const QString &argument : arguments)
-        handleDeepLink(argument, targets);
+    m_links.append(arguments);
 }
 
 void Application::reopenMainWindowIfNeeded()

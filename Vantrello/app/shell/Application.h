@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/app/shell/DeepLinkQueue.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -41,8 +43,11 @@ public:
     void start();
 
     // The arguments of a launch (this one's, or a later one's handed over):
-    // each is a link for the deep-link router; none means "reopen".
+    // each is a link for the deep-link router, queued and handled a few per
+    // turn of the event loop (DeepLinkQueue); none means "reopen", at once.
     void handleArguments(const QStringList &arguments);
+    // The links still waiting for the router.
+    const DeepLinkQueue &links() const { return m_links; }
 
     // Reopening with no visible main window opens one; with one visible it
     // is only brought forward, as activating the program does.
@@ -64,4 +69,5 @@ private:
     AppState &m_app;
     std::unique_ptr<HotKey> m_hotKey;
     QTimer m_updateTimer;
+    DeepLinkQueue m_links;
 };

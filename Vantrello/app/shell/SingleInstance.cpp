@@ -18,10 +18,6 @@
 
 namespace {
 
-// A connection that has not delivered its message by then is dropped, so a
-// stuck client cannot hold a socket open for ever.
-constexpr int kReadTimeoutMs = 10'000;
-
 bool peerIsSameUser(qintptr descriptor)
 {
     struct ucred credentials = {};
@@ -52,8 +48,14 @@ QString SingleInstance::defaultSocketPath()
 }
 
 SingleInstance::SingleInstance(const QString &socketPath, QObject *parent)
+    : SingleInstance(socketPath, Limits(), parent)
+{
+}
+
+SingleInstance::SingleInstance(const QString &socketPath, Limits limits, QObject *parent)
     : QObject(parent)
     , m_socketPath(socketPath)
+    , m_limits(limits)
     , m_lock(socketPath + QStringLiteral(".lock"))
 {
     // Time never makes the lock stale: the instance keeps it for its whole
@@ -111,14 +113,24 @@ bool SingleInstance::sendToPrimary(const QStringList &arguments, int timeoutMs) 
 void SingleInstance::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (!peerIsSameUser(socket->socketDescriptor())) {
+        if (m_openConnections >= m_limits.maxConnections || !peerIsSameUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        ++m_openConnections;
+        // However the connection ends (message read, dropped, timed out or
+        // closed by the client), its place is free again.
+        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        QTimer::singleShot(kReadTimeoutMs, socket, [socket] { socket->abort(); });
+        // Qt stops taking bytes from the system once a whole message could
+        // be buffered: a client that sends on and on costs no more memory.
+        socket->setReadBufferSize(4 + maxMessageBytes);
+        QTimer::singleShot(m_limits.readTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         read(socket);
     }
 }
@@ -131,6 +143,7 @@ void SingleInstance::read(QLocalSocket *socket)
     const quint32 length = qFromBigEndian<quint32>(header.constData());
     if (length > maxMessageBytes) {
         socket->abort();
+        socket->deleteLater();
         return;
     }
     if (socket->bytesAvailable() < 4 + qint64(length))
@@ -141,11 +154,13 @@ void SingleInstance::read(QLocalSocket *socket)
     socket->disconnectFromServer();
     if (!document.isArray())
         return;
+    const QJsonArray values = document.array();
+    if (!std::all_of(values.begin(), values.end(), [](const QJsonValue &value) { return value.isString(); }))
+        return;
+    // Each link is work for the window: one message brings at most so many.
     QStringList arguments;
-    for (const QJsonValue &value : document.array()) {
-        if (!value.isString())
-            return;
-        arguments.append(value.toString());
-    }
+    for (qsizetype i = 0; i < std::min(values.size(), maxLinksPerMessage); ++i)
+        arguments.append(values[i].toString());
+    m_droppedLinks += values.size() - arguments.size();
     Q_EMIT argumentsReceived(arguments);
 }

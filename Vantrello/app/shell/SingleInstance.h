@@ -21,7 +21,12 @@ class QLocalSocket;
 // it sends anything. A lock left by an instance that died is taken over.
 //
 // A message is a 4-byte big-endian length and a JSON array of strings of at
-// most maxMessageBytes; anything else is dropped with its connection.
+// most maxMessageBytes; anything else is dropped with its connection. Any
+// program of the user can connect, so what one connection can cost is
+// bounded: at most maxLinksPerMessage arguments of a message are handed on
+// (the rest are dropped and counted), a connection that has not delivered
+// its message within the read timeout is closed, and at most
+// `maxConnections` are open at once (a further one is closed at once).
 // Main thread only.
 class SingleInstance : public QObject
 {
@@ -29,6 +34,15 @@ class SingleInstance : public QObject
 
 public:
     static constexpr qint64 maxMessageBytes = 1 << 20;
+    static constexpr qsizetype maxLinksPerMessage = 100;
+
+    struct Limits
+    {
+        // A launch hands over its message within milliseconds; a connection
+        // still without one after this long is stuck or idle.
+        int readTimeoutMs = 5000;
+        int maxConnections = 32;
+    };
 
     // The program's socket path: "vantrello.socket" in the runtime folder
     // ($XDG_RUNTIME_DIR, which is private to the user), else a per-user name
@@ -37,6 +51,7 @@ public:
 
     // `socketPath`: where to listen; the lock file is the same path with ".lock".
     explicit SingleInstance(const QString &socketPath, QObject *parent = nullptr);
+    SingleInstance(const QString &socketPath, Limits limits, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Becomes the running instance when no other one holds the lock, and
@@ -50,9 +65,14 @@ public:
     // written to a listener of the same user.
     bool sendToPrimary(const QStringList &arguments, int timeoutMs = 5000) const;
 
+    // Connections accepted and not yet closed.
+    int openConnections() const { return m_openConnections; }
+    // Arguments dropped over maxLinksPerMessage since the start.
+    qint64 droppedLinks() const { return m_droppedLinks; }
+
 Q_SIGNALS:
     // A later launch of the same user asked for these arguments (empty: it
-    // was started without any).
+    // was started without any); at most maxLinksPerMessage of them.
     void argumentsReceived(const QStringList &arguments);
 
 private:
@@ -60,6 +80,9 @@ private:
     void read(QLocalSocket *socket);
 
     QString m_socketPath;
+    Limits m_limits;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
+    int m_openConnections = 0;
+    qint64 m_droppedLinks = 0;
 };

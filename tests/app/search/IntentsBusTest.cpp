@@ -7,8 +7,6 @@
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QProcess>
@@ -220,38 +218,92 @@ TEST_F(IntentsBusTest, AQuestionWhoseCallerLeftStopsAndLeavesTheAskPageAsItWas)
               QStringLiteral("These files match: Bill Splitter, electricity bill.pdf, old bill.pdf"));
 }
 
-// A pasted page as the query: the window keeps turning while it is read.
-TEST_F(IntentsBusTest, AHugeQueryLeavesTheWindowFree)
+// Queries and questions over 64 KB are refused with a text to show; one
+// at the limit is read as usual.
+TEST_F(IntentsBusTest, TextsOverTheLimitAreRefusedWithAClearError)
 {
-    // Phrases the parser's rules take, half a megabyte of them.
-    QString query;
-    while (query.size() < 500'000)
-        query += QStringLiteral("pdfs from last week over 5 mb in my documents folder ");
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    QTimer ticks;
-    ticks.setInterval(5);
-    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
-        lastTick = clock.elapsed();
-    });
-    clock.start();
-    ticks.start();
-    const QDBusMessage reply = call(QStringLiteral("FindFiles"), {query, 10});
-    const qint64 whole = clock.elapsed();
+    // A pasted page of phrases the parser's rules take, cut at the limit;
+    // the "é" makes the UTF-8 count differ from the character count.
+    QString atLimit;
+    while (atLimit.size() < Intents::maxTextBytes)
+        atLimit += QStringLiteral("pdfs from last week over 5 mb in my documents caf\u00e9 ");
+    while (atLimit.toUtf8().size() > Intents::maxTextBytes)
+        atLimit.chop(1);
+    ASSERT_EQ(atLimit.toUtf8().size(), Intents::maxTextBytes);
+    const QString overByOne = atLimit + QLatin1Char('x');
+    ASSERT_EQ(overByOne.toUtf8().size(), Intents::maxTextBytes + 1);
+    ASSERT_LE(overByOne.size(), Intents::maxTextBytes);
+    // What a session bus lets through: many times the limit.
+    const QString tenMegabytes(10'000'000, QLatin1Char('x'));
+
+    for (const QString &text : {overByOne, tenMegabytes}) {
+        QDBusMessage reply = call(QStringLiteral("FindFiles"), {text, 10});
+        EXPECT_EQ(reply.errorName(), IntentsAdaptor::tooLongError());
+        EXPECT_EQ(reply.errorMessage(), QStringLiteral("The search text is too long (over 64 KB)."));
+        reply = call(QStringLiteral("SearchInVantrello"), {text});
+        EXPECT_EQ(reply.errorName(), IntentsAdaptor::tooLongError());
+        EXPECT_EQ(reply.errorMessage(), QStringLiteral("The search text is too long (over 64 KB)."));
+        reply = call(QStringLiteral("AskVantrello"), {text});
+        EXPECT_EQ(reply.errorName(), IntentsAdaptor::tooLongError());
+        EXPECT_EQ(reply.errorMessage(), QStringLiteral("The question is too long (over 64 KB)."));
+    }
+    // Nothing of a refused call reached the window or the Ask page.
+    EXPECT_TRUE(m_app->query().isEmpty());
+    EXPECT_TRUE(m_model->question().isEmpty());
+
+    QDBusMessage reply = call(QStringLiteral("FindFiles"), {atLimit, 10});
     EXPECT_EQ(reply.errorName(), IntentsAdaptor::nothingFoundError());
-    // Reading the query takes most of the call; none of it stops the loop.
-    EXPECT_LT(longestGap, whole / 2) << longestGap << " of " << whole << " ms";
+    reply = call(QStringLiteral("SearchInVantrello"), {atLimit});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(m_app->query(), atLimit);
+    reply = call(QStringLiteral("FindFiles"), {QStringLiteral("pdfs"), 1});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(reply.arguments().value(0).toStringList(), QStringList{url(m_items[3])});
+}
+
+// The call returns to the event loop at once and its reply follows when the
+// work is done: here only once the library has items.
+TEST_F(IntentsBusTest, RepliesComeLaterWhileTheWindowGoesOn)
+{
+    const QList<FileItem> items = m_items;
+    m_items.clear();
+    // Checks enough for the whole test: the wait ends only with the items.
+    Intents::Services services;
+    services.items = [this] { return m_items; };
+    services.recentDownloads = [] { return QList<FileItem>(); };
+    services.texts = [this] { return m_texts; };
+    services.labels = [] { return QHash<QString, QStringList>(); };
+    services.libraryChecks = 1'000'000;
+    services.libraryCheckIntervalMs = 20;
+    Intents waiting(services, *m_model);
+    QObject owner;
+    QDBusConnection server = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("intents-server"));
+    server.unregisterObject(IntentsAdaptor::objectPath());
+    server.unregisterService(IntentsAdaptor::serviceName());
+    ASSERT_NE(IntentsAdaptor::publish(waiting, *m_app, server, &owner), nullptr);
+
+    QDBusMessage message = QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(), IntentsAdaptor::objectPath(),
+                                                          QStringLiteral("app.vantrello.Intents"),
+                                                          QStringLiteral("FindFiles"));
+    message.setArguments({QStringLiteral("pdfs"), 10});
+    QDBusPendingCall pending = m_client->asyncCall(message, 60'000);
+    // The window keeps turning: a search set meanwhile is taken at once.
+    const QDBusMessage search = call(QStringLiteral("SearchInVantrello"), {QStringLiteral("tickets")});
+    EXPECT_EQ(search.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(m_app->query(), QStringLiteral("tickets"));
+    EXPECT_FALSE(pending.isFinished());
+
+    m_items = items;
+    ASSERT_TRUE(waitFor([&] { return pending.isFinished(); }));
+    ASSERT_EQ(pending.reply().type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(pending.reply().arguments().value(0).toStringList(),
+              (QStringList{url(m_items[3]), url(m_items[0]), url(m_items[2])}));
 }
 
 TEST_F(IntentsBusTest, HostileArgumentsGetOrdinaryResults)
 {
-    const QString huge(1'000'000, QLatin1Char('x'));
-    QDBusMessage reply = call(QStringLiteral("FindFiles"), {huge, 1'000'000});
+    QDBusMessage reply = call(QStringLiteral("FindFiles"), {QStringLiteral("zebra"), 1'000'000});
     EXPECT_EQ(reply.errorName(), IntentsAdaptor::nothingFoundError());
-    reply = call(QStringLiteral("AskVantrello"), {huge});
-    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage);
     // Characters that are not valid text arrive replaced, never as a fault.
     const QString broken = QString(QChar(0xD800)) + QStringLiteral("bill") + QChar(0xDFFF);
     reply = call(QStringLiteral("AskVantrello"), {broken});

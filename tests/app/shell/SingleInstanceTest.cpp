@@ -4,9 +4,19 @@
 #include "store/StoreFixture.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocalSocket>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // A connection from a process of another user is refused by its peer
 // credentials; making one needs a second account (or dropping privileges),
@@ -35,6 +45,96 @@ void sendRaw(const QString &socketPath, const QByteArray &bytes)
     socket.write(bytes);
     ASSERT_TRUE(socket.waitForBytesWritten(2000));
     socket.disconnectFromServer();
+}
+
+QByteArray framed(const QByteArray &payload)
+{
+    QByteArray message(4, '\0');
+    qToBigEndian(quint32(payload.size()), message.data());
+    return message + payload;
+}
+
+// Connections as an idle or stuck client leaves them: plain descriptors,
+// each connected (a blocking connect waits until the listener takes it)
+// from a thread of its own, while this thread's event loop lets the running
+// instance accept. Closed when the object goes.
+class RawConnections
+{
+public:
+    RawConnections(const QString &socketPath, int count)
+    {
+        QFuture<std::vector<int>> opened = QtConcurrent::run([socketPath, count] {
+            std::vector<int> fds;
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(socketPath);
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            for (int i = 0; i < count; ++i) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (fd < 0)
+                    break;
+                if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+                    ::close(fd);
+                    break;
+                }
+                fds.push_back(fd);
+            }
+            return fds;
+        });
+        // The listener takes one connection per turn of the event loop;
+        // qWaitFor would sleep between turns.
+        QDeadlineTimer deadline(60'000);
+        while (!opened.isFinished() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        if (opened.isFinished())
+            m_fds = opened.result();
+    }
+    ~RawConnections()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    RawConnections(const RawConnections &) = delete;
+    RawConnections &operator=(const RawConnections &) = delete;
+
+    int size() const { return int(m_fds.size()); }
+    // Sends what the socket takes now; the listener may have closed it.
+    void send(int index, const QByteArray &bytes)
+    {
+        ::send(m_fds[size_t(index)], bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    // How many of them the listener has closed (the client reads the end).
+    int closedByListener() const
+    {
+        int closed = 0;
+        for (int fd : m_fds) {
+            // The end of the stream, or a reset where the listener closed
+            // with bytes of ours unread.
+            char byte;
+            const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+            if (got == 0 || (got < 0 && errno == ECONNRESET))
+                ++closed;
+        }
+        return closed;
+    }
+
+private:
+    std::vector<int> m_fds;
+};
+
+// Room for `wanted` descriptors of our own beside those the test already
+// uses, within what the system allows: the number that may be opened.
+int roomForDescriptors(int wanted)
+{
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return int(std::min<rlim_t>(rlim_t(wanted), limit.rlim_cur > 256 ? limit.rlim_cur - 256 : 0));
 }
 
 class SingleInstanceTest : public StoreFixture
@@ -85,11 +185,6 @@ TEST_F(SingleInstanceTest, MalformedMessagesAreDroppedAndTheListenerKeepsWorking
     ASSERT_TRUE(running.becomePrimary());
     QSignalSpy received(&running, &SingleInstance::argumentsReceived);
 
-    const auto framed = [](const QByteArray &payload) {
-        QByteArray message(4, '\0');
-        qToBigEndian(quint32(payload.size()), message.data());
-        return message + payload;
-    };
     const QList<QByteArray> garbage = {
         framed("not json"),
         framed("{\"a\": 1}"),
@@ -148,6 +243,116 @@ TEST_F(SingleInstanceTest, ForwardedLinksSteerTheRunningApplication)
     settle(200);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(app.query(), QStringLiteral("tax 2024"));
+}
+
+// 30,000 links in one valid message: the first maxLinksPerMessage reach
+// the running application, the rest are dropped and counted, and the
+// router gets them a few at a time, turn after turn of the event loop.
+TEST_F(SingleInstanceTest, AFloodOfLinksInOneMessageIsCutAndHandedOnInSlices)
+{
+    makeStore();
+    AppState app(*m_defaults);
+    app.setOpenMainWindow([] {});
+    Application application(*m_store, app);
+    SingleInstance running(m_socketPath);
+    ASSERT_TRUE(running.becomePrimary());
+    QObject::connect(&running, &SingleInstance::argumentsReceived, &application, &Application::handleArguments);
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+
+    QStringList links;
+    for (int i = 0; i < 30'000; ++i)
+        links.append(QStringLiteral("vantrello://search?q=%1").arg(i));
+    ASSERT_LT(QJsonDocument(QJsonArray::fromStringList(links)).toJson(QJsonDocument::Compact).size(),
+              SingleInstance::maxMessageBytes);
+    // Every query the window was shown, with the turn it was set on.
+    int turn = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, &turns, [&] { ++turn; });
+    turns.start();
+    QList<QPair<QString, int>> queries;
+    QObject::connect(&app, &AppState::queryChanged, &app, [&] { queries.append({app.query(), turn}); });
+
+    ASSERT_TRUE(sendFromLaterLaunch(m_socketPath, links));
+    ASSERT_TRUE(waitFor([&] { return !received.isEmpty() && application.links().pending() == 0; }));
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first().at(0).toStringList().size(), SingleInstance::maxLinksPerMessage);
+    EXPECT_EQ(running.droppedLinks(), 30'000 - SingleInstance::maxLinksPerMessage);
+
+    ASSERT_EQ(queries.size(), SingleInstance::maxLinksPerMessage);
+    QSet<int> turnsUsed;
+    for (int i = 0; i < queries.size(); ++i) {
+        EXPECT_EQ(queries[i].first, QString::number(i));
+        turnsUsed.insert(queries[i].second);
+    }
+    EXPECT_GE(turnsUsed.size(), SingleInstance::maxLinksPerMessage / DeepLinkQueue::linksPerTurn);
+}
+
+// A message over the size limit, really sent: its connection is closed
+// without the rest being read, nothing is handed on, and the next launch
+// is heard.
+TEST_F(SingleInstanceTest, AMessageOverTheLimitClosesItsConnection)
+{
+    SingleInstance running(m_socketPath);
+    ASSERT_TRUE(running.becomePrimary());
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+
+    QStringList links;
+    while (links.size() * 40 < 2 * SingleInstance::maxMessageBytes)
+        links.append(QStringLiteral("vantrello://search?q=%1-padding-padding").arg(links.size()));
+    const QByteArray message = framed(QJsonDocument(QJsonArray::fromStringList(links)).toJson());
+    ASSERT_GT(message.size(), SingleInstance::maxMessageBytes + 4);
+    // A later launch refuses to send it at all.
+    EXPECT_FALSE(SingleInstance(m_socketPath).sendToPrimary(links, 1000));
+
+    RawConnections client(m_socketPath, 1);
+    ASSERT_EQ(client.size(), 1);
+    // The first bytes carry the length; the listener stops there.
+    client.send(0, message.first(64 * 1024));
+    ASSERT_TRUE(waitFor([&] { return client.closedByListener() == 1; }));
+    EXPECT_EQ(running.openConnections(), 0);
+
+    ASSERT_TRUE(sendFromLaterLaunch(m_socketPath, {QStringLiteral("vantrello://cleanup")}));
+    ASSERT_TRUE(waitFor([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received.first().at(0).toStringList(), QStringList{QStringLiteral("vantrello://cleanup")});
+}
+
+// Thousands of connections that never send anything: a few dozen stay
+// open, every further one is closed at once, and a launch is heard again
+// once the idle ones have gone.
+TEST_F(SingleInstanceTest, IdleConnectionsAreFewAndDoNotStay)
+{
+    const int count = roomForDescriptors(3000);
+    ASSERT_GT(count, 100);
+    SingleInstance::Limits limits;
+    limits.readTimeoutMs = 60'000; // longer than the test: the cap alone acts
+    SingleInstance running(m_socketPath, limits);
+    ASSERT_TRUE(running.becomePrimary());
+
+    RawConnections idle(m_socketPath, count);
+    ASSERT_EQ(idle.size(), count);
+    ASSERT_TRUE(waitFor([&] { return idle.closedByListener() == count - limits.maxConnections; }));
+    EXPECT_EQ(running.openConnections(), limits.maxConnections);
+}
+
+TEST_F(SingleInstanceTest, ConnectionsWithoutAWholeMessageAreClosedAfterTheReadTimeout)
+{
+    SingleInstance::Limits limits;
+    limits.readTimeoutMs = 300;
+    SingleInstance running(m_socketPath, limits);
+    ASSERT_TRUE(running.becomePrimary());
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+
+    RawConnections stuck(m_socketPath, 10);
+    ASSERT_EQ(stuck.size(), 10);
+    // One sends a length and part of the message, then stops.
+    stuck.send(0, framed("[\"vantrello://cleanup\"]").first(10));
+    ASSERT_TRUE(waitFor([&] { return stuck.closedByListener() == 10; }));
+    EXPECT_EQ(running.openConnections(), 0);
+    EXPECT_TRUE(received.isEmpty());
+
+    ASSERT_TRUE(sendFromLaterLaunch(m_socketPath, {QStringLiteral("vantrello://cleanup")}));
+    EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }));
 }
 
 } // namespace

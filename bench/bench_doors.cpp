@@ -1,0 +1,348 @@
+// The program's doors under a flood, with the real main window (offscreen)
+// over a library of N records and the event loop running; reports the
+// longest time the main thread went without serving its event loop:
+//   1. links: one valid message of 30,000 short links (0.9 MB) to the
+//      single-instance socket, sent from another thread as a later launch
+//      sends it, until the last link kept is handled; for comparison, the
+//      first 1,000 of the same links handled in one go, as every link of a
+//      message was before, with each action's cost per link and that of
+//      the longest (64 KB) links; then the heaviest message: 100 shelf
+//      links of 600 new paths each;
+//   2. idle connections: 3,000 connections that never send; how many the
+//      program keeps open, then after the read timeout;
+//   3. intents on a private session bus: FindFiles with an ordinary query,
+//      one at the 64 KB limit, and 10 MB and 60 MB ones (refused); time to
+//      the reply and the peak memory of the process (the caller's copy of
+//      the query included: it runs in a thread of this process).
+//
+//   bench_doors [record count, default 200000]
+#include "EventLoopMeter.h"
+#include "support/PrivateBus.h"
+
+#include "Vantrello/app/search/IntentsAdaptor.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Application.h"
+#include "Vantrello/app/shell/DeepLinkRouter.h"
+#include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/app/shell/SingleInstance.h"
+#include "Vantrello/desktop/DeepLink.h"
+#include "Vantrello/desktop/ShelfStore.h"
+#include "Vantrello/platform/Defaults.h"
+#include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/Intents.h"
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QApplication>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QList<FileItem> libraryRecords(const QString &home, int count)
+{
+    static const char *const kinds[] = {"pdf", "jpg", "txt", "zip", "mp4", "docx"};
+    QList<FileItem> items;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < count; ++i) {
+        FileItem::Fields fields;
+        fields.ext = QString::fromLatin1(kinds[i % 6]);
+        fields.name = QStringLiteral("file %1.").arg(i) + fields.ext;
+        fields.path = home + QStringLiteral("/Documents/folder %1/").arg(i % 500) + fields.name;
+        fields.category = i % 6 == 1 ? FileCategory::images : FileCategory::documents;
+        fields.size = 1000 + i;
+        fields.created = now.addSecs(-i * 60);
+        fields.modified = fields.created;
+        items.append(FileItem(std::move(fields)));
+    }
+    return items;
+}
+
+// Short links of every action, as many as fit in a message under 1 MB.
+QStringList floodLinks(int count)
+{
+    QStringList links;
+    for (int i = 0; i < count; ++i) {
+        switch (i % 6) {
+        case 0: links.append(QStringLiteral("vantrello://search?q=%1").arg(i)); break;
+        case 1: links.append(QStringLiteral("vantrello://reveal?path=/r/%1").arg(i)); break;
+        case 2: links.append(QStringLiteral("vantrello://cleanup")); break;
+        case 3: links.append(QStringLiteral("vantrello://shelf?path=/s/%1").arg(i)); break;
+        case 4: links.append(QStringLiteral("vantrello://open")); break;
+        default: links.append(QStringLiteral("vantrello://copytext?path=/c/%1").arg(i)); break;
+        }
+    }
+    return links;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+qint64 statusKilobytes(const QByteArray &key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Starts a new peak of the resident memory (VmHWM) from the current one.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+std::vector<int> connectIdle(const QString &socketPath, int count)
+{
+    QFuture<std::vector<int>> opened = QtConcurrent::run([socketPath, count] {
+        std::vector<int> fds;
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                break;
+            }
+            fds.push_back(fd);
+        }
+        return fds;
+    });
+    runUntil([&] { return opened.isFinished(); });
+    return opened.result();
+}
+
+void idleConnections(const QString &socketPath, SingleInstance::Limits limits, const char *label)
+{
+    SingleInstance running(socketPath, limits);
+    running.becomePrimary();
+    const int before = openDescriptors();
+    const std::vector<int> idle = connectIdle(socketPath, 3000);
+    settle(500);
+    std::printf("%-34s %zu connected: %d kept open, %d descriptors of the program's own (was %d)\n", label,
+                idle.size(), running.openConnections(), openDescriptors() - int(idle.size()), before);
+    if (limits.readTimeoutMs <= 10'000) {
+        settle(limits.readTimeoutMs + 500);
+        std::printf("%-34s after the %d ms read timeout: %d kept open\n", "", limits.readTimeoutMs,
+                    running.openConnections());
+    }
+    for (int fd : idle)
+        ::close(fd);
+    settle(200);
+}
+
+void findFiles(const QString &address, const QString &label, const QString &query)
+{
+    StallMeter meter;
+    resetPeakMemory();
+    const qint64 rssBefore = statusKilobytes("VmRSS");
+    struct Outcome
+    {
+        qint64 ms;
+        QString reply;
+    };
+    QFuture<Outcome> call = QtConcurrent::run([address, query] {
+        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("bench-client"));
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(), IntentsAdaptor::objectPath(),
+                                           QStringLiteral("app.vantrello.Intents"), QStringLiteral("FindFiles"));
+        message.setArguments({query, 10});
+        QElapsedTimer clock;
+        clock.start();
+        const QDBusMessage reply = client.call(message, QDBus::Block, 600'000);
+        const qint64 ms = clock.elapsed();
+        return Outcome{ms, reply.type() == QDBusMessage::ErrorMessage
+                               ? reply.errorMessage()
+                               : QStringLiteral("%1 files").arg(reply.arguments().value(0).toStringList().size())};
+    });
+    runUntil([&] { return call.isFinished(); });
+    QDBusConnection::disconnectFromBus(QStringLiteral("bench-client"));
+    std::printf("FindFiles %-16s reply in %6lld ms, longest gap %4lld ms, peak memory +%5lld MB: %s\n",
+                qPrintable(label), qlonglong(call.result().ms), qlonglong(meter.longest()),
+                qlonglong((statusKilobytes("VmHWM") - rssBefore) / 1024), qPrintable(call.result().reply));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings, shelf and data go to a temporary home, never the user's.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+    QApplication application(argc, argv);
+    const int count = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 200'000;
+
+    Defaults defaults(home.path() + QStringLiteral("/defaults.json"));
+    defaults.setValue(QStringLiteral("ocrEnabled"), false);
+    LibraryStore::Services services;
+    services.defaults = &defaults;
+    services.textCachePath = home.path() + QStringLiteral("/text-cache.json");
+    const QList<FileItem> records = libraryRecords(home.path(), count);
+    services.scan = [records](const QStringList &) { return ScanResult{records, {}}; };
+    LibraryStore store(std::move(services));
+    store.refresh();
+    runUntil([&] { return store.snapshot().items().size() == count; });
+    AppState app(defaults);
+    showNewMainWindow(store, app);
+    Application shell(store, app);
+    settle(500);
+    std::printf("library: %d records, main window shown\n\n", count);
+
+    // 1. Links.
+    const QStringList links = floodLinks(30'000);
+    {
+        const DeepLinkTargets targets = programDeepLinkTargets(app, store);
+        QElapsedTimer clock;
+        clock.start();
+        // What each action costs the main thread, link by link.
+        QMap<QString, QPair<qint64, qint64>> byHost; // host -> (total ns, longest ns)
+        for (const QString &link : links.mid(0, 1000)) {
+            QElapsedTimer one;
+            one.start();
+            handleDeepLink(link, targets);
+            const qint64 ns = one.nsecsElapsed();
+            QPair<qint64, qint64> &host = byHost[link.section(u'/', 2, 2).section(u'?', 0, 0)];
+            host.first += ns;
+            host.second = std::max(host.second, ns);
+        }
+        const qint64 oneGo = clock.elapsed();
+        settle(1000);
+        // The longest links the router takes: 64 KB, with as many paths as
+        // it keeps, once each with a fresh set of paths.
+        const auto longest = [&](const QString &host, const QString &item) {
+            QString link = QStringLiteral("vantrello://") + host + u'?';
+            for (int i = 0; link.size() + item.size() + 8 < kMaxDeepLinkLength; ++i)
+                link += item.arg(i) + u'&';
+            link.chop(1);
+            QElapsedTimer one;
+            one.start();
+            handleDeepLink(link, targets);
+            const qint64 ns = one.nsecsElapsed();
+            settle(300);
+            std::printf("  %-10s a 64 KB link: %.2f ms\n", qPrintable(host), double(ns) / 1e6);
+        };
+        longest(QStringLiteral("search"), QStringLiteral("q=pdfs%20from%20last%20week%20%1"));
+        longest(QStringLiteral("reveal"), QStringLiteral("path=") + home.path() + QStringLiteral("/Documents/folder%20%1/file%20%1.pdf"));
+        longest(QStringLiteral("shelf"), QStringLiteral("path=/s/long/%1"));
+        longest(QStringLiteral("shelf"), QStringLiteral("path=/s/longer/%1"));
+        longest(QStringLiteral("copytext"), QStringLiteral("path=/c/long/%1"));
+        for (auto host = byHost.cbegin(); host != byHost.cend(); ++host)
+            std::printf("  %-10s %.2f ms a link on average, longest %.2f ms\n", qPrintable(host.key()),
+                        double(host->first) / 1e6 / (1000 / 6), double(host->second) / 1e6);
+        std::printf("before: 1,000 links in one go         %6lld ms without the event loop (%.2f ms a link, "
+                    "30,000: ~%.1f s)\n",
+                    qlonglong(oneGo), double(oneGo) / 1000, double(oneGo) * 30 / 1000);
+        settle(1000);
+    }
+    const QString socketPath = home.path() + QStringLiteral("/vantrello.socket");
+    {
+        SingleInstance running(socketPath);
+        running.becomePrimary();
+        QObject::connect(&running, &SingleInstance::argumentsReceived, &shell, &Application::handleArguments);
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<bool> sent =
+            QtConcurrent::run([socketPath, links] { return SingleInstance(socketPath).sendToPrimary(links); });
+        runUntil([&] { return sent.isFinished() && running.droppedLinks() > 0 && shell.links().pending() == 0; });
+        std::printf("now: 30,000 links in one message      %6lld ms until handled, longest gap %lld ms; "
+                    "%lld links dropped, %lld handed on\n",
+                    qlonglong(clock.elapsed()), qlonglong(meter.longest()), qlonglong(running.droppedLinks()),
+                    qlonglong(links.size() - running.droppedLinks()));
+        settle(1000);
+    }
+
+    {
+        // The heaviest message: a hundred shelf links of 600 new paths each
+        // (as many as fit in one message), so the shelf grows by 60,000
+        // files.
+        QStringList shelfLinks;
+        for (int l = 0; l < SingleInstance::maxLinksPerMessage; ++l) {
+            QString link = QStringLiteral("vantrello://shelf?");
+            for (int p = 0; p < 600; ++p)
+                link += QStringLiteral("path=/f/%1/%2&").arg(l).arg(p);
+            link.chop(1);
+            shelfLinks.append(link);
+        }
+        SingleInstance running(socketPath);
+        running.becomePrimary();
+        QObject::connect(&running, &SingleInstance::argumentsReceived, &shell, &Application::handleArguments);
+        bool received = false;
+        QObject::connect(&running, &SingleInstance::argumentsReceived, &running, [&] { received = true; });
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<bool> sent = QtConcurrent::run(
+            [socketPath, shelfLinks] { return SingleInstance(socketPath).sendToPrimary(shelfLinks); });
+        runUntil([&] { return sent.isFinished() && (!sent.result() || (received && shell.links().pending() == 0)); });
+        std::printf("now: 100 shelf links of 600 paths     %6lld ms until handled, longest gap %lld ms; shelf holds %lld\n",
+                    qlonglong(clock.elapsed()), qlonglong(meter.longest()),
+                    qlonglong(ShelfStore::shared().urls().size()));
+        settle(1000);
+    }
+
+    // 2. Idle connections.
+    std::printf("\n");
+    SingleInstance::Limits unbounded;
+    unbounded.readTimeoutMs = 10'000;
+    unbounded.maxConnections = 1 << 30;
+    idleConnections(socketPath + QStringLiteral("-a"), unbounded, "before (no cap):");
+    idleConnections(socketPath + QStringLiteral("-b"), SingleInstance::Limits(), "now:");
+
+    // 3. Intents.
+    std::printf("\n");
+    PrivateBus bus({QStringLiteral("bench-server")});
+    if (bus.address().isEmpty()) {
+        std::printf("no dbus-daemon: intents not measured\n");
+        return 0;
+    }
+    Intents::Services intentServices;
+    intentServices.items = [&store] { return store.snapshot().items(); };
+    intentServices.recentDownloads = [&store] { return store.snapshot().recentDownloads(); };
+    intentServices.texts = [&store] { return store.textIndex().texts(); };
+    intentServices.labels = [&store] { return store.textIndex().labels(); };
+    AskModel model([&store] { return AskModel::Library{store.snapshot().items(), {}, {}}; });
+    Intents intents(std::move(intentServices), model);
+    QObject owner;
+    IntentsAdaptor::publish(intents, app, QDBusConnection::connectToBus(bus.address(), QStringLiteral("bench-server")),
+                            &owner);
+    QString atLimit;
+    while (atLimit.size() < Intents::maxTextBytes)
+        atLimit += QStringLiteral("pdfs from last week over 5 mb in my documents folder ");
+    atLimit.truncate(Intents::maxTextBytes);
+    findFiles(bus.address(), QStringLiteral("\"pdfs\""), QStringLiteral("pdfs"));
+    findFiles(bus.address(), QStringLiteral("\"images\""), QStringLiteral("images"));
+    findFiles(bus.address(), QStringLiteral("64 KB"), atLimit);
+    findFiles(bus.address(), QStringLiteral("10 MB"), QString(10'000'000, QLatin1Char('x')));
+    findFiles(bus.address(), QStringLiteral("60 MB"), QString(60'000'000, QLatin1Char('x')));
+    return 0;
+}
