@@ -328,13 +328,25 @@ bool TextIndex::shutDown(QDeadlineTimer deadline)
 
 void TextIndex::text(const FileItem &item, QObject *context, std::function<void(const QString &)> done)
 {
+    readOnce(item, reader(), context, std::move(done));
+}
+
+void TextIndex::textOfNamedFile(const FileItem &item, QObject *context, std::function<void(const QString &)> done)
+{
+    readOnce(item, m_reader ? m_reader : extractingReader(ReadScope()), context, std::move(done));
+}
+
+void TextIndex::readOnce(const FileItem &item, TextReader reader, QObject *context,
+                         std::function<void(const QString &)> done)
+{
     const auto known = m_texts.constFind(item.path());
     if (known != m_texts.constEnd()) {
         done(*known);
         return;
     }
     runInBackground(
-        TaskPriority::UserInitiated, this, [item, reader = reader()] { return reader(item, true, CancellationToken()); },
+        TaskPriority::UserInitiated, this,
+        [item, reader = std::move(reader)] { return reader(item, true, CancellationToken()); },
         [this, path = item.path(), context = QPointer<QObject>(context), done = std::move(done)](
             TextCacheEntry entry) {
             store(path, entry);
