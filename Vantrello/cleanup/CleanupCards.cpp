@@ -2,8 +2,11 @@
 
 #include "Vantrello/cleanup/ApplicationIdentifier.h"
 #include "Vantrello/platform/ArchiveListing.h"
+#include "Vantrello/platform/FileIdentity.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 #include <optional>
@@ -31,6 +34,40 @@ bool isExtractableExtension(const QString &ext)
     return extensions.contains(ext);
 }
 
+// The listing of an archive, taken again only when the archive changed: the
+// cards are rebuilt after every scan, and a large compressed tar costs
+// seconds to read through (or to find unlistable) each time. Bounded; shared
+// by the card builds and the checks before a move, on any thread.
+std::optional<QList<ArchiveFile>> archiveFiles(const QString &path)
+{
+    struct Listed
+    {
+        FileIdentity identity;
+        std::optional<QList<ArchiveFile>> files;
+    };
+    static QMutex mutex;
+    static QHash<QString, Listed> listed;
+    constexpr qsizetype kMaxListed = 1000;
+
+    // Taken before the listing: an archive written meanwhile has another
+    // identity by the next look, and is listed again then.
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity || identity->type != FileIdentity::Type::regular)
+        return std::nullopt;
+    {
+        const QMutexLocker lock(&mutex);
+        const auto known = listed.constFind(path);
+        if (known != listed.cend() && known->identity.unchanged(*identity))
+            return known->files;
+    }
+    std::optional<QList<ArchiveFile>> files = listArchiveFiles(path);
+    const QMutexLocker lock(&mutex);
+    if (listed.size() >= kMaxListed)
+        listed.clear();
+    listed.insert(path, {*identity, files});
+    return files;
+}
+
 // Whether the archive's content exists in `folder`, so that trashing the
 // archive loses nothing: the folder holds every regular file the archive
 // lists, by path and size. Unpacking an archive whose entries all lie in one
@@ -43,7 +80,7 @@ bool isUnpackedBeside(const QString &archivePath, const QString &folder)
     // The listing reads the archive; a missing folder needs no listing.
     if (!QFileInfo(folder).isDir())
         return false;
-    const std::optional<QList<ArchiveFile>> files = listArchiveFiles(archivePath);
+    const std::optional<QList<ArchiveFile>> files = archiveFiles(archivePath);
     if (!files)
         return false;
     if (folderHoldsFiles(folder, *files))

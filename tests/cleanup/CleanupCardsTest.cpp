@@ -5,6 +5,7 @@
 #include "support/TestDir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -324,13 +325,22 @@ TEST(CleanupCards, ExtractedOnlyWhenTheFolderHoldsEveryFileOfTheArchive)
     }
 
     // An archive that cannot be listed is never taken for unpacked, whatever
-    // lies beside it.
+    // lies beside it; one rewritten in place since it was listed is listed
+    // again.
     TestDir dir;
     for (const auto &[name, bytes] : whole)
         dir.createFile(QStringLiteral("photos/") + QString::fromUtf8(name), bytes);
-    const QString corrupt = dir.createFile(QStringLiteral("photos.zip"), "PK\x03\x04 not really a zip");
-    EXPECT_TRUE(buildCleanupCards({archiveItem(corrupt, "zip")}, now).isEmpty());
-    EXPECT_FALSE(meetsCardRule(QStringLiteral("extracted"), archiveItem(corrupt, "zip"), now));
+    const QString path = dir.filePath(QStringLiteral("photos.zip"));
+    ASSERT_TRUE(writeTestArchive(path, ArchiveFormat::zip, flat));
+    const FileItem zip = archiveItem(path, "zip");
+    EXPECT_TRUE(meetsCardRule(QStringLiteral("extracted"), zip, now));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 not really a zip");
+    }
+    EXPECT_TRUE(buildCleanupCards({zip}, now).isEmpty());
+    EXPECT_FALSE(meetsCardRule(QStringLiteral("extracted"), zip, now));
 }
 
 TEST(CleanupCards, ZeroByteArchiveNextToItsFolderIsOnTwoCards)
