@@ -109,7 +109,12 @@ std::optional<QList<ArchiveFile>> listArchiveFiles(const QString &path, const Ar
     if (!reader)
         return std::nullopt;
     archive *a = reader.get();
-    archive_read_support_filter_all(a);
+    // The compressions libarchive undoes in process: "all" would also take
+    // in filters that start an outside program on a file's say-so.
+    archive_read_support_filter_gzip(a);
+    archive_read_support_filter_bzip2(a);
+    archive_read_support_filter_xz(a);
+    archive_read_support_filter_zstd(a);
     // The formats of the archives the program recognises by extension (zip,
     // rar, 7z, tar, tgz, gz), and a file of no bytes, which holds nothing.
     archive_read_support_format_zip(a);

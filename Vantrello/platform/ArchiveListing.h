@@ -33,12 +33,12 @@ struct ArchiveListingLimits
 // The regular files the archive at `path` lists, in its order; folders,
 // symbolic links and special files are left out, and a hard link counts as a
 // file of its target's size. Nothing when it cannot be listed whole within
-// `limits`: not a regular file (a symbolic link at the path is refused), not
-// a zip, rar, 7z or tar (plain or compressed) or damaged, an entry whose path
-// is absolute or climbs out with "..", a file whose size the archive does
-// not tell, or more entries, bytes read or time than allowed. A file of no
-// bytes lists nothing. Blocking; any thread (never the main one: a listing
-// may take the whole time allowed).
+// `limits`: not a regular file (a symbolic link at the path is refused); not
+// a zip, rar, 7z or tar (plain, or compressed with gzip, bzip2, xz or zstd),
+// or damaged; an entry whose path is absolute or climbs out with ".."; a
+// file whose size the archive does not tell; or more entries, bytes read or
+// time than allowed. A file of no bytes lists nothing. Blocking; any thread
+// (never the main one: a listing may take the whole time allowed).
 std::optional<QList<ArchiveFile>> listArchiveFiles(const QString &path, const ArchiveListingLimits &limits = {});
 
 // Whether the folder at `folder` holds every one of `files` at its relative
