@@ -1,8 +1,12 @@
 #include "Vantrello/cleanup/CleanupCards.h"
 
 #include "Vantrello/cleanup/ApplicationIdentifier.h"
+#include "Vantrello/platform/ArchiveListing.h"
+#include "Vantrello/platform/FileIdentity.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 #include <optional>
@@ -28,6 +32,67 @@ bool isExtractableExtension(const QString &ext)
         QStringLiteral("tar"), QStringLiteral("tgz"), QStringLiteral("gz"),
     };
     return extensions.contains(ext);
+}
+
+// The listing of an archive, taken again only when the archive changed: the
+// cards are rebuilt after every scan, and a large compressed tar costs
+// seconds to read through (or to find unlistable) each time. Bounded; shared
+// by the card builds and the checks before a move, on any thread.
+std::optional<QList<ArchiveFile>> archiveFiles(const QString &path)
+{
+    struct Listed
+    {
+        FileIdentity identity;
+        std::optional<QList<ArchiveFile>> files;
+    };
+    static QMutex mutex;
+    static QHash<QString, Listed> listed;
+    constexpr qsizetype kMaxListed = 1000;
+
+    // Taken before the listing: an archive written meanwhile has another
+    // identity by the next look, and is listed again then.
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity || identity->type != FileIdentity::Type::regular)
+        return std::nullopt;
+    {
+        const QMutexLocker lock(&mutex);
+        const auto known = listed.constFind(path);
+        if (known != listed.cend() && known->identity.unchanged(*identity))
+            return known->files;
+    }
+    std::optional<QList<ArchiveFile>> files = listArchiveFiles(path);
+    const QMutexLocker lock(&mutex);
+    if (listed.size() >= kMaxListed)
+        listed.clear();
+    listed.insert(path, {*identity, files});
+    return files;
+}
+
+// Whether the archive's content exists in `folder`, so that trashing the
+// archive loses nothing: the folder holds every regular file the archive
+// lists, by path and size. Unpacking an archive whose entries all lie in one
+// top folder named like the archive gives that folder without a second level
+// (photos.zip holding photos/a.jpg gives photos/a.jpg); other unpackers nest
+// it all the same, so both are looked for. An archive that cannot be listed
+// is never taken for unpacked.
+bool isUnpackedBeside(const QString &archivePath, const QString &folder)
+{
+    // The listing reads the archive; a missing folder needs no listing.
+    if (!QFileInfo(folder).isDir())
+        return false;
+    const std::optional<QList<ArchiveFile>> files = archiveFiles(archivePath);
+    if (!files)
+        return false;
+    if (folderHoldsFiles(folder, *files))
+        return true;
+    const QString top = QFileInfo(folder).fileName() + u'/';
+    QList<ArchiveFile> inside;
+    for (const ArchiveFile &file : *files) {
+        if (!file.path.startsWith(top))
+            return false;
+        inside.append({file.path.mid(top.size()), file.size});
+    }
+    return !inside.isEmpty() && folderHoldsFiles(folder, inside);
 }
 
 // The latest of a date and optional dates; an absent date never wins, as if
@@ -94,8 +159,8 @@ struct Rules
         if (!path.endsWith(u'.' + ext, Qt::CaseInsensitive))
             return false;
         // Asked of the disk at every build: the folder may have been removed
-        // since the last one.
-        return QFileInfo(path.chopped(ext.size() + 1)).isDir();
+        // or emptied since the last one.
+        return isUnpackedBeside(path, path.chopped(ext.size() + 1));
     }
 
     bool empty(const FileItem &item) const

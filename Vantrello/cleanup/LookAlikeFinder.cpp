@@ -43,13 +43,15 @@ private:
     std::vector<qsizetype> m_parent;
 };
 
-// The name without its extension, lower-cased, with its folder.
+// The name without its extension, with its folder, letter case kept: names
+// here are case-sensitive, so Report.png and report.PNG are two different
+// files, while IMG_1.HEIC and IMG_1.jpg (or IMG_1.JPG) are one photo saved
+// twice.
 QString sameNameKey(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > slash + 1 ? path.left(dot) : path;
-    return stem.toLower();
+    return dot > slash + 1 ? path.left(dot) : path;
 }
 
 // Width × height from the file's header, 0 when it cannot be read.

@@ -11,8 +11,10 @@
 
 // Photos that look alike: bursts, near-identical shots, one picture saved in
 // two formats. Each photo is compared with the 14 photos created after it;
-// photos in one folder whose names differ only in extension or letter case
-// are joined whatever they look like.
+// photos in one folder whose names differ only in their extension (Report.png
+// and Report.PNG, IMG_1.HEIC and IMG_1.jpg) are joined whatever they look
+// like; the rest of the name and the folder must match exactly, letter case
+// included.
 
 // Makes the print of one photo (by path); absent when it cannot be made.
 // Called from several threads at once.

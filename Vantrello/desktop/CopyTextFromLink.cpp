@@ -74,10 +74,17 @@ void CopyTextFromLink::next()
 
 void CopyTextFromLink::finish()
 {
-    if (m_services.setClipboard)
-        m_services.setClipboard(m_texts.join(QStringLiteral("\n\n")));
-    if (m_services.beep)
-        m_services.beep();
+    if (m_texts.isEmpty()) {
+        // An empty clipboard and the sound of success would say a copy was
+        // made; the user's earlier clipboard would be lost for nothing.
+        if (m_services.nothingCopied)
+            m_services.nothingCopied();
+    } else {
+        if (m_services.setClipboard)
+            m_services.setClipboard(m_texts.join(QStringLiteral("\n\n")));
+        if (m_services.beep)
+            m_services.beep();
+    }
     Q_EMIT finished();
     deleteLater();
 }

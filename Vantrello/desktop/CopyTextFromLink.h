@@ -11,13 +11,16 @@
 // The work of a "copytext" link: the readable text of the named files on the
 // clipboard, in the link's order, joined by a blank line, then a short
 // sound. Started on the main thread; each file's text is read through the
-// text index, which reads off the main thread, one file after another.
+// text index, which reads off the main thread, one file after another. The
+// user named the files, so they are read wherever they lie, in the library
+// or not.
 //
 // Only regular files are read: a path that is not absolute, that names a
 // folder, a FIFO, a device, a socket or a symbolic link, or that is missing,
 // is skipped and gives no text and no separator. Empty texts are dropped;
-// text of white space only counts. When nothing could be read, the
-// clipboard is still set, to the empty string, and the sound still plays.
+// text of white space only counts. When no file gave any text, nothing is
+// copied: the clipboard keeps what it held, no sound plays, and the user is
+// told instead (`nothingCopied`).
 class CopyTextFromLink : public QObject
 {
     Q_OBJECT
@@ -35,7 +38,10 @@ public:
         // extractor's limits in the background).
         std::function<void(const FileItem &item, QObject *context, std::function<void(const QString &)> done)> text;
         std::function<void(const QString &)> setClipboard;
+        // The sound that confirms a copy.
         std::function<void()> beep;
+        // Tells the user that no file gave any text, so nothing was copied.
+        std::function<void()> nothingCopied;
     };
 
     // Starts the work and returns; the object deletes itself when done.

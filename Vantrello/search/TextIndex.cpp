@@ -411,13 +411,28 @@ bool TextIndex::shutDown(QDeadlineTimer deadline)
 
 void TextIndex::text(const FileItem &item, QObject *context, std::function<void(const QString &)> done)
 {
+    readOnce(item, reader(), context, std::move(done));
+}
+
+void TextIndex::textOfNamedFile(const FileItem &item, QObject *context, std::function<void(const QString &)> done)
+{
+    // A file the user named is read wherever it lies: the roots only limit
+    // what the program reads on its own.
+    readOnce(item, m_reader ? m_reader : readerProcessReader(ReaderPool::shared(), std::nullopt), context,
+             std::move(done));
+}
+
+void TextIndex::readOnce(const FileItem &item, TextReader reader, QObject *context,
+                         std::function<void(const QString &)> done)
+{
     const auto known = texts().constFind(item.path());
     if (known != texts().constEnd()) {
         done(*known);
         return;
     }
     runInBackground(
-        TaskPriority::UserInitiated, this, [item, reader = reader()] { return reader(item, true, CancellationToken()); },
+        TaskPriority::UserInitiated, this,
+        [item, reader = std::move(reader)] { return reader(item, true, CancellationToken()); },
         [this, path = item.path(), context = QPointer<QObject>(context), done = std::move(done)](
             TextCacheEntry entry) {
             store({TextCacheRecord::stored(path, entry)});

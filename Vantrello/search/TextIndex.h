@@ -40,7 +40,8 @@ class Defaults;
 // is in an earlier form or was torn, or when an append could not be made.
 //
 // Only files inside the library's roots are read (setLibraryRootsSource),
-// never through a symbolic link at their path.
+// but for a file the user named (textOfNamedFile), and never through a
+// symbolic link at their path.
 //
 // The index does not call the library store: the store connects
 // batchApplied() to its rebuild of the smart collections, and tells the index
@@ -89,6 +90,12 @@ public:
     // write) and `done` is called on the main thread, unless `context` has
     // gone away meanwhile.
     void text(const FileItem &item, QObject *context, std::function<void(const QString &)> done);
+    // The same for a file the user named (a "copytext" link, the file
+    // manager's "Copy Text with Vantrello"): read wherever it lies, since the
+    // roots limit only what the program reads on its own; every other limit
+    // holds (regular files only, never through a symbolic link at its path,
+    // the byte limits).
+    void textOfNamedFile(const FileItem &item, QObject *context, std::function<void(const QString &)> done);
 
     // A file the program moved or renamed: its entry, text and labels follow
     // it (where present). Constant time; the cache file gets the move with
@@ -187,6 +194,7 @@ private:
     void takeOutcome(const TextCacheWriter::Outcome &outcome);
     void tellMovesSoon();
     TextReader reader() const;
+    void readOnce(const FileItem &item, TextReader reader, QObject *context, std::function<void(const QString &)> done);
     void stopJob();
     QList<FileItem> libraryItems() const;
     void setRunning(bool running);

@@ -1,9 +1,12 @@
 #include "Vantrello/cleanup/ApplicationIdentifier.h"
 #include "Vantrello/cleanup/CleanupCards.h"
 
+#include "support/ArchiveMaker.h"
 #include "support/TestDir.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -155,8 +158,9 @@ TEST(CleanupCards, NoItemsOrNoMatchGiveNoCards)
 TEST(CleanupCards, AllCardsInFixedOrderWithTheirTexts)
 {
     TestDir dir;
-    dir.createDir(QStringLiteral("photos"));
-    const QString zip = dir.createFile(QStringLiteral("photos.zip"), "zip");
+    dir.createFile(QStringLiteral("photos/a.jpg"), "aaaa");
+    const QString zip = dir.filePath(QStringLiteral("photos.zip"));
+    ASSERT_TRUE(writeTestArchive(zip, ArchiveFormat::zip, {{"a.jpg", "aaaa"}}));
     const qint64 year = 365 * 86'400;
 
     QList<FileItem> items = {
@@ -232,46 +236,111 @@ TEST(CleanupCards, ItemsLargestFirstEqualSizesInInputOrder)
     EXPECT_EQ(itemNames(cards.first()), expected[0] + expected[1] + expected[2]);
 }
 
+FileItem archiveItem(const QString &path, const char *ext)
+{
+    const QString name = QFileInfo(path).fileName();
+    return item([&](auto &f) { f.path = path; f.ext = ext; }, name);
+}
+
 TEST(CleanupCards, ExtractedNeedsAFolderNamedLikeTheArchive)
 {
     TestDir dir;
-    dir.createDir(QStringLiteral("photos"));
-    dir.createDir(QStringLiteral("backup.tar"));
-    dir.createDir(QStringLiteral("music"));
-    dir.createDir(QStringLiteral("Scans"));
+    for (const char *folder : {"photos", "backup.tar", "music", "Scans"})
+        dir.createFile(QString::fromUtf8(folder) + QStringLiteral("/a.txt"), "data");
     dir.createFile(QStringLiteral("notes"), "a plain file");
 
     struct Case
     {
         const char *name;
         const char *ext;
+        ArchiveFormat format;
         bool extracted;
     };
     const Case cases[] = {
-        {"photos.zip", "zip", true},
-        {"photos.rar", "rar", true},
-        {"photos.7z", "7z", true},
-        {"backup.tar.gz", "gz", true},  // the last extension only
-        {"music.tar.gz", "gz", false},  // needs "music.tar"
-        {"music.tgz", "tgz", true},
-        {"Scans.ZIP", "zip", true},     // upper-case name, lower-case ext
-        {"notes.zip", "zip", false},    // a file, not a folder
-        {"missing.zip", "zip", false},
-        {"photos.bz2", "bz2", false},   // not an extension the rule knows
-        {"photos.dmg", "dmg", false},
+        {"photos.zip", "zip", ArchiveFormat::zip, true},
+        {"photos.7z", "7z", ArchiveFormat::sevenZip, true},
+        {"photos.tar", "tar", ArchiveFormat::tar, true},
+        {"backup.tar.gz", "gz", ArchiveFormat::tarGz, true}, // the last extension only
+        {"music.tar.gz", "gz", ArchiveFormat::tarGz, false}, // needs "music.tar"
+        {"music.tgz", "tgz", ArchiveFormat::tarGz, true},
+        {"Scans.ZIP", "zip", ArchiveFormat::zip, true},      // upper-case name, lower-case ext
+        {"notes.zip", "zip", ArchiveFormat::zip, false},     // a file, not a folder
+        {"missing.zip", "zip", ArchiveFormat::zip, false},
+        {"photos.bz2", "bz2", ArchiveFormat::tar, false},    // not an extension the rule knows
+        {"photos.dmg", "dmg", ArchiveFormat::zip, false},
     };
     for (const Case &c : cases) {
-        const QString name = QString::fromUtf8(c.name);
-        const QString path = dir.createFile(name, "data");
-        const FileItem archive = item([&](auto &f) { f.path = path; f.ext = c.ext; }, name);
-        const QList<CleanupCard> cards = buildCleanupCards({archive}, now);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(writeTestArchive(path, c.format, {{"a.txt", "data"}})) << c.name;
+        const QList<CleanupCard> cards = buildCleanupCards({archiveItem(path, c.ext)}, now);
         EXPECT_EQ(cardIds(cards), c.extracted ? QStringList{"extracted"} : QStringList{}) << c.name;
     }
 
     // The disk is asked anew at every build.
-    const FileItem zip = item([&](auto &f) { f.path = dir.filePath("photos.zip"); f.ext = "zip"; }, "photos.zip");
+    const FileItem zip = archiveItem(dir.filePath("photos.zip"), "zip");
     ASSERT_TRUE(QDir(dir.filePath("photos")).removeRecursively());
     EXPECT_TRUE(buildCleanupCards({zip}, now).isEmpty());
+}
+
+// Trashing an "unzipped" archive must lose nothing: its folder must hold
+// every file it lists, by path and size.
+TEST(CleanupCards, ExtractedOnlyWhenTheFolderHoldsEveryFileOfTheArchive)
+{
+    const QList<ArchiveEntry> flat = {{"a.jpg", "aaaa"}, {"sub/", {}, ArchiveEntry::Kind::folder},
+                                      {"sub/b.txt", "bb"}, {"sub/link", {}, ArchiveEntry::Kind::symlink, "b.txt"}};
+    const QList<ArchiveEntry> topFolder = {{"photos/a.jpg", "aaaa"}, {"photos/sub/b.txt", "bb"}};
+    using Files = QList<std::pair<const char *, QByteArray>>;
+    const Files whole = {{"a.jpg", "aaaa"}, {"sub/b.txt", "bb"}};
+    struct Case
+    {
+        const char *name;
+        QList<ArchiveEntry> entries;
+        Files folder; // what the folder beside it holds
+        bool extracted;
+    };
+    const QList<Case> cases = {
+        {"empty folder", flat, {}, false},
+        {"a file missing", flat, {{"a.jpg", "aaaa"}}, false},
+        {"a size differing", flat, {{"a.jpg", "aaa"}, {"sub/b.txt", "bb"}}, false},
+        {"a file at another place", flat, {{"a.jpg", "aaaa"}, {"b.txt", "bb"}}, false},
+        {"every file", flat, whole, true},
+        {"every file and more", flat, {{"a.jpg", "aaaa"}, {"sub/b.txt", "bb"}, {"c.txt", "new"}}, true},
+        // An archive of one folder unpacks as that folder, or inside it.
+        {"one top folder, unpacked as the folder", topFolder, whole, true},
+        {"one top folder, unpacked inside it", topFolder, {{"photos/a.jpg", "aaaa"}, {"photos/sub/b.txt", "bb"}},
+         true},
+        {"one top folder, a file missing", topFolder, {{"a.jpg", "aaaa"}}, false},
+        {"a folder only of folders", {{"sub/", {}, ArchiveEntry::Kind::folder}}, {}, true},
+    };
+    for (const Case &c : cases) {
+        TestDir dir;
+        dir.createDir(QStringLiteral("photos"));
+        for (const auto &[name, bytes] : c.folder)
+            dir.createFile(QStringLiteral("photos/") + QString::fromUtf8(name), bytes);
+        const QString path = dir.filePath(QStringLiteral("photos.zip"));
+        ASSERT_TRUE(writeTestArchive(path, ArchiveFormat::zip, c.entries)) << c.name;
+        EXPECT_EQ(cardIds(buildCleanupCards({archiveItem(path, "zip")}, now)),
+                  c.extracted ? QStringList{"extracted"} : QStringList{})
+            << c.name;
+    }
+
+    // An archive that cannot be listed is never taken for unpacked, whatever
+    // lies beside it; one rewritten in place since it was listed is listed
+    // again.
+    TestDir dir;
+    for (const auto &[name, bytes] : whole)
+        dir.createFile(QStringLiteral("photos/") + QString::fromUtf8(name), bytes);
+    const QString path = dir.filePath(QStringLiteral("photos.zip"));
+    ASSERT_TRUE(writeTestArchive(path, ArchiveFormat::zip, flat));
+    const FileItem zip = archiveItem(path, "zip");
+    EXPECT_TRUE(meetsCardRule(QStringLiteral("extracted"), zip, now));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 not really a zip");
+    }
+    EXPECT_TRUE(buildCleanupCards({zip}, now).isEmpty());
+    EXPECT_FALSE(meetsCardRule(QStringLiteral("extracted"), zip, now));
 }
 
 TEST(CleanupCards, ZeroByteArchiveNextToItsFolderIsOnTwoCards)

@@ -1,6 +1,7 @@
 #include "Vantrello/cleanup/CleanupTrashCheck.h"
 #include "Vantrello/library/FolderScan.h"
 #include "Vantrello/platform/FileStat.h"
+#include "support/ArchiveMaker.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -34,20 +35,26 @@ TEST(CleanupTrashCheckTest, AFileGoesOnlyWhileItIsWhatWasShownAndStillMeetsItsCa
     const QString grown = home.createFile(QStringLiteral("Downloads/grown.txt"));
     const QString sparse = home.createFile(QStringLiteral("Downloads/sparse.log"));
     const QString gone = home.createFile(QStringLiteral("Downloads/gone.txt"));
-    const QString unpacked = home.createFile(QStringLiteral("Downloads/photos.zip"), "zip bytes");
-    home.mkdir(QStringLiteral("Downloads/photos"));
-    const QString lonely = home.createFile(QStringLiteral("Downloads/lonely.zip"), "zip bytes");
-    home.mkdir(QStringLiteral("Downloads/lonely"));
-    const QString rewritten = home.createFile(QStringLiteral("Downloads/rewritten.zip"), "zip bytes");
-    home.mkdir(QStringLiteral("Downloads/rewritten"));
+    // Archives of one file, each beside a folder that holds it.
+    const auto unpackedArchive = [&](const QString &name) {
+        home.createFile(QStringLiteral("Downloads/") + name + QStringLiteral("/a.txt"), "aaa");
+        const QString path = home.filePath(QStringLiteral("Downloads/") + name + QStringLiteral(".zip"));
+        EXPECT_TRUE(writeTestArchive(path, ArchiveFormat::zip, {{"a.txt", "aaa"}}));
+        return path;
+    };
+    const QString unpacked = unpackedArchive(QStringLiteral("photos"));
+    const QString lonely = unpackedArchive(QStringLiteral("lonely"));
+    const QString rewritten = unpackedArchive(QStringLiteral("rewritten"));
+    const QString emptied = unpackedArchive(QStringLiteral("emptied"));
     const QString both = home.createFile(QStringLiteral("Downloads/both.zip"));
     home.mkdir(QStringLiteral("Downloads/both"));
 
     const CleanupTrashCheck check({card("empty", "Empty files", {recordOf(blank), recordOf(grown), recordOf(sparse),
                                                                  recordOf(gone), recordOf(both)}),
                                    card("extracted", "Already-unzipped archives",
-                                        {recordOf(unpacked), recordOf(lonely), recordOf(rewritten), recordOf(both)})});
-    EXPECT_EQ(check.paths(), (QStringList{blank, grown, sparse, gone, both, unpacked, lonely, rewritten}));
+                                        {recordOf(unpacked), recordOf(lonely), recordOf(rewritten), recordOf(emptied),
+                                         recordOf(both)})});
+    EXPECT_EQ(check.paths(), (QStringList{blank, grown, sparse, gone, both, unpacked, lonely, rewritten, emptied}));
 
     // After the question was shown:
     {
@@ -59,23 +66,22 @@ TEST(CleanupTrashCheckTest, AFileGoesOnlyWhileItIsWhatWasShownAndStillMeetsItsCa
     ASSERT_EQ(::truncate(QFile::encodeName(sparse).constData(), 1'000'000), 0);
     ASSERT_TRUE(QFile::remove(gone));
     ASSERT_TRUE(QDir(home.filePath(QStringLiteral("Downloads/lonely"))).removeRecursively());
+    ASSERT_TRUE(QFile::remove(home.filePath(QStringLiteral("Downloads/emptied/a.txt"))));
     {
         // Same length, its times put back as `touch -r` does.
         struct stat before;
         ASSERT_EQ(::stat(QFile::encodeName(rewritten).constData(), &before), 0);
         QFile file(rewritten);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("ZIP BYTES");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        file.seek(0);
+        file.write(bytes);
         file.close();
         const struct timespec times[2] = {before.st_atim, before.st_mtim};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(rewritten).constData(), times, 0), 0);
     }
-    // Still beside its folder, though no longer empty.
-    {
-        QFile file(both);
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write("now with bytes");
-    }
+    // Still beside its folder (an archive of nothing), though no longer empty.
+    ASSERT_TRUE(writeTestArchive(both, ArchiveFormat::zip, {}));
     ::sync();
 
     const struct
@@ -89,6 +95,7 @@ TEST(CleanupTrashCheckTest, AFileGoesOnlyWhileItIsWhatWasShownAndStillMeetsItsCa
         {gone, QStringLiteral("It no longer exists.")},
         {unpacked, {}},
         {lonely, QStringLiteral("It no longer belongs in \"Already-unzipped archives\".")},
+        {emptied, QStringLiteral("It no longer belongs in \"Already-unzipped archives\".")},
         {rewritten, QStringLiteral("It changed since it was shown.")},
         {home.filePath(QStringLiteral("probe")), QStringLiteral("It changed since it was shown.")},
     };

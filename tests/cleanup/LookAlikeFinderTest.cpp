@@ -190,16 +190,35 @@ TEST(LookAlikeFinder, EachPhotoIsComparedWithTheNext14Only)
 
 TEST(LookAlikeFinder, SameNameInOneFolderJoinsWithoutPrints)
 {
-    PrintTable table; // no prints at all
-    const QList<FileItem> items{
-        makeItem({"/p/IMG_0001.HEIC", 1000, testDate(0), FileCategory::images}),
-        makeItem({"/p/img_0001.jpg", 900, testDate(5)}),
-        makeItem({"/p/Photo.jpg", 1000, testDate(1)}),
-        makeItem({"/q/Photo.png", 1000, testDate(2)}),
+    // Names are case-sensitive here: only the extension may differ, in
+    // anything; the rest of the path must match exactly.
+    struct Case
+    {
+        const char *first;
+        const char *second;
+        bool joined;
     };
-    const auto groups = findLookAlikes(items, 0.45f, {}, table.maker());
-    EXPECT_EQ(groupNames(groups, false), (QList<QStringList>{{"IMG_0001.HEIC", "img_0001.jpg"}}));
-    EXPECT_EQ(groups.first().kind, DuplicateGroup::Kind::similar);
+    const Case cases[] = {
+        {"/p/IMG_1.HEIC", "/p/IMG_1.jpg", true},
+        {"/p/IMG_1.HEIC", "/p/IMG_1.JPG", true},
+        {"/p/Report.png", "/p/Report.PNG", true},
+        {"/p/Report.png", "/p/report.PNG", false},
+        {"/p/Report.png", "/p/report.png", false},
+        {"/p/IMG_0001.HEIC", "/p/img_0001.jpg", false},
+        {"/Photos/a.jpg", "/photos/a.png", false},
+        {"/p/Photo.jpg", "/q/Photo.png", false},
+    };
+    for (const Case &c : cases) {
+        PrintTable table; // no prints at all
+        const QList<FileItem> items{
+            makeItem({QString::fromUtf8(c.first), 1000, testDate(0), FileCategory::images}),
+            makeItem({QString::fromUtf8(c.second), 900, testDate(5), FileCategory::images}),
+        };
+        const auto groups = findLookAlikes(items, 0.45f, {}, table.maker());
+        ASSERT_EQ(groups.size(), c.joined ? 1 : 0) << c.first << " " << c.second;
+        if (c.joined)
+            EXPECT_EQ(groups.first().kind, DuplicateGroup::Kind::similar);
+    }
 }
 
 TEST(LookAlikeFinder, ProgressOfTwentyFiveCandidates)

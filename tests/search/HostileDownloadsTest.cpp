@@ -55,13 +55,21 @@ TEST_F(HostileDownloadsTest, NothingIsReadThatShouldNotBeAndTheRestIsRead)
     EXPECT_EQ(index->cache().size(), m_library.size());
     EXPECT_TRUE(fifo.wasNeverOpened()) << "the FIFO's writer was woken, or killed when it was closed";
 
-    // Asked for one file's text (copy text, a link's "copytext"): the same.
+    // Asked for one file's text (copy text), or for a file the user named (a
+    // link's "copytext", read outside the roots too): the same.
     QObject context;
-    for (const QString &path : {link, fifo.path(), sparse}) {
-        std::optional<QString> text;
-        index->text(textTestItem(path, FileCategory::documents, 0), &context, [&](const QString &read) { text = read; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return text.has_value(); }, 30'000)) << qPrintable(path);
-        EXPECT_EQ(*text, QString()) << qPrintable(path);
+    for (const bool named : {false, true}) {
+        for (const QString &path : {link, fifo.path(), sparse}) {
+            std::optional<QString> text;
+            const FileItem item = textTestItem(path, FileCategory::documents, 0);
+            const auto done = [&](const QString &read) { text = read; };
+            if (named)
+                index->textOfNamedFile(item, &context, done);
+            else
+                index->text(item, &context, done);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return text.has_value(); }, 30'000)) << qPrintable(path);
+            EXPECT_EQ(*text, QString()) << qPrintable(path) << (named ? " named" : "");
+        }
     }
 }
 

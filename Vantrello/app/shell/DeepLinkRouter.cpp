@@ -4,6 +4,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/Clipboard.h"
+#include "Vantrello/platform/Notifications.h"
 #include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -80,15 +81,25 @@ void handleDeepLink(const QString &url, const DeepLinkTargets &targets)
     }
 }
 
-DeepLinkTargets programDeepLinkTargets(AppState &app, LibraryStore &store)
+CopyTextFromLink::Services copyTextServices(LibraryStore &store)
 {
     CopyTextFromLink::Services copy;
     copy.libraryItem = [&store](const QString &path) { return store.item(path); };
     copy.readable = TextExtractor::canExtract;
     copy.text = [&store](const FileItem &item, QObject *context, std::function<void(const QString &)> done) {
-        store.textIndex().text(item, context, std::move(done));
+        store.textIndex().textOfNamedFile(item, context, std::move(done));
     };
     copy.setClipboard = copyTextToClipboard;
     copy.beep = [] { QApplication::beep(); };
-    return {app, store, ShelfStore::shared(), ShelfController::shared(), std::move(copy)};
+    // A link opens no window: a notification is where the user looks.
+    copy.nothingCopied = [] {
+        Notifications::shared().show(QStringLiteral("vantrello.copytext"), QStringLiteral("Nothing copied"),
+                                     QStringLiteral("Vantrello found no text it can read in the chosen files."));
+    };
+    return copy;
+}
+
+DeepLinkTargets programDeepLinkTargets(AppState &app, LibraryStore &store)
+{
+    return {app, store, ShelfStore::shared(), ShelfController::shared(), copyTextServices(store)};
 }

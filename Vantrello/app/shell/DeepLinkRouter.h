@@ -28,7 +28,7 @@ struct DeepLinkTargets
 //   the only selection and the inspector shows; then the main window opens.
 //   Without a usable first path (none, relative, empty) only the window opens;
 // - "copytext": the text of the named regular files goes to the clipboard
-//   (CopyTextFromLink); no window opens;
+//   (CopyTextFromLink), wherever they lie; no window opens;
 // - "search": the search text becomes "q" (empty when absent); window opens;
 // - "cleanup": the search text is cleared, the Clean Up page chosen; window;
 // - "shelf": the named paths (absolute, cleaned) are added to the shelf and
@@ -38,6 +38,12 @@ struct DeepLinkTargets
 // Links of another scheme, and text that is no URL, change nothing. Nothing
 // is reported to the caller.
 void handleDeepLink(const QString &url, const DeepLinkTargets &targets);
+
+// How the running program copies the text of a "copytext" link: the library's
+// records, the text index (any regular file the user named, within the
+// extractor's limits), the clipboard, the system beep, and a notification
+// when nothing was copied.
+CopyTextFromLink::Services copyTextServices(LibraryStore &store);
 
 // The targets of the running program: the shared state, library, shelf and
 // its panel, the library's text index, the clipboard and the system beep.

@@ -1,4 +1,5 @@
 #include "app/cleanup/CleanupPagesFixture.h"
+#include "support/ArchiveMaker.h"
 
 #include "Vantrello/app/cleanup/CleanupCardView.h"
 #include "Vantrello/app/cleanup/CleanupItemsModel.h"
@@ -24,9 +25,10 @@ protected:
         QString id;
         QString title;
         // Relative paths; each file's size is 1,000 × (its index + 1), but a
-        // file on an "empty" card is empty, and one on an "extracted" card has
-        // the folder it was unpacked into beside it: the files really meet
-        // the rules of the safe cards, which are checked again as they move.
+        // file on an "empty" card is empty, and one on an "extracted" card is
+        // an archive (of the size it takes) with the folder it was unpacked
+        // into beside it: the files really meet the rules of the safe cards,
+        // which are checked again as they move.
         QStringList files;
     };
 
@@ -49,6 +51,12 @@ protected:
                     continue;
                 const FileItem item =
                     file(relative, empty.contains(relative) ? QByteArray() : QByteArray(1000 * (index + 1), 'x'));
+                if (card.id == QLatin1String("extracted") && !empty.contains(relative)) {
+                    const QString folder = relative.left(relative.lastIndexOf(u'.'));
+                    m_home.createFile(folder + QStringLiteral("/content.txt"), "unpacked");
+                    ASSERT_TRUE(writeTestArchive(m_home.filePath(relative), ArchiveFormat::zip,
+                                                 {{"content.txt", "unpacked"}}));
+                }
                 byPath.insert(relative, item);
                 items.append(item);
             }

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -71,14 +72,11 @@ protected:
 
     DeepLinkTargets targets()
     {
-        CopyTextFromLink::Services copy;
-        copy.libraryItem = [this](const QString &path) { return m_store->item(path); };
-        copy.readable = TextExtractor::canExtract;
-        copy.text = [this](const FileItem &item, QObject *context, std::function<void(const QString &)> done) {
-            m_store->textIndex().text(item, context, std::move(done));
-        };
+        // The program's own reading, with the sound and the notice counted.
+        CopyTextFromLink::Services copy = copyTextServices(*m_store);
         copy.setClipboard = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
         copy.beep = [this] { ++m_beeps; };
+        copy.nothingCopied = [this] { ++m_nothingCopied; };
         return {*m_app, *m_store, *m_shelf, *m_panel, std::move(copy)};
     }
 
@@ -92,15 +90,23 @@ protected:
         handleDeepLink(url, targets());
     }
 
-    // Routes a "copytext" link and waits for its sound.
-    QString copied(const QStringList &paths)
+    // Routes a "copytext" link and waits for its sound or its notice: the
+    // clipboard's text after the sound; nothing after the notice, when the
+    // clipboard must still hold what it held.
+    std::optional<QString> copied(const QStringList &paths)
     {
-        QGuiApplication::clipboard()->setText(QStringLiteral("earlier contents"));
+        const QString earlier = QStringLiteral("earlier contents");
+        QGuiApplication::clipboard()->setText(earlier);
         const int beeps = m_beeps;
+        const int notices = m_nothingCopied;
         route(link(QStringLiteral("copytext"), paths));
         EXPECT_EQ(m_opened, 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_beeps == beeps + 1; }, 20000));
-        return QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_beeps + m_nothingCopied == beeps + notices + 1; }, 20000));
+        EXPECT_EQ(m_beeps + m_nothingCopied, beeps + notices + 1);
+        if (m_nothingCopied == notices)
+            return QGuiApplication::clipboard()->text();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), earlier);
+        return std::nullopt;
     }
 
     QString m_report;
@@ -111,6 +117,7 @@ protected:
     std::unique_ptr<ShelfController> m_panel;
     int m_opened = 0;
     int m_beeps = 0;
+    int m_nothingCopied = 0;
 };
 
 TEST_F(DeepLinkRouterTest, ActsOnTheSchemeAndHostExactlyAsWritten)
@@ -242,16 +249,61 @@ TEST_F(DeepLinkRouterTest, CopyTextJoinsReadableRegularFilesInLinkOrder)
     EXPECT_EQ(copied({m_notes, a}), QStringLiteral("notes\n\nAlpha"));
     EXPECT_EQ(copied({spaces, a}), QStringLiteral("   \n\nAlpha"));
     EXPECT_EQ(copied({shot}), QStringLiteral("Shot text"));
-    EXPECT_TRUE(copied({pdf}).contains(QStringLiteral("Invoice")));
+    const std::optional<QString> letter = copied({pdf});
+    EXPECT_TRUE(letter && letter->contains(QStringLiteral("Invoice")));
     // Beyond the extractor's size limit for text: skipped, never read.
     const QString huge = m_home.createFile(QStringLiteral("Documents/Copied/huge.txt"), QByteArray(2'000'001, 'x'));
     EXPECT_EQ(copied({huge, a}), QStringLiteral("Alpha"));
-    // Missing, FIFO, device, folder, symbolic link, relative, outside the
-    // library: skipped.
+    // Missing, FIFO, device, folder, symbolic link, relative: skipped.
     EXPECT_EQ(copied({m_home.filePath("gone.txt"), fifo, QStringLiteral("/dev/zero"), m_home.path(), link,
-                      QStringLiteral("Documents/Copied/a.txt"), m_outside, a}),
+                      QStringLiteral("Documents/Copied/a.txt"), a}),
               QStringLiteral("Alpha"));
-    EXPECT_EQ(copied({}), QString());
+}
+
+TEST_F(DeepLinkRouterTest, CopyTextReadsNamedFilesOutsideTheLibrary)
+{
+    // The user named them: where they lie does not matter.
+    QTemporaryDir tmp(QStringLiteral("/tmp/vantrello-copytext-XXXXXX"));
+    ASSERT_TRUE(tmp.isValid());
+    const QString inTmp = tmp.filePath(QStringLiteral("draft.txt"));
+    {
+        QFile file(inTmp);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Draft in tmp");
+    }
+    ASSERT_FALSE(m_store->item(inTmp));
+    ASSERT_FALSE(m_store->item(m_outside));
+    EXPECT_EQ(copied({inTmp}), QStringLiteral("Draft in tmp"));
+    EXPECT_EQ(copied({m_outside, m_notes}), QStringLiteral("not in the library\n\nnotes"));
+}
+
+TEST_F(DeepLinkRouterTest, CopyTextWithoutAnyTextCopiesNothingAndSaysSo)
+{
+    QTemporaryDir tmp(QStringLiteral("/tmp/vantrello-copytext-XXXXXX"));
+    ASSERT_TRUE(tmp.isValid());
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(tmp.filePath(QString::fromUtf8(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString empty = write("empty.txt", {});
+    const QString image = write("blank.png", {});
+    const QString binary = write("tool.bin", QByteArray(64, '\0'));
+    struct Case
+    {
+        const char *name;
+        QStringList paths;
+    };
+    const QList<Case> cases = {
+        {"no paths", {}},
+        {"an empty file", {empty}},
+        {"a file of no kind that holds text", {binary}},
+        {"an unreadable image and a missing file", {image, tmp.filePath(QStringLiteral("gone.txt"))}},
+        {"a folder and a device", {tmp.path(), QStringLiteral("/dev/zero")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(copied(c.paths), std::nullopt) << c.name;
 }
 
 } // namespace
