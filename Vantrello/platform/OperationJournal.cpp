@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -325,14 +326,16 @@ bool finishMove(const JournalRecord &record)
     return true;
 }
 
-Outcome settleMove(const JournalRecord &record)
+// A step whose output still has its hidden name was never published:
+// nothing else was touched, and the hidden file goes. Absent once the hidden
+// name is gone, which only the step's caller can judge.
+std::optional<Outcome> removeUnpublished(const JournalRecord &record)
 {
     if (!folderOnDevice(record.temporary, record.temporaryDevice))
         return Outcome::waiting;
     struct stat hidden;
     switch (presenceOf(record.temporary, &hidden)) {
     case Presence::present:
-        // Not yet published: the source was never touched.
         if (S_ISREG(hidden.st_mode) && ::unlink(record.temporary.constData()) != 0 && errno != ENOENT)
             return Outcome::waiting;
         return Outcome::settled;
@@ -341,6 +344,13 @@ Outcome settleMove(const JournalRecord &record)
     case Presence::absent:
         break;
     }
+    return std::nullopt;
+}
+
+Outcome settleMove(const JournalRecord &record)
+{
+    if (const std::optional<Outcome> unpublished = removeUnpublished(record))
+        return *unpublished;
     if (!folderOnDevice(record.source, record.sourceIdentity.device))
         return Outcome::waiting;
     const Presence source = presenceOf(record.source);
@@ -353,22 +363,10 @@ Outcome settleMove(const JournalRecord &record)
     return finishMove(record) ? Outcome::settled : Outcome::unsettled;
 }
 
+// An output published under its name is done.
 Outcome settleOutput(const JournalRecord &record)
 {
-    if (!folderOnDevice(record.temporary, record.temporaryDevice))
-        return Outcome::waiting;
-    struct stat hidden;
-    switch (presenceOf(record.temporary, &hidden)) {
-    case Presence::present:
-        if (S_ISREG(hidden.st_mode) && ::unlink(record.temporary.constData()) != 0 && errno != ENOENT)
-            return Outcome::waiting;
-        return Outcome::settled;
-    case Presence::absent:
-        return Outcome::settled;
-    case Presence::unknown:
-        break;
-    }
-    return Outcome::waiting;
+    return removeUnpublished(record).value_or(Outcome::settled);
 }
 
 // The file under the hidden name is the user's own: it gets its old name
