@@ -2,6 +2,7 @@
 
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/FileMoves.h"
+#include "Vantrello/platform/WriteAll.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,25 +228,6 @@ std::optional<JournalRecord> decodeRecord(const QByteArray &bytes)
         return record;
     }
     return std::nullopt;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    size_t left = size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        left -= size_t(n);
-    }
-    return true;
 }
 
 // Whether the entry `name` of the folder is still the open file `fd` (not
@@ -521,7 +503,7 @@ JournalEntry::JournalEntry(const JournalRecord &record, const QString &folder)
             continue;
         }
         const QByteArray name = kEntryPrefix + suffix;
-        if (!writeAll(fd, contents) || ::fsync(fd) != 0
+        if (!writeAll(fd, contents.constData(), size_t(contents.size())) || ::fsync(fd) != 0
             || ::renameat2(m_folder, pending.constData(), m_folder, name.constData(), RENAME_NOREPLACE) != 0) {
             const int error = errno;
             ::unlinkat(m_folder, pending.constData(), 0);
