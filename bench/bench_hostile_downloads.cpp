@@ -19,7 +19,8 @@
 #include "EventLoopMeter.h"
 #include "OcrCorpus.h"
 #include "SyntheticHome.h"
-#include "support/HostileFiles.h"
+#include "support/CraftedJpeg.h"
+#include "support/CraftedPdf.h"
 
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Application.h"
@@ -97,13 +98,10 @@ void writeHostileFiles(const QString &folder)
         file.write(bytes);
         file.setFileTime(old, QFileDevice::FileModificationTime);
     };
-    write(QStringLiteral("tree.pdf"), HostileFiles::selfListingPdf());
-    write(QStringLiteral("scans.jpg"), HostileFiles::repeatedScanJpeg(QSize(8000, 8000), 20'000));
-    const QString inflating = folder + QStringLiteral("/inflating.pdf");
-    HostileFiles::writeInflatingPdf(inflating, 1'500'000'000);
-    QFile file(inflating);
-    file.open(QIODevice::ReadWrite);
-    file.setFileTime(old, QFileDevice::FileModificationTime);
+    write(QStringLiteral("tree.pdf"), CraftedPdf::selfListingTree("never read"));
+    write(QStringLiteral("scans.jpg"),
+          CraftedJpeg::withRepeatedLastScan(CraftedJpeg::progressive(QSize(8000, 8000)), 20'000));
+    write(QStringLiteral("inflating.pdf"), CraftedPdf::inflatingContent("never read", 1'500'000'000));
 }
 
 double loadAverage()
