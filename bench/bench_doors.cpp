@@ -18,6 +18,7 @@
 //   bench_doors [record count, default 200000]
 #include "EventLoopMeter.h"
 #include "support/PrivateBus.h"
+#include "support/RawConnect.h"
 
 #include "Vantrello/app/search/IntentsAdaptor.h"
 #include "Vantrello/app/shell/AppState.h"
@@ -42,11 +43,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -114,23 +113,7 @@ void resetPeakMemory()
 
 std::vector<int> connectIdle(const QString &socketPath, int count)
 {
-    QFuture<std::vector<int>> opened = QtConcurrent::run([socketPath, count] {
-        std::vector<int> fds;
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(socketPath);
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        for (int i = 0; i < count; ++i) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-                if (fd >= 0)
-                    ::close(fd);
-                break;
-            }
-            fds.push_back(fd);
-        }
-        return fds;
-    });
+    QFuture<std::vector<int>> opened = QtConcurrent::run([socketPath, count] { return connectRaw(socketPath, count); });
     runUntil([&] { return opened.isFinished(); });
     return opened.result();
 }

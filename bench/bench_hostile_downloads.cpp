@@ -19,16 +19,14 @@
 #include "EventLoopMeter.h"
 #include "OcrCorpus.h"
 #include "SyntheticHome.h"
-#include "support/HostileFiles.h"
+#include "support/CraftedJpeg.h"
+#include "support/CraftedPdf.h"
+#include "support/QuitWhenReady.h"
 
-#include "Vantrello/app/shell/AppState.h"
-#include "Vantrello/app/shell/Application.h"
-#include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,7 +35,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,13 +94,10 @@ void writeHostileFiles(const QString &folder)
         file.write(bytes);
         file.setFileTime(old, QFileDevice::FileModificationTime);
     };
-    write(QStringLiteral("tree.pdf"), HostileFiles::selfListingPdf());
-    write(QStringLiteral("scans.jpg"), HostileFiles::repeatedScanJpeg(QSize(8000, 8000), 20'000));
-    const QString inflating = folder + QStringLiteral("/inflating.pdf");
-    HostileFiles::writeInflatingPdf(inflating, 1'500'000'000);
-    QFile file(inflating);
-    file.open(QIODevice::ReadWrite);
-    file.setFileTime(old, QFileDevice::FileModificationTime);
+    write(QStringLiteral("tree.pdf"), CraftedPdf::selfListingTree("never read"));
+    write(QStringLiteral("scans.jpg"),
+          CraftedJpeg::withRepeatedLastScan(CraftedJpeg::progressive(QSize(8000, 8000)), 20'000));
+    write(QStringLiteral("inflating.pdf"), CraftedPdf::inflatingContent("never read", 1'500'000'000));
 }
 
 double loadAverage()
@@ -116,31 +110,11 @@ double loadAverage()
 // command once reading is under way, ended as main() ends it.
 int runQuitChild(int argc, char **argv)
 {
-    QApplication qtApp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vantrello"));
-    LibraryStore &store = LibraryStore::shared();
-    Application application(store, AppState::shared());
-    application.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const TextIndex &index = store.textIndex();
-        if (!index.isRunning() || index.processed() < 10)
-            return;
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            for (QAction *action : window->findChildren<QAction *>()) {
-                if (action->shortcut() != QKeySequence(Qt::CTRL | Qt::Key_Q))
-                    continue;
-                poll.stop();
-                std::printf("reading %d of %d\nquit %lld\n", index.processed(), index.total(),
-                            (long long)monotonicNs());
-                std::fflush(stdout);
-                action->trigger();
-                return;
-            }
-        }
-    });
-    poll.start(20);
-    return endRun(store, QApplication::exec());
+    return runUntilQuit(
+        argc, argv, [](const TextIndex &index) { return index.isRunning() && index.processed() >= 10; },
+        [](const TextIndex &index) {
+            std::printf("reading %d of %d\nquit %lld\n", index.processed(), index.total(), (long long)monotonicNs());
+        });
 }
 
 void writeNotes(const QString &folder)

@@ -1,6 +1,7 @@
 #include "Vantrello/platform/FileMoves.h"
 
 #include "Vantrello/platform/OperationJournal.h"
+#include "Vantrello/platform/WriteAll.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -52,23 +53,6 @@ Place placeOf(const QByteArray &path)
     if (slash < 0)
         return {QByteArrayLiteral("."), path};
     return {slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1)};
-}
-
-bool writeAll(int fd, const char *data, size_t size, const CrossDeviceSteps &steps)
-{
-    while (size > 0) {
-        const ssize_t n = steps.write ? steps.write(fd, data, size) : ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 ssize_t readSome(int fd, char *buffer, size_t size, off_t offset)
@@ -240,7 +224,7 @@ MoveResult moveAcrossFileSystems(const QByteArray &from, const QByteArray &to, c
             return discard(errno);
         if (n == 0)
             break;
-        if (!writeAll(output.fd, buffer.constData(), size_t(n), steps))
+        if (!writeAll(output.fd, buffer.constData(), size_t(n), steps.write))
             return discard(errno);
         written += n;
     }

@@ -2,6 +2,7 @@
 
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/FileMoves.h"
+#include "Vantrello/platform/WriteAll.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,25 +230,6 @@ std::optional<JournalRecord> decodeRecord(const QByteArray &bytes)
     return std::nullopt;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    size_t left = size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        left -= size_t(n);
-    }
-    return true;
-}
-
 // Whether the entry `name` of the folder is still the open file `fd` (not
 // removed or replaced since it was opened).
 bool stillNamed(int folder, const char *name, int fd)
@@ -325,14 +308,16 @@ bool finishMove(const JournalRecord &record)
     return true;
 }
 
-Outcome settleMove(const JournalRecord &record)
+// A step whose output still has its hidden name was never published:
+// nothing else was touched, and the hidden file goes. Absent once the hidden
+// name is gone, which only the step's caller can judge.
+std::optional<Outcome> removeUnpublished(const JournalRecord &record)
 {
     if (!folderOnDevice(record.temporary, record.temporaryDevice))
         return Outcome::waiting;
     struct stat hidden;
     switch (presenceOf(record.temporary, &hidden)) {
     case Presence::present:
-        // Not yet published: the source was never touched.
         if (S_ISREG(hidden.st_mode) && ::unlink(record.temporary.constData()) != 0 && errno != ENOENT)
             return Outcome::waiting;
         return Outcome::settled;
@@ -341,6 +326,13 @@ Outcome settleMove(const JournalRecord &record)
     case Presence::absent:
         break;
     }
+    return std::nullopt;
+}
+
+Outcome settleMove(const JournalRecord &record)
+{
+    if (const std::optional<Outcome> unpublished = removeUnpublished(record))
+        return *unpublished;
     if (!folderOnDevice(record.source, record.sourceIdentity.device))
         return Outcome::waiting;
     const Presence source = presenceOf(record.source);
@@ -353,22 +345,10 @@ Outcome settleMove(const JournalRecord &record)
     return finishMove(record) ? Outcome::settled : Outcome::unsettled;
 }
 
+// An output published under its name is done.
 Outcome settleOutput(const JournalRecord &record)
 {
-    if (!folderOnDevice(record.temporary, record.temporaryDevice))
-        return Outcome::waiting;
-    struct stat hidden;
-    switch (presenceOf(record.temporary, &hidden)) {
-    case Presence::present:
-        if (S_ISREG(hidden.st_mode) && ::unlink(record.temporary.constData()) != 0 && errno != ENOENT)
-            return Outcome::waiting;
-        return Outcome::settled;
-    case Presence::absent:
-        return Outcome::settled;
-    case Presence::unknown:
-        break;
-    }
-    return Outcome::waiting;
+    return removeUnpublished(record).value_or(Outcome::settled);
 }
 
 // The file under the hidden name is the user's own: it gets its old name
@@ -523,7 +503,7 @@ JournalEntry::JournalEntry(const JournalRecord &record, const QString &folder)
             continue;
         }
         const QByteArray name = kEntryPrefix + suffix;
-        if (!writeAll(fd, contents) || ::fsync(fd) != 0
+        if (!writeAll(fd, contents.constData(), size_t(contents.size())) || ::fsync(fd) != 0
             || ::renameat2(m_folder, pending.constData(), m_folder, name.constData(), RENAME_NOREPLACE) != 0) {
             const int error = errno;
             ::unlinkat(m_folder, pending.constData(), 0);

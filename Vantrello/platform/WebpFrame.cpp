@@ -1,6 +1,7 @@
 #include "Vantrello/platform/WebpFrame.h"
 
 #include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/LittleEndian.h"
 
 #include <QtEndian>
 
@@ -29,23 +30,6 @@ std::optional<Chunk> chunkAt(const QByteArray &data, qsizetype at, qsizetype lim
         return std::nullopt;
     const qsizetype payload = at + 8;
     return Chunk{data.mid(at, 4), payload, qsizetype(size), std::min(limit, payload + qsizetype(size) + (size & 1))};
-}
-
-int littleEndian24(const QByteArray &data, qsizetype at)
-{
-    return uchar(data[at]) | uchar(data[at + 1]) << 8 | uchar(data[at + 2]) << 16;
-}
-
-QByteArray littleEndian24(int value)
-{
-    return QByteArray(1, char(value & 0xFF)) + char(value >> 8 & 0xFF) + char(value >> 16 & 0xFF);
-}
-
-QByteArray littleEndian32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
 }
 
 QByteArray riff(const QByteArray &chunks)

@@ -1,7 +1,8 @@
 // Files made to defeat the decoders, read through the real reading path (the
 // text index's reader processes) next to ordinary notes.
 #include "TextIndexFixture.h"
-#include "support/HostileFiles.h"
+#include "support/CraftedJpeg.h"
+#include "support/CraftedPdf.h"
 
 #include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/ReaderPool.h"
@@ -62,10 +63,9 @@ protected:
 
     // A hostile file of the library, older than the notes (read after them
     // when there is one reading thread).
-    FileItem addHostile(const QString &name, FileCategory category, const QByteArray &bytes = {})
+    FileItem addHostile(const QString &name, FileCategory category, const QByteArray &bytes)
     {
-        const QString path = bytes.isEmpty() ? m_home.filePath(name) : m_home.createFile(name, bytes);
-        const FileItem item = textTestItem(path, category, -1, kBase.addDays(-30));
+        const FileItem item = textTestItem(m_home.createFile(name, bytes), category, -1, kBase.addDays(-30));
         m_library.append(item);
         return item;
     }
@@ -78,13 +78,13 @@ TEST_F(HostileFilesTest, HostileFilesAreRecordedUnreadableAndTheNotesBesideThemA
 {
     m_home.mkdir(QStringLiteral("Downloads"));
     QList<FileItem> hostile = {
-        addHostile(QStringLiteral("Downloads/tree.pdf"), FileCategory::documents, HostileFiles::selfListingPdf()),
+        addHostile(QStringLiteral("Downloads/tree.pdf"), FileCategory::documents,
+                   CraftedPdf::selfListingTree("never read")),
         addHostile(QStringLiteral("Downloads/scans.jpg"), FileCategory::images,
-                   HostileFiles::repeatedScanJpeg(QSize(4000, 4000), 20'000)),
+                   CraftedJpeg::withRepeatedLastScan(CraftedJpeg::progressive(QSize(4000, 4000)), 20'000)),
+        addHostile(QStringLiteral("Downloads/inflating.pdf"), FileCategory::documents,
+                   CraftedPdf::inflatingContent("never read", 1'500'000'000)),
     };
-    ASSERT_TRUE(HostileFiles::writeInflatingPdf(m_home.filePath(QStringLiteral("Downloads/inflating.pdf")),
-                                                1'500'000'000));
-    hostile.append(addHostile(QStringLiteral("Downloads/inflating.pdf"), FileCategory::documents));
     for (const FileItem &item : hostile)
         ASSERT_GT(QFileInfo(item.path()).size(), 0) << qPrintable(item.path());
 
@@ -139,9 +139,10 @@ TEST_F(HostileFilesTest, HostileFilesAreRecordedUnreadableAndTheNotesBesideThemA
 
 TEST_F(HostileFilesTest, AThumbnailThatHangsItsDecoderGivesTheTypeIcon)
 {
-    const QString jpeg =
-        m_home.createFile(QStringLiteral("Downloads/scans.jpg"), HostileFiles::repeatedScanJpeg(QSize(4000, 4000), 20'000));
-    const QString tree = m_home.createFile(QStringLiteral("Downloads/tree.pdf"), HostileFiles::selfListingPdf());
+    const QByteArray scans = CraftedJpeg::withRepeatedLastScan(CraftedJpeg::progressive(QSize(4000, 4000)), 20'000);
+    const QString jpeg = m_home.createFile(QStringLiteral("Downloads/scans.jpg"), scans);
+    const QString tree =
+        m_home.createFile(QStringLiteral("Downloads/tree.pdf"), CraftedPdf::selfListingTree("never read"));
     ThumbnailCache cache;
     for (const QString &path : {jpeg, tree}) {
         QElapsedTimer clock;

@@ -1,21 +1,11 @@
 #include "support/CraftedWebp.h"
 
+#include "Vantrello/platform/LittleEndian.h"
+
 #include <QtEndian>
 
 namespace CraftedWebp {
 namespace {
-
-QByteArray littleEndian24(int value)
-{
-    return QByteArray(1, char(value & 0xFF)) + char(value >> 8 & 0xFF) + char(value >> 16 & 0xFF);
-}
-
-QByteArray littleEndian32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
 
 QByteArray chunk(const char *fourcc, const QByteArray &data)
 {

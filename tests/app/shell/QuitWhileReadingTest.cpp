@@ -1,7 +1,8 @@
 // Quitting while the readers are stuck on hostile files: the program (the
 // application as main() runs it, in a child process) ends within 2 s, its
 // readers with it, after the notes next to the hostile files were read.
-#include "support/HostileFiles.h"
+#include "support/CraftedJpeg.h"
+#include "support/CraftedPdf.h"
 #include "support/TempHome.h"
 
 #include "Vantrello/platform/Defaults.h"
@@ -51,9 +52,9 @@ TEST(QuitWhileReadingTest, QuitEndsTheProgramAndItsReadersWithinTwoSeconds)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
     };
-    makeOld(home.createFile(QStringLiteral("Downloads/tree.pdf"), HostileFiles::selfListingPdf()));
+    makeOld(home.createFile(QStringLiteral("Downloads/tree.pdf"), CraftedPdf::selfListingTree("never read")));
     makeOld(home.createFile(QStringLiteral("Downloads/scans.jpg"),
-                            HostileFiles::repeatedScanJpeg(QSize(4000, 4000), 20'000)));
+                            CraftedJpeg::withRepeatedLastScan(CraftedJpeg::progressive(QSize(4000, 4000)), 20'000)));
     for (int i = 0; i < kNotes; ++i)
         home.createFile(QStringLiteral("Downloads/note %1.md").arg(i), "ordinary note " + QByteArray::number(i));
     {

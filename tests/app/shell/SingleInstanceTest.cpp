@@ -2,6 +2,7 @@
 #include "Vantrello/app/shell/Application.h"
 #include "Vantrello/app/shell/SingleInstance.h"
 #include "store/StoreFixture.h"
+#include "support/RawConnect.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -11,11 +12,9 @@
 #include <QtEndian>
 
 #include <cerrno>
-#include <cstring>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 // A connection from a process of another user is refused by its peer
@@ -63,24 +62,8 @@ class RawConnections
 public:
     RawConnections(const QString &socketPath, int count)
     {
-        QFuture<std::vector<int>> opened = QtConcurrent::run([socketPath, count] {
-            std::vector<int> fds;
-            sockaddr_un address = {};
-            address.sun_family = AF_UNIX;
-            const QByteArray path = QFile::encodeName(socketPath);
-            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-            for (int i = 0; i < count; ++i) {
-                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                if (fd < 0)
-                    break;
-                if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-                    ::close(fd);
-                    break;
-                }
-                fds.push_back(fd);
-            }
-            return fds;
-        });
+        QFuture<std::vector<int>> opened =
+            QtConcurrent::run([socketPath, count] { return connectRaw(socketPath, count); });
         // The listener takes one connection per turn of the event loop;
         // qWaitFor would sleep between turns.
         QDeadlineTimer deadline(60'000);

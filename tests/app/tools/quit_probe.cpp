@@ -6,18 +6,10 @@
 // Quit command (the action Ctrl+Q triggers) and ends as main() ends it.
 //
 //   quit_probe <count>
-#include "Vantrello/app/shell/AppState.h"
-#include "Vantrello/app/shell/Application.h"
-#include "Vantrello/app/shell/Quitting.h"
-#include "Vantrello/search/TextIndex.h"
-#include "Vantrello/store/LibraryStore.h"
+#include "support/QuitWhenReady.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
-#include <QWidget>
 
 #include <cstdio>
 #include <ctime>
@@ -40,35 +32,19 @@ int childCount()
 
 int main(int argc, char **argv)
 {
-    QApplication qtApp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vantrello"));
     const int notes = argc > 1 ? QByteArray(argv[1]).toInt() : 0;
-    LibraryStore &store = LibraryStore::shared();
-    Application application(store, AppState::shared());
-    application.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const TextIndex &index = store.textIndex();
-        int read = 0;
-        for (const QString &text : index.texts())
-            read += text.startsWith(QLatin1String("ordinary note")) ? 1 : 0;
-        if (read < notes || !index.isRunning())
-            return;
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            for (QAction *action : window->findChildren<QAction *>()) {
-                if (action->shortcut() != QKeySequence(Qt::CTRL | Qt::Key_Q))
-                    continue;
-                poll.stop();
-                timespec now;
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                std::printf("searchable\nreaders %d\nquit %lld\n", childCount(),
-                            (long long)now.tv_sec * 1'000'000'000 + now.tv_nsec);
-                std::fflush(stdout);
-                action->trigger();
-                return;
-            }
-        }
-    });
-    poll.start(20);
-    return endRun(store, QApplication::exec());
+    return runUntilQuit(
+        argc, argv,
+        [notes](const TextIndex &index) {
+            int read = 0;
+            for (const QString &text : index.texts())
+                read += text.startsWith(QLatin1String("ordinary note")) ? 1 : 0;
+            return read >= notes && index.isRunning();
+        },
+        [](const TextIndex &) {
+            timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("searchable\nreaders %d\nquit %lld\n", childCount(),
+                        (long long)now.tv_sec * 1'000'000'000 + now.tv_nsec);
+        });
 }
