@@ -79,7 +79,8 @@ bool FileOperation::start(int total, Work work, std::function<void(const Outcome
                             settleInterruptedOperations(SettleMode::quiet);
                             return work(fileDone);
                         })
-                            .withPriority(threadPoolPriority(TaskPriority::UserInitiated))
+                            .onThreadPool(poolFor(TaskPriority::UserFiles))
+                            .withPriority(threadPoolPriority(TaskPriority::UserFiles))
                             .spawn());
     return true;
 }

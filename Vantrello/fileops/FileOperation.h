@@ -16,8 +16,9 @@
 // a worker thread, so that the window never waits for the disk however many
 // files a sort, a batch rename or an undo takes.
 //
-// Lives on the main thread; the work runs on the thread pool at
-// user-initiated priority and must not touch objects of the main thread.
+// Lives on the main thread; the work runs on the pool of operations on the
+// user's files (TaskPriority::UserFiles), never behind a scan, and must not
+// touch objects of the main thread.
 // Signals: runningChanged when a batch starts and after it ended (the
 // outcome has been handed over by then); progressChanged as files are done,
 // at most about every 50 ms. Destroying the object waits for a running batch.

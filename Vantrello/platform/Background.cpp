@@ -7,7 +7,7 @@
 
 namespace {
 
-// Like Qt's global pool, both pools are emptied while the application
+// Like Qt's global pool, the pools are emptied while the application
 // object goes, before what the work may still use (widgets, fonts, the event
 // loop) is gone. The indexing pool has as many threads as cores.
 void emptyPoolsOnExit()
@@ -26,12 +26,27 @@ QThreadPool &indexingPool()
     return pool;
 }
 
+QThreadPool &fileOperationPool()
+{
+    // Two threads: a move to the Trash need not wait for a long sort. They
+    // go when idle, as all pool threads do.
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(2);
+        return true;
+    }();
+    Q_UNUSED(sized);
+    emptyPoolsOnExit();
+    return pool;
+}
+
 } // namespace
 
 int threadPoolPriority(TaskPriority priority)
 {
     // QThreadPool runs higher numbers first.
     switch (priority) {
+    case TaskPriority::UserFiles:
     case TaskPriority::UserInitiated:
         return 2;
     case TaskPriority::Utility:
@@ -62,12 +77,22 @@ QThreadPool &backgroundPool()
 
 QThreadPool &poolFor(TaskPriority priority)
 {
-    return priority == TaskPriority::Indexing ? indexingPool() : backgroundPool();
+    switch (priority) {
+    case TaskPriority::UserFiles:
+        return fileOperationPool();
+    case TaskPriority::Indexing:
+        return indexingPool();
+    case TaskPriority::UserInitiated:
+    case TaskPriority::Utility:
+    case TaskPriority::Background:
+        break;
+    }
+    return backgroundPool();
 }
 
 bool waitForBackgroundWork(QDeadlineTimer deadline)
 {
-    for (QThreadPool *pool : {&backgroundPool(), &indexingPool()}) {
+    for (QThreadPool *pool : {&fileOperationPool(), &backgroundPool(), &indexingPool()}) {
         const qint64 left = deadline.remainingTime();
         if (!pool->waitForDone(left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX))))
             return false;

@@ -9,15 +9,20 @@
 #include <type_traits>
 #include <utility>
 
-// Fixed priorities of background work, highest first. The first three share
-// the background pool and only order its queue. Indexing is bulk work nobody
-// waits for (reading the text of the whole library): it runs on threads of
-// its own, so that a long run never holds up the queue of the others. Its
-// threads keep the program's CPU priority: they take locks the window takes
-// too (the event queue, the allocator, Qt's pool), and a thread of lower
-// priority holding one of those on a busy machine would stall the window
-// for hundreds of milliseconds.
-enum class TaskPriority { UserInitiated, Utility, Background, Indexing };
+// Fixed priorities of background work, highest first. UserFiles is work
+// the user asked for on their own files (moves to the Trash, sorts, renames,
+// undos, quick actions): it runs on a small pool of its own, because on a
+// machine with one or two cores the background pool has as few threads, and
+// a scan of a large library would hold them all for minutes. UserInitiated,
+// Utility and Background share the background pool and only order its
+// queue. Indexing is bulk work nobody waits for (reading the text of the
+// whole library): it runs on threads of its own, so that a long run never
+// holds up the queue of the others. Its threads keep the program's CPU
+// priority: they take locks the window takes too (the event queue, the
+// allocator, Qt's pool), and a thread of lower priority holding one of
+// those on a busy machine would stall the window for hundreds of
+// milliseconds.
+enum class TaskPriority { UserFiles, UserInitiated, Utility, Background, Indexing };
 
 int threadPoolPriority(TaskPriority priority);
 
@@ -27,8 +32,8 @@ int threadPoolPriority(TaskPriority priority);
 // long work of ours would make every such paint wait for a free thread.
 QThreadPool &backgroundPool();
 
-// The pool of work at `priority`: the indexing pool for Indexing, else the
-// background pool.
+// The pool of work at `priority`: the file operation pool for UserFiles,
+// the indexing pool for Indexing, else the background pool.
 QThreadPool &poolFor(TaskPriority priority);
 
 // Waits until no work of any pool is queued or running, or until

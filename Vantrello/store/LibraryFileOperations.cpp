@@ -25,7 +25,7 @@ void LibraryStore::moveToTrash(const QStringList &paths, TrashCheck check,
     std::shared_ptr<OperationTicket> ticket = OperationsUnderWay::shared().begin(
         {QStringLiteral("moving %1 to the Trash"), QStringLiteral("moved")}, int(paths.size()));
     runInBackground(
-        TaskPriority::UserInitiated, this,
+        TaskPriority::UserFiles, this,
         [paths, check = std::move(check), duplicates, ticket] {
             TrashOutcome outcome;
             for (qsizetype i = 0; i < paths.size(); ++i) {

@@ -352,14 +352,16 @@ void LibraryStore::recordEdit(LibraryEdit edit)
 void LibraryStore::buildEdits()
 {
     // One build at a time, each from the snapshot installed when it began;
-    // edits that arrive meanwhile go into the next build.
+    // edits that arrive meanwhile go into the next build. Showing a change
+    // the user made to their files is part of making it: it runs with the
+    // operations on their files, never behind a scan.
     if (m_editBuildRunning || m_installedSequence == m_lastSequence)
         return;
     m_editBuildRunning = true;
     const quint64 installation = m_installation;
     const quint64 through = m_lastSequence;
     runInBackground(
-        TaskPriority::UserInitiated, this,
+        TaskPriority::UserFiles, this,
         [items = m_snapshot.items(), edits = editsAfter(m_installedSequence), roots = m_roots] {
             return Prepared::make(LibrarySnapshot::fromItems(applyEdits(items, edits)), roots);
         },

@@ -100,4 +100,39 @@ TEST(Background, IndexingWorkRunsOnThreadsOfItsOwn)
     EXPECT_TRUE(indexingDone);
 }
 
+// Work the user asked for on their own files never queues behind a scan,
+// which on a machine of one or two cores holds every background thread.
+TEST(Background, WorkOnTheUsersFilesRunsWhileTheBackgroundPoolIsFull)
+{
+    QObject context;
+    QSemaphore started;
+    QSemaphore release;
+    const int threads = backgroundPool().maxThreadCount();
+    int scansDone = 0;
+    for (int i = 0; i < threads; ++i) {
+        runInBackground(TaskPriority::Background, &context, [&] {
+            started.release();
+            release.acquire();
+        }, [&] { ++scansDone; });
+    }
+    ASSERT_TRUE(started.tryAcquire(threads, 60000));
+    QSemaphore fileWorkStarted;
+    QSemaphore fileWorkRelease;
+    bool fileWorkDone = false;
+    runInBackground(TaskPriority::UserFiles, &context, [&] {
+        fileWorkStarted.release();
+        fileWorkRelease.acquire();
+    }, [&] { fileWorkDone = true; });
+    EXPECT_TRUE(fileWorkStarted.tryAcquire(1, 60000));
+    release.release(threads);
+    ASSERT_TRUE(backgroundPool().waitForDone(60000));
+    // Waiting for all background work waits for it too.
+    EXPECT_FALSE(waitForBackgroundWork(QDeadlineTimer(50)));
+    fileWorkRelease.release();
+    EXPECT_TRUE(waitForBackgroundWork(QDeadlineTimer(60000)));
+    waitFor([&] { return fileWorkDone && scansDone == threads; });
+    EXPECT_TRUE(fileWorkDone);
+    EXPECT_EQ(scansDone, threads);
+}
+
 } // namespace

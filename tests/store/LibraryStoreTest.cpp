@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
+#include <QScopeGuard>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -291,6 +293,12 @@ TEST_F(StoreTest, CardsOfAnOlderSnapshotNeverReplaceThoseOfANewerOne)
 {
     const QString a = m_home.createFile(QStringLiteral("Documents/a.txt"), "a");
     m_home.createFile(QStringLiteral("Documents/b.txt"), "b");
+    // The held job and the newer one run side by side, also on one core,
+    // where the pool has a single thread.
+    QThreadPool &pool = backgroundPool();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(std::max(2, threads));
+    const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
     QSemaphore gate;
     std::atomic<int> builds{0};
     LibraryStore &store = makeStore([&](LibraryStore::Services &services) {

@@ -28,7 +28,7 @@ void runQuickAction(LibraryStore &store, AppState &app, std::function<QuickActio
         settleInterruptedOperations(SettleMode::quiet);
         return work();
     };
-    runInBackground(TaskPriority::UserInitiated, &store, settledFirst, [&store, &app](QuickActions::Result result) {
+    runInBackground(TaskPriority::UserFiles, &store, settledFirst, [&store, &app](QuickActions::Result result) {
         if (result.error) {
             store.setLastError(*result.error);
             return;

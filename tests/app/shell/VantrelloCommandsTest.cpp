@@ -284,7 +284,7 @@ TEST_F(VantrelloCommandsTest, MoveToTrashDeletesToLineStartWhileEditingElseTrash
         QTest::keyClick(m_notes, Qt::Key_Left);
     press(Qt::CTRL | Qt::Key_Backspace);
     EXPECT_EQ(m_notes->toPlainText(), QStringLiteral("first line\nworld"));
-    backgroundPool().waitForDone(); // a trash would have run by now
+    waitForBackgroundWork(QDeadlineTimer::Forever); // a trash would have run by now
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(QFile::exists(m_invoice));
 
@@ -292,7 +292,7 @@ TEST_F(VantrelloCommandsTest, MoveToTrashDeletesToLineStartWhileEditingElseTrash
     focusFiles();
     m_app->setSelection({});
     press(Qt::CTRL | Qt::Key_Backspace);
-    backgroundPool().waitForDone();
+    waitForBackgroundWork(QDeadlineTimer::Forever);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(QFile::exists(m_invoice));
 
