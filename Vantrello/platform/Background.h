@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/platform/MemoryTrim.h"
+
 #include <QDeadlineTimer>
 #include <QFutureWatcher>
 #include <QThreadPool>
@@ -63,4 +65,21 @@ void runInBackground(TaskPriority priority, QObject *context, Work work, Done do
                            .onThreadPool(poolFor(priority))
                            .withPriority(threadPoolPriority(priority))
                            .spawn());
+}
+
+// Drops the given reference to a large value on a worker thread: freeing
+// a library of hundreds of thousands of records takes longer than a frame.
+// The freed memory then goes back to the system: the scan's threads made the
+// records in arenas of their own, which would otherwise keep every replaced
+// library's worth of pages resident, scan after scan.
+template <typename T>
+void releaseInBackground(QObject *context, T value)
+{
+    runInBackground(
+        TaskPriority::Background, context,
+        [value = std::move(value)]() mutable {
+            value = T();
+            returnFreedMemory();
+        },
+        [] {});
 }

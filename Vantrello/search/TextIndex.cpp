@@ -209,7 +209,9 @@ QList<FileItem> TextIndex::libraryItems() const
 
 void TextIndex::update(const QList<FileItem> &items)
 {
-    m_lastItems = items;
+    // The list replaced may hold the last references to a whole former
+    // library.
+    releaseInBackground(this, std::exchange(m_lastItems, items));
     if (!m_enabled)
         return;
     stopJob();

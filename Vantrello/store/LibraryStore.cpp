@@ -7,7 +7,6 @@
 #include "Vantrello/library/RootCounts.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
-#include "Vantrello/platform/MemoryTrim.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/ProgramServices.h"
 
@@ -18,23 +17,6 @@ namespace {
 const QString kRoots = QStringLiteral("roots");
 const QString kTextCacheDiskFull =
     QStringLiteral("Vantrello couldn't save the text it read from your files: the disk is full.");
-
-// Drops the last reference to a large value on a worker thread: freeing a
-// library of hundreds of thousands of records takes longer than a frame.
-// The freed memory then goes back to the system: the scan's threads made the
-// records in arenas of their own, which would otherwise keep every replaced
-// library's worth of pages resident, scan after scan.
-template <typename T>
-void releaseInBackground(QObject *context, T value)
-{
-    runInBackground(
-        TaskPriority::Background, context,
-        [value = std::move(value)]() mutable {
-            value = T();
-            returnFreedMemory();
-        },
-        [] {});
-}
 
 } // namespace
 
