@@ -1,5 +1,6 @@
 #include "Vantrello/platform/FileMoves.h"
 
+#include "Vantrello/platform/Descriptor.h"
 #include "Vantrello/platform/OperationJournal.h"
 #include "Vantrello/platform/WriteAll.h"
 
@@ -25,20 +26,6 @@ MoveResult failure(int error)
 {
     return {error == EEXIST || error == ENOTEMPTY ? MoveStatus::targetExists : MoveStatus::failed, error};
 }
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor
-{
-    int fd = -1;
-    Descriptor(int descriptor = -1) : fd(descriptor) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // A path split into its folder and its last name.
 struct Place

@@ -1,6 +1,7 @@
 #include "Vantrello/platform/GifFrame.h"
 
 #include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/LittleEndian.h"
 
 #include <algorithm>
 
@@ -10,16 +11,6 @@ constexpr uchar kExtension = 0x21;
 constexpr uchar kImage = 0x2C;
 constexpr uchar kTrailer = 0x3B;
 constexpr uchar kGraphicControl = 0xF9;
-
-int littleEndian16(const QByteArray &bytes, qsizetype at)
-{
-    return uchar(bytes[at]) | uchar(bytes[at + 1]) << 8;
-}
-
-QByteArray littleEndian16(int value)
-{
-    return QByteArray(1, char(value & 0xFF)) + char(value >> 8 & 0xFF);
-}
 
 // Bytes of the colour table that a packed field announces (bit 7 set: 3 ×
 // 2^(size + 1)), 0 when there is none.

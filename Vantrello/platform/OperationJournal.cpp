@@ -1,5 +1,6 @@
 #include "Vantrello/platform/OperationJournal.h"
 
+#include "Vantrello/platform/Descriptor.h"
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/FileMoves.h"
 #include "Vantrello/platform/WriteAll.h"
@@ -36,20 +37,6 @@ const QByteArray kPendingPrefix = QByteArrayLiteral("pending-");
 const QByteArray kMovePrefix = QByteArrayLiteral(".vantrello-move-");
 const QByteArray kRenamePrefix = QByteArrayLiteral(".vantrello-rename-");
 const QByteArray kOutputMark = QByteArrayLiteral(".vantrello-");
-
-// Closes a descriptor when it goes out of scope.
-struct Descriptor
-{
-    int fd = -1;
-    explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 QByteArray randomLettersAndDigits(int count)
 {

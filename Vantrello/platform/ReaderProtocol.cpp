@@ -1,5 +1,7 @@
 #include "Vantrello/platform/ReaderProtocol.h"
 
+#include "Vantrello/platform/WriteAll.h"
+
 #include <QDataStream>
 #include <QIODevice>
 
@@ -98,21 +100,6 @@ bool takeList(QDataStream &in, QStringList &list)
     return true;
 }
 
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // Reads exactly `size` bytes before `deadline`.
 bool readAll(int fd, char *data, qint64 size, QDeadlineTimer deadline)
 {
@@ -198,7 +185,10 @@ bool writeFrame(int fd, const QByteArray &payload)
         return false;
     const quint32 length = quint32(payload.size());
     const char header[4] = {char(length >> 24), char(length >> 16), char(length >> 8), char(length)};
-    return writeAll(fd, header, 4) && writeAll(fd, payload.constData(), payload.size());
+    // send() rather than write(): a reader gone mid-frame must give EPIPE,
+    // not a SIGPIPE that ends the program.
+    const auto send = [](int to, const void *data, size_t size) { return ::send(to, data, size, MSG_NOSIGNAL); };
+    return writeAll(fd, header, 4, send) && writeAll(fd, payload.constData(), size_t(payload.size()), send);
 }
 
 FrameWait waitForFrame(int fd, int milliseconds)

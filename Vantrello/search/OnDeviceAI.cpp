@@ -208,8 +208,9 @@ std::optional<QString> availabilityMessage()
     const std::optional<QString> message = state.message;
     if (state.fresh.hasExpired() && !state.checking) {
         state.checking = true;
-        // The check outlives no caller: it has no context but the pool.
-        QtConcurrent::task([base] {
+        // The check outlives no caller: it has no context but the pool, and
+        // nothing waits for its future.
+        (void)QtConcurrent::task([base] {
             const Probe result = probe(base, availabilityTimeoutMs.load());
             remember(base, result);
             QMutexLocker done(&known().lock);

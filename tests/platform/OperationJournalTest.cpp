@@ -31,8 +31,9 @@ void leaveRecord(const JournalRecord &record, const QString &journal)
     const JournalEntry entry(record, journal);
     ASSERT_TRUE(entry.isWritten());
     for (const QString &name : entries(journal)) {
-        if (!before.contains(name))
+        if (!before.contains(name)) {
             ASSERT_TRUE(QFile::copy(journal + "/" + name, journal + "/entry-left-" + QString::number(before.size())));
+        }
     }
 }
 
@@ -137,8 +138,9 @@ TEST(OperationJournalTest, InterruptedMovesAreSettledOnlyWhenSafe)
             EXPECT_EQ(entries(f.dir.filePath("Sorted")), c.sorted);
             for (const QString &folder : {QStringLiteral("Downloads"), QStringLiteral("Sorted")}) {
                 for (const QString &name : entries(f.dir.filePath(folder))) {
-                    if (name == QLatin1String("report.pdf") && !c.reported)
+                    if (name == QLatin1String("report.pdf") && !c.reported) {
                         EXPECT_EQ(contents(f.dir.filePath(folder + "/" + name)), "the report");
+                    }
                 }
             }
             const bool told = c.reported && mode == SettleMode::report;
