@@ -39,12 +39,14 @@ QDateTime arrival(const FileItem &item)
 
 std::optional<QString> expandDestination(const QString &destination)
 {
+    // Cleaned of "." and ".." steps: the folder is named as it reads, and
+    // the operation journal records only such paths.
     if (destination == QLatin1String("~"))
-        return homePath();
+        return QDir::cleanPath(homePath());
     if (destination.startsWith(QLatin1String("~/")))
-        return homePath() + destination.mid(1);
+        return QDir::cleanPath(homePath() + destination.mid(1));
     if (destination.startsWith(QLatin1Char('/')))
-        return destination;
+        return QDir::cleanPath(destination);
     return std::nullopt;
 }
 

@@ -140,5 +140,6 @@ private:
 
 // A destination as a folder path: a leading "~" (alone or before "/")
 // becomes the home folder; absolute paths stay; anything else is no usable
-// folder. Not standardised.
+// folder. "." and ".." steps are cleaned away (QDir::cleanPath); links are
+// not resolved.
 std::optional<QString> expandDestination(const QString &destination);

@@ -6,12 +6,18 @@
 #include "Vantrello/platform/SystemThumbnails.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 // Device pixels per logical pixel of the pictures made.
 constexpr qreal kScale = 2.0;
+// Wall-clock time a reader gets for one picture: a large photo is decoded
+// scaled in well under a second; the reading threads are shared with
+// searches and the text index, which a file that hangs its decoder must not
+// hold up for long.
+constexpr std::chrono::milliseconds kPictureTimeLimit{4000};
 
 // Pictures of images and PDFs come from a reader process: a file that
 // hangs, crashes or floods a decoder gets what a file of its type without a
@@ -24,7 +30,7 @@ QImage contentPicture(const QString &path, int box)
     request.kind = ReadingKind::thumbnail;
     request.path = path;
     request.box = box;
-    return ReaderPool::shared().read(request).answer.image;
+    return ReaderPool::shared().read(request, CancellationToken(), kPictureTimeLimit).answer.image;
 }
 
 QImage makeThumbnail(const QString &path, int box)

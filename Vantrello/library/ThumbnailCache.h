@@ -45,8 +45,10 @@ public:
     static QString key(const QString &path, qreal size);
 
     // The picture of a file at a size: the cached one, else a new one, which
-    // is then cached. Never null. Blocks while it reads the file: call it off
-    // the main thread. The file is read without touching its access time.
+    // is then cached. Never null. Blocks while it reads the file (a reader
+    // process gets a few seconds for a picture; past them the file gets its
+    // type's icon): call it off the main thread. The file is read without
+    // touching its access time.
     QImage thumbnail(const QString &path, qreal size);
 
     // The cached picture under a key, without making one: cheap enough for

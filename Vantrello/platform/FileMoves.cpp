@@ -259,6 +259,10 @@ MoveResult moveAcrossFileSystems(const QByteArray &from, const QByteArray &to, c
         return takeBack(ESTALE);
     if (::unlinkat(sourceFolder.fd, source.name.constData(), 0) != 0)
         return takeBack(errno);
+    // The journal's record goes when this returns; on another file system a
+    // power cut could keep that removal and lose the unlink, leaving the
+    // file in two places with no record of the move.
+    ::fsync(sourceFolder.fd);
     return {MoveStatus::moved, 0};
 }
 

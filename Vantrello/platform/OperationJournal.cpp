@@ -462,6 +462,13 @@ JournalEntry::JournalEntry(const JournalRecord &record, const QString &folder)
             *path = absolute(*path);
     }
     const QByteArray contents = encodeRecord(absoluteRecord);
+    // A record that settling would not read back (a "." or ".." step, a
+    // hidden name not of ours) could never be settled: its step must not
+    // begin.
+    if (!decodeRecord(contents)) {
+        m_error = EINVAL;
+        return;
+    }
     if (!makeFolder(folder)) {
         m_error = errno;
         return;
@@ -562,7 +569,13 @@ SettleReport settleInterruptedOperations(SettleMode mode, const QString &folder)
     if (journal.fd < 0)
         return report;
     QList<QByteArray> names;
-    if (DIR *dir = ::fdopendir(::dup(journal.fd))) {
+    // The listing gets a descriptor of its own, which closedir closes; when
+    // fdopendir fails it stays this function's to close.
+    const int listed = ::dup(journal.fd);
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir && listed >= 0)
+        ::close(listed);
+    if (dir) {
         while (const struct dirent *entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
             if ((name.startsWith(kEntryPrefix) || name.startsWith(kPendingPrefix)) && names.size() < kMaxEntriesPerPass)

@@ -49,7 +49,10 @@ public:
     JournalEntry() = default;
     // Writes the record into `folder` (created 0700 when missing), synced
     // with the folder. Check isWritten(): a step whose record could not be
-    // written must not begin (error() tells errno).
+    // written must not begin (error() tells errno). A record that settling
+    // could not act on is not written (EINVAL): a path with a "." or ".."
+    // step, a hidden name not of this journal's patterns, or one that does
+    // not lie beside the file it stands for.
     explicit JournalEntry(const JournalRecord &record, const QString &folder = operationJournalFolder());
     ~JournalEntry();
     JournalEntry(JournalEntry &&other) noexcept;

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
@@ -28,6 +29,10 @@ namespace {
 constexpr int kWaitSliceMs = 100;
 // Time a reader gets to send an answer whose first bytes have arrived.
 constexpr qint64 kAnswerTransferMs = 2000;
+// How often idle readers are looked at for having ended themselves (they
+// do after a minute without work) while any are idle: a look is one poll
+// per idle reader.
+constexpr qint64 kReapIntervalMs = 2'000;
 
 const char kReaderName[] = "vantrello-reader";
 
@@ -88,7 +93,7 @@ struct Started
 // The reader gets its end of a socket pair as descriptor 3 and nothing else:
 // standard input, output and error are /dev/null, every other descriptor of
 // the program is closed on exec, and its signals start from the defaults.
-Started startReader(const QByteArray &program)
+Started spawnReader(const QByteArray &program)
 {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
@@ -169,12 +174,40 @@ struct ReaderPool::Reader
 
 ReaderPool::ReaderPool(QString program)
     : m_program(std::move(program))
+    , m_reaper([this] { reapIdle(); })
 {
 }
 
 ReaderPool::~ReaderPool()
 {
     shutDown();
+    {
+        QMutexLocker locker(&m_lock);
+        m_ending = true;
+    }
+    m_idleChanged.wakeAll();
+    m_reaper.join();
+}
+
+void ReaderPool::reapIdle()
+{
+    QMutexLocker locker(&m_lock);
+    while (!m_ending) {
+        if (m_idle.empty()) {
+            m_idleChanged.wait(&m_lock);
+            continue;
+        }
+        m_idleChanged.wait(&m_lock, QDeadlineTimer(kReapIntervalMs));
+        std::vector<std::unique_ptr<Reader>> ended;
+        const auto gone = std::stable_partition(m_idle.begin(), m_idle.end(),
+                                                [](const std::unique_ptr<Reader> &r) { return !hasEnded(r->fd); });
+        std::move(gone, m_idle.end(), std::back_inserter(ended));
+        m_idle.erase(gone, m_idle.end());
+        // Waited for unlocked.
+        locker.unlock();
+        ended.clear();
+        locker.relock();
+    }
 }
 
 ReaderPool &ReaderPool::shared()
@@ -232,6 +265,7 @@ void ReaderPool::putIdle(std::unique_ptr<Reader> reader)
         return; // killed on the way out
     }
     m_idle.push_back(std::move(reader));
+    m_idleChanged.wakeAll();
 }
 
 void ReaderPool::track(qint64 pid, bool busy)
@@ -244,7 +278,7 @@ void ReaderPool::track(qint64 pid, bool busy)
                      m_busy.end());
 }
 
-bool ReaderPool::overBudget(qint64 pid, qint64 resident)
+ReaderPool::Budget ReaderPool::overBudget(qint64 pid, qint64 resident)
 {
     QMutexLocker locker(&m_lock);
     qint64 total = 0;
@@ -255,56 +289,106 @@ bool ReaderPool::overBudget(qint64 pid, qint64 resident)
         total += busy.residentBytes;
         largest = std::max(largest, busy.residentBytes);
     }
-    return total > kBusyMemoryBudget && resident == largest && resident > kLargeReaderBytes;
+    if (total <= kBusyMemoryBudget || resident != largest || resident <= kLargeReaderBytes)
+        return Budget::within;
+    return resident > kBusyMemoryBudget ? Budget::overByItself : Budget::overWithOthers;
 }
 
-ReaderPool::Outcome ReaderPool::read(const ReadingRequest &request, const CancellationToken &cancelled)
+std::unique_ptr<ReaderPool::Reader> ReaderPool::startReader()
 {
-    if (m_shutDown || cancelled.isCancelled())
-        return {Status::stopped, {}};
-    std::unique_ptr<Reader> reader = takeIdle();
-    if (!reader) {
-        const QByteArray program = QFile::encodeName(m_program);
-        const Started started = StartingThread::instance().run([&program] { return startReader(program); });
-        if (started.pid < 0)
-            return {Status::failed, {}};
-        reader.reset(new Reader{started.pid, started.fd});
-        track(reader->pid, true);
-        // Quitting may have gone by while it started.
-        if (m_shutDown) {
-            track(reader->pid, false);
-            return {Status::stopped, {}};
-        }
-    }
-    // Let go of the reader (killing it) when anything but an answer comes.
-    const auto letGo = [this, &reader](Status status) {
+    const QByteArray program = QFile::encodeName(m_program);
+    const Started started = StartingThread::instance().run([&program] { return spawnReader(program); });
+    if (started.pid < 0)
+        return nullptr;
+    std::unique_ptr<Reader> reader(new Reader{started.pid, started.fd});
+    track(reader->pid, true);
+    // Quitting may have gone by while it started.
+    if (m_shutDown) {
         track(reader->pid, false);
-        reader.reset();
-        return Outcome{status, {}};
-    };
+        return nullptr;
+    }
+    return reader;
+}
 
+ReaderPool::Attempt ReaderPool::ask(Reader &reader, const ReadingRequest &request, const CancellationToken &cancelled,
+                                    std::chrono::milliseconds limit, ReadingAnswer &answer)
+{
     const QByteArray encoded = encodeRequest(request);
-    if (encoded.size() > kMaxRequestBytes || !writeFrame(reader->fd, encoded))
-        return letGo(m_shutDown ? Status::stopped : Status::failed);
-    const QDeadlineTimer deadline(timeLimit());
+    if (encoded.size() > kMaxRequestBytes)
+        return Attempt::failed;
+    if (!writeFrame(reader.fd, encoded))
+        return m_shutDown ? Attempt::stopped : Attempt::readerGone;
+    const QDeadlineTimer deadline(limit);
     while (true) {
         if (m_shutDown || cancelled.isCancelled())
-            return letGo(Status::stopped);
-        const FrameWait wait = waitForFrame(reader->fd, int(std::min<qint64>(kWaitSliceMs, deadline.remainingTime())));
+            return Attempt::stopped;
+        const FrameWait wait = waitForFrame(reader.fd, int(std::min<qint64>(kWaitSliceMs, deadline.remainingTime())));
         if (wait == FrameWait::ready)
             break;
         if (wait == FrameWait::closed)
-            return letGo(m_shutDown ? Status::stopped : Status::failed);
-        if (deadline.hasExpired() || overBudget(reader->pid, residentBytes(reader->pid)))
-            return letGo(Status::failed);
+            return m_shutDown ? Attempt::stopped : Attempt::readerGone;
+        if (deadline.hasExpired())
+            return Attempt::failed;
+        switch (overBudget(reader.pid, residentBytes(reader.pid))) {
+        case Budget::within:
+            break;
+        case Budget::overByItself:
+            return Attempt::failed;
+        case Budget::overWithOthers:
+            return Attempt::unavailable;
+        }
     }
     const std::optional<QByteArray> frame =
-        readFrame(reader->fd, kMaxAnswerBytes, QDeadlineTimer(std::max(kAnswerTransferMs, deadline.remainingTime())));
-    std::optional<ReadingAnswer> answer = frame ? decodeAnswer(*frame) : std::nullopt;
-    if (!answer)
-        return letGo(m_shutDown ? Status::stopped : Status::failed);
-    putIdle(std::move(reader));
-    return {Status::answered, std::move(*answer)};
+        readFrame(reader.fd, kMaxAnswerBytes, QDeadlineTimer(std::max(kAnswerTransferMs, deadline.remainingTime())));
+    std::optional<ReadingAnswer> decoded = frame ? decodeAnswer(*frame) : std::nullopt;
+    if (!decoded)
+        return m_shutDown ? Attempt::stopped : Attempt::failed;
+    answer = std::move(*decoded);
+    return Attempt::answered;
+}
+
+ReaderPool::Outcome ReaderPool::read(const ReadingRequest &request, const CancellationToken &cancelled,
+                                     std::optional<std::chrono::milliseconds> limit)
+{
+    if (m_shutDown || cancelled.isCancelled())
+        return {Status::stopped, {}};
+    const std::chrono::milliseconds timeLimit = limit.value_or(this->timeLimit());
+    const auto notStarted = [this] { return Outcome{m_shutDown ? Status::stopped : Status::unavailable, {}}; };
+    // Let go of the reader (killing it) when anything but an answer comes.
+    const auto letGo = [this](std::unique_ptr<Reader> &reader) {
+        track(reader->pid, false);
+        reader.reset();
+    };
+    std::unique_ptr<Reader> reader = takeIdle();
+    const bool wasIdle = bool(reader);
+    if (!reader && !(reader = startReader()))
+        return notStarted();
+    ReadingAnswer answer;
+    Attempt attempt = ask(*reader, request, cancelled, timeLimit, answer);
+    // An idle reader may have decided to end just as the request came:
+    // that says nothing about the file, which a new reader gets.
+    if (attempt == Attempt::readerGone && wasIdle) {
+        letGo(reader);
+        if (!(reader = startReader()))
+            return notStarted();
+        attempt = ask(*reader, request, cancelled, timeLimit, answer);
+    }
+    if (attempt == Attempt::answered) {
+        putIdle(std::move(reader));
+        return {Status::answered, std::move(answer)};
+    }
+    letGo(reader);
+    switch (attempt) {
+    case Attempt::unavailable:
+        return {Status::unavailable, {}};
+    case Attempt::stopped:
+        return {Status::stopped, {}};
+    case Attempt::answered:
+    case Attempt::failed:
+    case Attempt::readerGone:
+        break;
+    }
+    return {Status::failed, {}};
 }
 
 void ReaderPool::shutDown()

@@ -4,11 +4,14 @@
 #include "Vantrello/platform/ReaderProtocol.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 // The program's reader processes (vantrello-reader), which run the decoders
@@ -19,14 +22,15 @@
 // A reader is started when a request finds none idle and is reused for the
 // next requests; as many run at once as there are callers waiting (the
 // reading threads), and an idle reader ends by itself after a minute
-// without work. Readers are started from one thread of their own that lives
-// as long as the program, so that they die with the program (never with the
-// thread that happened to need them).
+// without work (and is then reaped by the pool). Readers are started from
+// one thread of their own that lives as long as the program, so that they
+// die with the program (never with the thread that happened to need them).
 //
 // Memory: each reader's address space is capped (ReaderSandbox), and the
 // readers at work together hold at most kBusyMemoryBudget: when they hold
 // more, the largest of them, if it alone holds more than
-// kLargeReaderBytes, is killed and its file fails (ordinary reading, even
+// kLargeReaderBytes, is killed and its file fails, or is unavailable when
+// the budget was passed only with what the others hold (ordinary reading, even
 // recognition of a large page, stays far below that).
 //
 // Thread-safe. read() blocks: call it off the main thread. It waits for no
@@ -36,9 +40,15 @@ class ReaderPool
 public:
     enum class Status {
         answered,
-        // The reader overran the time limit, crashed, answered nonsense or
-        // could not be started: the file counts as unreadable.
+        // The file's own doing: its reader overran the time limit, crashed
+        // or answered nonsense, or alone held more than the memory budget.
+        // The file counts as unreadable.
         failed,
+        // Nothing to do with the file: no reader could be started (missing
+        // program, no processes or descriptors left), or the memory budget
+        // ended its reader because of what the others held. Nothing is
+        // known about the file; it may be asked for again later.
+        unavailable,
         // Cancelled by the caller or the pool was shut down: nothing is
         // known about the file.
         stopped,
@@ -70,9 +80,13 @@ public:
     static QString readerProgram();
 
     // Sends the request to an idle reader (starting one when none is) and
-    // waits for its answer, at most the time limit. A reader that overruns
-    // or is cancelled is killed; one that fails is never reused.
-    Outcome read(const ReadingRequest &request, const CancellationToken &cancelled = CancellationToken());
+    // waits for its answer, at most `limit` (the pool's time limit when
+    // absent). A reader that overruns or is cancelled is killed; one that
+    // fails is never reused. An idle reader that turns out to have ended
+    // (it ends itself after a minute without work) before it answered is
+    // replaced by a new one, which gets the request.
+    Outcome read(const ReadingRequest &request, const CancellationToken &cancelled = CancellationToken(),
+                 std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
     void setTimeLimit(std::chrono::milliseconds limit);
     std::chrono::milliseconds timeLimit() const;
@@ -83,12 +97,20 @@ public:
 
 private:
     struct Reader;
+    enum class Attempt { answered, failed, unavailable, stopped, readerGone };
+    Attempt ask(Reader &reader, const ReadingRequest &request, const CancellationToken &cancelled,
+                std::chrono::milliseconds limit, ReadingAnswer &answer);
+    std::unique_ptr<Reader> startReader();
     std::unique_ptr<Reader> takeIdle();
     void putIdle(std::unique_ptr<Reader> reader);
     void track(qint64 pid, bool busy);
-    // Records what the busy reader `pid` holds; true when it is the one to
-    // kill for the budget.
-    bool overBudget(qint64 pid, qint64 residentBytes);
+    enum class Budget { within, overByItself, overWithOthers };
+    // Records what the busy reader `pid` holds, and whether it is the one
+    // to kill for the budget (and whether it would be alone).
+    Budget overBudget(qint64 pid, qint64 residentBytes);
+    // Readers that ended themselves while idle are waited for (reaped) from
+    // this thread, so that none stays a zombie until the next request.
+    void reapIdle();
 
     const QString m_program;
     std::atomic<qint64> m_timeLimitMs{kDefaultTimeLimit.count()};
@@ -101,4 +123,7 @@ private:
         qint64 residentBytes;
     };
     std::vector<Busy> m_busy; // readers at work
+    QWaitCondition m_idleChanged; // a reader went idle, or the pool ends
+    bool m_ending = false;
+    std::thread m_reaper;
 };

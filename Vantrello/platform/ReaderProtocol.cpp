@@ -193,9 +193,13 @@ bool writeFrame(int fd, const QByteArray &payload)
 
 FrameWait waitForFrame(int fd, int milliseconds)
 {
+    // An interrupted wait goes on for what is left of the time, not for all
+    // of it again.
+    const QDeadlineTimer deadline = milliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                     : QDeadlineTimer(milliseconds);
     pollfd watched{fd, POLLIN, 0};
     while (true) {
-        const int n = ::poll(&watched, 1, milliseconds);
+        const int n = ::poll(&watched, 1, deadline.isForever() ? -1 : int(deadline.remainingTime()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

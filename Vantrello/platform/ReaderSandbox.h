@@ -21,7 +21,8 @@ inline constexpr int kReaderCpuSecondsPerRequest = 60;
 // installs a system-call filter where the kernel has one: no sockets, no
 // new programs, no tracing, no changes to the file system's names, modes,
 // times or attributes, no opening files for writing (its output is the
-// descriptor it was given). What cannot be set up is skipped: the wall-clock
+// descriptor it was given), no signals, limits, priorities or processor
+// choices for any process but itself. What cannot be set up is skipped: the wall-clock
 // limit and the address-space cap still hold.
 void confineReader(qint64 parent);
 

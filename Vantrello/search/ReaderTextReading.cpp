@@ -34,8 +34,14 @@ ReadingAnswer answerTextRequest(const ReadingRequest &request)
 
 TextReader readerProcessReader(ReaderPool &pool, std::optional<QStringList> roots)
 {
-    return [&pool, roots = std::move(roots)](const FileItem &item, bool accurate, const CancellationToken &cancelled) {
+    return [&pool, roots = std::move(roots)](const FileItem &item, bool accurate,
+                                             const CancellationToken &cancelled) -> std::optional<TextCacheEntry> {
         ReaderPool::Outcome outcome = pool.read(textReadingRequest(item, accurate, roots), cancelled);
+        // Only what the file did to its reader is kept: a reader that could
+        // not be started or was ended for the others' memory says nothing
+        // about the file, which is read again next time.
+        if (outcome.status != ReaderPool::Status::answered && outcome.status != ReaderPool::Status::failed)
+            return std::nullopt;
         TextCacheEntry entry{item.modified(), std::move(outcome.answer.text), std::nullopt};
         if (item.category() == FileCategory::images)
             entry.labels = std::move(outcome.answer.labels);

@@ -23,5 +23,6 @@ ReadingAnswer answerTextRequest(const ReadingRequest &request);
 // Reads every file in a reader of `pool`, inside `roots`. A file whose
 // reader overran its time, crashed or answered nonsense gets an empty entry
 // (empty labels for an image): it is recorded as unreadable and read again
-// only when it changes.
+// only when it changes. A file no reader could be had for, or whose read was
+// stopped, is not read (absent).
 TextReader readerProcessReader(ReaderPool &pool, std::optional<QStringList> roots);

@@ -436,10 +436,11 @@ void TextIndex::readOnce(const FileItem &item, TextReader reader, QObject *conte
         TaskPriority::UserInitiated, this,
         [item, reader = std::move(reader)] { return reader(item, true, CancellationToken()); },
         [this, path = item.path(), context = QPointer<QObject>(context), done = std::move(done)](
-            TextCacheEntry entry) {
-            store({TextCacheRecord::stored(path, entry)});
+            std::optional<TextCacheEntry> entry) {
+            if (entry)
+                store({TextCacheRecord::stored(path, *entry)});
             if (context)
-                done(entry.text);
+                done(entry ? entry->text : QString());
         });
 }
 

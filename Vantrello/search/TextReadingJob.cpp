@@ -78,12 +78,13 @@ void TextReadingJob::startReads()
 void TextReadingJob::take(qsizetype index, std::optional<TextCacheEntry> entry)
 {
     --m_inFlight;
-    if (isCancelled() || !entry)
+    if (isCancelled())
         return;
-    m_results[index] = std::move(entry);
-    while (m_next < m_work.size() && m_results.at(m_next)) {
-        m_batch.append({m_work.at(m_next).path(), std::move(*m_results[m_next])});
-        m_results[m_next].reset();
+    m_results[index] = {true, std::move(entry)};
+    while (m_next < m_work.size() && m_results.at(m_next).back) {
+        if (std::optional<TextCacheEntry> &read = m_results[m_next].entry)
+            m_batch.append({m_work.at(m_next).path(), std::move(*read)});
+        m_results[m_next] = {};
         ++m_next;
         if (m_batch.size() == batchSize) {
             m_handOver(std::exchange(m_batch, {}), false);

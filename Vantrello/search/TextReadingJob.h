@@ -13,9 +13,12 @@
 #include <utility>
 
 // How the text index reads one file: the entry for it read now, stopping
-// early (with whatever it has, normally nothing) once `cancelled` is set.
-// Blocking; called on any thread.
-using TextReader = std::function<TextCacheEntry(const FileItem &item, bool accurate, const CancellationToken &cancelled)>;
+// early (with whatever it has, normally nothing) once `cancelled` is set;
+// absent when the file could not be read for reasons that are not its own
+// (nothing is then recorded, and it is read again later). Blocking; called
+// on any thread.
+using TextReader = std::function<std::optional<TextCacheEntry>(const FileItem &item, bool accurate,
+                                                               const CancellationToken &cancelled)>;
 
 // The entry for one file read now with TextExtractor within `scope`: its
 // listed modification date (not read again from disk), the text, and the
@@ -30,6 +33,9 @@ TextCacheEntry readCacheEntry(const FileItem &item, bool accurate, const ReadSco
 // handed over on the job's thread in list order: a batch after every 10
 // files, and after the last file a final batch with the rest (possibly
 // empty). Screenshots are read accurately, other files fast.
+//
+// A file the reader gives no entry for is passed over: nothing is handed
+// over for it.
 //
 // Cancelling (or destroying the job) stops it before its next file: nothing
 // more is handed over, and entries read since the last hand-over are
@@ -64,6 +70,13 @@ private:
     void startReads();
     void take(qsizetype index, std::optional<TextCacheEntry> entry);
 
+    // A read that came back; `entry` absent when the file was not read.
+    struct Result
+    {
+        bool back = false;
+        std::optional<TextCacheEntry> entry;
+    };
+
     const QList<FileItem> m_work;
     const int m_parallelReads;
     const TextReader m_reader;
@@ -71,7 +84,7 @@ private:
     // Shared with the reads queued and under way.
     const CancellationToken m_cancelled;
 
-    QList<std::optional<TextCacheEntry>> m_results; // by work index, until taken in
+    QList<Result> m_results; // by work index, until taken in
     qsizetype m_started = 0;  // reads started
     qsizetype m_inFlight = 0; // reads started and not yet back
     qsizetype m_next = 0;     // next work index to put into the batch

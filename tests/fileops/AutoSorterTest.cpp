@@ -5,6 +5,7 @@
 #include "Vantrello/fileops/UndoRecordFile.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
+#include "Vantrello/platform/OperationJournal.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -340,6 +341,38 @@ TEST(AutoSorterTest, ASortToAnotherFileSystemKeepsTagsAndOriginAndUndoBringsThem
     EXPECT_EQ(recordOf(item.path()).modified(), item.modified());
 }
 
+// A destination typed with "." and ".." steps sorts to the folder it names,
+// also across volumes, where each move goes through the operation journal,
+// and leaves nothing there to settle.
+TEST(AutoSorterTest, ADestinationWithDotStepsSortsToTheFolderItNames)
+{
+    SorterFixture f;
+    QTemporaryDir other(QStringLiteral("/dev/shm/vantrello-sort-XXXXXX"));
+    const bool otherVolume = other.isValid() && identityOf(other.path())->device != identityOf(f.downloads)->device;
+    const QString base = otherVolume ? other.path() : f.home.path();
+    const struct
+    {
+        QString typed;
+        QString folder;
+    } cases[] = {
+        {base + "/Sorted/./Photos", base + "/Sorted/Photos"},
+        {base + "/Sorted/../Other/./", base + "/Other"},
+    };
+    for (const auto &c : cases) {
+        f.sorter.setRules({makeRule(QStringLiteral("png"), c.typed)});
+        const FileItem item = f.download(QStringLiteral("beach.png"), "beach");
+        const AutoSorter::Outcome outcome = performed(f.sorter, f.sorter.plan({item}));
+        EXPECT_EQ(outcome.moved, 1) << qPrintable(c.typed);
+        EXPECT_FALSE(QFile::exists(item.path())) << qPrintable(c.typed);
+        ASSERT_EQ(f.sorter.lastMoves().size(), 1) << qPrintable(c.typed);
+        EXPECT_EQ(f.sorter.lastMoves()[0].to, c.folder + "/beach.png");
+        const SettleReport settled = settleInterruptedOperations();
+        EXPECT_EQ(settled.settled + settled.waiting, 0) << qPrintable(c.typed);
+        EXPECT_TRUE(settled.unsettled.isEmpty()) << qPrintable(c.typed);
+        EXPECT_TRUE(QDir(operationJournalFolder()).isEmpty()) << qPrintable(c.typed);
+    }
+}
+
 TEST(AutoSorterTest, UndoSkipsAFileWhoseOldPlaceIsTaken)
 {
     SorterFixture f;
@@ -486,6 +519,8 @@ TEST(AutoSorterTest, DestinationExpansion)
     EXPECT_EQ(expandDestination("~"), QDir::cleanPath(home.path()));
     EXPECT_EQ(expandDestination("~/Docs"), QDir::cleanPath(home.path()) + "/Docs");
     EXPECT_EQ(expandDestination("/srv/x"), "/srv/x");
+    EXPECT_EQ(expandDestination("~/Sorted/./Photos/"), QDir::cleanPath(home.path()) + "/Sorted/Photos");
+    EXPECT_EQ(expandDestination("/media/me/USB/../USB2"), "/media/me/USB2");
     EXPECT_FALSE(expandDestination("Documents"));
     EXPECT_FALSE(expandDestination("~other/x"));
     EXPECT_FALSE(expandDestination(""));

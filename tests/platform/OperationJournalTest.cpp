@@ -211,6 +211,42 @@ TEST(OperationJournalTest, StepsUnderWayAreLeftAloneAndEndWithoutTrace)
     EXPECT_TRUE(entries(f.journal).isEmpty());
 }
 
+// What settling would refuse to read back is never written, so a step it
+// could not settle never begins.
+TEST(OperationJournalTest, ARecordWithDotStepsIsNotWritten)
+{
+    MoveFixture f;
+    const QByteArray sorted = QFile::encodeName(f.dir.filePath("Sorted"));
+    const struct
+    {
+        const char *what;
+        std::function<void(JournalRecord &)> change;
+    } cases[] = {
+        {"\".\" in the destination and hidden name",
+         [&](JournalRecord &r) {
+             r.destination = sorted + "/./report.pdf";
+             r.temporary = sorted + "/./.vantrello-move-abc";
+         }},
+        {"\"..\" in the destination and hidden name",
+         [&](JournalRecord &r) {
+             r.destination = sorted + "/../Sorted/report.pdf";
+             r.temporary = sorted + "/../Sorted/.vantrello-move-abc";
+         }},
+        {"\"..\" in the source", [&](JournalRecord &r) { r.source = sorted + "/../Downloads/report.pdf"; }},
+        {"a hidden name not of ours", [&](JournalRecord &r) { r.temporary = sorted + "/report-copy"; }},
+    };
+    for (const auto &c : cases) {
+        JournalRecord record = f.record();
+        c.change(record);
+        const JournalEntry entry(record, f.journal);
+        EXPECT_FALSE(entry.isWritten()) << c.what;
+        EXPECT_EQ(entry.error(), EINVAL) << c.what;
+        EXPECT_TRUE(entries(f.journal).isEmpty()) << c.what;
+    }
+    const JournalEntry plain(f.record(), f.journal);
+    EXPECT_TRUE(plain.isWritten());
+}
+
 TEST(OperationJournalTest, CorruptAndHostileJournalFilesAreDroppedTouchingNothingElse)
 {
     MoveFixture f;

@@ -4,10 +4,17 @@
 #include "Vantrello/platform/ReaderPool.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
 #include <QImage>
+#include <QProcess>
+#include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -54,6 +61,33 @@ TEST_F(ReaderPoolTest, AReaderThatHangsCrashesOrAnswersNonsenseFailsItsFileAndIs
     }
 }
 
+TEST_F(ReaderPoolTest, AReaderThatEndsAsItIsAskedIsReplacedAndTheFileRead)
+{
+    ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));
+    const ReaderPool::Outcome first = readAs("once", pool);
+    ASSERT_EQ(first.status, ReaderPool::Status::answered);
+    // The idle reader takes the request and ends without an answer.
+    const ReaderPool::Outcome second = readAs("once", pool);
+    ASSERT_EQ(second.status, ReaderPool::Status::answered);
+    EXPECT_NE(second.answer.text, first.answer.text) << "the ended reader answered";
+}
+
+TEST_F(ReaderPoolTest, AReaderThatCannotBeStartedLeavesTheFileUnknown)
+{
+    ReaderPool pool(QStringLiteral("/nonexistent/vantrello-reader"));
+    EXPECT_EQ(readAs("answer", pool).status, ReaderPool::Status::unavailable);
+}
+
+TEST_F(ReaderPoolTest, AnIdleReaderThatEndsItselfIsReaped)
+{
+    ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));
+    const ReaderPool::Outcome read = readAs("single", pool);
+    ASSERT_EQ(read.status, ReaderPool::Status::answered);
+    // A zombie keeps its /proc entry until it is waited for.
+    const QString proc = QStringLiteral("/proc/") + read.answer.text;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(proc); }, 10'000)) << "left a zombie";
+}
+
 TEST_F(ReaderPoolTest, AReaderThatTakesMoreThanTheMemoryBudgetIsKilled)
 {
     ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));
@@ -83,6 +117,28 @@ TEST_F(ReaderPoolTest, CancellingOrShuttingDownStopsAWaitingReadAtOnce)
     EXPECT_EQ(waiting.result().status, ReaderPool::Status::stopped);
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(readAs("answer", pool).status, ReaderPool::Status::stopped) << "a read after shutting down";
+}
+
+// A reader may signal, limit or reprioritise only itself: a decoder taken
+// over by a hostile file cannot reach the program or other processes.
+TEST(ReaderSandboxTest, CallsOnAnotherProcessAreRefusedAndOnItselfAllowed)
+{
+    QProcess probe;
+    probe.start(QStringLiteral(VANTRELLO_TOOL_SANDBOX_PROBE), {});
+    ASSERT_TRUE(probe.waitForFinished(30'000));
+    QHash<QString, QString> results;
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        const qsizetype space = line.lastIndexOf(' ');
+        if (space > 0)
+            results.insert(QString::fromLatin1(line.left(space)), QString::fromLatin1(line.mid(space + 1)));
+    }
+    const QString refused = QString::number(EPERM);
+    for (const char *call : {"kill", "tgkill", "tkill", "rt_sigqueueinfo", "rt_tgsigqueueinfo", "pidfd_open",
+                             "process_madvise", "prlimit64", "setpriority", "sched_setaffinity", "ioprio_set"})
+        EXPECT_EQ(results.value(QString::fromLatin1(call)), refused) << call;
+    for (const char *call :
+         {"self kill", "self prlimit64", "self getrlimit", "self setpriority", "self sched_setaffinity"})
+        EXPECT_EQ(results.value(QString::fromLatin1(call)), QStringLiteral("allowed")) << call;
 }
 
 TEST(ReaderProtocolTest, RequestsAndAnswersComeBackAsSent)
@@ -141,6 +197,36 @@ TEST(ReaderProtocolTest, AnswersABrokenReaderCouldSendAreRefused)
     for (const auto &c : cases)
         EXPECT_FALSE(decodeAnswer(c.bytes)) << c.what;
     EXPECT_TRUE(decodeAnswer(good));
+}
+
+TEST(ReaderProtocolTest, AWaitInterruptedBySignalsStillEndsAtItsTime)
+{
+    // Signals that interrupt poll() without restarting it, every few
+    // milliseconds for up to five seconds: a wait that began its time
+    // anew after each would outlast them.
+    struct sigaction action = {};
+    action.sa_handler = [](int) {};
+    struct sigaction previous;
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    std::atomic<bool> waiting{true};
+    std::atomic<bool> signalling{true};
+    const pthread_t waiter = ::pthread_self();
+    std::thread signaller([&] {
+        for (int i = 0; i < 1000 && waiting; ++i) {
+            ::pthread_kill(waiter, SIGUSR1);
+            std::this_thread::sleep_for(5ms);
+        }
+        signalling = false;
+    });
+    EXPECT_EQ(waitForFrame(ends[0], 200), FrameWait::timedOut);
+    EXPECT_TRUE(signalling) << "the wait lasted as long as the signals";
+    waiting = false;
+    signaller.join();
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST(ReaderProtocolTest, AFrameThatClaimsTooMuchOrNeverEndsIsGivenUp)

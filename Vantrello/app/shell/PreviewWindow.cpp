@@ -34,6 +34,17 @@ constexpr qint64 kTextLimit = 1024 * 1024;
 // whose content stays within kPdfContentBudget.
 constexpr int kPdfPages = 300;
 
+// The image at `path` decoded to fit `longestSide`; null when it is not a
+// regular file or cannot be decoded. Read without touching its access time.
+QImage previewImage(const QString &path, int longestSide)
+{
+    const QuietFile quiet(path);
+    QFile file;
+    if (!quiet.openDevice(file))
+        return {};
+    return readBoundedImage(file, longestSide).image;
+}
+
 // The PDF at `path` checked and its first pages written for the renderer;
 // absent when it is refused. Never through a link: the preview shows the
 // file itself.
@@ -134,17 +145,25 @@ void PreviewWindow::showFile(const QString &path)
     const quint64 shown = ++m_shown;
     setWindowTitle(QFileInfo(path).fileName());
     closePdf();
+    // Files are read and decoded off the main thread: a large photo takes a
+    // while, and a slow volume longer. Until then the page stays empty.
     if (m_kind == Kind::image) {
-        QFile file(path);
-        const QImage image = file.open(QIODevice::ReadOnly)
-            ? readBoundedImage(file, std::max(width(), height()) * int(std::ceil(devicePixelRatioF()))).image
-            : QImage();
-        if (!image.isNull()) {
-            m_image->setPixmap(QPixmap::fromImage(image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-            m_stack->setCurrentWidget(m_image);
-            return;
-        }
-    } else if (m_kind == Kind::pdf) {
+        m_image->clear();
+        m_stack->setCurrentWidget(m_image);
+        const int longestSide = std::max(width(), height()) * int(std::ceil(devicePixelRatioF()));
+        runInBackground(TaskPriority::UserInitiated, this,
+                        [path, longestSide] { return previewImage(path, longestSide); },
+                        [this, shown](const QImage &image) {
+                            if (shown != m_shown)
+                                return;
+                            if (image.isNull())
+                                return showFacts();
+                            m_image->setPixmap(QPixmap::fromImage(
+                                image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+                        });
+        return;
+    }
+    if (m_kind == Kind::pdf) {
         // A hostile PDF would keep the renderer busy for ever, so it never
         // reads the file itself, and the check runs off the main thread.
         m_stack->setCurrentWidget(m_pdfView);
@@ -154,13 +173,19 @@ void PreviewWindow::showFile(const QString &path)
                                 showPdf(std::move(checked));
                         });
         return;
-    } else if (m_kind == Kind::text) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            m_text->setPlainText(QString::fromUtf8(file.read(kTextLimit)));
-            m_stack->setCurrentWidget(m_text);
-            return;
-        }
+    }
+    if (m_kind == Kind::text) {
+        m_text->clear();
+        m_stack->setCurrentWidget(m_text);
+        runInBackground(TaskPriority::UserInitiated, this, [path] { return readFileQuietly(path, kTextLimit); },
+                        [this, shown](const std::optional<QByteArray> &bytes) {
+                            if (shown != m_shown)
+                                return;
+                            if (!bytes)
+                                return showFacts();
+                            m_text->setPlainText(QString::fromUtf8(*bytes));
+                        });
+        return;
     }
     showFacts();
 }

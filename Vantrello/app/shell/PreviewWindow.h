@@ -18,10 +18,12 @@ class QStackedWidget;
 // window or pressing Space or Escape in it makes it absent. A tool window
 // over its parent. Main thread; the state must outlive it.
 //
-// A PDF is checked and its first pages written anew off the main thread
-// (see BoundedPdf.h), and the renderer shows that copy once it arrives; until
-// then the PDF view stays empty. A PDF that is refused shows its icon and
-// facts. A file asked for later supersedes one still being checked.
+// Files are read off the main thread, only regular files and without
+// touching their access time (QuietFile): an image is decoded, text read,
+// and a PDF checked and its first pages written anew (see BoundedPdf.h),
+// the renderer showing that copy; until it arrives the page stays empty.
+// A file that cannot be read or is refused shows its icon and facts. A file
+// asked for later supersedes one still being read.
 class PreviewWindow : public QWidget
 {
     Q_OBJECT

@@ -5,9 +5,11 @@
 #include "app/WindowFixture.h"
 #include "support/CraftedPdf.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -16,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -135,6 +139,53 @@ TEST_F(PreviewWindowTest, RefusedPdfShowsItsFactsWhileTheWindowKeepsAnswering)
         const QStringList facts = shownFacts();
         ASSERT_FALSE(facts.isEmpty());
         EXPECT_EQ(facts.first(), QFileInfo(c.path).fileName());
+    }
+}
+
+// Images and text are read off the main thread: a FIFO put where a file
+// was (whose open would wait for a writer for ever) shows its facts, and
+// ordinary files show once read.
+TEST_F(PreviewWindowTest, ImagesAndTextAreReadWithoutHoldingTheWindow)
+{
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString photo = m_home.filePath(QStringLiteral("Pictures/red.png"));
+    QDir().mkpath(QFileInfo(photo).path());
+    ASSERT_TRUE(red.save(photo));
+    const QString note = m_home.createFile(QStringLiteral("Documents/note.txt"), "A plain note");
+    const auto fifo = [&](const QString &name) {
+        const QString path = m_home.filePath(name);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        return path;
+    };
+    const struct
+    {
+        QString path;
+        Kind kind;
+        std::function<bool()> shown;
+    } cases[] = {
+        {fifo(QStringLiteral("Downloads/waiting.png")), Kind::facts,
+         [&] { return shownFacts().value(0) == QStringLiteral("waiting.png"); }},
+        {fifo(QStringLiteral("Downloads/waiting.txt")), Kind::facts,
+         [&] { return shownFacts().value(0) == QStringLiteral("waiting.txt"); }},
+        {photo, Kind::image,
+         [&] {
+             const auto *label = qobject_cast<QLabel *>(shownPage());
+             return label && !label->pixmap().isNull() && label->pixmap().toImage().pixelColor(0, 0) == Qt::red;
+         }},
+        {note, Kind::text,
+         [&] {
+             const auto *text = qobject_cast<QPlainTextEdit *>(shownPage());
+             return text && text->toPlainText() == QStringLiteral("A plain note");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.path));
+        {
+            const FreezeGuard guard;
+            m_app->setQuickLookURL(c.path);
+        }
+        ASSERT_TRUE(waitFor([&] { return m_preview->shownKind() == c.kind && c.shown(); }));
     }
 }
 

@@ -6,6 +6,10 @@
 //   garbage  answers with a frame that is no answer
 //   flood    answers with a frame claiming 4 GB
 //   hog      takes ever more memory (up to 1 GB), never answering
+//   once     answers the first request; ends at the next without answering
+//            (an idle reader that decided to end just as a request came)
+//   single   answers one request, then ends (as an idle reader does after
+//            its minute without work)
 #include "Vantrello/platform/ReaderProtocol.h"
 
 #include <QByteArray>
@@ -18,9 +22,12 @@
 int main()
 {
     const QByteArray mode = qgetenv("FAKE_READER_MODE");
+    int requests = 0;
     while (waitForFrame(3, -1) == FrameWait::ready) {
         if (!readFrame(3, kMaxRequestBytes))
             return 1;
+        if (mode == "once" && ++requests > 1)
+            return 0;
         if (mode == "hang") {
             while (true)
                 ::pause();
@@ -46,6 +53,8 @@ int main()
             continue;
         }
         writeFrame(3, encodeAnswer({QString::number(::getpid()), {}, {}}));
+        if (mode == "single")
+            return 0;
     }
     return 0;
 }
