@@ -31,7 +31,6 @@ FileOperation::FileOperation(QObject *parent)
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
         Outcome outcome = m_watcher.result();
         takeProgress();
-        outcome.notReached = m_total - m_done;
         OperationsUnderWay::shared().end(m_ticket, int(outcome.records.size()));
         const auto finished = std::move(m_finished);
         m_finished = {};

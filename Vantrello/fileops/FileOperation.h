@@ -35,8 +35,6 @@ public:
         int failed = 0;
         QList<StayedFile> stayed;    // the files not moved, with why (sorts and undos)
         QList<RenameRecord> kept;    // an undo's records it could not undo, in their order
-        // Files not reached: the batch was asked to stop before them.
-        int notReached = 0;
 
         // Counts a file that was not moved and keeps why.
         void stay(const QString &path, StayReason reason, int error = 0)

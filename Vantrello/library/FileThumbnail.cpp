@@ -12,9 +12,6 @@
 #include <QPainter>
 #include <QPdfDocument>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // Pictures of PDFs are rendered on white, as the page would be printed.
@@ -51,57 +48,39 @@ QImage pdfThumbnail(int fd, int box)
     return image;
 }
 
-// A thumbnail of the file's contents, or null. Only regular files of the
-// image and PDF families are read, through a descriptor that leaves the
-// access time alone.
+// The file's type by its name's extension.
 std::optional<ContentType> typeOf(const QString &path)
 {
     return contentTypeForExtension(QFileInfo(path).suffix().toLower());
+}
+
+bool picturesContents(const std::optional<ContentType> &type)
+{
+    return type && (type->conformsTo(TypeFamily::image) || type->conformsTo(TypeFamily::pdf));
 }
 
 } // namespace
 
 bool hasContentThumbnail(const QString &path)
 {
-    const std::optional<ContentType> type = typeOf(path);
-    return type && (type->conformsTo(TypeFamily::image) || type->conformsTo(TypeFamily::pdf));
+    return picturesContents(typeOf(path));
 }
 
-QImage fittedThumbnail(const QImage &image, int box)
-{
-    if (image.isNull() || (image.width() <= box && image.height() <= box))
-        return image;
-    return image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
+// Only regular files of the image and PDF families are read, through a
+// descriptor that leaves the access time alone.
 QImage contentThumbnail(const QString &path, int box)
 {
-    if (!hasContentThumbnail(path))
-        return {};
     const std::optional<ContentType> type = typeOf(path);
-    const int fd = openQuietly(path);
-    if (fd < 0)
+    if (!picturesContents(type))
         return {};
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {};
-    }
-    if (type->conformsTo(TypeFamily::image)) {
-        // HEIF photos, which the image plug-ins do not read.
-        QByteArray head(32, Qt::Uninitialized);
-        const ssize_t read = ::pread(fd, head.data(), size_t(head.size()), 0);
-        if (read > 0 && looksLikeHeif(head.left(read))) {
-            const QImage image = fittedThumbnail(decodeHeif(fd), box);
-            ::close(fd);
-            return image;
-        }
-    }
+    const QuietFile quiet(path);
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!quiet.openDevice(file))
         return {};
-    }
-    return type->conformsTo(TypeFamily::pdf) ? pdfThumbnail(file.handle(), box) : readBoundedImage(file, box).image;
+    if (type->conformsTo(TypeFamily::pdf))
+        return pdfThumbnail(quiet.fd(), box);
+    // HEIF photos, which the image plug-ins do not read.
+    if (looksLikeHeif(file.peek(32)))
+        return fitted(decodeHeif(quiet.fd()), box);
+    return readBoundedImage(file, box).image;
 }
-

@@ -18,6 +18,3 @@ bool hasContentThumbnail(const QString &path);
 // calls this only inside a reader process (ReaderPool), never in its own;
 // ThumbnailCache asks a reader for it.
 QImage contentThumbnail(const QString &path, int box);
-
-// The image made to fit a square box of `box` pixels, never enlarged.
-QImage fittedThumbnail(const QImage &image, int box);

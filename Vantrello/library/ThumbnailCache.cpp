@@ -1,6 +1,7 @@
 #include "Vantrello/library/ThumbnailCache.h"
 
 #include "Vantrello/library/FileThumbnail.h"
+#include "Vantrello/platform/BoundedImage.h"
 #include "Vantrello/platform/MimeIcon.h"
 #include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/platform/SystemThumbnails.h"
@@ -37,7 +38,7 @@ QImage makeThumbnail(const QString &path, int box)
 {
     QImage image = contentPicture(path, box);
     if (image.isNull())
-        image = fittedThumbnail(cachedSystemThumbnail(path, box), box);
+        image = fitted(cachedSystemThumbnail(path, box), box);
     if (image.isNull())
         image = mimeIconImage(path, box);
     image.setDevicePixelRatio(kScale);

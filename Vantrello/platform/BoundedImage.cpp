@@ -91,13 +91,6 @@ qint64 rawPngBytes(const PngHeader &header)
     return qint64(header.size.height()) * (rowBytes + 1);
 }
 
-QImage fitted(QImage image, int longestSide)
-{
-    if (image.isNull() || longestSide <= 0 || std::max(image.width(), image.height()) <= longestSide)
-        return image;
-    return image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
 QSize fittedSize(const QSize &size, int longestSide)
 {
     if (longestSide <= 0 || std::max(size.width(), size.height()) <= longestSide)
@@ -257,6 +250,13 @@ std::optional<QSize> boundedImageSize(QIODevice &device)
     if (!decodableSize(size))
         return std::nullopt;
     return size;
+}
+
+QImage fitted(QImage image, int longestSide)
+{
+    if (image.isNull() || longestSide <= 0 || std::max(image.width(), image.height()) <= longestSide)
+        return image;
+    return image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 DecodedImage readBoundedImage(QIODevice &device, int longestSide, bool upright)

@@ -42,6 +42,10 @@ public:
 // device's position is left where it was.
 std::optional<QSize> boundedImageSize(QIODevice &device);
 
+// The image made to fit a square of `longestSide` pixels, keeping its
+// aspect ratio, never enlarged; 0 keeps its size.
+QImage fitted(QImage image, int longestSide);
+
 struct DecodedImage
 {
     QImage image;      // null when nothing could be decoded

@@ -2,6 +2,8 @@
 
 #include "Vantrello/platform/Descriptor.h"
 #include "Vantrello/platform/OperationJournal.h"
+#include "Vantrello/platform/PathPlace.h"
+#include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/WriteAll.h"
 
 #include <QByteArray>
@@ -27,21 +29,6 @@ MoveResult failure(int error)
     return {error == EEXIST || error == ENOTEMPTY ? MoveStatus::targetExists : MoveStatus::failed, error};
 }
 
-// A path split into its folder and its last name.
-struct Place
-{
-    QByteArray folder;
-    QByteArray name;
-};
-
-Place placeOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return {QByteArrayLiteral("."), path};
-    return {slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1)};
-}
-
 ssize_t readSome(int fd, char *buffer, size_t size, off_t offset)
 {
     for (;;) {
@@ -50,21 +37,6 @@ ssize_t readSome(int fd, char *buffer, size_t size, off_t offset)
             continue;
         return n;
     }
-}
-
-bool sameBytes(int a, int b, qint64 size)
-{
-    QByteArray left(qsizetype(kChunk), Qt::Uninitialized);
-    QByteArray right(qsizetype(kChunk), Qt::Uninitialized);
-    for (qint64 offset = 0; offset < size;) {
-        const size_t want = size_t(qMin<qint64>(qint64(kChunk), size - offset));
-        const ssize_t l = readSome(a, left.data(), want, off_t(offset));
-        const ssize_t r = readSome(b, right.data(), want, off_t(offset));
-        if (l <= 0 || l != r || std::memcmp(left.constData(), right.constData(), size_t(l)) != 0)
-            return false;
-        offset += l;
-    }
-    return true;
 }
 
 // Errors of a file system that keeps no "user." attributes at all.
@@ -150,15 +122,6 @@ int createHiddenFile(int folder, const QByteArray &from, const QByteArray &to, c
     return -1;
 }
 
-// Opens the user's file for reading without marking it as used.
-int openForReading(int folder, const char *name)
-{
-    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOATIME);
-    if (fd >= 0 || errno != EPERM)
-        return fd;
-    return ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-}
-
 // What the entry `name` of the folder is now, looked at through a descriptor
 // of its own (O_PATH opens nothing, so a pipe or device put there cannot
 // block).
@@ -172,13 +135,15 @@ std::optional<FileIdentity> entryIdentity(int folder, const char *name)
 
 MoveResult moveAcrossFileSystems(const QByteArray &from, const QByteArray &to, const CrossDeviceSteps &steps)
 {
-    const Place source = placeOf(from);
-    const Place target = placeOf(to);
+    const PathPlace source = placeOf(from);
+    const PathPlace target = placeOf(to);
     const Descriptor sourceFolder(::open(source.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const Descriptor targetFolder(::open(target.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (sourceFolder.fd < 0 || targetFolder.fd < 0)
         return failure(errno);
-    const Descriptor input(openForReading(sourceFolder.fd, source.name.constData()));
+    // Read without marking the user's file as used.
+    const Descriptor input(
+        openWithoutAccessTime(sourceFolder.fd, source.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (input.fd < 0)
         return failure(errno == ELOOP ? EXDEV : errno);
     const std::optional<FileIdentity> copied = identityOf(input.fd);
@@ -231,7 +196,7 @@ MoveResult moveAcrossFileSystems(const QByteArray &from, const QByteArray &to, c
     const std::optional<FileIdentity> copy = identityOf(output.fd);
     if (!sourceNow || !sourceNow->unchanged(*copied) || !copy || written != copied->length
         || copy->length != copied->length
-        || (copied->length <= kComparedBytes && !sameBytes(input.fd, output.fd, copied->length)))
+        || (copied->length <= kComparedBytes && !sameContent(input.fd, output.fd, copied->length)))
         return discard(EIO);
 
     if (::renameat2(targetFolder.fd, hidden.constData(), targetFolder.fd, target.name.constData(), RENAME_NOREPLACE)
@@ -323,5 +288,15 @@ MoveResult moveWithoutReplacing(const QString &from, const QString &to, const Cr
 
 bool sameContent(int a, int b, qint64 length)
 {
-    return sameBytes(a, b, length);
+    QByteArray left(qsizetype(kChunk), Qt::Uninitialized);
+    QByteArray right(qsizetype(kChunk), Qt::Uninitialized);
+    for (qint64 offset = 0; offset < length;) {
+        const size_t want = size_t(qMin<qint64>(qint64(kChunk), length - offset));
+        const ssize_t l = readSome(a, left.data(), want, off_t(offset));
+        const ssize_t r = readSome(b, right.data(), want, off_t(offset));
+        if (l <= 0 || l != r || std::memcmp(left.constData(), right.constData(), size_t(l)) != 0)
+            return false;
+        offset += l;
+    }
+    return true;
 }

@@ -3,6 +3,8 @@
 #include "Vantrello/platform/Descriptor.h"
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/FileMoves.h"
+#include "Vantrello/platform/PathPlace.h"
+#include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/WriteAll.h"
 
 #include <QDir>
@@ -55,17 +57,6 @@ bool isLetterOrDigit(char c)
 bool allOf(const QByteArray &text, bool (*test)(char))
 {
     return std::all_of(text.cbegin(), text.cend(), test);
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-QByteArray nameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
 }
 
 QByteArray absolute(const QByteArray &path)
@@ -196,21 +187,21 @@ std::optional<JournalRecord> decodeRecord(const QByteArray &bytes)
     record.sourceIdentity.modifiedNs = signedNumber("sourceModified");
     record.sourceIdentity.changedNs = signedNumber("sourceChanged");
     if (!ok || !isPlainAbsolutePath(record.temporary)
-        || !isOurTemporaryName(record.kind, nameOf(record.temporary)))
+        || !isOurTemporaryName(record.kind, placeOf(record.temporary).name))
         return std::nullopt;
     // The hidden name lies beside the file it stands for.
-    const QByteArray folder = folderOf(record.temporary);
+    const QByteArray folder = placeOf(record.temporary).folder;
     switch (record.kind) {
     case JournalRecord::Kind::output:
         return record;
     case JournalRecord::Kind::move:
         if (!isPlainAbsolutePath(record.source) || !isPlainAbsolutePath(record.destination)
-            || folderOf(record.destination) != folder)
+            || placeOf(record.destination).folder != folder)
             return std::nullopt;
         return record;
     case JournalRecord::Kind::rename:
         if (!isPlainAbsolutePath(record.source) || !isPlainAbsolutePath(record.destination)
-            || folderOf(record.source) != folder || folderOf(record.destination) != folder)
+            || placeOf(record.source).folder != folder || placeOf(record.destination).folder != folder)
             return std::nullopt;
         return record;
     }
@@ -232,8 +223,8 @@ bool stillNamed(int folder, const char *name, int fd)
 bool makeFolder(const QString &folder)
 {
     const QByteArray encoded = QFile::encodeName(folder);
-    const QByteArray data = folderOf(encoded);
-    QDir().mkpath(QFile::decodeName(folderOf(data)));
+    const QByteArray data = placeOf(encoded).folder;
+    QDir().mkpath(QFile::decodeName(placeOf(data).folder));
     ::mkdir(data.constData(), 0700);
     return ::mkdir(encoded.constData(), 0700) == 0 || errno == EEXIST;
 }
@@ -243,7 +234,7 @@ bool makeFolder(const QString &folder)
 bool folderOnDevice(const QByteArray &path, quint64 device)
 {
     struct stat st;
-    return ::stat(folderOf(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && quint64(st.st_dev) == device;
+    return ::stat(placeOf(path).folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && quint64(st.st_dev) == device;
 }
 
 enum class Presence { absent, present, unknown };
@@ -260,18 +251,14 @@ enum class Outcome { settled, waiting, unsettled };
 
 int openQuietly(const QByteArray &path)
 {
-    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    const int fd = ::open(path.constData(), flags | O_NOATIME);
-    if (fd >= 0 || errno != EPERM)
-        return fd;
-    return ::open(path.constData(), flags);
+    return openWithoutAccessTime(AT_FDCWD, path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 // Removes a move's source whose copy was published: only the very file that
 // was copied, unchanged, with no other name, and byte for byte the copy.
 bool finishMove(const JournalRecord &record)
 {
-    const Descriptor sourceFolder(::open(folderOf(record.source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor sourceFolder(::open(placeOf(record.source).folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const Descriptor source(openQuietly(record.source));
     const Descriptor copy(openQuietly(record.destination));
     struct stat sourceStat;
@@ -285,7 +272,7 @@ bool finishMove(const JournalRecord &record)
         || (copyStat.st_dev == sourceStat.st_dev && copyStat.st_ino == sourceStat.st_ino)
         || copyStat.st_size != sourceStat.st_size || !sameContent(source.fd, copy.fd, sourceStat.st_size))
         return false;
-    const QByteArray name = nameOf(record.source);
+    const QByteArray name = placeOf(record.source).name;
     const std::optional<FileIdentity> afterReading = identityOf(source.fd);
     if (!afterReading || !afterReading->unchanged(record.sourceIdentity)
         || !stillNamed(sourceFolder.fd, name.constData(), source.fd)
@@ -384,18 +371,8 @@ Outcome settle(const JournalRecord &record, QStringList &unsettled)
 std::optional<QByteArray> readBounded(int fd)
 {
     QByteArray bytes(qsizetype(kMaxRecordBytes + 1), Qt::Uninitialized);
-    qsizetype size = 0;
-    while (size < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        size += n;
-    }
-    if (size > kMaxRecordBytes)
+    const qint64 size = readFully(fd, bytes.data(), bytes.size());
+    if (size < 0 || size > kMaxRecordBytes)
         return std::nullopt;
     bytes.truncate(size);
     return bytes;

@@ -38,15 +38,6 @@ std::optional<QString> realPathOf(int probe, const QByteArray &path, const struc
     return QFile::decodeName(buffer);
 }
 
-// Opens for reading, without the access time where the system lets us.
-int openForReading(const char *path, int flags)
-{
-    int fd = ::open(path, flags | O_NOATIME);
-    if (fd < 0 && errno == EPERM)
-        fd = ::open(path, flags);
-    return fd;
-}
-
 } // namespace
 
 QuietFile::QuietFile(const QString &path, FinalLink link, const ReadScope &scope)
@@ -76,9 +67,9 @@ QuietFile::QuietFile(const QString &path, FinalLink link, const ReadScope &scope
     }
     // The checked inode itself, whatever the path names by now. Without
     // /proc the path is opened again and must still name that inode.
-    int fd = openForReading(procPath(probe).constData(), kReadFlags);
+    int fd = openWithoutAccessTime(AT_FDCWD, procPath(probe).constData(), kReadFlags);
     if (fd < 0 && errno == ENOENT)
-        fd = openForReading(encoded.constData(), kReadFlags | nofollow);
+        fd = openWithoutAccessTime(AT_FDCWD, encoded.constData(), kReadFlags | nofollow);
     m_error = errno;
     ::close(probe);
     if (fd < 0)
@@ -120,6 +111,14 @@ int openQuietly(const QString &path, FinalLink link)
         return -1;
     }
     return file.release();
+}
+
+int openWithoutAccessTime(int folder, const char *name, int flags)
+{
+    const int fd = ::openat(folder, name, flags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM)
+        return fd;
+    return ::openat(folder, name, flags);
 }
 
 qint64 readFully(int fd, char *buffer, qint64 size)

@@ -64,6 +64,13 @@ private:
 // descriptor, or -1 with errno set. The caller closes it.
 int openQuietly(const QString &path, FinalLink link = FinalLink::follow);
 
+// Opens `name` in `folder` (AT_FDCWD: the current folder, or an absolute
+// path) with `flags`, without moving its access time where the system lets
+// us (O_NOATIME is refused with EPERM for other users' files, which are then
+// opened without it). No type check: for callers that check the file
+// themselves. -1 with errno on failure.
+int openWithoutAccessTime(int folder, const char *name, int flags);
+
 // Reads up to `size` bytes into `buffer`, retrying interrupted and short
 // reads; fewer only at the end of the file. -1 when a read fails.
 qint64 readFully(int fd, char *buffer, qint64 size);

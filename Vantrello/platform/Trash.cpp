@@ -1,5 +1,6 @@
 #include "Vantrello/platform/Trash.h"
 
+#include "Vantrello/platform/PathPlace.h"
 #include "Vantrello/platform/TrashRecord.h"
 
 // GLib names a struct member "signals", which Qt's keyword macro would
@@ -39,17 +40,6 @@ std::optional<struct stat> lstatOf(const QByteArray &path)
     return st;
 }
 
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray nameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
 std::optional<QByteArray> realPathOf(const QByteArray &path)
 {
     char *real = ::realpath(path.constData(), nullptr);
@@ -65,7 +55,7 @@ std::optional<QByteArray> realPathOf(const QByteArray &path)
 QByteArray topFolderOf(QByteArray folder, dev_t device)
 {
     while (folder != "/") {
-        const QByteArray up = parentOf(folder);
+        const QByteArray up = placeOf(folder).folder;
         struct stat st;
         if (::stat(up.constData(), &st) != 0 || st.st_dev != device)
             break;
@@ -143,7 +133,7 @@ TrashPlace trashPlaceFor(const QByteArray &path, const struct stat &entry)
     dev_t device = entry.st_dev;
     if (!S_ISDIR(entry.st_mode)) {
         struct stat folder;
-        if (::stat(parentOf(path).constData(), &folder) != 0)
+        if (::stat(placeOf(path).folder.constData(), &folder) != 0)
             return {{}, {}, kGone};
         device = folder.st_dev;
     }
@@ -152,7 +142,7 @@ TrashPlace trashPlaceFor(const QByteArray &path, const struct stat &entry)
         const QByteArray trash = QByteArray(g_get_user_data_dir()) + "/Trash";
         return {{trash}, {}, subfoldersAreOwn(trash) ? QString() : kHomeTrashUnsafe};
     }
-    const std::optional<QByteArray> real = realPathOf(parentOf(path));
+    const std::optional<QByteArray> real = realPathOf(placeOf(path).folder);
     if (!real)
         return {{}, {}, kGone};
     const QByteArray top = topFolderOf(*real, device);
@@ -177,7 +167,7 @@ QString gioFailure(const GError *error, const TrashPlace &place, const QByteArra
         case G_IO_ERROR_PERMISSION_DENIED:
         case G_IO_ERROR_READ_ONLY:
             // Either end of the move may have refused it.
-            if (const QString problem = folderProblem(parentOf(path), entry); !problem.isEmpty())
+            if (const QString problem = folderProblem(placeOf(path).folder, entry); !problem.isEmpty())
                 return problem;
             return kTrashUnwritable;
         case G_IO_ERROR_NOT_SUPPORTED:
@@ -194,12 +184,12 @@ QString gioFailure(const GError *error, const TrashPlace &place, const QByteArra
 // failure there, leaving an empty record; such a file comes back.
 TrashResult confirmRecord(const TrashPlace &place, const QByteArray &path, const struct stat &entry)
 {
-    const QByteArray name = nameOf(path);
+    const QByteArray name = placeOf(path).name;
     // GIO records a path on another volume relative to its top folder, as
     // the real folder (links resolved) spells it.
     QList<QByteArray> places{path};
     if (!place.top.isEmpty()) {
-        if (const std::optional<QByteArray> real = realPathOf(parentOf(path)))
+        if (const std::optional<QByteArray> real = realPathOf(placeOf(path).folder))
             places.prepend(*real + '/' + name);
     }
     for (const QByteArray &folder : place.folders) {
@@ -258,9 +248,9 @@ TrashResult moveFileToTrash(const QString &path)
     const TrashPlace place = trashPlaceFor(encoded, *entry);
     if (!place.problem.isEmpty())
         return {place.problem};
-    if (const QString problem = folderProblem(parentOf(encoded), *entry); !problem.isEmpty())
+    if (const QString problem = folderProblem(placeOf(encoded).folder, *entry); !problem.isEmpty())
         return {problem};
-    if (nameOf(encoded).size() > trashNameRoom(place.folders.first()))
+    if (placeOf(encoded).name.size() > trashNameRoom(place.folders.first()))
         return {kNameTooLong};
 
     GError *error = nullptr;

@@ -1,5 +1,8 @@
 #include "Vantrello/platform/TrashRecord.h"
 
+#include "Vantrello/platform/QuietFile.h"
+#include "Vantrello/platform/WriteAll.h"
+
 #include <QDateTime>
 
 #include <climits>
@@ -104,17 +107,9 @@ bool recordNames(const QByteArray &trashFolder, const QByteArray &trashedName, c
     if (fd < 0)
         return false;
     QByteArray bytes(kRecordLimit + 1, Qt::Uninitialized);
-    qsizetype size = 0;
-    while (size < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        size += got;
-    }
+    const qint64 size = readFully(fd, bytes.data(), bytes.size());
     ::close(fd);
-    if (size == 0 || size > kRecordLimit)
+    if (size <= 0 || size > kRecordLimit)
         return false;
     bytes.truncate(size);
     const QByteArray expected = recordedPlace(originalPath, topFolder);
@@ -140,16 +135,7 @@ bool writeRecord(const QByteArray &trashFolder, const QByteArray &trashedName, c
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    qsizetype written = 0;
-    while (written < record.size()) {
-        const ssize_t put = ::write(fd, record.constData() + written, size_t(record.size() - written));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        written += put;
-    }
-    const bool whole = written == record.size() && ::fsync(fd) == 0;
+    const bool whole = writeAll(fd, record.constData(), size_t(record.size())) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && whole;
 }
 

@@ -25,14 +25,6 @@ bool isUnshared(const Map &map)
     return map.isEmpty() || map.isDetached();
 }
 
-// Lets the last reference to the maps go on a worker, where freeing them
-// costs the window nothing.
-void releaseInBackground(QObject *context, TextMaps maps)
-{
-    runInBackground(
-        TaskPriority::Background, context, [maps = std::move(maps)]() mutable { maps = TextMaps(); }, [] {});
-}
-
 } // namespace
 
 void TextMaps::apply(const TextCacheRecord &record)
