@@ -6,7 +6,6 @@
 #include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/QuietFile.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -21,16 +20,10 @@ QImage pdfThumbnail(int fd, int box)
 {
     // Only the first page is drawn, so only it is checked and handed to the
     // renderer; a document whose page tree loops is refused all the same.
-    std::optional<BoundedPdf> checked = boundedPdf(fd, 1);
-    if (!checked || checked->pageCount < 1)
+    const std::unique_ptr<OpenedPdf> opened = openBoundedPdf(fd, 1);
+    if (!opened)
         return {};
-    QBuffer firstPage;
-    firstPage.setData(std::move(checked->document));
-    firstPage.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&firstPage);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        return {};
+    QPdfDocument &document = opened->document;
     const QSizeF page = document.pagePointSize(0);
     if (page.isEmpty())
         return {};

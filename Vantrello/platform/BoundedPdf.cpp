@@ -221,3 +221,25 @@ std::optional<BoundedPdf> boundedPdf(int fd, int pagesToRead)
     ::lseek(fd, 0, SEEK_SET);
     return checked;
 }
+
+int loadCheckedPdf(QPdfDocument &document, QBuffer &pages, BoundedPdf checked, int pagesToRead)
+{
+    pages.setData(std::move(checked.document));
+    pages.open(QIODevice::ReadOnly);
+    document.load(&pages);
+    if (document.status() != QPdfDocument::Status::Ready)
+        return 0;
+    return std::max(0, std::min({document.pageCount(), checked.pageCount, pagesToRead}));
+}
+
+std::unique_ptr<OpenedPdf> openBoundedPdf(int fd, int pagesToRead)
+{
+    std::optional<BoundedPdf> checked = boundedPdf(fd, pagesToRead);
+    if (!checked)
+        return nullptr;
+    auto opened = std::make_unique<OpenedPdf>();
+    opened->pageCount = loadCheckedPdf(opened->document, opened->pages, std::move(*checked), pagesToRead);
+    if (opened->pageCount < 1)
+        return nullptr;
+    return opened;
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QPdfDocument>
 
+#include <memory>
 #include <optional>
 
 // PDFs come from anywhere, and the PDF renderer (pdfium, under Qt Pdf)
@@ -48,3 +51,23 @@ struct BoundedPdf
 //   kPdfContentBudget bytes; decoding stops as soon as it does;
 // - the pages cannot be written anew.
 std::optional<BoundedPdf> boundedPdf(int fd, int pagesToRead);
+
+// Has the renderer load `checked` (what boundedPdf wrote for it) into
+// `document`, read from `pages`, which must stay open as long as the
+// document is. Gives how many of the first pages may be read: those the
+// renderer and the check both found, at most `pagesToRead`; 0 when the
+// renderer could not load them.
+int loadCheckedPdf(QPdfDocument &document, QBuffer &pages, BoundedPdf checked, int pagesToRead);
+
+// A PDF checked and loaded by the renderer, with what it reads from.
+struct OpenedPdf
+{
+    QBuffer pages; // made first, so it goes after the document
+    QPdfDocument document;
+    int pageCount = 0; // the first pages that may be read, at least one
+};
+
+// The PDF open on `fd` checked (boundedPdf) and loaded (loadCheckedPdf);
+// null when it is refused or has no page the renderer can read. The
+// document belongs to the calling thread.
+std::unique_ptr<OpenedPdf> openBoundedPdf(int fd, int pagesToRead);

@@ -7,7 +7,6 @@
 #include "Vantrello/platform/TextRecognizer.h"
 #include "Vantrello/search/TextCut.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QPdfDocument>
 #include <QPdfSelection>
@@ -113,32 +112,6 @@ std::optional<QImage> readScaledImage(QFile &device, int maxPixelSize)
     return image;
 }
 
-// A PDF opened by the renderer, with the number of its pages that may be
-// read: those written for it out of the pages checked.
-struct OpenedPdf
-{
-    QBuffer pages;                          // what the renderer reads
-    std::unique_ptr<QPdfDocument> document; // null when not opened
-    int count = 0;
-};
-
-// Not opened when the file is not a PDF, or is refused before the renderer
-// sees it.
-void openPdf(const QuietFile &file, int pagesToRead, OpenedPdf &opened)
-{
-    std::optional<BoundedPdf> checked = boundedPdf(file.fd(), pagesToRead);
-    if (!checked)
-        return;
-    opened.pages.setData(std::move(checked->document));
-    opened.pages.open(QIODevice::ReadOnly);
-    auto document = std::make_unique<QPdfDocument>();
-    document->load(&opened.pages);
-    if (document->status() != QPdfDocument::Status::Ready)
-        return;
-    opened.count = std::min({document->pageCount(), checked->pageCount, pagesToRead});
-    opened.document = std::move(document);
-}
-
 QImage renderPage(QPdfDocument &document, int page)
 {
     const QSizeF points = document.pagePointSize(page);
@@ -175,12 +148,13 @@ qint64 byteLimit(const FileItem &item)
 
 std::optional<QString> pdfText(const QuietFile &file, const CancellationToken &cancelled)
 {
-    OpenedPdf pdf;
-    openPdf(file, kPdfTextPages, pdf);
-    if (!pdf.document)
+    // Not opened when the file is not a PDF, or is refused before the
+    // renderer sees it.
+    const std::unique_ptr<OpenedPdf> pdf = openBoundedPdf(file.fd(), kPdfTextPages);
+    if (!pdf)
         return std::nullopt;
-    QPdfDocument &document = *pdf.document;
-    const int pages = pdf.count;
+    QPdfDocument &document = pdf->document;
+    const int pages = pdf->pageCount;
 
     QString text;
     qsizetype characters = 0;

@@ -192,11 +192,8 @@ void PreviewWindow::showFile(const QString &path)
 
 void PreviewWindow::showPdf(std::optional<BoundedPdf> checked)
 {
-    if (checked && checked->pageCount > 0) {
-        m_pdfBytes->setData(std::move(checked->document));
-        m_pdfBytes->open(QIODevice::ReadOnly);
-        m_pdf->load(m_pdfBytes);
-        if (m_pdf->status() == QPdfDocument::Status::Ready && m_pdf->pageCount() > 0)
+    if (checked) {
+        if (loadCheckedPdf(*m_pdf, *m_pdfBytes, std::move(*checked), kPdfPages) > 0)
             return;
         closePdf();
     }
