@@ -2,9 +2,12 @@
 
 #include "Vantrello/search/TextExtractor.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,23 +46,90 @@ void scaleToUnitLength(std::vector<double> &values)
     }
 }
 
+// The parts of source pixels [0, length) that each of `side` equal cells
+// covers: the pixel and the share of it inside the cell.
+using Coverage = std::array<std::vector<std::pair<int, double>>, side>;
+
+Coverage coverage(int length)
+{
+    Coverage cells;
+    const double step = double(length) / side;
+    for (int cell = 0; cell < side; ++cell) {
+        const double begin = cell * step;
+        const double end = (cell + 1) * step;
+        for (int pixel = int(begin); pixel < length && pixel < end; ++pixel) {
+            const double share = std::min(end, pixel + 1.0) - std::max(begin, double(pixel));
+            if (share > 0)
+                cells[size_t(cell)].emplace_back(pixel, share);
+        }
+    }
+    return cells;
+}
+
+using Rgb = std::array<double, 3>;
+
+// The colour of pixel `x` of a line in `format` (one of those ofImage
+// reads directly), between 0 and 1, as it shows on black.
+Rgb pixelColour(const uchar *line, int x, QImage::Format format)
+{
+    if (format == QImage::Format_Grayscale8) {
+        const double grey = line[x] / 255.0;
+        return {grey, grey, grey};
+    }
+    QRgb pixel = reinterpret_cast<const QRgb *>(line)[x];
+    if (format == QImage::Format_ARGB32)
+        pixel = qPremultiply(pixel);
+    return {qRed(pixel) / 255.0, qGreen(pixel) / 255.0, qBlue(pixel) / 255.0};
+}
+
+// The mean colour of each of side × side cells the image is cut into, a
+// pixel on a cell's edge counting by the share of it inside: the area
+// average a smooth scaling to that size gives. Computed here, on the calling
+// thread: Qt's scaler and converter hand large images to Qt's global pool
+// and wait for it, so every print would depend on threads the window paints
+// with.
+std::array<std::array<Rgb, side>, side> cellColours(const QImage &image)
+{
+    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                        || image.format() == QImage::Format_ARGB32_Premultiplied
+                        || image.format() == QImage::Format_Grayscale8;
+    const QImage source = direct ? image : image.convertToFormat(QImage::Format_RGB32);
+    const Coverage columns = coverage(source.width());
+    const Coverage rows = coverage(source.height());
+    const double cellArea = double(source.width()) * source.height() / (side * side);
+    std::array<std::array<Rgb, side>, side> cells{};
+    for (int v = 0; v < side; ++v) {
+        for (const auto &[y, rowShare] : rows[size_t(v)]) {
+            const uchar *line = source.constScanLine(y);
+            for (int u = 0; u < side; ++u) {
+                Rgb &cell = cells[size_t(v)][size_t(u)];
+                for (const auto &[x, columnShare] : columns[size_t(u)]) {
+                    const Rgb colour = pixelColour(line, x, source.format());
+                    const double weight = rowShare * columnShare / cellArea;
+                    for (size_t c = 0; c < 3; ++c)
+                        cell[c] += weight * colour[c];
+                }
+            }
+        }
+    }
+    return cells;
+}
+
 } // namespace
 
 std::optional<FeaturePrint> FeaturePrint::ofImage(const QImage &image)
 {
     if (image.isNull())
         return std::nullopt;
-    // Scaled to fill the square whatever the aspect ratio: a photo and its
+    // Reduced to fill the square whatever the aspect ratio: a photo and its
     // copy in other proportions are not the same picture anyway.
-    const QImage small = image.convertToFormat(QImage::Format_RGB32)
-                             .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const std::array<std::array<Rgb, side>, side> small = cellColours(image);
 
     std::array<std::array<double, side>, side> grey{};
     double sumA = 0, sumB = 0;
     for (int y = 0; y < side; ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(small.constScanLine(y));
         for (int x = 0; x < side; ++x) {
-            const double r = qRed(line[x]) / 255.0, g = qGreen(line[x]) / 255.0, b = qBlue(line[x]) / 255.0;
+            const auto [r, g, b] = small[size_t(y)][size_t(x)];
             grey[y][x] = 0.299 * r + 0.587 * g + 0.114 * b;
             // Opponent colours are differences, so an even change of
             // brightness leaves them alone.
