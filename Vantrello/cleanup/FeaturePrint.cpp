@@ -46,13 +46,19 @@ void scaleToUnitLength(std::vector<double> &values)
     }
 }
 
-// The parts of source pixels [0, length) that each of `side` equal cells
-// covers: the pixel and the share of it inside the cell.
-using Coverage = std::array<std::vector<std::pair<int, double>>, side>;
-
-Coverage coverage(int length)
+// The cells of `side` equal cells over [0, length) that each source pixel
+// falls in, with the share of the pixel inside each: one or two cells per
+// pixel where the image is larger than the cells, several where it is
+// smaller.
+struct Part
 {
-    Coverage cells;
+    int cell;
+    double share;
+};
+
+std::vector<std::vector<Part>> partsOfPixels(int length)
+{
+    std::vector<std::vector<Part>> parts(static_cast<size_t>(length));
     const double step = double(length) / side;
     for (int cell = 0; cell < side; ++cell) {
         const double begin = cell * step;
@@ -60,26 +66,33 @@ Coverage coverage(int length)
         for (int pixel = int(begin); pixel < length && pixel < end; ++pixel) {
             const double share = std::min(end, pixel + 1.0) - std::max(begin, double(pixel));
             if (share > 0)
-                cells[size_t(cell)].emplace_back(pixel, share);
+                parts[size_t(pixel)].push_back({cell, share});
         }
     }
-    return cells;
+    return parts;
 }
 
 using Rgb = std::array<double, 3>;
 
-// The colour of pixel `x` of a line in `format` (one of those ofImage
-// reads directly), between 0 and 1, as it shows on black.
-Rgb pixelColour(const uchar *line, int x, QImage::Format format)
+// The colours of one line of `image` (in a format ofImage reads directly),
+// between 0 and 1, as they show on black.
+void lineColours(const QImage &image, int y, std::vector<Rgb> &colours)
 {
-    if (format == QImage::Format_Grayscale8) {
-        const double grey = line[x] / 255.0;
-        return {grey, grey, grey};
+    const uchar *line = image.constScanLine(y);
+    const int width = image.width();
+    if (image.format() == QImage::Format_Grayscale8) {
+        for (int x = 0; x < width; ++x) {
+            const double grey = line[x] / 255.0;
+            colours[size_t(x)] = {grey, grey, grey};
+        }
+        return;
     }
-    QRgb pixel = reinterpret_cast<const QRgb *>(line)[x];
-    if (format == QImage::Format_ARGB32)
-        pixel = qPremultiply(pixel);
-    return {qRed(pixel) / 255.0, qGreen(pixel) / 255.0, qBlue(pixel) / 255.0};
+    const bool straight = image.format() == QImage::Format_ARGB32;
+    const auto *pixels = reinterpret_cast<const QRgb *>(line);
+    for (int x = 0; x < width; ++x) {
+        const QRgb pixel = straight ? qPremultiply(pixels[x]) : pixels[x];
+        colours[size_t(x)] = {qRed(pixel) / 255.0, qGreen(pixel) / 255.0, qBlue(pixel) / 255.0};
+    }
 }
 
 // The mean colour of each of side × side cells the image is cut into, a
@@ -94,21 +107,25 @@ std::array<std::array<Rgb, side>, side> cellColours(const QImage &image)
                         || image.format() == QImage::Format_ARGB32_Premultiplied
                         || image.format() == QImage::Format_Grayscale8;
     const QImage source = direct ? image : image.convertToFormat(QImage::Format_RGB32);
-    const Coverage columns = coverage(source.width());
-    const Coverage rows = coverage(source.height());
+    const std::vector<std::vector<Part>> columns = partsOfPixels(source.width());
+    const std::vector<std::vector<Part>> rows = partsOfPixels(source.height());
     const double cellArea = double(source.width()) * source.height() / (side * side);
     std::array<std::array<Rgb, side>, side> cells{};
-    for (int v = 0; v < side; ++v) {
-        for (const auto &[y, rowShare] : rows[size_t(v)]) {
-            const uchar *line = source.constScanLine(y);
-            for (int u = 0; u < side; ++u) {
-                Rgb &cell = cells[size_t(v)][size_t(u)];
-                for (const auto &[x, columnShare] : columns[size_t(u)]) {
-                    const Rgb colour = pixelColour(line, x, source.format());
-                    const double weight = rowShare * columnShare / cellArea;
-                    for (size_t c = 0; c < 3; ++c)
-                        cell[c] += weight * colour[c];
-                }
+    std::vector<Rgb> colours(size_t(source.width()));
+    for (int y = 0; y < source.height(); ++y) {
+        lineColours(source, y, colours);
+        std::array<Rgb, side> line{};
+        for (size_t x = 0; x < colours.size(); ++x) {
+            for (const Part &part : columns[x]) {
+                for (size_t c = 0; c < 3; ++c)
+                    line[size_t(part.cell)][c] += part.share * colours[x][c];
+            }
+        }
+        for (const Part &part : rows[size_t(y)]) {
+            const double weight = part.share / cellArea;
+            for (size_t u = 0; u < size_t(side); ++u) {
+                for (size_t c = 0; c < 3; ++c)
+                    cells[size_t(part.cell)][u][c] += weight * line[u][c];
             }
         }
     }
