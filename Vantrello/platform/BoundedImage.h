@@ -28,7 +28,7 @@ constexpr int kLargestDecodeMB = int(kMaxImagePixels * 4 / (1024 * 1024));
 // the decodes under way across the program need at most kDecodeBudgetMB
 // between them (two of the largest images), so a folder of large images
 // costs a bounded amount of memory however many workers read it, while
-// photos decoded at a fraction of that run side by side on every core.
+// photos, far smaller, decode side by side on every core.
 // Later decodes wait for places.
 class DecodeSlot
 {

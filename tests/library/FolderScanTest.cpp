@@ -1,12 +1,14 @@
 #include "Vantrello/library/FolderScan.h"
 
 #include "Vantrello/library/PackageSize.h"
+#include "Vantrello/platform/Background.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -242,6 +244,34 @@ TEST_F(FolderScanTest, OrderIsDepthFirstByNameAndTheSameEveryTime)
               (QStringList{"a/y/x.txt", "a/z.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(relativePaths(scanRoots({home.filePath("Documents")}).items, home.filePath("Documents")),
               relativePaths(first.items, home.filePath("Documents")));
+}
+
+// With every helper thread taken, the calling thread walks the whole tree
+// alone, in the same order: the walk never waits for a thread to come free.
+TEST_F(FolderScanTest, TheCallerWalksAloneWhenNoHelperIsFree)
+{
+    for (int folder = 0; folder < 20; ++folder) {
+        for (int file = 0; file < 5; ++file)
+            home.createFile(QString("Documents/f%1/g/file%2.txt").arg(folder).arg(file), "x");
+    }
+    const QStringList expected = relativePaths(scanRoots({home.filePath("Documents")}).items, home.filePath("Documents"));
+    ASSERT_EQ(expected.size(), 100);
+
+    QThreadPool &helpers = ioHelperPool();
+    const int threads = helpers.maxThreadCount();
+    QSemaphore started;
+    QSemaphore release;
+    for (int i = 0; i < threads; ++i) {
+        helpers.start([&] {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(threads);
+    const QStringList alone = relativePaths(scanRoots({home.filePath("Documents")}).items, home.filePath("Documents"));
+    release.release(threads);
+    helpers.waitForDone();
+    EXPECT_EQ(alone, expected);
 }
 
 TEST_F(FolderScanTest, CountsCloudOnlyFilesAsAProblemOnlyWhenTheyOutnumberTheScannedOnes)
