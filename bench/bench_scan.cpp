@@ -17,7 +17,7 @@
 #include "Vantrello/library/FolderScan.h"
 #include "Vantrello/library/LibrarySnapshot.h"
 #include "Vantrello/platform/MemoryTrim.h"
-#include "Vantrello/platform/ParallelSlices.h"
+#include "Vantrello/platform/UsableCores.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

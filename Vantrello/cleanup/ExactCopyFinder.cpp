@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QStringEncoder>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -299,11 +298,13 @@ private:
 };
 
 // Calls `read(begin, end, opener)` for slices [begin, end) of `indices`,
-// spread over the threads of `pool` and the calling thread. A slice holds
-// files of one folder only, at most `sliceSize` of them, so that each folder
-// is opened about once rather than once per slice.
+// spread over the calling thread and the I/O helpers free at the moment:
+// reading is mostly waiting for the system, so a helper per core besides
+// the calling thread keeps every core busy. A slice holds files of one
+// folder only, at most `sliceSize` of them, so that each folder is opened
+// about once rather than once per slice.
 template <typename Read>
-void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, const std::vector<ContentCandidate> &files,
+void readAll(const std::vector<qsizetype> &indices, const std::vector<ContentCandidate> &files,
              size_t sliceSize, Read read)
 {
     std::vector<size_t> starts;
@@ -322,7 +323,7 @@ void readAll(QThreadPool &pool, const std::vector<qsizetype> &indices, const std
             SliceOpener opener;
             read(indices.data() + starts[slice], indices.data() + starts[slice + 1], opener);
         },
-        &pool);
+        &ioHelperPool());
 }
 
 // For each of `members` (in increasing order), the first of them equal to
@@ -416,15 +417,11 @@ std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, cons
             unread[i] = given->type == FileIdentity::Type::regular;
     }
 
-    // Reading is mostly waiting for the system; a thread per core besides
-    // the calling one keeps every core busy.
-    QThreadPool pool;
-    pool.setMaxThreadCount(usableCoreCount());
     FirstPassProgress firstPass(progress, qsizetype(files.size()));
     firstPass.handled(qsizetype(files.size() - toRead.size()));
     // A few files at a time are opened, read and closed together: their
     // descriptors are mostly consecutive, and closed with one call.
-    readAll(pool, toRead, files, firstPassSlice,
+    readAll(toRead, files, firstPassSlice,
             [&](const qsizetype *begin, const qsizetype *end, SliceOpener &opener) {
                 for (const qsizetype *burst = begin; burst != end;) {
                     const qsizetype count = qMin<qsizetype>(end - burst, qsizetype(openBurst));
@@ -477,7 +474,7 @@ std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, cons
                 toFinish.push_back(readable[p]);
         }
     }
-    readAll(pool, toFinish, files, wholeReadSlice,
+    readAll(toFinish, files, wholeReadSlice,
             [&](const qsizetype *begin, const qsizetype *end, SliceOpener &opener) {
                 for (const qsizetype *i = begin; i != end; ++i)
                     readWhole(states[size_t(*i)], files[size_t(*i)], opener);

@@ -2,14 +2,12 @@
 
 #include "Vantrello/cleanup/DistinctFiles.h"
 #include "Vantrello/cleanup/KeeperChoice.h"
+#include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/search/TextExtractor.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <numeric>
 #include <vector>
@@ -89,16 +87,15 @@ QList<DuplicateGroup> findLookAlikes(const QList<FileItem> &items, float thresho
         return {};
     }
 
+    // Prints are made one photo at a time by the calling thread and by the
+    // background threads free at the moment, which join it: never a pool
+    // of its own, and never a wait for a thread to come free.
     std::vector<std::optional<FeaturePrint>> prints(static_cast<size_t>(n));
-    std::vector<qsizetype> indices(static_cast<size_t>(n));
-    std::iota(indices.begin(), indices.end(), qsizetype(0));
     QMutex progressMutex;
     qsizetype made = 0;
     const FeaturePrintMaker &maker = makePrint ? makePrint : FeaturePrintMaker(featurePrint);
-    QThreadPool pool;
-    pool.setMaxThreadCount(QThread::idealThreadCount());
-    QtConcurrent::blockingMap(&pool, indices, [&](qsizetype i) {
-        prints[size_t(i)] = maker(candidates.at(i).path());
+    forEachSlice(size_t(n), 1, [&](size_t i, size_t, size_t) {
+        prints[i] = maker(candidates.at(qsizetype(i)).path());
         QMutexLocker lock(&progressMutex);
         if (progress && made % 10 == 0)
             progress(0.9 * double(made) / double(n));

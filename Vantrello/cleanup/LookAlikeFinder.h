@@ -29,7 +29,8 @@ using FeaturePrintMaker = std::function<std::optional<FeaturePrint>(const QStrin
 // made (`DuplicateGroup::found`). Two photos are alike when
 // their distance is strictly below `threshold`.
 //
-// Blocks until done; prints are made on a small pool of threads of its own.
+// Blocks until done; prints are made by the calling thread, joined by the
+// background threads free at the moment.
 // Progress: up to 0.9 while making prints (every 10th, in increasing order,
 // from the worker threads), then 1.0. `progress` may be empty; `makePrint`
 // defaults to featurePrint().

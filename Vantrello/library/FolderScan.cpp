@@ -9,6 +9,7 @@
 #include "Vantrello/platform/ExtendedAttributes.h"
 #include "Vantrello/platform/LastUsed.h"
 #include "Vantrello/platform/ParallelSlices.h"
+#include "Vantrello/platform/UsableCores.h"
 #include "Vantrello/platform/UserFolders.h"
 
 #include <QDir>
@@ -26,7 +27,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -155,9 +155,9 @@ QByteArray joinPath(const QByteArray &folder, QByteArrayView name)
     return path;
 }
 
-std::optional<QDateTime> appLastUsedDate(const QString &path, const FileStat &stat)
+std::optional<QDateTime> appLastUsedDate(const QString &path, const FileStat &stat, const RecentlyUsed &recentlyUsed)
 {
-    std::optional<QDateTime> date = recentlyUsedDate(path);
+    std::optional<QDateTime> date = recentlyUsed.dateOf(path);
     // Starting an application reads its files, so an access after the last
     // change counts as use.
     if (stat.accessed && *stat.accessed > stat.modified && (!date || *stat.accessed > *date))
@@ -166,12 +166,14 @@ std::optional<QDateTime> appLastUsedDate(const QString &path, const FileStat &st
 }
 
 // The record of the file at `path` whose name is its last `nameLength`
-// characters (`encodedName` as bytes). `readAttributes(screenCapture)` reads
-// the file's attributes; the screen-capture attribute is asked for only
-// where it can change the record: an image whose name does not already say.
+// characters (`encodedName` as bytes); an application's last use comes from
+// `recentlyUsed`. `readAttributes(screenCapture)` reads the file's
+// attributes; the screen-capture attribute is asked for only where it can
+// change the record: an image whose name does not already say.
 template <typename ReadAttributes>
 FileItem makeRecord(const QString &path, qsizetype nameLength, QByteArrayView encodedName, const FileStat &stat,
-                    bool isPackage, const QString &downloadsPrefix, ReadAttributes readAttributes)
+                    bool isPackage, const QString &downloadsPrefix, const RecentlyUsed &recentlyUsed,
+                    ReadAttributes readAttributes)
 {
     FileItem::Fields f;
     f.path = path;
@@ -192,7 +194,7 @@ FileItem makeRecord(const QString &path, qsizetype nameLength, QByteArrayView en
     // date is used for. Never the change time: our own tag writes change it.
     f.added = stat.birth;
     if (f.category == FileCategory::apps)
-        f.lastUsed = appLastUsedDate(path, stat);
+        f.lastUsed = appLastUsedDate(path, stat, recentlyUsed);
     f.sourceName = detectSourceName(f.whereFrom);
     f.isScreenshot = f.category == FileCategory::images && (screenshotName || attributes.isScreenCapture);
     f.typeDescription = info.typeDescription;
@@ -257,6 +259,7 @@ public:
     Walk(const CloudOnlyTest &isCloudOnly, const QString &downloadsPrefix)
         : m_isCloudOnly(isCloudOnly)
         , m_downloadsPrefix(downloadsPrefix)
+        , m_recentlyUsed(RecentlyUsed::current())
         // Listing is mostly system calls that wait little on a warm cache:
         // a worker per core the process may use keeps them all busy, and two
         // at least let one wait on the disk while the other works.
@@ -270,14 +273,13 @@ public:
         ++m_pending;
     }
 
+    // The calling thread is a worker, and the I/O helpers free at the
+    // moment join it. A worker waits only for folders that running workers
+    // are listing, so the walk finishes whoever joins: alone, the caller
+    // lists everything and the later workers find nothing left.
     void run()
     {
-        std::vector<std::thread> threads;
-        for (size_t i = 1; i < m_workers.size(); ++i)
-            threads.emplace_back([this, i] { work(i); });
-        work(0);
-        for (std::thread &thread : threads)
-            thread.join();
+        forEachSlice(m_workers.size(), 1, [this](size_t index, size_t, size_t) { work(index); }, &ioHelperPool());
     }
 
     // Appends the records below `root` depth first; with `seen`, a path met
@@ -336,6 +338,8 @@ private:
 
     const CloudOnlyTest &m_isCloudOnly;
     const QString m_downloadsPrefix;
+    // The recently-used list as the walk began, for every record it makes.
+    const RecentlyUsed m_recentlyUsed;
     std::vector<Worker> m_workers;
     std::mutex m_mutex;
     std::condition_variable m_ready;
@@ -434,7 +438,7 @@ void Walk::list(Folder &folder, size_t index, Worker &worker, std::vector<Folder
         const QString path = ascii ? joinPath(folder.path, encodedName) : joinPath(folder.path, name);
         const qsizetype nameLength = ascii ? encodedName.size() : name.size();
         worker.records.push_back(makeRecord(path, nameLength, encodedName, *stat, isPackage, m_downloadsPrefix,
-                                            [&](bool screenCapture) {
+                                            m_recentlyUsed, [&](bool screenCapture) {
                                                 return readFileAttributesAt(dir.fd(), entry.name,
                                                                             folder.encodedPath, screenCapture);
                                             }));
@@ -535,9 +539,8 @@ FileItem buildFileItem(const QString &path, const FileStat &stat, bool isPackage
     const qsizetype nameLength = path.size() - path.lastIndexOf(u'/') - 1;
     const QByteArray encodedPath = QFile::encodeName(path);
     const QByteArray encodedName = QFile::encodeName(path.right(nameLength));
-    return makeRecord(path, nameLength, encodedName, stat, isPackage, downloadsPrefix, [&](bool screenCapture) {
-        return readFileAttributes(encodedPath, screenCapture);
-    });
+    return makeRecord(path, nameLength, encodedName, stat, isPackage, downloadsPrefix, RecentlyUsed::current(),
+                      [&](bool screenCapture) { return readFileAttributes(encodedPath, screenCapture); });
 }
 
 static QStringList rootKeys(const QStringList &roots)

@@ -22,6 +22,7 @@ QList<FileItem> neverOpenedItems(const QList<FileItem> &items, const QDateTime &
     const QString desktop = userFolderPath(UserFolder::Desktop);
     const QString desktopPrefix = desktop.isEmpty() ? QString() : desktop + QLatin1Char('/');
     const QDateTime cutoff = now.addSecs(-kGraceSeconds);
+    const RecentlyUsed recentlyUsed = RecentlyUsed::current();
 
     QList<FileItem> kept;
     for (const FileItem &item : items) {
@@ -32,7 +33,7 @@ QList<FileItem> neverOpenedItems(const QList<FileItem> &items, const QDateTime &
             continue;
         if (!(arrivalDate(item) < cutoff))
             continue;
-        if (!recentlyUsedDate(item.path()))
+        if (!recentlyUsed.dateOf(item.path()))
             kept.append(item);
     }
     std::stable_sort(kept.begin(), kept.end(),

@@ -14,9 +14,9 @@
 // Fixed priorities of background work, highest first. UserFiles is work
 // the user asked for on their own files (moves to the Trash, sorts, renames,
 // undos, quick actions): it runs on a small pool of its own, because on a
-// machine with one or two cores the background pool has as few threads, and
-// a scan of a large library would hold them all for minutes. UserInitiated,
-// Utility and Background share the background pool and only order its
+// machine with few cores the background pool has two threads, and a scan
+// of a large library would hold them for minutes. UserInitiated, Utility
+// and Background share the background pool and only order its
 // queue. Indexing is bulk work nobody waits for (reading the text of the
 // whole library): it runs on threads of its own, so that a long run never
 // holds up the queue of the others. Its threads keep the program's CPU
@@ -33,6 +33,13 @@ int threadPoolPriority(TaskPriority priority);
 // threads while the main thread waits for them, and a global pool busy with
 // long work of ours would make every such paint wait for a free thread.
 QThreadPool &backgroundPool();
+
+// Helpers that join a caller in work that mostly waits for the system
+// (walking folders, reading files), a thread per core, reused from one run
+// to the next. Only forEachSlice's helpers run on it: they start on a
+// thread free at that moment or not at all, so nothing ever queues here and
+// the caller never waits for a thread.
+QThreadPool &ioHelperPool();
 
 // The pool of work at `priority`: the file operation pool for UserFiles,
 // the indexing pool for Indexing, else the background pool.

@@ -18,10 +18,6 @@ namespace {
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
-// What one decode may allocate for its image, in megabytes (the reader's
-// own check, made before it allocates): the largest decodable image.
-constexpr int kAllocationLimitMB = int(kMaxImagePixels * 4 / (1024 * 1024));
-
 // A PNG, JPEG, GIF or WebP file larger than this is not read whole to be
 // decoded.
 constexpr qint64 kMaxWholeFileBytes = 256 * 1024 * 1024;
@@ -40,7 +36,7 @@ constexpr std::array<const char *, 12> kDrawingChunks = {"IHDR", "PLTE", "IDAT",
 
 QSemaphore &decodePlaces()
 {
-    static QSemaphore places(DecodeSlot::kConcurrentDecodes);
+    static QSemaphore places(DecodeSlot::kDecodeBudgetMB);
     return places;
 }
 
@@ -102,7 +98,7 @@ DecodedImage decode(QIODevice &device, const QByteArray &format, int longestSide
 {
     QImageReader reader(&device, format);
     reader.setAutoTransform(upright);
-    reader.setAllocationLimit(kAllocationLimitMB);
+    reader.setAllocationLimit(kLargestDecodeMB);
     const QSize stored = reader.size();
     if (!decodableSize(stored))
         return {};
@@ -191,16 +187,22 @@ bool decodableSize(const QSize &size)
 }
 
 DecodeSlot::DecodeSlot()
+    : DecodeSlot(kLargestDecodeMB)
+{
+}
+
+DecodeSlot::DecodeSlot(qint64 megabytes)
+    : m_places(int(std::clamp<qint64>(megabytes, 1, kLargestDecodeMB)))
 {
     // A holder outside the pool scales and converts images, which may wait
     // on the pool.
-    if (!decodePlaces().tryAcquire())
-        waitOutsideThePool([] { decodePlaces().acquire(); });
+    if (!decodePlaces().tryAcquire(m_places))
+        waitOutsideThePool([this] { decodePlaces().acquire(m_places); });
 }
 
 DecodeSlot::~DecodeSlot()
 {
-    decodePlaces().release();
+    decodePlaces().release(m_places);
 }
 
 std::optional<QByteArray> drawablePng(const QByteArray &png)
@@ -259,11 +261,28 @@ QImage fitted(QImage image, int longestSide)
     return image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+namespace {
+
+// What decoding the device's image may need: its pixels at their stored
+// size and its data, read whole. As much as the largest image when the size
+// cannot be told first (a stream, or a header the reader does not know):
+// the decoder may then still find one.
+qint64 decodeMegabytes(QIODevice &device)
+{
+    const std::optional<QSize> size = device.isSequential() ? std::nullopt : boundedImageSize(device);
+    if (!size)
+        return kLargestDecodeMB;
+    const qint64 data = std::min(device.size() - device.pos(), kMaxWholeFileBytes);
+    return (qint64(size->width()) * size->height() * 4 + data) / (1024 * 1024) + 1;
+}
+
+} // namespace
+
 DecodedImage readBoundedImage(QIODevice &device, int longestSide, bool upright)
 {
-    // The place is held from the first byte read: PNG, JPEG, GIF and WebP
+    // The places are held from the first byte read: PNG, JPEG, GIF and WebP
     // data are read whole.
-    const DecodeSlot slot;
+    const DecodeSlot slot(decodeMegabytes(device));
     const QByteArray head = device.peek(16);
     if (looksLikeJpeg(head))
         return decodedJpeg(device, longestSide, upright);

@@ -21,18 +21,30 @@ constexpr qint64 kMaxImagePixels = qint64(16384) * 8192;
 // Whether an image of this stored size may be decoded.
 bool decodableSize(const QSize &size);
 
-// Holds one of the few places for a decode while it lives: at most
-// `kConcurrentDecodes` images are decoded at once across the program, so a
-// folder of large images costs a bounded amount of memory however many
-// workers read it. Later decodes wait for a place.
+// What the decode of the largest decodable image may allocate for it.
+constexpr int kLargestDecodeMB = int(kMaxImagePixels * 4 / (1024 * 1024));
+
+// Holds places for a decode while it lives, one per megabyte it may need:
+// the decodes under way across the program need at most kDecodeBudgetMB
+// between them (two of the largest images), so a folder of large images
+// costs a bounded amount of memory however many workers read it, while
+// photos, far smaller, decode side by side on every core.
+// Later decodes wait for places.
 class DecodeSlot
 {
 public:
-    static constexpr int kConcurrentDecodes = 2;
+    static constexpr int kDecodeBudgetMB = 2 * kLargestDecodeMB;
+    // A decode that may need as much as the largest decodable image.
     DecodeSlot();
+    // A decode that needs `megabytes` at most (counted as at least one, and
+    // as no more than the largest image).
+    explicit DecodeSlot(qint64 megabytes);
     ~DecodeSlot();
     DecodeSlot(const DecodeSlot &) = delete;
     DecodeSlot &operator=(const DecodeSlot &) = delete;
+
+private:
+    int m_places;
 };
 
 // The pixel size stored in the image's header, read without decoding the

@@ -89,7 +89,7 @@ struct RecentlyUsedCache
 {
     QMutex mutex;
     std::optional<ListVersion> version;
-    QHash<QString, QDateTime> dates;
+    std::shared_ptr<const QHash<QString, QDateTime>> dates;
 };
 
 RecentlyUsedCache &cache()
@@ -100,17 +100,27 @@ RecentlyUsedCache &cache()
 
 } // namespace
 
-std::optional<QDateTime> recentlyUsedDate(const QString &path)
+RecentlyUsed RecentlyUsed::current()
 {
     RecentlyUsedCache &c = cache();
     QMutexLocker locker(&c.mutex);
     const ListVersion version = currentVersion();
     if (c.version != version) {
-        c.dates = version.exists ? parseList(version.path) : QHash<QString, QDateTime>();
+        c.dates = std::make_shared<const QHash<QString, QDateTime>>(
+            version.exists ? parseList(version.path) : QHash<QString, QDateTime>());
         c.version = version;
     }
-    const auto it = c.dates.constFind(QDir::cleanPath(path));
-    if (it == c.dates.cend())
+    RecentlyUsed list;
+    list.m_dates = c.dates;
+    return list;
+}
+
+std::optional<QDateTime> RecentlyUsed::dateOf(const QString &path) const
+{
+    if (!m_dates)
+        return std::nullopt;
+    const auto it = m_dates->constFind(QDir::cleanPath(path));
+    if (it == m_dates->cend())
         return std::nullopt;
     return *it;
 }

@@ -10,18 +10,6 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <sched.h>
-
-// The number of cores this process may run on (its CPU affinity, which
-// `taskset` and container limits narrow), at least 1.
-inline int usableCoreCount()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
-        return 1;
-    return std::max(1, CPU_COUNT(&cores));
-}
 
 // The number of slices of at most `sliceSize` that cover [0, count).
 inline size_t sliceCount(size_t count, size_t sliceSize)

@@ -3,13 +3,13 @@
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/UsableCores.h"
 #include "Vantrello/search/FoldedTextCache.h"
 #include "Vantrello/search/ReaderTextReading.h"
 #include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextReadingJob.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 
@@ -93,7 +93,7 @@ TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *
                  tellTakenIn();
              })
     , m_enabled(defaults.boolValue(kEnabledKey, true))
-    , m_maxParallelReads(qMax(1, QThread::idealThreadCount()))
+    , m_maxParallelReads(usableCoreCount())
 {
     m_quietTimer.setSingleShot(true);
     m_latestTimer.setSingleShot(true);

@@ -1,13 +1,16 @@
 #include "Vantrello/library/FolderScan.h"
 
 #include "Vantrello/library/PackageSize.h"
+#include "Vantrello/platform/Background.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <climits>
@@ -73,6 +76,36 @@ TEST_F(FolderScanTest, ListsVisibleFilesAndLeavesOutHiddenSkippedAndForeignPacka
     EXPECT_EQ(findItem(result.items, "Old.APP")->category(), FileCategory::apps);
     EXPECT_EQ(findItem(result.items, "Slides.key")->category(), FileCategory::documents);
     EXPECT_FALSE(findItem(result.items, "Slides.key")->lastUsed().has_value());
+}
+
+// Applications take their last use from the recently-used list, in a scan
+// and in a record built for one file; other files never do.
+TEST_F(FolderScanTest, ApplicationsTakeTheirLastUseFromTheRecentlyUsedList)
+{
+    home.createFile("Applications/Tool.app/Contents/MacOS/tool", "x");
+    home.createFile("Applications/Other.app/Contents/MacOS/other", "x");
+    home.createFile("Applications/notes.txt", "x");
+    const auto url = [&](const char *name) {
+        return QUrl::fromLocalFile(home.filePath(QString("Applications/") + name)).toEncoded();
+    };
+    const QByteArray used = "2030-05-02T10:00:00Z";
+    home.createFile(".local/share/recently-used.xbel",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n"
+                    "<bookmark href=\"" + url("Tool.app") + "\" modified=\"" + used + "\" visited=\"" + used + "\"/>\n"
+                    "<bookmark href=\"" + url("notes.txt") + "\" modified=\"" + used + "\" visited=\"" + used + "\"/>\n"
+                    "</xbel>\n");
+    const QDateTime expected = QDateTime::fromString(QString::fromLatin1(used), Qt::ISODate);
+
+    const ScanResult result = scanRoots({home.filePath("Applications")});
+    ASSERT_TRUE(findItem(result.items, "Tool.app"));
+    EXPECT_EQ(findItem(result.items, "Tool.app")->lastUsed(), expected);
+    EXPECT_NE(findItem(result.items, "Other.app")->lastUsed(), expected);
+    EXPECT_FALSE(findItem(result.items, "notes.txt")->lastUsed().has_value());
+
+    const QString tool = home.filePath("Applications/Tool.app");
+    const std::optional<FileStat> toolStat = statAt(AT_FDCWD, QFile::encodeName(tool).constData());
+    ASSERT_TRUE(toolStat);
+    EXPECT_EQ(buildFileItem(tool, *toolStat, true, downloadsPrefix()).lastUsed(), expected);
 }
 
 TEST_F(FolderScanTest, LeavesOutAndCountsNamesThatAreNotUtf8)
@@ -211,6 +244,34 @@ TEST_F(FolderScanTest, OrderIsDepthFirstByNameAndTheSameEveryTime)
               (QStringList{"a/y/x.txt", "a/z.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(relativePaths(scanRoots({home.filePath("Documents")}).items, home.filePath("Documents")),
               relativePaths(first.items, home.filePath("Documents")));
+}
+
+// With every helper thread taken, the calling thread walks the whole tree
+// alone, in the same order: the walk never waits for a thread to come free.
+TEST_F(FolderScanTest, TheCallerWalksAloneWhenNoHelperIsFree)
+{
+    for (int folder = 0; folder < 20; ++folder) {
+        for (int file = 0; file < 5; ++file)
+            home.createFile(QString("Documents/f%1/g/file%2.txt").arg(folder).arg(file), "x");
+    }
+    const QStringList expected = relativePaths(scanRoots({home.filePath("Documents")}).items, home.filePath("Documents"));
+    ASSERT_EQ(expected.size(), 100);
+
+    QThreadPool &helpers = ioHelperPool();
+    const int threads = helpers.maxThreadCount();
+    QSemaphore started;
+    QSemaphore release;
+    for (int i = 0; i < threads; ++i) {
+        helpers.start([&] {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(threads);
+    const QStringList alone = relativePaths(scanRoots({home.filePath("Documents")}).items, home.filePath("Documents"));
+    release.release(threads);
+    helpers.waitForDone();
+    EXPECT_EQ(alone, expected);
 }
 
 TEST_F(FolderScanTest, CountsCloudOnlyFilesAsAProblemOnlyWhenTheyOutnumberTheScannedOnes)

@@ -15,8 +15,13 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,6 +59,26 @@ QImage decoded(const QByteArray &bytes, int longestSide = 0)
 // Far below the gigabytes the hostile files used to cost, far above what a
 // process decoding a tiny image needs.
 constexpr long kPeakLimitKB = 150 * 1024;
+
+// Decodes take places by the memory they may need: while a decode of the
+// largest kind holds half the budget, photos still decode side by side on
+// every core rather than two at a time.
+TEST(BoundedImageTest, PhotosDecodeSideBySideBesideALargeImage)
+{
+    const DecodeSlot largest;
+    std::promise<void> taken;
+    std::thread photos([&] {
+        std::vector<std::unique_ptr<DecodeSlot>> held;
+        for (int i = 0; i < 32; ++i)
+            held.push_back(std::make_unique<DecodeSlot>(13)); // a 3-megapixel JPEG
+        taken.set_value();
+    });
+    if (taken.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "Photo decodes wait for places the budget has free.\n");
+        std::_Exit(EXIT_FAILURE);
+    }
+    photos.join();
+}
 
 TEST(BoundedImageTest, HostileFilesCostLittleMemory)
 {

@@ -19,6 +19,12 @@ QDateTime utc(const char *iso)
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC();
 }
 
+// The date from the list as it is now.
+std::optional<QDateTime> usedDate(const QString &path)
+{
+    return RecentlyUsed::current().dateOf(path);
+}
+
 QByteArray bookmark(const QByteArray &href, const QByteArray &visited, const QByteArray &modified)
 {
     return "  <bookmark href=\"" + href + "\" added=\"2020-01-01T00:00:00.000000Z\" modified=\"" + modified
@@ -72,12 +78,12 @@ TEST_F(LastUsedTest, LatestOfVisitedAndModified)
                    + bookmark(homeUrl("no-dates.txt"), "", "")
                    + bookmark("https://example.com/page.html", "2024-01-01T00:00:00Z", "2024-01-01T00:00:00Z")));
 
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("visited-later.txt"))), utc("2024-05-02T10:00:00.123Z"));
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("modified-later.txt"))), utc("2024-06-01T12:30:00.500Z"));
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("bad-visited.txt"))), utc("2022-02-02T02:02:02Z"));
-    EXPECT_FALSE(recentlyUsedDate(homeFile(QStringLiteral("no-dates.txt"))).has_value());
-    EXPECT_FALSE(recentlyUsedDate(homeFile(QStringLiteral("never-used.txt"))).has_value());
-    EXPECT_FALSE(recentlyUsedDate(QStringLiteral("/page.html")).has_value());
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("visited-later.txt"))), utc("2024-05-02T10:00:00.123Z"));
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("modified-later.txt"))), utc("2024-06-01T12:30:00.500Z"));
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("bad-visited.txt"))), utc("2022-02-02T02:02:02Z"));
+    EXPECT_FALSE(usedDate(homeFile(QStringLiteral("no-dates.txt"))).has_value());
+    EXPECT_FALSE(usedDate(homeFile(QStringLiteral("never-used.txt"))).has_value());
+    EXPECT_FALSE(usedDate(QStringLiteral("/page.html")).has_value());
 }
 
 TEST_F(LastUsedTest, PercentEncodedPathsMatchPlainPaths)
@@ -86,11 +92,11 @@ TEST_F(LastUsedTest, PercentEncodedPathsMatchPlainPaths)
                             "2024-03-03T03:03:03Z")
                    + bookmark(homeUrl("caf%C3%A9%20%25%2C.txt"), "2024-04-04T04:04:04Z", "2024-04-04T04:04:04Z")));
 
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("My Documents/Quarterly Report #1.pdf"))),
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("My Documents/Quarterly Report #1.pdf"))),
               utc("2024-03-03T03:03:03Z"));
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("caf\u00e9 %,.txt"))), utc("2024-04-04T04:04:04Z"));
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("caf\u00e9 %,.txt"))), utc("2024-04-04T04:04:04Z"));
     // The looked-up path is compared as a path, not as text.
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("My Documents//./Quarterly Report #1.pdf"))),
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("My Documents//./Quarterly Report #1.pdf"))),
               utc("2024-03-03T03:03:03Z"));
 }
 
@@ -99,7 +105,7 @@ TEST_F(LastUsedTest, DuplicateEntriesGiveTheLatestDate)
     writeList(xbel(bookmark(homeUrl("twice.txt"), "2024-01-01T00:00:00Z", "2024-01-01T00:00:00Z")
                    + bookmark(homeUrl("twice.txt"), "2024-09-09T00:00:00Z", "2024-01-01T00:00:00Z")
                    + bookmark(homeUrl("twice.txt"), "2023-01-01T00:00:00Z", "2023-01-01T00:00:00Z")));
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("twice.txt"))), utc("2024-09-09T00:00:00Z"));
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("twice.txt"))), utc("2024-09-09T00:00:00Z"));
 }
 
 TEST_F(LastUsedTest, RewrittenListIsReadAgain)
@@ -113,14 +119,17 @@ TEST_F(LastUsedTest, RewrittenListIsReadAgain)
     ASSERT_NE(second.size(), third.size());
 
     writeList(first, 1700000000);
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("a.txt"))), utc("2024-01-01T00:00:00Z"));
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("a.txt"))), utc("2024-01-01T00:00:00Z"));
+    // A list taken (as a scan takes it) keeps what it read.
+    const RecentlyUsed taken = RecentlyUsed::current();
     writeList(second, 1700000100);
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("a.txt"))), utc("2024-02-02T00:00:00Z"));
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("a.txt"))), utc("2024-02-02T00:00:00Z"));
+    EXPECT_EQ(taken.dateOf(homeFile(QStringLiteral("a.txt"))), utc("2024-01-01T00:00:00Z"));
     writeList(third, 1700000100);
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("a.txt"))), utc("2024-03-03T00:00:00.250Z"));
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("a.txt"))), utc("2024-03-03T00:00:00.250Z"));
 
     ASSERT_TRUE(QFile::remove(listPath()));
-    EXPECT_FALSE(recentlyUsedDate(homeFile(QStringLiteral("a.txt"))).has_value());
+    EXPECT_FALSE(usedDate(homeFile(QStringLiteral("a.txt"))).has_value());
 }
 
 TEST_F(LastUsedTest, UnreadableListsGiveNoDates)
@@ -137,16 +146,16 @@ TEST_F(LastUsedTest, UnreadableListsGiveNoDates)
     for (const QByteArray &contents : lists) {
         SCOPED_TRACE(contents.left(40).toStdString());
         writeList(contents, mtime += 10);
-        EXPECT_FALSE(recentlyUsedDate(homeFile(QStringLiteral("a.txt"))).has_value());
+        EXPECT_FALSE(usedDate(homeFile(QStringLiteral("a.txt"))).has_value());
     }
     // A good list after a bad one is read again.
     writeList(xbel(good), mtime += 10);
-    EXPECT_EQ(recentlyUsedDate(homeFile(QStringLiteral("a.txt"))), utc("2024-01-01T00:00:00Z"));
+    EXPECT_EQ(usedDate(homeFile(QStringLiteral("a.txt"))), utc("2024-01-01T00:00:00Z"));
 }
 
 TEST_F(LastUsedTest, MissingListGivesNoDates)
 {
-    EXPECT_FALSE(recentlyUsedDate(homeFile(QStringLiteral("a.txt"))).has_value());
+    EXPECT_FALSE(usedDate(homeFile(QStringLiteral("a.txt"))).has_value());
 }
 
 TEST_F(LastUsedTest, ConcurrentLookupsAgree)
@@ -164,7 +173,7 @@ TEST_F(LastUsedTest, ConcurrentLookupsAgree)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 50; ++i) {
                 const QDateTime expected = utc("2024-01-01T00:00:00Z").addSecs(10 + i);
-                if (recentlyUsedDate(homeFile(QStringLiteral("file%1").arg(i))) != expected)
+                if (usedDate(homeFile(QStringLiteral("file%1").arg(i))) != expected)
                     ++mismatches[t];
             }
         });

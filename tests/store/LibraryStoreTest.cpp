@@ -171,7 +171,9 @@ TEST_F(StoreTest, WatcherPicksUpANewFileWithOneRefreshPerBurst)
 // events, one scan that finds them all.
 TEST_F(StoreTest, ABurstOfTenThousandEventsIsOneScan)
 {
-    LibraryStore &store = makeStore();
+    // The watcher's window is wide enough for the window's thread to read
+    // all the events on one busy core.
+    LibraryStore &store = makeStore([](LibraryStore::Services &services) { services.watcherLatency = 1s; });
     store.startWatching();
     ASSERT_TRUE(refreshAndWait());
     QSignalSpy finished(&store, &LibraryStore::scanFinished);
@@ -184,7 +186,7 @@ TEST_F(StoreTest, ABurstOfTenThousandEventsIsOneScan)
     }
     ASSERT_TRUE(waitFor([&] { return finished.count() == 1; }));
     EXPECT_EQ(store.rootCounts().value(m_roots[1]), 5'000);
-    settle(600);
+    settle(1500);
     EXPECT_EQ(finished.count(), 1);
 }
 
