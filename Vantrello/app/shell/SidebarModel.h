@@ -11,9 +11,13 @@ class AutoSorter;
 class LibraryStore;
 
 // The sidebar's rows: one top-level item per section (its header, not
-// selectable) with the destination rows below it. Rebuilt as a whole when
-// anything it shows changes (a few dozen rows), between aboutToRebuild and
-// rebuilt. Main thread; the store, the state and the sorter must outlive it.
+// selectable) with the destination rows below it. When anything it shows
+// changes, the rows are worked out again (a few dozen) and the model is
+// changed in place: only a title, badge, icon or problem that differs is
+// set, and only sections and rows that appear or go are inserted or
+// removed, so a new snapshot (a badge's count) costs a few setData calls and
+// the view keeps its layout, selection and scroll position; `rebuilt`
+// follows. Main thread; the store, the state and the sorter must outlive it.
 class SidebarModel : public QStandardItemModel
 {
     Q_OBJECT
@@ -26,6 +30,9 @@ public:
         ProblemRole,
         // Index into the destinations (-1 for a section header).
         DestinationRole,
+        // What the row's icon shows (symbol and tint), so that an unchanged
+        // icon is not made and set again.
+        IconKeyRole,
     };
 
     SidebarModel(LibraryStore &store, AppState &app, AutoSorter &sorter, QObject *parent = nullptr);
@@ -38,19 +45,24 @@ public:
     QModelIndex indexOf(const SidebarItem &item) const;
 
 Q_SIGNALS:
-    void aboutToRebuild();
+    // After every rebuild(), whether or not anything changed.
     void rebuilt();
 
 private:
-    QStandardItem *addSection(const QString &header);
-    QStandardItem *addRow(QStandardItem *section, const QString &title, const QIcon &icon, const SidebarItem &item,
-                          const QString &badge = QString());
-    void addLibrarySection();
-    void addCollectionsSection();
-    void addTidyUpSection();
-    void addLocationsSection();
-    void addSavedSearchesSection();
-    void addTagsSection();
+    struct Row;
+    struct Section;
+
+    Row &addRow(Section &section, const QString &title, const QString &symbol, const QColor &tint,
+                const SidebarItem &item, const QString &badge = QString());
+    void addLibrarySection(QList<Section> &sections);
+    void addCollectionsSection(QList<Section> &sections);
+    void addTidyUpSection(QList<Section> &sections);
+    void addLocationsSection(QList<Section> &sections);
+    void addSavedSearchesSection(QList<Section> &sections);
+    void addTagsSection(QList<Section> &sections);
+    // Makes the model show `sections`, changing only what differs.
+    void apply(const QList<Section> &sections);
+    static void applyRow(QStandardItem *item, const Row &row);
 
     LibraryStore &m_store;
     AppState &m_app;

@@ -42,5 +42,4 @@ private:
     // True while the view's selection follows the state, so that following
     // it is not taken for the user's choice.
     bool m_following = false;
-    int m_scrollPosition = 0;
 };
