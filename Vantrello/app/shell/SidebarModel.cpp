@@ -9,6 +9,7 @@
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -70,7 +71,39 @@ SidebarModel::SidebarModel(LibraryStore &store, AppState &app, AutoSorter &sorte
     connect(&app, &AppState::lookChanged, this, rebuildNow);
     connect(&app, &AppState::savedSearchesChanged, this, rebuildNow);
     connect(&sorter, &AutoSorter::autoEnabledChanged, this, rebuildNow);
+    m_iconTurn.setInterval(0);
+    connect(&m_iconTurn, &QTimer::timeout, this, &SidebarModel::makeSomeIcons);
     rebuild();
+}
+
+void SidebarModel::showIcons()
+{
+    if (m_showsIcons)
+        return;
+    m_showsIcons = true;
+    if (!m_pendingIcons.isEmpty())
+        m_iconTurn.start();
+}
+
+void SidebarModel::makeSomeIcons()
+{
+    // A tinted symbol seen for the first time costs a millisecond or more;
+    // one already made comes from the symbols' cache.
+    constexpr qint64 kTurnBudget = 8;
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_pendingIcons.isEmpty() && clock.elapsed() < kTurnBudget) {
+        const PendingIcon pending = m_pendingIcons.takeFirst();
+        if (!pending.index.isValid())
+            continue;
+        QStandardItem *target = itemFromIndex(pending.index);
+        // A later rebuild may have asked for another icon meanwhile.
+        if (target->data(IconKeyRole).toString() != pending.key)
+            continue;
+        target->setIcon(pending.make());
+    }
+    if (m_pendingIcons.isEmpty())
+        m_iconTurn.stop();
 }
 
 void SidebarModel::rebuild()
@@ -112,8 +145,8 @@ void SidebarModel::apply(const QList<Section> &sections)
             }
             auto *added = new QStandardItem;
             added->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            applyRow(added, wanted.rows[row]);
             section->appendRow(added);
+            applyRow(added, wanted.rows[row]);
         }
         if (section->rowCount() > wanted.rows.size())
             section->removeRows(int(wanted.rows.size()), section->rowCount() - int(wanted.rows.size()));
@@ -134,8 +167,11 @@ void SidebarModel::applyRow(QStandardItem *item, const Row &row)
     set(row.problem.isEmpty() ? QVariant() : QVariant(row.problem), ProblemRole);
     set(row.problem.isEmpty() ? QVariant() : QVariant(row.problem), Qt::ToolTipRole);
     if (item->data(IconKeyRole).toString() != row.iconKey) {
-        item->setIcon(row.icon());
+        // The key is the icon asked for; the icon itself follows.
         item->setData(row.iconKey, IconKeyRole);
+        m_pendingIcons.append({QPersistentModelIndex(indexFromItem(item)), row.iconKey, row.icon});
+        if (m_showsIcons && !m_iconTurn.isActive())
+            m_iconTurn.start();
     }
 }
 std::optional<SidebarItem> SidebarModel::destination(const QModelIndex &index) const

@@ -3,7 +3,11 @@
 #include "Vantrello/app/shell/AppState.h"
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
+#include <QTimer>
+
+#include <functional>
 
 #include <optional>
 
@@ -17,7 +21,13 @@ class LibraryStore;
 // set, and only sections and rows that appear or go are inserted or
 // removed, so a new snapshot (a badge's count) costs a few setData calls and
 // the view keeps its layout, selection and scroll position; `rebuilt`
-// follows. Main thread; the store, the state and the sorter must outlive it.
+// follows.
+//
+// Icons come later: a tinted symbol is drawn at several sizes the first time
+// it is asked for (tens of milliseconds for the whole sidebar), so rows get
+// their icons only after showIcons(), which the view calls once it has first
+// painted, and then a few per turn of the event loop. Main thread; the store,
+// the state and the sorter must outlive it.
 class SidebarModel : public QStandardItemModel
 {
     Q_OBJECT
@@ -38,6 +48,9 @@ public:
     SidebarModel(LibraryStore &store, AppState &app, AutoSorter &sorter, QObject *parent = nullptr);
 
     void rebuild();
+    // Starts giving rows their icons, a few per turn of the event loop;
+    // later changes of an icon follow the same way.
+    void showIcons();
 
     // The destination of a row; absent for a header or an invalid index.
     std::optional<SidebarItem> destination(const QModelIndex &index) const;
@@ -62,10 +75,21 @@ private:
     void addTagsSection(QList<Section> &sections);
     // Makes the model show `sections`, changing only what differs.
     void apply(const QList<Section> &sections);
-    static void applyRow(QStandardItem *item, const Row &row);
+    void applyRow(QStandardItem *item, const Row &row);
+    void makeSomeIcons();
+
+    struct PendingIcon
+    {
+        QPersistentModelIndex index;
+        QString key;
+        std::function<QIcon()> make;
+    };
 
     LibraryStore &m_store;
     AppState &m_app;
     AutoSorter &m_sorter;
     QList<SidebarItem> m_destinations;
+    bool m_showsIcons = false;
+    QList<PendingIcon> m_pendingIcons;
+    QTimer m_iconTurn;
 };

@@ -8,8 +8,10 @@
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -54,6 +56,8 @@ SidebarView::SidebarView(LibraryStore &store, AppState &app, AutoSorter &sorter,
             m_view->expand(m_model->index(row, 0));
     });
     connect(m_model, &SidebarModel::rebuilt, this, &SidebarView::selectCurrentDestination);
+    // The rows' icons come once the list has painted its first frame.
+    m_view->viewport()->installEventFilter(this);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SidebarView::userSelectionChanged);
     connect(&app, &AppState::sidebarChanged, this, &SidebarView::selectCurrentDestination);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
@@ -64,6 +68,15 @@ SidebarView::SidebarView(LibraryStore &store, AppState &app, AutoSorter &sorter,
         menu->popup(m_view->viewport()->mapToGlobal(position));
     });
     selectCurrentDestination();
+}
+
+bool SidebarView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Paint) {
+        m_view->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, m_model, &SidebarModel::showIcons);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QMenu *SidebarView::contextMenu(const QModelIndex &index, QWidget *parent)

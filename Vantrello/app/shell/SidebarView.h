@@ -29,6 +29,9 @@ public:
     // The context menu of a row (empty for a row without one); the caller owns it.
     QMenu *contextMenu(const QModelIndex &index, QWidget *parent);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void selectCurrentDestination();
     void userSelectionChanged();

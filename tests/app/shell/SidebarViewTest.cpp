@@ -7,6 +7,8 @@
 #include "Vantrello/platform/Symbols.h"
 #include "app/WindowFixture.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -59,6 +61,21 @@ protected:
     }
 
     QModelIndex rowIndex(const SidebarItem &item) const { return m_sidebar->model()->indexOf(item); }
+
+    // Whether every destination row has its icon (they come after the
+    // first paint, a few at a time).
+    bool allIconsShown() const
+    {
+        const SidebarModel *model = m_sidebar->model();
+        for (int section = 0; section < model->rowCount(); ++section) {
+            const QModelIndex header = model->index(section, 0);
+            for (int row = 0; row < model->rowCount(header); ++row) {
+                if (model->index(row, 0, header).data(Qt::DecorationRole).value<QIcon>().isNull())
+                    return false;
+            }
+        }
+        return true;
+    }
 
     std::unique_ptr<SidebarView> m_sidebar;
 };
@@ -189,6 +206,7 @@ TEST_F(SidebarViewTest, ANewScanChangesTheRowsInPlace)
 {
     makeLibrary({{"Documents/a.png", FileCategory::images, 10, {"Red"}}});
     makeSidebar();
+    ASSERT_TRUE(waitFor([&] { return allIconsShown(); }));
     m_app->setSidebar(SidebarItem::ofLocation(m_roots.at(1)));
     QTreeView *view = m_sidebar->view();
     const QModelIndex downloads = rowIndex(SidebarItem::ofLocation(m_roots.at(1)));
@@ -223,8 +241,10 @@ TEST_F(SidebarViewTest, ANewScanChangesTheRowsInPlace)
     ASSERT_TRUE(refreshAndWait());
     m_scanItems->append(record({"Downloads/b.png", FileCategory::images, 10, {"Blue"}}));
     ASSERT_TRUE(refreshAndWait());
+    ASSERT_TRUE(waitFor([&] { return allIconsShown(); }));
     changed.clear();
     ASSERT_TRUE(refreshAndWait());
+    QApplication::processEvents();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(rows("Tags"), QStringList({"Blue=1"}));
     const QModelIndex blue = rowIndex(SidebarItem::ofTag(QStringLiteral("Blue")));
