@@ -49,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -309,6 +310,15 @@ void runFolderParts(const QString &folder, const QString &data, Report &report)
     std::printf("  %d scans for %d files added and removed\n", scans - scansBefore, kChurnFiles);
 }
 
+// The main thread's CPU time: unlike the clock, it leaves out the time the
+// thread waited for a core on a loaded machine.
+qint64 mainThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 // Whether a main window of the program has painted since this was made.
 class FirstPaint : public QObject
 {
@@ -351,15 +361,19 @@ void runWindowParts(const QString &folder, Report &report)
     QElapsedTimer clock;
     clock.start();
     FirstPaint firstPaint;
+    const qint64 cpuBefore = mainThreadCpuMs();
     application.start();
     const qint64 started = clock.elapsed();
+    const qint64 startCpu = mainThreadCpuMs() - cpuBefore;
     runUntil([&] { return firstPaint.painted(); });
     const qint64 painted = clock.elapsed();
+    const qint64 paintedCpu = mainThreadCpuMs() - cpuBefore;
     settle(500);
     const bool scannedMeanwhile = scans > 0;
     report("window: created and shown (+0.5 s)", clock.elapsed());
-    std::printf("  start() returned after %lld ms, first paint after %lld ms\n", (long long)started,
-                (long long)painted);
+    std::printf("  start() returned after %lld ms (%lld ms of the main thread's CPU time), first paint after %lld ms "
+                "(%lld ms of CPU)\n",
+                (long long)started, (long long)startCpu, (long long)painted, (long long)paintedCpu);
     std::fflush(stdout);
     const qint64 elapsed = runUntil(
         [&] { return scans == 1 && !store.textIndex().isChoosingWork() && !store.textIndex().isRunning(); });

@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTime>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,12 +106,10 @@ public:
     void setValues(qsizetype count, qint64 size, Look look)
     {
         m_facts->setText(formatGroupedInteger(count) + QStringLiteral(" · ") + formatByteCount(size));
-        if (m_shownLook == look)
+        if (m_look == look)
             return;
-        m_shownLook = look;
         m_look = look;
-        const QColor tint = look == Look::minimal ? palette().color(QPalette::WindowText) : QColor(Qt::white);
-        m_icon->setPixmap(symbolIcon(tileSymbol(m_category), tint).pixmap(22, 22));
+        showIcon();
         update();
     }
 
@@ -119,6 +118,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // The symbol comes on the turn after the tile's first frame: a
+        // tinted symbol is drawn at several sizes the first time it is asked
+        // for, which the window's first showing need not wait for.
+        if (!m_iconsShown) {
+            m_iconsShown = true;
+            QTimer::singleShot(0, this, [this] { showIcon(); });
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor color = categoryColor(m_category, Look::playful);
@@ -152,9 +158,19 @@ private:
         update();
     }
 
+    void showIcon()
+    {
+        if (!m_iconsShown || m_shownLook == m_look)
+            return;
+        m_shownLook = m_look;
+        const QColor tint = m_look == Look::minimal ? palette().color(QPalette::WindowText) : QColor(Qt::white);
+        m_icon->setPixmap(symbolIcon(tileSymbol(m_category), tint).pixmap(22, 22));
+    }
+
     FileCategory m_category;
     Look m_look = Look::playful;
     std::optional<Look> m_shownLook;
+    bool m_iconsShown = false;
     QLabel *m_icon = nullptr;
     QLabel *m_facts = nullptr;
     bool m_hovering = false;

@@ -92,6 +92,17 @@ TEST_F(HomeViewTest, SevenTilesWithCountsSummaryAndLegend)
     EXPECT_EQ(facts.value(QStringLiteral("images")), QStringLiteral("3 · 4.5 MB"));
     EXPECT_EQ(facts.value(QStringLiteral("videos")), QStringLiteral("0 · Zero KB"));
     EXPECT_EQ(facts.value(QStringLiteral("archives")), QStringLiteral("1 · Zero KB"));
+    // Each tile's symbol comes once the page has painted.
+    const auto symbolsShown = [this] {
+        for (QWidget *tile : m_view->findChildren<QWidget *>(QStringLiteral("categoryTile"))) {
+            const QList<QLabel *> labels = tile->findChildren<QLabel *>();
+            if (std::none_of(labels.cbegin(), labels.cend(), [](QLabel *l) { return !l->pixmap().isNull(); }))
+                return false;
+        }
+        return true;
+    };
+    m_view->grab();
+    EXPECT_TRUE(waitFor(symbolsShown));
 
     EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("summary"))->text(),
               QStringLiteral("6 files across 2 folders · 10.5 MB"));
