@@ -1,10 +1,12 @@
 // The shelf panel's view with many files, offscreen: "Add to Shelf" of 1,000
 // files on a shown shelf (until the list has painted all of them laid out),
 // and a drop of 1,000 files with the longest stall of the event loop
-// meanwhile. The files need not exist (the shelf only lists them). Prints
-// the figures.
+// meanwhile; then a flood of single adds on a shelf of many files (each as
+// one "shelf" link would make it, as an event of the loop, on a shown
+// shelf): the time per add and the longest stall meanwhile. The files need
+// not exist (the shelf only lists them). Prints the figures.
 //
-//   bench_shelf [file count, at least 10, default 1000]
+//   bench_shelf [file count, at least 10, default 1000] [shelf size of the flood, default 60000]
 
 #include "EventLoopMeter.h"
 #include "QuietStore.h"
@@ -20,6 +22,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -63,6 +66,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int count = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
+    const int floodSize = argc > 2 ? std::max(10, QString::fromLocal8Bit(argv[2]).toInt()) : 60'000;
 
     QTemporaryDir home;
     QuietStore quiet(home.path());
@@ -117,6 +121,48 @@ int main(int argc, char **argv)
         settle(100);
         std::printf("drop %d files: %.1f ms until the rows are shown; longest stall %lld ms\n", count, took,
                     qlonglong(stalls.longest()));
+    }
+    {
+        // A shelf that already holds many files, stored, then 200 links
+        // of one file each, one per turn of the event loop.
+        {
+            ShelfStore shelf(defaults);
+            QStringList parked;
+            parked.reserve(floodSize);
+            for (int i = 0; i < floodSize; ++i)
+                parked.append(home.path() + QStringLiteral("/parked/file %1.pdf").arg(i));
+            shelf.setUrls(parked);
+            shelf.persist();
+        }
+        ShelfStore shelf(defaults);
+        const QStringList parked = defaults.stringListValue(QStringLiteral("shelfItems"));
+        shelf.setUrls(parked);
+        ShelfView view(shelf, store, {});
+        view.show();
+        settle(300);
+        constexpr int kLinks = 200;
+        int added = 0;
+        qint64 slowest = 0;
+        QElapsedTimer each;
+        QTimer links;
+        links.setInterval(0);
+        QObject::connect(&links, &QTimer::timeout, [&] {
+            each.start();
+            shelf.add({home.path() + QStringLiteral("/linked/file %1.pdf").arg(added)});
+            slowest = std::max(slowest, each.nsecsElapsed());
+            if (++added == kLinks)
+                links.stop();
+        });
+        StallMeter stalls;
+        QElapsedTimer timer;
+        timer.start();
+        links.start();
+        runUntil([&] { return added == kLinks; });
+        const double took = double(timer.nsecsElapsed()) / 1e6;
+        settle(1500);
+        std::printf("%d single adds to a shown shelf of %d files: %.2f ms each on average, slowest add %.1f ms; "
+                    "longest stall %lld ms (the 1.5 s after included)\n",
+                    kLinks, floodSize, took / kLinks, double(slowest) / 1e6, qlonglong(stalls.longest()));
     }
     return 0;
 }

@@ -16,6 +16,10 @@
 //     (offscreen), as a D-Bus call or a click would wait for it.
 // An overflow is made by creating more files than the kernel queues while
 // the main thread is busy with the bench itself; that time is not counted.
+// Beside each gap stands the longest single event of the phase: a gap well
+// above it was the thread waiting for a core, not the program's work. The
+// window's phase also tells when start() returned and when the window first
+// painted.
 //
 //   bench_stalls [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>] [parts, default home,folder,window]
 #include "EventLoopMeter.h"
@@ -37,6 +41,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <cstdio>
@@ -44,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -69,7 +75,42 @@ void removeChurn(const QString &home)
     QDir(home + kChurn).removeRecursively();
 }
 
-// Longest main-thread gap per phase, and the longest of all.
+// The application, timing each event it hands out: the longest of them
+// tells a handler that holds the thread from a thread that waits for a core
+// (a loaded machine), which shows as a gap with no long event.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const char *kind = receiver->metaObject()->className();
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        if (clock.elapsed() > m_longest) {
+            m_longest = clock.elapsed();
+            m_longestKind = kind;
+        }
+        return result;
+    }
+    qint64 longest() const { return m_longest; }
+    const char *longestKind() const { return m_longestKind; }
+    void reset() { m_longest = 0; m_longestKind = ""; }
+
+private:
+    int m_depth = 0;
+    qint64 m_longest = 0;
+    const char *m_longestKind = "";
+};
+
+// Longest main-thread gap per phase, and the longest of all; the phase's
+// longest single event beside it.
 struct Report
 {
     StallMeter meter;
@@ -77,11 +118,19 @@ struct Report
 
     void operator()(const char *phase, qint64 elapsed)
     {
+        auto *application = static_cast<TimedApplication *>(qApp);
         worst = std::max(worst, meter.longest());
-        std::printf("%-48s %7lld ms   longest main-thread gap %4lld ms\n", phase, (long long)elapsed,
-                    (long long)meter.longest());
+        std::printf("%-48s %7lld ms   longest main-thread gap %4lld ms  (longest event %lld ms%s%s)\n", phase,
+                    (long long)elapsed, (long long)meter.longest(), (long long)application->longest(),
+                    application->longest() > 0 ? ", " : "", application->longest() > 0 ? application->longestKind() : "");
         std::fflush(stdout);
         meter.reset();
+        application->reset();
+    }
+    void restart()
+    {
+        meter.reset();
+        static_cast<TimedApplication *>(qApp)->reset();
     }
 };
 
@@ -176,16 +225,16 @@ void runHomeParts(const QString &home, const QStringList &roots, const QString &
     removeChurn(home);
     {
         int calls = 0;
-        report.meter.reset();
+        report.restart();
         auto watcher = std::make_unique<FolderWatcher>(roots, [&] { ++calls; }, 300ms);
         report("watcher: created, walk of all roots", runUntil([&] { return !watcher->isWalking(); }));
         std::printf("  %d folders watched, %s\n", watcher->watchedFolderCount(),
                     watcher->coversEverything() ? "all of them" : "watches ran out");
 
         makeChurn(home);
-        report.meter.reset();
+        report.restart();
         report("watcher: overflow, walk again", runUntil([&] { return calls > 0 && !watcher->isWalking(); }));
-        report.meter.reset();
+        report.restart();
         watcher.reset();
         report("watcher: destroyed", 0);
         removeChurn(home);
@@ -207,7 +256,7 @@ void runHomeParts(const QString &home, const QStringList &roots, const QString &
 
     // As the program starts: the watcher, then the first refresh; then the
     // follow-up jobs (cards, collections) while the walk may still run.
-    report.meter.reset();
+    report.restart();
     store.startWatching();
     store.refresh();
     qint64 elapsed = runUntil([&] { return scans == 1; });
@@ -221,14 +270,14 @@ void runHomeParts(const QString &home, const QStringList &roots, const QString &
     report("store: roots saved (new watcher + rescan)", elapsed + 2000);
 
     makeChurn(home);
-    report.meter.reset();
+    report.restart();
     elapsed = runUntil([&] { return scans == 3; });
     settle(2000);
     report("store: overflow (walk + rescan)", elapsed + 2000);
 
     removeChurn(home);
     settle(1500);
-    report.meter.reset();
+    report.restart();
 }
 
 void runFolderParts(const QString &folder, const QString &data, Report &report)
@@ -247,7 +296,7 @@ void runFolderParts(const QString &folder, const QString &data, Report &report)
     QObject::connect(&store, &LibraryStore::scanFinished, [&] { ++scans; });
     QObject::connect(&store.textIndex(), &TextIndex::cacheWritten, [&] { ++writes; });
 
-    report.meter.reset();
+    report.restart();
     store.startWatching();
     store.refresh();
     qint64 elapsed = runUntil([&] { return scans == 1 && !store.textIndex().isChoosingWork() && !store.textIndex().isRunning(); });
@@ -260,6 +309,35 @@ void runFolderParts(const QString &folder, const QString &data, Report &report)
     report("folder: changing (store)", churnUntilQuiet(folder, store, scans, 1000ms));
     std::printf("  %d scans for %d files added and removed\n", scans - scansBefore, kChurnFiles);
 }
+
+// The main thread's CPU time: unlike the clock, it leaves out the time the
+// thread waited for a core on a loaded machine.
+qint64 mainThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Whether a main window of the program has painted since this was made.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint() { qApp->installEventFilter(this); }
+    bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window()->inherits("MainWindow"))
+            m_painted = true;
+        return false;
+    }
+
+private:
+    bool m_painted = false;
+};
 
 // The whole program over the folder's home, as it starts, with its window.
 void runWindowParts(const QString &folder, Report &report)
@@ -276,14 +354,27 @@ void runWindowParts(const QString &folder, Report &report)
     Application application(store, AppState::shared());
 
     // The window's own first showing (fonts, icons, layout), whatever the
-    // library holds, then what the folder costs: the scan, the reading.
-    report.meter.reset();
+    // library holds, then what the folder costs: the scan, the reading. The
+    // gap counts the blocking start() and the event loop until half a
+    // second after the window's first paint.
+    report.restart();
     QElapsedTimer clock;
     clock.start();
+    FirstPaint firstPaint;
+    const qint64 cpuBefore = mainThreadCpuMs();
     application.start();
-    settle(200);
+    const qint64 started = clock.elapsed();
+    const qint64 startCpu = mainThreadCpuMs() - cpuBefore;
+    runUntil([&] { return firstPaint.painted(); });
+    const qint64 painted = clock.elapsed();
+    const qint64 paintedCpu = mainThreadCpuMs() - cpuBefore;
+    settle(500);
     const bool scannedMeanwhile = scans > 0;
-    report("window: created and shown", clock.elapsed());
+    report("window: created and shown (+0.5 s)", clock.elapsed());
+    std::printf("  start() returned after %lld ms (%lld ms of the main thread's CPU time), first paint after %lld ms "
+                "(%lld ms of CPU)\n",
+                (long long)started, (long long)startCpu, (long long)painted, (long long)paintedCpu);
+    std::fflush(stdout);
     const qint64 elapsed = runUntil(
         [&] { return scans == 1 && !store.textIndex().isChoosingWork() && !store.textIndex().isRunning(); });
     settle(2000);
@@ -319,7 +410,7 @@ int main(int argc, char **argv)
     const QString folderHome = QStringLiteral("/tmp/vantrello-bench-folder-%1").arg(fileCount);
     qputenv("HOME", QFile::encodeName(folderHome));
 
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
     Report report;
 

@@ -3,17 +3,24 @@
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSet>
 
 namespace {
 
 const QString kShelfItems = QStringLiteral("shelfItems");
+// More than any shelf a person fills; a record beyond it is read this far.
+constexpr qint64 kLongestRecord = 64 * 1024 * 1024;
 
 bool exists(const QString &path)
 {
     return QFileInfo::exists(path);
+}
+
+QString additionsPath(const Defaults &defaults)
+{
+    return QFileInfo(defaults.filePath()).absolutePath() + QStringLiteral("/shelf-additions");
 }
 
 } // namespace
@@ -27,11 +34,35 @@ ShelfStore &ShelfStore::shared()
 ShelfStore::ShelfStore(Defaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_additionsPath(additionsPath(defaults))
 {
-    for (const QString &path : defaults.stringListValue(kShelfItems)) {
+    for (const QString &path : storedPaths(defaults)) {
         if (exists(path))
             m_urls.append(path);
     }
+    setOnShelf();
+}
+
+QStringList ShelfStore::storedPaths(const Defaults &defaults)
+{
+    QStringList paths = defaults.stringListValue(kShelfItems);
+    QFile file(additionsPath(defaults));
+    if (!file.open(QIODevice::ReadOnly))
+        return paths;
+    const QByteArray record = file.read(kLongestRecord);
+    // A record is added only when its path is not on the shelf; one that is
+    // (a kill between writing "shelfItems" and removing the record) is
+    // there once.
+    QSet<QString> seen(paths.cbegin(), paths.cend());
+    qsizetype start = 0;
+    for (qsizetype end = record.indexOf('\0'); end >= 0; start = end + 1, end = record.indexOf('\0', start)) {
+        const QString path = QString::fromUtf8(record.constData() + start, end - start);
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            paths.append(path);
+        }
+    }
+    return paths;
 }
 
 void ShelfStore::setUrls(const QStringList &urls)
@@ -39,30 +70,58 @@ void ShelfStore::setUrls(const QStringList &urls)
     if (urls == m_urls)
         return;
     m_urls = urls;
+    setOnShelf();
     Q_EMIT urlsChanged();
+}
+
+void ShelfStore::setOnShelf()
+{
+    m_onShelf = QSet<QString>(m_urls.cbegin(), m_urls.cend());
 }
 
 void ShelfStore::add(const QStringList &paths)
 {
-    // A set of what is on the shelf keeps a drop of thousands of files
+    // The set of what is on the shelf keeps a drop of thousands of files
     // linear, and observers hear of the whole batch once: a view that
     // followed each path would do the batch's work once per path.
-    QSet<QString> onShelf(m_urls.cbegin(), m_urls.cend());
-    const qsizetype before = m_urls.size();
+    QStringList appended;
     for (const QString &path : paths) {
-        if (onShelf.contains(path))
+        if (m_onShelf.contains(path))
             continue;
-        onShelf.insert(path);
-        m_urls.append(path);
+        m_onShelf.insert(path);
+        appended.append(path);
     }
-    if (m_urls.size() != before)
+    m_urls.append(appended);
+    if (!appended.isEmpty())
         Q_EMIT urlsChanged();
-    persist();
+    if (!record(appended))
+        persist();
+}
+
+bool ShelfStore::record(const QStringList &paths) const
+{
+    if (paths.isEmpty())
+        return true;
+    QByteArray bytes;
+    for (const QString &path : paths) {
+        // A NUL would end the path early; no file has one in its path.
+        if (path.contains(QChar(0)))
+            return false;
+        bytes += path.toUtf8();
+        bytes += '\0';
+    }
+    // One write, unbuffered: the bytes are the kernel's before add()
+    // returns, and a record cut short loses only its last path.
+    QFile file(m_additionsPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+           && file.write(bytes) == bytes.size();
 }
 
 void ShelfStore::remove(const QString &path)
 {
     m_urls.removeAll(path);
+    m_onShelf.remove(path);
     Q_EMIT urlsChanged();
     persist();
 }
@@ -84,6 +143,8 @@ void ShelfStore::pruneMissing()
         [this](const QSet<QString> &missing) {
             const qsizetype before = m_urls.size();
             m_urls.removeIf([&missing](const QString &path) { return missing.contains(path); });
+            if (m_urls.size() != before)
+                setOnShelf();
             Q_EMIT urlsChanged();
             if (m_urls.size() != before)
                 persist();
@@ -92,5 +153,8 @@ void ShelfStore::pruneMissing()
 
 void ShelfStore::persist()
 {
-    m_defaults.setValue(kShelfItems, QJsonArray::fromStringList(m_urls));
+    // The record's paths are in the list now; removed after the write, so a
+    // kill in between keeps them.
+    if (m_defaults.setValue(kShelfItems, QJsonArray::fromStringList(m_urls)))
+        QFile::remove(m_additionsPath);
 }

@@ -5,10 +5,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QQueue>
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -66,6 +69,16 @@ bool watchesSubfolders(const QStringList &roots, const QString &folder)
     return roots.contains(folder) || !isPackageExtension(lowerExtension(QFileInfo(folder).fileName()));
 }
 
+// The walk goes in slices of this much work, each followed by a pause.
+// Adding a watch holds the watcher's lock, which the owner's thread takes
+// to name each batch of events it reads; a walk that took the lock again
+// and again without a pause could keep that thread waiting for the length
+// of the walk (tens of milliseconds seen while a folder changed during a
+// walk of thousands of folders on two loaded cores). The pause costs the
+// walk about a fifth of its speed.
+constexpr std::chrono::microseconds kWalkSlice{2000};
+constexpr std::chrono::microseconds kWalkPause{400};
+
 // Watches the tree at `start`, breadth first, so that when watches run out
 // the upper folders, where most changes happen, are the ones covered. Each
 // folder is watched before it is listed: a subfolder made in between is
@@ -77,7 +90,13 @@ bool watchTree(InotifyWatcher &watcher, const QStringList &roots, const QString 
     QQueue<QString> folders;
     folders.enqueue(start);
     bool followLink = isRoot; // a root may be a link to its folder; below it links are never followed
+    QElapsedTimer slice;
+    slice.start();
     while (!folders.isEmpty() && !stop.load(std::memory_order_relaxed)) {
+        if (std::chrono::nanoseconds(slice.nsecsElapsed()) >= kWalkSlice) {
+            std::this_thread::sleep_for(kWalkPause);
+            slice.restart();
+        }
         const QString folder = folders.dequeue();
         const InotifyWatcher::AddResult result = watcher.addFolder(folder, followLink);
         followLink = false;

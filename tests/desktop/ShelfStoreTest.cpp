@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,9 @@ protected:
     }
 
     QString defaultsPath() const { return m_home.filePath(QStringLiteral(".config/Vantrello/defaults.json")); }
-    QStringList stored() const { return Defaults(defaultsPath()).stringListValue(kKey); }
+    // What the next store loads, before it drops missing files.
+    QStringList stored() const { return ShelfStore::storedPaths(Defaults(defaultsPath())); }
+    QString additionsPath() const { return m_home.filePath(QStringLiteral(".config/Vantrello/shelf-additions")); }
     QByteArray storedBytes() const
     {
         QFile file(defaultsPath());
@@ -71,8 +74,10 @@ TEST_F(ShelfStoreTest, LoadingKeepsExistingEntriesAndRewritesNothing)
     }
 }
 
-TEST_F(ShelfStoreTest, AddAppendsOnceAndAlwaysPersists)
+TEST_F(ShelfStoreTest, AddAppendsOnceAndStoresWithoutRewritingTheSettings)
 {
+    m_defaults->setValue(QStringLiteral("look"), QStringLiteral("minimal"));
+    const QByteArray settings = storedBytes();
     ShelfStore store(*m_defaults);
     QSignalSpy changed(&store, &ShelfStore::urlsChanged);
     const QString missing = m_home.filePath(QStringLiteral("missing.txt"));
@@ -83,15 +88,54 @@ TEST_F(ShelfStoreTest, AddAppendsOnceAndAlwaysPersists)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
 
-    m_defaults->setValue(kKey, QJsonArray{});
     store.add({m_a});
+    store.add({});
     EXPECT_EQ(store.urls(), (QStringList{m_b, m_a, missing}));
     EXPECT_EQ(changed.count(), 1); // nothing appended, nothing to tell
     EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
+    // An add costs what it adds: the settings file is left as it was.
+    EXPECT_EQ(storedBytes(), settings);
+    {
+        Defaults defaults(defaultsPath());
+        EXPECT_EQ(ShelfStore(defaults).urls(), (QStringList{m_b, m_a}));
+    }
 
-    m_defaults->setValue(kKey, QJsonArray{});
-    store.add({});
-    EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
+    // persist() folds the additions into "shelfItems"; later ones follow it.
+    store.persist();
+    EXPECT_EQ(Defaults(defaultsPath()).stringListValue(kKey), (QStringList{m_b, m_a, missing}));
+    EXPECT_FALSE(QFile::exists(additionsPath()));
+    store.add({m_folder});
+    EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing, m_folder}));
+}
+
+TEST_F(ShelfStoreTest, AddsSurviveAKillAndACutRecordLosesOnlyItsLastPath)
+{
+    // Hostile and unusual names go through the record as they are.
+    const QString odd = m_home.createFile(QStringLiteral("new\nline, \"quoted\" é.txt"), "o");
+    m_defaults->setValue(kKey, QJsonArray{m_a});
+    QProcess adder;
+    adder.start(QStringLiteral(VANTRELLO_TOOL_SHELF_ADDER), {defaultsPath(), m_b, m_a, odd, m_folder});
+    ASSERT_TRUE(adder.waitForFinished(20000));
+    EXPECT_EQ(adder.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(stored(), (QStringList{m_a, m_b, odd, m_folder}));
+
+    // A kill in the middle of a write leaves a path without its end: it is
+    // not taken, and the next addition still reads whole.
+    {
+        QFile record(additionsPath());
+        ASSERT_TRUE(record.open(QIODevice::Append));
+        record.write(QFile::encodeName(m_home.filePath(QStringLiteral("half"))));
+    }
+    EXPECT_EQ(stored(), (QStringList{m_a, m_b, odd, m_folder}));
+    Defaults defaults(defaultsPath());
+    ShelfStore store(defaults);
+    EXPECT_EQ(store.urls(), (QStringList{m_a, m_b, odd, m_folder}));
+
+    // A path the record cannot hold is stored by a rewrite instead.
+    const QString withNul = m_home.filePath(QStringLiteral("a")) + QChar(0) + QStringLiteral("b");
+    store.add({withNul});
+    EXPECT_EQ(Defaults(defaultsPath()).stringListValue(kKey), (QStringList{m_a, m_b, odd, m_folder, withNul}));
+    EXPECT_EQ(stored(), (QStringList{m_a, m_b, odd, m_folder, withNul}));
 }
 
 TEST_F(ShelfStoreTest, RemovePruneAndClearKeepOrderAndTheFiles)

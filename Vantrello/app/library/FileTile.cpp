@@ -24,17 +24,31 @@ FileTile::FileTile(const FileItem &item, int size, LibraryStore &store, AppState
 {
     setToolTip(item.path());
     setFixedSize(sizeHint());
-    ThumbnailLoader &loader = ThumbnailLoader::shared();
-    const QString key = ThumbnailCache::key(item.path(), size);
-    connect(&loader, &ThumbnailLoader::loaded, this, [this, key](const QString &loadedKey, const QImage &image) {
-        if (loadedKey == key && m_thumbnail.isNull()) {
-            m_thumbnail = image;
-            update();
-        }
-    });
-    m_thumbnail = loader.image(item.path(), size).value_or(QImage());
+    connect(&ThumbnailLoader::shared(), &ThumbnailLoader::loaded, this,
+            [this](const QString &loadedKey, const QImage &image) {
+                if (loadedKey == m_thumbnailKey && m_thumbnail.isNull()) {
+                    m_thumbnail = image;
+                    update();
+                }
+            });
+    m_thumbnailKey = ThumbnailCache::key(item.path(), size);
+    m_thumbnail = ThumbnailLoader::shared().image(item.path(), size).value_or(QImage());
     connect(&app, &AppState::selectionChanged, this, qOverload<>(&QWidget::update));
     connect(&app, &AppState::lookChanged, this, qOverload<>(&QWidget::update));
+}
+
+void FileTile::setItem(const FileItem &item)
+{
+    if (item == m_item)
+        return;
+    m_item = item;
+    setToolTip(item.path());
+    const QString key = ThumbnailCache::key(item.path(), m_size);
+    if (key != m_thumbnailKey) {
+        m_thumbnailKey = key;
+        m_thumbnail = ThumbnailLoader::shared().image(item.path(), m_size).value_or(QImage());
+    }
+    update();
 }
 
 QSize FileTile::sizeHint() const
@@ -103,8 +117,8 @@ void FileTile::mouseDoubleClickEvent(QMouseEvent *event)
 
 void FileTile::contextMenuEvent(QContextMenuEvent *event)
 {
-    // The rows that hold tiles are rebuilt when their files change: the menu
-    // belongs to the window, not to this tile.
+    // The tile may show another file by the time the menu is chosen from:
+    // the menu belongs to the window and holds the files themselves.
     TileContextMenu::open(TileContextMenu::filesFor(m_item.path(), m_app.selection()), m_store, m_app, window(),
                           event->globalPos());
 }

@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTime>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,12 +106,10 @@ public:
     void setValues(qsizetype count, qint64 size, Look look)
     {
         m_facts->setText(formatGroupedInteger(count) + QStringLiteral(" · ") + formatByteCount(size));
-        if (m_shownLook == look)
+        if (m_look == look)
             return;
-        m_shownLook = look;
         m_look = look;
-        const QColor tint = look == Look::minimal ? palette().color(QPalette::WindowText) : QColor(Qt::white);
-        m_icon->setPixmap(symbolIcon(tileSymbol(m_category), tint).pixmap(22, 22));
+        showIcon();
         update();
     }
 
@@ -119,6 +118,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // The symbol comes on the turn after the tile's first frame: a
+        // tinted symbol is drawn at several sizes the first time it is asked
+        // for, which the window's first showing need not wait for.
+        if (!m_iconsShown) {
+            m_iconsShown = true;
+            QTimer::singleShot(0, this, [this] { showIcon(); });
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor color = categoryColor(m_category, Look::playful);
@@ -152,9 +158,19 @@ private:
         update();
     }
 
+    void showIcon()
+    {
+        if (!m_iconsShown || m_shownLook == m_look)
+            return;
+        m_shownLook = m_look;
+        const QColor tint = m_look == Look::minimal ? palette().color(QPalette::WindowText) : QColor(Qt::white);
+        m_icon->setPixmap(symbolIcon(tileSymbol(m_category), tint).pixmap(22, 22));
+    }
+
     FileCategory m_category;
     Look m_look = Look::playful;
     std::optional<Look> m_shownLook;
+    bool m_iconsShown = false;
     QLabel *m_icon = nullptr;
     QLabel *m_facts = nullptr;
     bool m_hovering = false;
@@ -162,9 +178,10 @@ private:
 
 
 // A row of recent files: its title with a symbol, "See all", and a tile per
-// file. Its tiles are made again only when its files change; the old ones
-// go once control is back in the event loop (one of them may be in the
-// middle of its own drag). Hidden while it has no files.
+// file. Its tiles are kept: a change of its files gives them their new files
+// in place, a longer row adds tiles and a shorter one hides the rest (never
+// deleting one, which may be in the middle of its own drag). Hidden while it
+// has no files.
 class ShelfRow : public QWidget
 {
 public:
@@ -189,49 +206,56 @@ public:
         column->addLayout(heading);
         m_scroll = new StripScroll(this);
         column->addWidget(m_scroll);
+        m_row = new QWidget;
+        m_tiles = new QHBoxLayout(m_row);
+        m_tiles->setContentsMargins(0, 0, 0, 0);
+        m_tiles->setSpacing(6);
+        m_tiles->addStretch();
+        m_scroll->setRow(m_row);
         hide();
     }
 
-    // Shows the first 24 of `items`; nothing is made again when they are the
-    // files already shown.
+    // Shows the first 24 of `items`; a tile whose file is the one it shows
+    // is left alone.
     void setItems(const QList<FileItem> &items)
     {
-        const QList<FileItem> shown = items.mid(0, kShelfLimit);
-        if (m_built && shown == m_items)
-            return;
-        m_built = true;
-        m_items = shown;
-        if (QWidget *old = m_scroll->takeWidget()) {
-            old->hide();
-            old->deleteLater();
+        const qsizetype count = std::min<qsizetype>(items.size(), kShelfLimit);
+        setVisible(count > 0);
+        const bool first = m_shown.isEmpty();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i == m_shown.size()) {
+                auto *tile = new FileTile(items[i], 110, m_store, m_app, m_row);
+                m_tiles->insertWidget(int(i), tile);
+                m_shown.append(tile);
+            } else {
+                m_shown[i]->setItem(items[i]);
+            }
+            // A tile made while the row shows is hidden until told.
+            m_shown[i]->show();
         }
-        setVisible(!shown.isEmpty());
-        if (shown.isEmpty())
-            return;
-        auto *row = new QWidget;
-        auto *tiles = new QHBoxLayout(row);
-        tiles->setContentsMargins(0, 0, 0, 0);
-        tiles->setSpacing(6);
-        for (const FileItem &item : shown)
-            tiles->addWidget(new FileTile(item, 110, m_store, m_app, row));
-        tiles->addStretch();
-        m_scroll->setRow(row);
+        for (qsizetype i = count; i < m_shown.size(); ++i)
+            m_shown[i]->hide();
+        // Every tile has the same height: the strip's is set once.
+        if (first && count > 0)
+            m_scroll->setRow(m_row);
     }
 
 private:
     LibraryStore &m_store;
     AppState &m_app;
     StripScroll *m_scroll = nullptr;
-    QList<FileItem> m_items;
-    bool m_built = false;
+    QWidget *m_row = nullptr;
+    QHBoxLayout *m_tiles = nullptr;
+    QList<FileTile *> m_shown; // in row order; those past the files are hidden
 };
 
 // Where the space goes: a donut of the categories with files of some size
-// and its legend, largest first.
+// and its legend, largest first. Changed in place: the legend keeps its
+// entries and makes or hides only those that come or go.
 class StorageCard : public Card
 {
 public:
-    StorageCard(const QList<CategoryStat> &stats, Look look, QWidget *parent) : Card(18, parent)
+    explicit StorageCard(QWidget *parent) : Card(18, parent)
     {
         setObjectName(QStringLiteral("storageCard"));
         auto *column = new QVBoxLayout(this);
@@ -241,34 +265,69 @@ public:
             symbolHeading(QStringLiteral("chart.pie"), QStringLiteral("What's taking up space"), 18, 1.0, this));
         auto *row = new QHBoxLayout;
         row->setSpacing(20);
-        auto *chart = new HomeChart(this);
-        chart->setStats(stats, look);
-        row->addWidget(chart);
+        m_chart = new HomeChart(this);
+        row->addWidget(m_chart);
+        m_entries = new QVBoxLayout;
+        m_entries->setSpacing(6);
+        m_entries->addStretch();
+        row->addLayout(m_entries, 1);
+        column->addLayout(row);
+    }
+
+    void setStats(const QList<CategoryStat> &stats, Look look)
+    {
+        m_chart->setStats(stats, look);
         QList<CategoryStat> legend = stats;
         std::stable_sort(legend.begin(), legend.end(),
                          [](const CategoryStat &a, const CategoryStat &b) { return a.size > b.size; });
-        auto *entries = new QVBoxLayout;
-        entries->setSpacing(6);
+        for (qsizetype i = 0; i < legend.size(); ++i) {
+            if (i == m_legend.size())
+                m_legend.append(addEntry(int(i)));
+            const Entry &entry = m_legend[i];
+            const CategoryStat &stat = legend[i];
+            entry.dot->setPixmap(dotIcon(categoryColor(stat.category, look), 8).pixmap(8, 8));
+            entry.title->setText(categoryTitle(stat.category));
+            entry.size->setText(formatByteCount(stat.size));
+            entry.widget->show();
+        }
+        for (qsizetype i = legend.size(); i < m_legend.size(); ++i)
+            m_legend[i].widget->hide();
+    }
+
+private:
+    struct Entry
+    {
+        QWidget *widget;
+        QLabel *dot;
+        QLabel *title;
+        QLabel *size;
+    };
+
+    Entry addEntry(int position)
+    {
+        Entry entry;
+        entry.widget = new QWidget(this);
+        auto *line = new QHBoxLayout(entry.widget);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        entry.dot = new QLabel(entry.widget);
+        line->addWidget(entry.dot);
+        entry.title = plainLabel(QString(), entry.widget, QStringLiteral("legendTitle"));
+        line->addWidget(entry.title);
+        line->addStretch();
+        entry.size = plainLabel(QString(), entry.widget);
+        setTextTone(entry.size, TextTone::secondary);
         QFont digits = font();
         digits.setStyleHint(QFont::Monospace);
-        for (const CategoryStat &stat : std::as_const(legend)) {
-            auto *entry = new QHBoxLayout;
-            entry->setSpacing(8);
-            auto *dot = new QLabel(this);
-            dot->setPixmap(dotIcon(categoryColor(stat.category, look), 8).pixmap(8, 8));
-            entry->addWidget(dot);
-            entry->addWidget(plainLabel(categoryTitle(stat.category), this, QStringLiteral("legendTitle")));
-            entry->addStretch();
-            QLabel *size = plainLabel(formatByteCount(stat.size), this);
-            setTextTone(size, TextTone::secondary);
-            size->setFont(digits);
-            entry->addWidget(size);
-            entries->addLayout(entry);
-        }
-        entries->addStretch();
-        row->addLayout(entries, 1);
-        column->addLayout(row);
+        entry.size->setFont(digits);
+        line->addWidget(entry.size);
+        m_entries->insertWidget(position, entry.widget);
+        return entry;
     }
+
+    HomeChart *m_chart = nullptr;
+    QVBoxLayout *m_entries = nullptr;
+    QList<Entry> m_legend; // in legend order; those past the categories shown are hidden
 };
 
 } // namespace
@@ -324,7 +383,7 @@ HomeView::HomeView(LibraryStore &store, AppState &app, QWidget *parent)
     m_scroll->setWidget(content);
 
     // Each part follows only what it shows, and changes in place: a new
-    // snapshot makes new tiles only in the rows whose files changed.
+    // snapshot gives the rows' tiles their new files.
     connect(&store, &LibraryStore::snapshotChanged, this, [this] {
         updateHeader();
         updateTiles();
@@ -442,14 +501,11 @@ void HomeView::updateStorageCard()
         return;
     m_storageStats = stats;
     m_storageLook = m_app.look();
-    auto *card = new StorageCard(stats, m_storageLook, m_tileGrid->parentWidget());
-    if (m_storageCard) {
-        m_cards->replaceWidget(m_storageCard, card);
-        delete m_storageCard;
-    } else {
-        m_cards->insertWidget(0, card, 1, Qt::AlignTop);
+    if (!m_storageCard) {
+        m_storageCard = new StorageCard(m_tileGrid->parentWidget());
+        m_cards->insertWidget(0, m_storageCard, 1, Qt::AlignTop);
     }
-    m_storageCard = card;
+    static_cast<StorageCard *>(m_storageCard)->setStats(stats, m_storageLook);
 }
 
 void HomeView::updateRows()

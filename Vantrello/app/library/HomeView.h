@@ -19,7 +19,7 @@ class QScrollArea;
 // clean-up could free, rows of the latest downloads, recently changed files
 // and screenshots, and example searches. Each part follows the values it
 // shows and changes in place: a new snapshot updates the header and the
-// tiles' figures, and makes new tiles only in the rows whose files changed.
+// tiles' figures, and gives the rows' tiles their new files in place.
 // Its controls only change AppState::sidebar and AppState::query. Main
 // thread; the store and the state must outlive the page.
 class HomeView : public QWidget

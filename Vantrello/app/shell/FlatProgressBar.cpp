@@ -12,6 +12,9 @@ namespace {
 constexpr qreal kThickness = 8;
 // The unfilled track: the text colour, faint, reads on light and dark.
 constexpr qreal kTrackOpacity = 0.15;
+// A busy bar's sliding stretch: its share of the track, and one pass.
+constexpr qreal kBusyShare = 0.4;
+constexpr qint64 kBusyPass = 1200;
 
 } // namespace
 
@@ -19,6 +22,13 @@ FlatProgressBar::FlatProgressBar(QWidget *parent)
     : QProgressBar(parent)
 {
     setTextVisible(false);
+    m_busyFrames.setInterval(33);
+    connect(&m_busyFrames, &QTimer::timeout, this, [this] {
+        if (isBusy() && isVisible())
+            update();
+        else
+            m_busyFrames.stop();
+    });
 }
 
 void FlatProgressBar::paintEvent(QPaintEvent *)
@@ -29,6 +39,20 @@ void FlatProgressBar::paintEvent(QPaintEvent *)
     const qreal radius = thickness / 2;
     fillRounded(painter, track, radius, palette().color(QPalette::WindowText), kTrackOpacity);
 
+    if (isBusy()) {
+        if (!m_busyFrames.isActive()) {
+            m_busyClock.start();
+            m_busyFrames.start();
+        }
+        const qreal phase = qreal(m_busyClock.elapsed() % kBusyPass) / kBusyPass;
+        const qreal stretch = track.width() * kBusyShare;
+        QRectF moving = track;
+        moving.setWidth(stretch);
+        moving.moveLeft(track.left() - stretch + phase * (track.width() + stretch));
+        painter.setClipRect(track);
+        fillRounded(painter, moving, radius, palette().color(QPalette::Highlight), 1.0);
+        return;
+    }
     const qint64 steps = qint64(maximum()) - minimum();
     if (steps <= 0)
         return;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProgressBar>
+#include <QTimer>
 
 // A bar for counted work: a flat rounded track, filled in the highlight
 // colour from the start edge (the right one in a right-to-left layout, the
-// other one when the appearance is inverted). It draws no text and nothing
-// for a busy bar without a range.
+// other one when the appearance is inverted). It draws no text; a busy bar
+// (no range: minimum and maximum both 0) shows a short stretch of the fill
+// sliding along the track, moved about 30 times a second while it shows.
 //
 // Styles such as Fusion draw a bar's stripes with a wide pen, and Qt's raster
 // engine fills such large shapes on its global thread pool while the main
@@ -19,4 +22,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool isBusy() const { return minimum() == 0 && maximum() == 0; }
+
+    QTimer m_busyFrames; // runs only while a busy bar shows
+    QElapsedTimer m_busyClock;
 };

@@ -9,6 +9,12 @@
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <functional>
+
 namespace {
 
 // An integer badge of 0 shows nothing.
@@ -32,6 +38,23 @@ QString problemBadge(const FolderProblem &problem)
 
 } // namespace
 
+// One destination row as it should show.
+struct SidebarModel::Row
+{
+    QString title;
+    QString iconKey;
+    std::function<QIcon()> icon; // made only when iconKey differs from the shown one
+    QString badge;
+    QString problem;
+    int destination = -1;
+};
+
+struct SidebarModel::Section
+{
+    QString header;
+    QList<Row> rows;
+};
+
 SidebarModel::SidebarModel(LibraryStore &store, AppState &app, AutoSorter &sorter, QObject *parent)
     : QStandardItemModel(parent)
     , m_store(store)
@@ -48,23 +71,109 @@ SidebarModel::SidebarModel(LibraryStore &store, AppState &app, AutoSorter &sorte
     connect(&app, &AppState::lookChanged, this, rebuildNow);
     connect(&app, &AppState::savedSearchesChanged, this, rebuildNow);
     connect(&sorter, &AutoSorter::autoEnabledChanged, this, rebuildNow);
+    m_iconTurn.setInterval(0);
+    connect(&m_iconTurn, &QTimer::timeout, this, &SidebarModel::makeSomeIcons);
     rebuild();
+}
+
+void SidebarModel::showIcons()
+{
+    if (m_showsIcons)
+        return;
+    m_showsIcons = true;
+    if (!m_pendingIcons.isEmpty())
+        m_iconTurn.start();
+}
+
+void SidebarModel::makeSomeIcons()
+{
+    // A tinted symbol seen for the first time costs a millisecond or more;
+    // one already made comes from the symbols' cache.
+    constexpr qint64 kTurnBudget = 8;
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_pendingIcons.isEmpty() && clock.elapsed() < kTurnBudget) {
+        const PendingIcon pending = m_pendingIcons.takeFirst();
+        if (!pending.index.isValid())
+            continue;
+        QStandardItem *target = itemFromIndex(pending.index);
+        // A later rebuild may have asked for another icon meanwhile.
+        if (target->data(IconKeyRole).toString() != pending.key)
+            continue;
+        target->setIcon(pending.make());
+    }
+    if (m_pendingIcons.isEmpty())
+        m_iconTurn.stop();
 }
 
 void SidebarModel::rebuild()
 {
-    Q_EMIT aboutToRebuild();
-    clear();
     m_destinations.clear();
-    addLibrarySection();
-    addCollectionsSection();
-    addTidyUpSection();
-    addLocationsSection();
-    addSavedSearchesSection();
-    addTagsSection();
+    QList<Section> sections;
+    addLibrarySection(sections);
+    addCollectionsSection(sections);
+    addTidyUpSection(sections);
+    addLocationsSection(sections);
+    addSavedSearchesSection(sections);
+    addTagsSection(sections);
+    apply(sections);
     Q_EMIT rebuilt();
 }
 
+void SidebarModel::apply(const QList<Section> &sections)
+{
+    QStringList headers;
+    for (const Section &section : sections)
+        headers.append(section.header);
+    for (int position = 0; position < sections.size(); ++position) {
+        const Section &wanted = sections[position];
+        // Sections keep their order; one that is no longer wanted goes, one
+        // that is new comes in at its place.
+        while (position < rowCount() && !headers.contains(item(position)->text()))
+            removeRow(position);
+        if (position >= rowCount() || item(position)->text() != wanted.header) {
+            auto *header = new QStandardItem(wanted.header);
+            header->setFlags(Qt::ItemIsEnabled);
+            header->setData(-1, DestinationRole);
+            insertRow(position, header);
+        }
+        QStandardItem *section = item(position);
+        for (int row = 0; row < wanted.rows.size(); ++row) {
+            if (row < section->rowCount()) {
+                applyRow(section->child(row), wanted.rows[row]);
+                continue;
+            }
+            auto *added = new QStandardItem;
+            added->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            section->appendRow(added);
+            applyRow(added, wanted.rows[row]);
+        }
+        if (section->rowCount() > wanted.rows.size())
+            section->removeRows(int(wanted.rows.size()), section->rowCount() - int(wanted.rows.size()));
+    }
+    if (rowCount() > sections.size())
+        removeRows(int(sections.size()), rowCount() - int(sections.size()));
+}
+
+void SidebarModel::applyRow(QStandardItem *item, const Row &row)
+{
+    const auto set = [item](const QVariant &value, int role) {
+        if (item->data(role) != value)
+            item->setData(value, role);
+    };
+    set(row.title, Qt::DisplayRole);
+    set(row.badge, BadgeRole);
+    set(row.destination, DestinationRole);
+    set(row.problem.isEmpty() ? QVariant() : QVariant(row.problem), ProblemRole);
+    set(row.problem.isEmpty() ? QVariant() : QVariant(row.problem), Qt::ToolTipRole);
+    if (item->data(IconKeyRole).toString() != row.iconKey) {
+        // The key is the icon asked for; the icon itself follows.
+        item->setData(row.iconKey, IconKeyRole);
+        m_pendingIcons.append({QPersistentModelIndex(indexFromItem(item)), row.iconKey, row.icon});
+        if (m_showsIcons && !m_iconTurn.isActive())
+            m_iconTurn.start();
+    }
+}
 std::optional<SidebarItem> SidebarModel::destination(const QModelIndex &index) const
 {
     if (!index.isValid())
@@ -91,84 +200,78 @@ QModelIndex SidebarModel::indexOf(const SidebarItem &item) const
     return QModelIndex();
 }
 
-QStandardItem *SidebarModel::addSection(const QString &header)
+SidebarModel::Row &SidebarModel::addRow(Section &section, const QString &title, const QString &symbol,
+                                         const QColor &tint, const SidebarItem &item, const QString &badge)
 {
-    auto *section = new QStandardItem(header);
-    section->setFlags(Qt::ItemIsEnabled);
-    section->setData(-1, DestinationRole);
-    appendRow(section);
-    return section;
-}
-
-QStandardItem *SidebarModel::addRow(QStandardItem *section, const QString &title, const QIcon &icon,
-                                    const SidebarItem &item, const QString &badge)
-{
-    auto *row = new QStandardItem(icon, title);
-    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    row->setData(badge, BadgeRole);
-    row->setData(int(m_destinations.size()), DestinationRole);
+    Row row;
+    row.title = title;
+    // An untinted symbol takes the palette's text colour where the theme has
+    // no icon for it.
+    row.iconKey = symbol + QLatin1Char('\n') + QIcon::themeName() + QLatin1Char('\n')
+                  + (tint.isValid() ? tint : QGuiApplication::palette().color(QPalette::Text)).name(QColor::HexArgb);
+    row.icon = [symbol, tint] { return symbolIcon(symbol, tint); };
+    row.badge = badge;
+    row.destination = int(m_destinations.size());
     m_destinations.append(item);
-    section->appendRow(row);
-    return row;
+    section.rows.append(std::move(row));
+    return section.rows.last();
 }
 
-void SidebarModel::addLibrarySection()
+void SidebarModel::addLibrarySection(QList<Section> &sections)
 {
     using Kind = SidebarItem::Kind;
     const LibrarySnapshot &snapshot = m_store.snapshot();
-    QStandardItem *section = addSection(QStringLiteral("Library"));
-    addRow(section, QStringLiteral("Home"), symbolIcon(QStringLiteral("house")), SidebarItem::of(Kind::home));
-    addRow(section, QStringLiteral("Ask Vantrello"), symbolIcon(QStringLiteral("sparkles")),
-           SidebarItem::of(Kind::ask));
-    addRow(section, QStringLiteral("Recents"), symbolIcon(QStringLiteral("clock")), SidebarItem::of(Kind::recents));
+    Section &section = sections.emplaceBack(Section{QStringLiteral("Library"), {}});
+    addRow(section, QStringLiteral("Home"), QStringLiteral("house"), {}, SidebarItem::of(Kind::home));
+    addRow(section, QStringLiteral("Ask Vantrello"), QStringLiteral("sparkles"), {}, SidebarItem::of(Kind::ask));
+    addRow(section, QStringLiteral("Recents"), QStringLiteral("clock"), {}, SidebarItem::of(Kind::recents));
     for (FileCategory category : sidebarCategories()) {
-        addRow(section, categoryTitle(category),
-               symbolIcon(categorySymbol(category), categoryColor(category, m_app.look())),
+        addRow(section, categoryTitle(category), categorySymbol(category), categoryColor(category, m_app.look()),
                SidebarItem::ofCategory(category), countBadge(snapshot.byCategory(category).size()));
     }
-    addRow(section, QStringLiteral("Screenshots"), symbolIcon(QStringLiteral("camera.viewfinder")),
+    addRow(section, QStringLiteral("Screenshots"), QStringLiteral("camera.viewfinder"), {},
            SidebarItem::of(Kind::screenshots), countBadge(snapshot.screenshots().size()));
 }
 
-void SidebarModel::addCollectionsSection()
+void SidebarModel::addCollectionsSection(QList<Section> &sections)
 {
     const SmartCollections &collections = m_store.collections();
     if (collections.empty())
         return;
-    QStandardItem *section = addSection(QStringLiteral("Collections"));
+    Section section{QStringLiteral("Collections"), {}};
     for (SmartCollection collection : allSmartCollections()) {
         const auto entry = collections.find(collection);
         if (entry == collections.end() || entry->second.isEmpty())
             continue;
-        addRow(section, collectionTitle(collection),
-               symbolIcon(collectionSymbol(collection), collectionTint(collection, m_app.look())),
-               SidebarItem::ofCollection(collection), countBadge(entry->second.size()));
+        addRow(section, collectionTitle(collection), collectionSymbol(collection),
+               collectionTint(collection, m_app.look()), SidebarItem::ofCollection(collection),
+               countBadge(entry->second.size()));
     }
+    sections.append(std::move(section));
 }
 
-void SidebarModel::addTidyUpSection()
+void SidebarModel::addTidyUpSection(QList<Section> &sections)
 {
     using Kind = SidebarItem::Kind;
-    QStandardItem *section = addSection(QStringLiteral("Tidy Up"));
-    addRow(section, QStringLiteral("Downloaded From"), symbolIcon(QStringLiteral("arrow.down.circle")),
+    Section &section = sections.emplaceBack(Section{QStringLiteral("Tidy Up"), {}});
+    addRow(section, QStringLiteral("Downloaded From"), QStringLiteral("arrow.down.circle"), {},
            SidebarItem::of(Kind::sources));
-    addRow(section, QStringLiteral("Auto-Sort"), symbolIcon(QStringLiteral("arrow.triangle.branch")),
+    addRow(section, QStringLiteral("Auto-Sort"), QStringLiteral("arrow.triangle.branch"), {},
            SidebarItem::of(Kind::autoSort), m_sorter.autoEnabled() ? QStringLiteral("On") : QString());
-    addRow(section, QStringLiteral("Duplicates"), symbolIcon(QStringLiteral("square.on.square")),
+    addRow(section, QStringLiteral("Duplicates"), QStringLiteral("square.on.square"), {},
            SidebarItem::of(Kind::duplicates));
     const qint64 reclaimable = m_store.reclaimableBytes();
-    addRow(section, QStringLiteral("Clean Up"), symbolIcon(QStringLiteral("sparkles")), SidebarItem::of(Kind::cleanup),
+    addRow(section, QStringLiteral("Clean Up"), QStringLiteral("sparkles"), {}, SidebarItem::of(Kind::cleanup),
            reclaimable > 0 ? formatByteCount(reclaimable) : QString());
-    addRow(section, QStringLiteral("Large Files"), symbolIcon(QStringLiteral("externaldrive")),
-           SidebarItem::of(Kind::large));
-    addRow(section, QStringLiteral("Never Opened"), symbolIcon(QStringLiteral("eye.slash")),
+    addRow(section, QStringLiteral("Large Files"), QStringLiteral("externaldrive"), {}, SidebarItem::of(Kind::large));
+    addRow(section, QStringLiteral("Never Opened"), QStringLiteral("eye.slash"), {},
            SidebarItem::of(Kind::neverOpened));
-    addRow(section, QStringLiteral("Storage"), symbolIcon(QStringLiteral("chart.pie")), SidebarItem::of(Kind::storage));
+    addRow(section, QStringLiteral("Storage"), QStringLiteral("chart.pie"), {}, SidebarItem::of(Kind::storage));
 }
 
-void SidebarModel::addLocationsSection()
+void SidebarModel::addLocationsSection(QList<Section> &sections)
 {
-    QStandardItem *section = addSection(QStringLiteral("Locations"));
+    Section &section = sections.emplaceBack(Section{QStringLiteral("Locations"), {}});
     for (const QString &root : m_store.roots()) {
         const QString key = rootKey(root);
         const int count = m_store.rootCounts().value(key, 0);
@@ -177,32 +280,33 @@ void SidebarModel::addLocationsSection()
         QString badge = countBadge(count);
         if (badge.isEmpty() && hasProblem)
             badge = problemBadge(*problem);
-        QStandardItem *row =
-            addRow(section, folderDisplayName(root), symbolIcon(folderSymbol(root)), SidebarItem::ofLocation(key), badge);
-        if (hasProblem) {
-            row->setData(problem->message(), ProblemRole);
-            row->setToolTip(problem->message());
-        }
+        Row &row = addRow(section, folderDisplayName(root), folderSymbol(root), {}, SidebarItem::ofLocation(key), badge);
+        if (hasProblem)
+            row.problem = problem->message();
     }
 }
 
-void SidebarModel::addSavedSearchesSection()
+void SidebarModel::addSavedSearchesSection(QList<Section> &sections)
 {
     const QList<SavedSearch> &searches = m_app.savedSearches();
     if (searches.isEmpty())
         return;
-    QStandardItem *section = addSection(QStringLiteral("Saved Searches"));
+    Section &section = sections.emplaceBack(Section{QStringLiteral("Saved Searches"), {}});
     for (const SavedSearch &search : searches)
-        addRow(section, search.name, symbolIcon(QStringLiteral("magnifyingglass")), SidebarItem::ofSaved(search));
+        addRow(section, search.name, QStringLiteral("magnifyingglass"), {}, SidebarItem::ofSaved(search));
 }
 
-void SidebarModel::addTagsSection()
+void SidebarModel::addTagsSection(QList<Section> &sections)
 {
     const QList<SourceGroup> &tags = m_store.snapshot().tagGroups();
     if (tags.isEmpty())
         return;
-    QStandardItem *section = addSection(QStringLiteral("Tags"));
-    for (const SourceGroup &group : tags)
-        addRow(section, group.name, dotIcon(tagColor(group.name)), SidebarItem::ofTag(group.name),
-               countBadge(group.items.size()));
+    Section &section = sections.emplaceBack(Section{QStringLiteral("Tags"), {}});
+    for (const SourceGroup &group : tags) {
+        Row &row = addRow(section, group.name, QString(), {}, SidebarItem::ofTag(group.name),
+                          countBadge(group.items.size()));
+        const QColor color = tagColor(group.name);
+        row.iconKey = QStringLiteral("dot\n") + color.name(QColor::HexArgb);
+        row.icon = [color] { return dotIcon(color); };
+    }
 }

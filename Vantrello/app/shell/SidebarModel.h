@@ -3,7 +3,11 @@
 #include "Vantrello/app/shell/AppState.h"
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
+#include <QTimer>
+
+#include <functional>
 
 #include <optional>
 
@@ -11,9 +15,19 @@ class AutoSorter;
 class LibraryStore;
 
 // The sidebar's rows: one top-level item per section (its header, not
-// selectable) with the destination rows below it. Rebuilt as a whole when
-// anything it shows changes (a few dozen rows), between aboutToRebuild and
-// rebuilt. Main thread; the store, the state and the sorter must outlive it.
+// selectable) with the destination rows below it. When anything it shows
+// changes, the rows are worked out again (a few dozen) and the model is
+// changed in place: only a title, badge, icon or problem that differs is
+// set, and only sections and rows that appear or go are inserted or
+// removed, so a new snapshot (a badge's count) costs a few setData calls and
+// the view keeps its layout, selection and scroll position; `rebuilt`
+// follows.
+//
+// Icons come later: a tinted symbol is drawn at several sizes the first time
+// it is asked for (tens of milliseconds for the whole sidebar), so rows get
+// their icons only after showIcons(), which the view calls once it has first
+// painted, and then a few per turn of the event loop. Main thread; the store,
+// the state and the sorter must outlive it.
 class SidebarModel : public QStandardItemModel
 {
     Q_OBJECT
@@ -26,11 +40,17 @@ public:
         ProblemRole,
         // Index into the destinations (-1 for a section header).
         DestinationRole,
+        // What the row's icon shows (symbol and tint), so that an unchanged
+        // icon is not made and set again.
+        IconKeyRole,
     };
 
     SidebarModel(LibraryStore &store, AppState &app, AutoSorter &sorter, QObject *parent = nullptr);
 
     void rebuild();
+    // Starts giving rows their icons, a few per turn of the event loop;
+    // later changes of an icon follow the same way.
+    void showIcons();
 
     // The destination of a row; absent for a header or an invalid index.
     std::optional<SidebarItem> destination(const QModelIndex &index) const;
@@ -38,22 +58,38 @@ public:
     QModelIndex indexOf(const SidebarItem &item) const;
 
 Q_SIGNALS:
-    void aboutToRebuild();
+    // After every rebuild(), whether or not anything changed.
     void rebuilt();
 
 private:
-    QStandardItem *addSection(const QString &header);
-    QStandardItem *addRow(QStandardItem *section, const QString &title, const QIcon &icon, const SidebarItem &item,
-                          const QString &badge = QString());
-    void addLibrarySection();
-    void addCollectionsSection();
-    void addTidyUpSection();
-    void addLocationsSection();
-    void addSavedSearchesSection();
-    void addTagsSection();
+    struct Row;
+    struct Section;
+
+    Row &addRow(Section &section, const QString &title, const QString &symbol, const QColor &tint,
+                const SidebarItem &item, const QString &badge = QString());
+    void addLibrarySection(QList<Section> &sections);
+    void addCollectionsSection(QList<Section> &sections);
+    void addTidyUpSection(QList<Section> &sections);
+    void addLocationsSection(QList<Section> &sections);
+    void addSavedSearchesSection(QList<Section> &sections);
+    void addTagsSection(QList<Section> &sections);
+    // Makes the model show `sections`, changing only what differs.
+    void apply(const QList<Section> &sections);
+    void applyRow(QStandardItem *item, const Row &row);
+    void makeSomeIcons();
+
+    struct PendingIcon
+    {
+        QPersistentModelIndex index;
+        QString key;
+        std::function<QIcon()> make;
+    };
 
     LibraryStore &m_store;
     AppState &m_app;
     AutoSorter &m_sorter;
     QList<SidebarItem> m_destinations;
+    bool m_showsIcons = false;
+    QList<PendingIcon> m_pendingIcons;
+    QTimer m_iconTurn;
 };

@@ -8,9 +8,10 @@
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
-#include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -46,13 +47,17 @@ SidebarView::SidebarView(LibraryStore &store, AppState &app, AutoSorter &sorter,
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
 
-    connect(m_model, &SidebarModel::aboutToRebuild, this,
-            [this] { m_scrollPosition = m_view->verticalScrollBar()->value(); });
-    connect(m_model, &SidebarModel::rebuilt, this, [this] {
-        m_view->expandAll();
-        selectCurrentDestination();
-        m_view->verticalScrollBar()->setValue(m_scrollPosition);
+    // The model changes in place: only a section that comes in needs
+    // opening, and rows that move may carry the highlight away.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        if (parent.isValid())
+            return;
+        for (int row = first; row <= last; ++row)
+            m_view->expand(m_model->index(row, 0));
     });
+    connect(m_model, &SidebarModel::rebuilt, this, &SidebarView::selectCurrentDestination);
+    // The rows' icons come once the list has painted its first frame.
+    m_view->viewport()->installEventFilter(this);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SidebarView::userSelectionChanged);
     connect(&app, &AppState::sidebarChanged, this, &SidebarView::selectCurrentDestination);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
@@ -63,6 +68,15 @@ SidebarView::SidebarView(LibraryStore &store, AppState &app, AutoSorter &sorter,
         menu->popup(m_view->viewport()->mapToGlobal(position));
     });
     selectCurrentDestination();
+}
+
+bool SidebarView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Paint) {
+        m_view->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, m_model, &SidebarModel::showIcons);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QMenu *SidebarView::contextMenu(const QModelIndex &index, QWidget *parent)
@@ -91,6 +105,10 @@ void SidebarView::selectCurrentDestination()
 {
     const std::optional<SidebarItem> &current = m_app.sidebar();
     const QModelIndex index = current ? m_model->indexOf(*current) : QModelIndex();
+    QItemSelectionModel *selection = m_view->selectionModel();
+    if (index.isValid() ? selection->currentIndex() == index && selection->isSelected(index)
+                        : !selection->hasSelection())
+        return;
     m_following = true;
     if (index.isValid())
         m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);

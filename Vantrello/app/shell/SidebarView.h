@@ -29,6 +29,9 @@ public:
     // The context menu of a row (empty for a row without one); the caller owns it.
     QMenu *contextMenu(const QModelIndex &index, QWidget *parent);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void selectCurrentDestination();
     void userSelectionChanged();
@@ -42,5 +45,4 @@ private:
     // True while the view's selection follows the state, so that following
     // it is not taken for the user's choice.
     bool m_following = false;
-    int m_scrollPosition = 0;
 };

@@ -23,10 +23,12 @@ QLabel *captionLabel(QWidget *parent)
     return label;
 }
 
+// Flat: the style's own busy bar draws wide-pen stripes, which Qt's raster
+// engine fills on the global thread pool while the main thread waits; during
+// a scan that pool is full, and the bar repaints many times a second.
 QProgressBar *smallBar(QWidget *parent)
 {
-    auto *bar = new QProgressBar(parent);
-    bar->setTextVisible(false);
+    auto *bar = new FlatProgressBar(parent);
     bar->setMaximumHeight(6);
     return bar;
 }

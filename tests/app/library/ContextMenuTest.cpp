@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(ContextMenuTest, HomeTileMenuOutlivesItsRowAndActsOnItsFile)
+TEST_F(ContextMenuTest, HomeTileMenuActsOnItsFileWhenTheRowChanges)
 {
     const QList<FileItem> items = downloads(3, 1);
     makeLibraryOf(items);
@@ -88,7 +88,7 @@ TEST_F(ContextMenuTest, HomeTileMenuOutlivesItsRowAndActsOnItsFile)
     QPointer<FileTile> tile = row->findChildren<FileTile *>().first();
     const QString path = tile->item().path();
 
-    // A newer download arrives while the menu is open: the row is made again.
+    // A newer download arrives while the menu is open: the tile shows it.
     QList<FileItem> more = items;
     more.prepend(downloads(1).first());
     more.first() = FileItem([&] {
@@ -97,7 +97,8 @@ TEST_F(ContextMenuTest, HomeTileMenuOutlivesItsRowAndActsOnItsFile)
         return f;
     }());
     QPointer<QMenu> menu = openThenRebuild(tile, tile->rect().center(), [&] { rescanWith(more); });
-    EXPECT_TRUE(tile.isNull()) << "the row was not made again";
+    ASSERT_FALSE(tile.isNull());
+    EXPECT_EQ(tile->item().name(), QStringLiteral("new.zip"));
     ASSERT_FALSE(menu.isNull());
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(qobject_cast<TileContextMenu *>(menu.data())->paths(), QStringList{path});

@@ -29,11 +29,31 @@ protected:
         return m_view->findChild<QWidget *>(QStringLiteral("shelf:") + title);
     }
 
+    // The tiles a row shows, in order.
+    QList<FileTile *> shownTiles(const QString &title) const
+    {
+        QList<FileTile *> tiles;
+        for (FileTile *tile : shelf(title)->findChildren<FileTile *>()) {
+            if (tile->isVisibleTo(shelf(title)))
+                tiles.append(tile);
+        }
+        std::sort(tiles.begin(), tiles.end(), [](FileTile *a, FileTile *b) { return a->x() < b->x(); });
+        return tiles;
+    }
+
     // -1 when the row is not shown.
     int tilesIn(const QString &title) const
     {
         QWidget *row = shelf(title);
-        return row && row->isVisible() ? int(row->findChildren<FileTile *>().size()) : -1;
+        return row && row->isVisible() ? int(shownTiles(title).size()) : -1;
+    }
+
+    QStringList namesIn(const QString &title) const
+    {
+        QStringList names;
+        for (FileTile *tile : shownTiles(title))
+            names.append(tile->item().name());
+        return names;
     }
 };
 
@@ -72,6 +92,17 @@ TEST_F(HomeViewTest, SevenTilesWithCountsSummaryAndLegend)
     EXPECT_EQ(facts.value(QStringLiteral("images")), QStringLiteral("3 · 4.5 MB"));
     EXPECT_EQ(facts.value(QStringLiteral("videos")), QStringLiteral("0 · Zero KB"));
     EXPECT_EQ(facts.value(QStringLiteral("archives")), QStringLiteral("1 · Zero KB"));
+    // Each tile's symbol comes once the page has painted.
+    const auto symbolsShown = [this] {
+        for (QWidget *tile : m_view->findChildren<QWidget *>(QStringLiteral("categoryTile"))) {
+            const QList<QLabel *> labels = tile->findChildren<QLabel *>();
+            if (std::none_of(labels.cbegin(), labels.cend(), [](QLabel *l) { return !l->pixmap().isNull(); }))
+                return false;
+        }
+        return true;
+    };
+    m_view->grab();
+    EXPECT_TRUE(waitFor(symbolsShown));
 
     EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("summary"))->text(),
               QStringLiteral("6 files across 2 folders · 10.5 MB"));
@@ -108,7 +139,7 @@ TEST_F(HomeViewTest, RowsShowAtMost24FilesAndOnlyWhenThereAreAny)
     }
 }
 
-TEST_F(HomeViewTest, ANewSnapshotMakesTilesOnlyInTheRowsWhoseFilesChanged)
+TEST_F(HomeViewTest, ANewSnapshotChangesTheRowsInPlace)
 {
     QList<FileItem> items;
     for (int i = 0; i < 3; ++i) {
@@ -127,9 +158,12 @@ TEST_F(HomeViewTest, ANewSnapshotMakesTilesOnlyInTheRowsWhoseFilesChanged)
     const QList<QPointer<FileTile>> downloads = tiles(QStringLiteral("Latest downloads"));
     const QList<QPointer<FileTile>> recents = tiles(QStringLiteral("Recently changed"));
     QPointer<QWidget> tileGrid = m_view->findChild<QWidget *>(QStringLiteral("tileGrid"));
+    QPointer<QWidget> storageCard = m_view->findChild<QWidget *>(QStringLiteral("storageCard"));
     ASSERT_EQ(downloads.size(), 3);
+    EXPECT_EQ(namesIn(QStringLiteral("Recently changed")), QStringList({"d0.zip", "d1.zip", "d2.zip"}));
 
-    // A screenshot on the Desktop: only the recents and the screenshots change.
+    // A screenshot on the Desktop: the recents show it first with the tiles
+    // they had plus one; the downloads stay as they were.
     FileItem::Fields shot = fields(QStringLiteral("Desktop/Screen Shot.png"), FileCategory::images);
     shot.modified = QDateTime::currentDateTime();
     shot.isScreenshot = true;
@@ -138,18 +172,30 @@ TEST_F(HomeViewTest, ANewSnapshotMakesTilesOnlyInTheRowsWhoseFilesChanged)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_EQ(tiles(QStringLiteral("Latest downloads")), downloads);
-    EXPECT_TRUE(std::all_of(recents.cbegin(), recents.cend(), [](const auto &tile) { return tile.isNull(); }));
-    EXPECT_EQ(tilesIn(QStringLiteral("Recently changed")), 4);
+    EXPECT_EQ(tiles(QStringLiteral("Recently changed")).mid(0, 3), recents);
+    EXPECT_EQ(namesIn(QStringLiteral("Recently changed")),
+              QStringList({"Screen Shot.png", "d0.zip", "d1.zip", "d2.zip"}));
+    EXPECT_EQ(shownTiles(QStringLiteral("Recently changed")).at(0)->toolTip(),
+              m_home.filePath(QStringLiteral("Desktop/Screen Shot.png")));
     EXPECT_EQ(tilesIn(QStringLiteral("Screenshots")), 1);
     EXPECT_EQ(tileGrid.data(), m_view->findChild<QWidget *>(QStringLiteral("tileGrid")));
+    EXPECT_EQ(storageCard.data(), m_view->findChild<QWidget *>(QStringLiteral("storageCard")));
+    QStringList legend;
+    for (QLabel *label : storageCard->findChildren<QLabel *>(QStringLiteral("legendTitle"))) {
+        if (label->isVisibleTo(storageCard))
+            legend.append(label->text());
+    }
+    EXPECT_EQ(legend, QStringList({"Archives", "Images"}));
     EXPECT_EQ(m_view->findChild<QLabel *>(QStringLiteral("summary"))->text(),
               QStringLiteral("4 files across 2 folders · 16 KB"));
 
-    // A snapshot with the same files makes no tile anew.
-    const QList<QPointer<FileTile>> screenshots = tiles(QStringLiteral("Screenshots"));
+    // Fewer files: the row shows fewer tiles and keeps the rest for later.
+    m_scanItems->removeFirst();
+    m_scanItems->removeFirst();
     ASSERT_TRUE(refreshAndWait());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(tiles(QStringLiteral("Screenshots")), screenshots);
+    EXPECT_EQ(namesIn(QStringLiteral("Recently changed")), QStringList({"Screen Shot.png", "d2.zip"}));
+    EXPECT_EQ(namesIn(QStringLiteral("Latest downloads")), QStringList({"d2.zip"}));
     EXPECT_EQ(tiles(QStringLiteral("Latest downloads")), downloads);
 }
 

@@ -7,8 +7,11 @@
 #include "Vantrello/platform/Symbols.h"
 #include "app/WindowFixture.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTreeView>
 
 namespace {
@@ -58,6 +61,21 @@ protected:
     }
 
     QModelIndex rowIndex(const SidebarItem &item) const { return m_sidebar->model()->indexOf(item); }
+
+    // Whether every destination row has its icon (they come after the
+    // first paint, a few at a time).
+    bool allIconsShown() const
+    {
+        const SidebarModel *model = m_sidebar->model();
+        for (int section = 0; section < model->rowCount(); ++section) {
+            const QModelIndex header = model->index(section, 0);
+            for (int row = 0; row < model->rowCount(header); ++row) {
+                if (model->index(row, 0, header).data(Qt::DecorationRole).value<QIcon>().isNull())
+                    return false;
+            }
+        }
+        return true;
+    }
 
     std::unique_ptr<SidebarView> m_sidebar;
 };
@@ -182,6 +200,56 @@ TEST_F(SidebarViewTest, ClickingARowChoosesItsDestinationAndCodeMovesTheHighligh
     const SidebarItem saved = SidebarItem::ofSaved(m_app->savedSearches().constFirst());
     EXPECT_EQ(m_app->sidebar(), saved);
     EXPECT_EQ(view->selectionModel()->selectedIndexes(), QModelIndexList{rowIndex(saved)});
+}
+
+TEST_F(SidebarViewTest, ANewScanChangesTheRowsInPlace)
+{
+    makeLibrary({{"Documents/a.png", FileCategory::images, 10, {"Red"}}});
+    makeSidebar();
+    ASSERT_TRUE(waitFor([&] { return allIconsShown(); }));
+    m_app->setSidebar(SidebarItem::ofLocation(m_roots.at(1)));
+    QTreeView *view = m_sidebar->view();
+    const QModelIndex downloads = rowIndex(SidebarItem::ofLocation(m_roots.at(1)));
+    const QPersistentModelIndex highlighted(downloads);
+    SidebarModel *model = m_sidebar->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+    // Counts change, a tag comes and one goes: badges and one row change,
+    // nothing is made again and the highlight stays on its row.
+    m_scanItems->append(record({"Downloads/b.png", FileCategory::images, 10, {"Blue"}}));
+    m_scanItems->append(record({"Downloads/c.mp3", FileCategory::music}));
+    (*m_scanItems)[0] = record({"Documents/a.png", FileCategory::images});
+    ASSERT_TRUE(refreshAndWait());
+    EXPECT_EQ(rows("Library").mid(3, 3), QStringList({"Images=2", "Videos=", "Music=1"}));
+    EXPECT_EQ(rows("Locations"), QStringList({"Documents=1", "Downloads=2"}));
+    EXPECT_EQ(rows("Tags"), QStringList({"Blue=1"}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_TRUE(highlighted.isValid());
+    EXPECT_EQ(QModelIndex(highlighted), rowIndex(SidebarItem::ofLocation(m_roots.at(1))));
+    EXPECT_EQ(view->selectionModel()->selectedIndexes(), QModelIndexList{QModelIndex(highlighted)});
+    EXPECT_EQ(m_app->sidebar(), SidebarItem::ofLocation(m_roots.at(1)));
+
+    // The same library again changes nothing at all; a section that comes
+    // back is shown open.
+    changed.clear();
+    m_scanItems->removeLast();
+    m_scanItems->removeLast();
+    ASSERT_TRUE(refreshAndWait());
+    m_scanItems->append(record({"Downloads/b.png", FileCategory::images, 10, {"Blue"}}));
+    ASSERT_TRUE(refreshAndWait());
+    ASSERT_TRUE(waitFor([&] { return allIconsShown(); }));
+    changed.clear();
+    ASSERT_TRUE(refreshAndWait());
+    QApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(rows("Tags"), QStringList({"Blue=1"}));
+    const QModelIndex blue = rowIndex(SidebarItem::ofTag(QStringLiteral("Blue")));
+    EXPECT_TRUE(view->isExpanded(blue.parent()));
+    EXPECT_TRUE(view->visualRect(blue).isValid());
 }
 
 TEST_F(SidebarViewTest, SavedSearchesAppearAndAreRemovedFromTheirMenu)
