@@ -53,28 +53,19 @@ void DuplicateModel::setSensitivity(double sensitivity)
 
 void DuplicateModel::setMarked(const QSet<QString> &marked)
 {
-    if (m_marked == marked)
-        return;
-    m_marked = marked;
-    m_markedBytes.reset();
-    Q_EMIT markedChanged();
+    assignMarks(m_files, marked, std::nullopt, &DuplicateModel::markedChanged);
 }
 
 void DuplicateModel::setFileMarked(const QString &path, bool marked)
 {
-    QSet<QString> changed = m_marked;
-    if (marked)
-        changed.insert(path);
-    else
-        changed.remove(path);
-    setMarked(changed);
+    markOne(m_files, m_groups, path, marked, &DuplicateModel::markedChanged);
 }
 
 void DuplicateModel::setGroups(const QList<DuplicateGroup> &groups)
 {
     m_groups = groups;
     m_fileTotals = totalsOf(m_groups);
-    m_markedBytes.reset();
+    m_files.groupsChanged();
     Q_EMIT groupsChanged();
 }
 
@@ -82,27 +73,46 @@ void DuplicateModel::setFolderGroups(const QList<FolderGroup> &groups)
 {
     m_folderGroups = groups;
     m_folderTotals = totalsOf(m_folderGroups);
-    m_markedFolderBytes.reset();
+    m_folders.groupsChanged();
     Q_EMIT folderGroupsChanged();
 }
 
 void DuplicateModel::setMarkedFolders(const QSet<QString> &marked)
 {
-    if (m_markedFolders == marked)
-        return;
-    m_markedFolders = marked;
-    m_markedFolderBytes.reset();
-    Q_EMIT markedFoldersChanged();
+    assignMarks(m_folders, marked, std::nullopt, &DuplicateModel::markedFoldersChanged);
 }
 
 void DuplicateModel::setFolderMarked(const QString &path, bool marked)
 {
-    QSet<QString> changed = m_markedFolders;
+    markOne(m_folders, m_folderGroups, path, marked, &DuplicateModel::markedFoldersChanged);
+}
+
+void DuplicateModel::assignMarks(Marks &marks, QSet<QString> marked, std::optional<qint64> bytes,
+                                 void (DuplicateModel::*changed)())
+{
+    if (marks.paths == marked)
+        return;
+    marks.paths = std::move(marked);
+    marks.bytes = bytes;
+    Q_EMIT(this->*changed)();
+}
+
+template <typename Group>
+void DuplicateModel::markOne(Marks &marks, const QList<Group> &groups, const QString &path, bool marked,
+                             void (DuplicateModel::*changed)())
+{
+    // In place: a copy of a set of tens of thousands of marks, and a walk
+    // of every group for the new size, would cost the window a frame per
+    // click.
+    if (marks.paths.contains(path) == marked)
+        return;
     if (marked)
-        changed.insert(path);
+        marks.paths.insert(path);
     else
-        changed.remove(path);
-    setMarkedFolders(changed);
+        marks.paths.remove(path);
+    if (marks.bytes)
+        *marks.bytes += (marked ? 1 : -1) * marks.memberSizes(groups).value(path);
+    Q_EMIT(this->*changed)();
 }
 
 void DuplicateModel::setRunning(bool running)
@@ -131,32 +141,12 @@ void DuplicateModel::setLastRun(const std::optional<QDateTime> &lastRun)
 
 qint64 DuplicateModel::markedBytes() const
 {
-    if (!m_markedBytes) {
-        qint64 total = 0;
-        for (const DuplicateGroup &group : m_marked.isEmpty() ? QList<DuplicateGroup>() : m_groups) {
-            for (const FileItem &item : group.items) {
-                if (m_marked.contains(item.path()))
-                    total += item.size();
-            }
-        }
-        m_markedBytes = total;
-    }
-    return *m_markedBytes;
+    return m_files.markedBytes(m_groups);
 }
 
 qint64 DuplicateModel::markedFolderBytes() const
 {
-    if (!m_markedFolderBytes) {
-        qint64 total = 0;
-        for (const FolderGroup &group : m_markedFolders.isEmpty() ? QList<FolderGroup>() : m_folderGroups) {
-            for (const FolderInfo &folder : group.folders) {
-                if (m_markedFolders.contains(folder.path))
-                    total += folder.size;
-            }
-        }
-        m_markedFolderBytes = total;
-    }
-    return *m_markedFolderBytes;
+    return m_folders.markedBytes(m_folderGroups);
 }
 
 ProgressReport DuplicateModel::progressReporter()
@@ -218,6 +208,20 @@ QStringList memberPaths(const FolderGroup &group)
     return paths;
 }
 
+template <typename Visit>
+void forEachMember(const DuplicateGroup &group, Visit visit)
+{
+    for (const FileItem &item : group.items)
+        visit(item.path(), item.size());
+}
+
+template <typename Visit>
+void forEachMember(const FolderGroup &group, Visit visit)
+{
+    for (const FolderInfo &folder : group.folders)
+        visit(folder.path, folder.size);
+}
+
 // Groups handed to a list per event-loop turn: few enough that the page's
 // work for one slice stays far below a frame.
 constexpr qsizetype sliceSize = 1000;
@@ -236,12 +240,61 @@ void releaseInBackground(List list)
 
 } // namespace
 
+void DuplicateModel::Marks::groupsChanged()
+{
+    sizes.reset();
+    bytes.reset();
+}
+
+template <typename Group>
+const QHash<QString, qint64> &DuplicateModel::Marks::memberSizes(const QList<Group> &groups) const
+{
+    if (!sizes) {
+        // A member of two groups counts in both, as it does in the walk of
+        // the groups that defines the marked size.
+        QHash<QString, qint64> made;
+        for (const Group &group : groups)
+            forEachMember(group, [&made](const QString &path, qint64 size) { made[path] += size; });
+        sizes = std::move(made);
+    }
+    return *sizes;
+}
+
+template <typename Group>
+qint64 DuplicateModel::Marks::markedBytes(const QList<Group> &groups) const
+{
+    if (!bytes) {
+        qint64 total = 0;
+        if (!paths.isEmpty()) {
+            const QHash<QString, qint64> &of = memberSizes(groups);
+            for (const QString &path : paths)
+                total += of.value(path);
+        }
+        bytes = total;
+    }
+    return *bytes;
+}
+
 // A search's result on its way to the model, prepared off the main thread.
 struct DuplicateModel::Delivery
 {
     DuplicateSearch::Result result;
     QSet<QString> marks; // every member but the keepers
+    // The members' sizes by path and the size of the marks, as the model
+    // keeps them (Marks).
+    QHash<QString, qint64> sizes;
+    qint64 markedBytes = 0;
     qsizetype delivered = 0;
+
+    template <typename Group>
+    void suggest(const QList<Group> &groups)
+    {
+        marks = nonKeepers(groups, [](const Group &g) { return memberPaths(g); });
+        for (const Group &group : groups)
+            forEachMember(group, [this](const QString &path, qint64 size) { sizes[path] += size; });
+        for (const QString &path : std::as_const(marks))
+            markedBytes += sizes.value(path);
+    }
 };
 
 void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots)
@@ -254,7 +307,7 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
     // its members mean nothing without it.
     QList<DuplicateGroup> oldGroups = std::exchange(m_groups, {});
     m_fileTotals = {};
-    m_markedBytes.reset();
+    m_files.groupsChanged();
     Q_EMIT groupsChanged();
     releaseInBackground(std::move(oldGroups));
     setMarked({});
@@ -275,7 +328,7 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
         {
             QList<FolderGroup> oldFolders = std::exchange(m_folderGroups, {});
             m_folderTotals = {};
-            m_markedFolderBytes.reset();
+            m_folders.groupsChanged();
             Q_EMIT folderGroupsChanged();
             releaseInBackground(std::move(oldFolders));
             setMarkedFolders({});
@@ -291,10 +344,9 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
             delivery->result = search.run(report);
             if (auto *files = std::get_if<QList<DuplicateGroup>>(&delivery->result)) {
                 sortByReclaimableBytes(*files);
-                delivery->marks = nonKeepers(*files, [](const DuplicateGroup &g) { return memberPaths(g); });
+                delivery->suggest(*files);
             } else {
-                delivery->marks = nonKeepers(std::get<QList<FolderGroup>>(delivery->result),
-                                             [](const FolderGroup &g) { return memberPaths(g); });
+                delivery->suggest(std::get<QList<FolderGroup>>(delivery->result));
             }
             return delivery;
         },
@@ -307,34 +359,40 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
 
 void DuplicateModel::deliverSlice(std::shared_ptr<Delivery> delivery)
 {
-    const auto append = [&](auto &list, Totals &totals, const auto &result) {
+    // Groups are moved out of the delivery: the result's list then holds
+    // nothing that its release would have to walk.
+    const auto append = [&](auto &list, Totals &totals, auto &result) {
         const qsizetype end = qMin(result.size(), delivery->delivered + sliceSize);
         list.reserve(result.size());
         for (qsizetype i = delivery->delivered; i < end; ++i) {
-            list.append(result.at(i));
             totals += result.at(i);
+            list.append(std::move(result[i]));
         }
         delivery->delivered = end;
         return end < result.size();
     };
+    const bool files = std::holds_alternative<QList<DuplicateGroup>>(delivery->result);
     bool more = false;
-    if (const auto *files = std::get_if<QList<DuplicateGroup>>(&delivery->result)) {
-        more = append(m_groups, m_fileTotals, *files);
-        m_markedBytes.reset();
+    if (files) {
+        more = append(m_groups, m_fileTotals, std::get<QList<DuplicateGroup>>(delivery->result));
+        m_files.groupsChanged();
         Q_EMIT groupsChanged();
     } else {
         more = append(m_folderGroups, m_folderTotals, std::get<QList<FolderGroup>>(delivery->result));
-        m_markedFolderBytes.reset();
+        m_folders.groupsChanged();
         Q_EMIT folderGroupsChanged();
     }
     if (more) {
         QMetaObject::invokeMethod(this, [this, delivery] { deliverSlice(delivery); }, Qt::QueuedConnection);
         return;
     }
-    if (std::holds_alternative<QList<DuplicateGroup>>(delivery->result))
-        setMarked(delivery->marks);
-    else
-        setMarkedFolders(delivery->marks);
+    // The marks, their size and the members' sizes were worked out with the
+    // result: walking tens of thousands of groups here would stall the
+    // window.
+    Marks &marks = files ? m_files : m_folders;
+    marks.sizes = std::move(delivery->sizes);
+    assignMarks(marks, std::move(delivery->marks), delivery->markedBytes,
+                files ? &DuplicateModel::markedChanged : &DuplicateModel::markedFoldersChanged);
     keepKeepersOutsideMarks();
     finishSearch();
 }
@@ -403,9 +461,9 @@ void DuplicateModel::keepKeepersOutsideMarks()
     // Nested duplicates make this necessary: the copies inside a folder that
     // has a copy of its own form groups too, each decided alone, and the
     // outer group's mark may fall on the folder that holds an inner keeper.
-    if (m_markedFolders.isEmpty())
+    if (m_folders.paths.isEmpty())
         return;
-    QSet<QString> folders = m_markedFolders;
+    QSet<QString> folders = m_folders.paths;
     const auto unmark = [&folders](const QString &path) { folders.remove(path); };
     for (const DuplicateGroup &group : std::as_const(m_groups))
         forPathAndParents(group.keep, unmark);
@@ -417,10 +475,10 @@ void DuplicateModel::keepKeepersOutsideMarks()
 qsizetype DuplicateModel::groupsLeftWithoutCopy() const
 {
     const auto covered = [this](const QString &path) {
-        if (m_marked.contains(path))
+        if (m_files.paths.contains(path))
             return true;
         bool inside = false;
-        forPathAndParents(path, [&](const QString &folder) { inside = inside || m_markedFolders.contains(folder); });
+        forPathAndParents(path, [&](const QString &folder) { inside = inside || m_folders.paths.contains(folder); });
         return inside;
     };
     qsizetype count = 0;
@@ -495,7 +553,7 @@ QList<Group> withoutTrashed(const QList<Group> &groups, const QSet<QString> &tra
 void DuplicateModel::removeTrashedFiles(const QSet<QString> &paths)
 {
     setGroups(withoutTrashed(
-        m_groups, paths, m_marked, [](DuplicateGroup &group) -> QList<FileItem> & { return group.items; },
+        m_groups, paths, m_files.paths, [](DuplicateGroup &group) -> QList<FileItem> & { return group.items; },
         [](const FileItem &item) { return item.path(); }));
     Q_EMIT markedChanged();
 }
@@ -503,7 +561,7 @@ void DuplicateModel::removeTrashedFiles(const QSet<QString> &paths)
 void DuplicateModel::removeTrashedFolders(const QSet<QString> &paths)
 {
     setFolderGroups(withoutTrashed(
-        m_folderGroups, paths, m_markedFolders, [](FolderGroup &group) -> QList<FolderInfo> & { return group.folders; },
+        m_folderGroups, paths, m_folders.paths, [](FolderGroup &group) -> QList<FolderInfo> & { return group.folders; },
         [](const FolderInfo &folder) { return folder.path; }));
     Q_EMIT markedFoldersChanged();
 }

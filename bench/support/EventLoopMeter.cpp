@@ -9,7 +9,12 @@ StallMeter::StallMeter()
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(5);
-    connect(&m_timer, &QTimer::timeout, this, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        const qint64 gap = m_clock.restart();
+        m_longest = std::max(m_longest, gap);
+        if (m_report && gap > m_reportOver)
+            m_report(gap);
+    });
     m_clock.start();
     m_timer.start();
 }
@@ -18,6 +23,12 @@ void StallMeter::reset()
 {
     m_clock.restart();
     m_longest = 0;
+}
+
+void StallMeter::reportGapsOver(qint64 over, std::function<void(qint64 gap)> report)
+{
+    m_reportOver = over;
+    m_report = std::move(report);
 }
 
 qint64 runUntil(const std::function<bool()> &done)

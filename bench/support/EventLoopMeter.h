@@ -14,11 +14,16 @@ public:
     StallMeter();
     void reset();
     qint64 longest() const { return m_longest; }
+    // `report` is called with every interval longer than `over` ms, right
+    // after it ended (so it ended now).
+    void reportGapsOver(qint64 over, std::function<void(qint64 gap)> report);
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    qint64 m_reportOver = 0;
+    std::function<void(qint64 gap)> m_report;
 };
 
 // Runs the event loop until `done` holds (checked after every event batch);
