@@ -137,9 +137,10 @@ std::pair<qint64, double> measured(const std::function<void()> &work)
 // The duplicates page as the program shows it, over a library of `items`
 // below `roots`; each scan is started with the page's own Scan button. Every
 // mode runs twice (the first run after launch and a second), without and
-// then with the library's text being read; each run is measured in three
-// stretches: the search with its results arriving, the page settling on the
-// groups, and a library update (a rescan) with the groups shown. Gaps over
+// then with the library's text being read; each run is measured in four
+// stretches: picking the mode (which lets the last result go), the search
+// with its results arriving, the page settling on the groups, and a library
+// update (a rescan) with the groups shown. Gaps over
 // `reportOver` ms are printed as they happen (0: none).
 void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QString &photos, const QTemporaryDir &data,
               qint64 reportOver)
@@ -194,12 +195,12 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
         // With its times on the monotonic clock, so that a profile taken with
         // `perf record -k CLOCK_MONOTONIC` can be cut to what the main
         // thread did in the gap.
-        meter.reportGapsOver(reportOver, [&stretch](qint64 gap) {
+        meter.reportGapsOver(reportOver, [&stretch](qint64 gap, qint64 busy) {
             timespec now;
             clock_gettime(CLOCK_MONOTONIC, &now);
             const double end = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-            std::printf("    gap %lld ms in \"%s\": %.6f .. %.6f\n", (long long)gap, stretch.c_str(),
-                        end - double(gap) / 1e3, end);
+            std::printf("    gap %lld ms (main thread busy %lld ms) in \"%s\": %.6f .. %.6f\n", (long long)gap,
+                        (long long)busy, stretch.c_str(), end - double(gap) / 1e3, end);
         });
     }
     const auto begin = [&](std::string what) {
@@ -208,8 +209,11 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
     };
     qint64 worst = 0;
     const auto run = [&](const char *label, DuplicateModel::Mode mode) {
+        // The mode picked leaves the last result (of another mode) behind.
+        begin(std::string(label) + ", picking the mode");
         model.setMode(mode);
         runLoopFor(300);
+        const qint64 pickGap = meter.longest();
         begin(std::string(label) + ", search");
         scan->click();
         const qint64 elapsed = runLoopUntil([&] { return !model.running(); });
@@ -224,11 +228,11 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
         const qint64 updateGap = meter.longest();
         const qsizetype groups = mode == DuplicateModel::Mode::folders ? model.folderGroups().size()
                                                                        : model.groups().size();
-        std::printf("page, %-44s %6lld ms, %6lld groups; longest main-thread gap: search %4lld ms, settling %4lld ms, "
-                    "library update %4lld ms\n",
-                    label, (long long)elapsed, (long long)groups, (long long)searchGap, (long long)settleGap,
-                    (long long)updateGap);
-        worst = std::max({worst, searchGap, settleGap, updateGap});
+        std::printf("page, %-36s %6lld ms, %6lld groups; longest main-thread gap: picking %3lld ms, search %3lld ms, "
+                    "settling %3lld ms, library update %3lld ms\n",
+                    label, (long long)elapsed, (long long)groups, (long long)pickGap, (long long)searchGap,
+                    (long long)settleGap, (long long)updateGap);
+        worst = std::max({worst, pickGap, searchGap, settleGap, updateGap});
     };
     const auto everyMode = [&](const char *when) {
         for (DuplicateModel::Mode mode : allDuplicateModes()) {
@@ -244,7 +248,7 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
     runLoopFor(200);
     everyMode(", text being read");
     store.textIndex().setEnabled(false);
-    std::printf("longest main-thread gap during any scan: %lld ms (goal: under 50)\n", (long long)worst);
+    std::printf("longest main-thread gap in any stretch: %lld ms (goal: under 50)\n", (long long)worst);
 }
 
 bool ensure(const QString &folder, const std::function<bool()> &generate)

@@ -242,8 +242,19 @@ void releaseInBackground(List list)
 
 void DuplicateModel::Marks::groupsChanged()
 {
-    sizes.reset();
+    if (sizes)
+        releaseInBackground(std::exchange(sizes, std::nullopt).value());
     bytes.reset();
+}
+
+void DuplicateModel::clearMarks(Marks &marks, void (DuplicateModel::*changed)())
+{
+    if (marks.paths.isEmpty())
+        return;
+    // Tens of thousands of paths take longer to free than a frame.
+    releaseInBackground(std::exchange(marks.paths, {}));
+    marks.bytes = 0;
+    Q_EMIT(this->*changed)();
 }
 
 template <typename Group>
@@ -310,7 +321,7 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
     m_files.groupsChanged();
     Q_EMIT groupsChanged();
     releaseInBackground(std::move(oldGroups));
-    setMarked({});
+    clearMarks(m_files, &DuplicateModel::markedChanged);
 
     DuplicateSearch search;
     search.items = items;
@@ -331,7 +342,7 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
             m_folders.groupsChanged();
             Q_EMIT folderGroupsChanged();
             releaseInBackground(std::move(oldFolders));
-            setMarkedFolders({});
+            clearMarks(m_folders, &DuplicateModel::markedFoldersChanged);
         }
         break;
     }
@@ -506,8 +517,8 @@ void DuplicateModel::reset()
     setFolderGroups({});
     releaseInBackground(std::move(oldGroups));
     releaseInBackground(std::move(oldFolders));
-    setMarked({});
-    setMarkedFolders({});
+    clearMarks(m_files, &DuplicateModel::markedChanged);
+    clearMarks(m_folders, &DuplicateModel::markedFoldersChanged);
     setLastRun(std::nullopt);
 }
 

@@ -152,6 +152,8 @@ private:
     // `bytes`, when known, is their size.
     void assignMarks(Marks &marks, QSet<QString> marked, std::optional<qint64> bytes,
                      void (DuplicateModel::*changed)());
+    // Empties the marks of one kind, telling `changed` when there were any.
+    void clearMarks(Marks &marks, void (DuplicateModel::*changed)());
     template <typename Group>
     void markOne(Marks &marks, const QList<Group> &groups, const QString &path, bool marked,
                  void (DuplicateModel::*changed)());

@@ -4,6 +4,18 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <time.h>
+
+namespace {
+
+qint64 threadMicroseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+} // namespace
 
 StallMeter::StallMeter()
 {
@@ -12,8 +24,12 @@ StallMeter::StallMeter()
     connect(&m_timer, &QTimer::timeout, this, [this] {
         const qint64 gap = m_clock.restart();
         m_longest = std::max(m_longest, gap);
-        if (m_report && gap > m_reportOver)
-            m_report(gap);
+        if (!m_report)
+            return;
+        const qint64 threadTime = threadMicroseconds();
+        if (gap > m_reportOver)
+            m_report(gap, (threadTime - m_threadTime) / 1000);
+        m_threadTime = threadTime;
     });
     m_clock.start();
     m_timer.start();
@@ -25,10 +41,11 @@ void StallMeter::reset()
     m_longest = 0;
 }
 
-void StallMeter::reportGapsOver(qint64 over, std::function<void(qint64 gap)> report)
+void StallMeter::reportGapsOver(qint64 over, std::function<void(qint64 gap, qint64 busy)> report)
 {
     m_reportOver = over;
     m_report = std::move(report);
+    m_threadTime = threadMicroseconds();
 }
 
 qint64 runUntil(const std::function<bool()> &done)

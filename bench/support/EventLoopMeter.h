@@ -15,15 +15,18 @@ public:
     void reset();
     qint64 longest() const { return m_longest; }
     // `report` is called with every interval longer than `over` ms, right
-    // after it ended (so it ended now).
-    void reportGapsOver(qint64 over, std::function<void(qint64 gap)> report);
+    // after it ended (so it ended now), with the processor time the main
+    // thread spent in it (the rest it waited: for a lock, for other threads,
+    // or for a core on a loaded machine).
+    void reportGapsOver(qint64 over, std::function<void(qint64 gap, qint64 busy)> report);
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
     qint64 m_reportOver = 0;
-    std::function<void(qint64 gap)> m_report;
+    qint64 m_threadTime = 0; // the main thread's processor time at the last tick, in µs
+    std::function<void(qint64 gap, qint64 busy)> m_report;
 };
 
 // Runs the event loop until `done` holds (checked after every event batch);
