@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 #include <time.h>
 #include <vector>
@@ -140,7 +141,9 @@ std::pair<qint64, double> measured(const std::function<void()> &work)
 // then with the library's text being read; each run is measured in four
 // stretches: picking the mode (which lets the last result go), the search
 // with its results arriving, the page settling on the groups, and a library
-// update (a rescan) with the groups shown. Gaps over
+// update (a rescan) with the groups shown. Each stretch gives its longest
+// gap and the most processor time the main thread used in one gap ("busy"):
+// on a loaded machine a gap is longer than the work in it. Gaps over
 // `reportOver` ms are printed as they happen (0: none).
 void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QString &photos, const QTemporaryDir &data,
               qint64 reportOver)
@@ -208,31 +211,38 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
         meter.reset();
     };
     qint64 worst = 0;
+    qint64 worstBusy = 0;
     const auto run = [&](const char *label, DuplicateModel::Mode mode) {
         // The mode picked leaves the last result (of another mode) behind.
         begin(std::string(label) + ", picking the mode");
         model.setMode(mode);
         runLoopFor(300);
-        const qint64 pickGap = meter.longest();
+        const std::pair pickGap{meter.longest(), meter.longestBusy()};
         begin(std::string(label) + ", search");
         scan->click();
         const qint64 elapsed = runLoopUntil([&] { return !model.running(); });
-        const qint64 searchGap = meter.longest();
+        const std::pair searchGap{meter.longest(), meter.longestBusy()};
         begin(std::string(label) + ", settling");
         runLoopFor(500); // the page shows the result
-        const qint64 settleGap = meter.longest();
+        const std::pair settleGap{meter.longest(), meter.longestBusy()};
         begin(std::string(label) + ", library update");
         store.refresh();
         runLoopUntil([&] { return !store.isScanning(); });
         runLoopFor(300);
-        const qint64 updateGap = meter.longest();
+        const std::pair updateGap{meter.longest(), meter.longestBusy()};
         const qsizetype groups = mode == DuplicateModel::Mode::folders ? model.folderGroups().size()
                                                                        : model.groups().size();
-        std::printf("page, %-36s %6lld ms, %6lld groups; longest main-thread gap: picking %3lld ms, search %3lld ms, "
-                    "settling %3lld ms, library update %3lld ms\n",
-                    label, (long long)elapsed, (long long)groups, (long long)pickGap, (long long)searchGap,
-                    (long long)settleGap, (long long)updateGap);
-        worst = std::max({worst, pickGap, searchGap, settleGap, updateGap});
+        const auto figure = [](std::pair<qint64, qint64> gap) {
+            return QStringLiteral("%1 ms (busy %2)").arg(gap.first, 3).arg(gap.second, 2);
+        };
+        std::printf("page, %-36s %6lld ms, %6lld groups; longest main-thread gap: picking %s, search %s, "
+                    "settling %s, library update %s\n",
+                    label, (long long)elapsed, (long long)groups, qPrintable(figure(pickGap)),
+                    qPrintable(figure(searchGap)), qPrintable(figure(settleGap)), qPrintable(figure(updateGap)));
+        for (const auto &[gap, busy] : {pickGap, searchGap, settleGap, updateGap}) {
+            worst = std::max(worst, gap);
+            worstBusy = std::max(worstBusy, busy);
+        }
     };
     const auto everyMode = [&](const char *when) {
         for (DuplicateModel::Mode mode : allDuplicateModes()) {
@@ -248,7 +258,9 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
     runLoopFor(200);
     everyMode(", text being read");
     store.textIndex().setEnabled(false);
-    std::printf("longest main-thread gap in any stretch: %lld ms (goal: under 50)\n", (long long)worst);
+    std::printf("longest main-thread gap in any stretch: %lld ms (goal: under 50); the most the main thread worked "
+                "in one gap: %lld ms\n",
+                (long long)worst, (long long)worstBusy);
 }
 
 bool ensure(const QString &folder, const std::function<bool()> &generate)

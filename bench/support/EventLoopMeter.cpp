@@ -23,29 +23,31 @@ StallMeter::StallMeter()
     m_timer.setInterval(5);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         const qint64 gap = m_clock.restart();
-        m_longest = std::max(m_longest, gap);
-        if (!m_report)
-            return;
         const qint64 threadTime = threadMicroseconds();
-        if (gap > m_reportOver)
-            m_report(gap, (threadTime - m_threadTime) / 1000);
+        const qint64 busy = (threadTime - m_threadTime) / 1000;
         m_threadTime = threadTime;
+        m_longest = std::max(m_longest, gap);
+        m_longestBusy = std::max(m_longestBusy, busy);
+        if (m_report && gap > m_reportOver)
+            m_report(gap, busy);
     });
     m_clock.start();
+    m_threadTime = threadMicroseconds();
     m_timer.start();
 }
 
 void StallMeter::reset()
 {
     m_clock.restart();
+    m_threadTime = threadMicroseconds();
     m_longest = 0;
+    m_longestBusy = 0;
 }
 
 void StallMeter::reportGapsOver(qint64 over, std::function<void(qint64 gap, qint64 busy)> report)
 {
     m_reportOver = over;
     m_report = std::move(report);
-    m_threadTime = threadMicroseconds();
 }
 
 qint64 runUntil(const std::function<bool()> &done)
