@@ -34,6 +34,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
@@ -138,10 +139,11 @@ std::pair<qint64, double> measured(const std::function<void()> &work)
 // The duplicates page as the program shows it, over a library of `items`
 // below `roots`; each scan is started with the page's own Scan button. Every
 // mode runs twice (the first run after launch and a second), without and
-// then with the library's text being read; each run is measured in four
+// then with the library's text being read; each run is measured in five
 // stretches: picking the mode (which lets the last result go), the search
-// with its results arriving, the page settling on the groups, and a library
-// update (a rescan) with the groups shown. Each stretch gives its longest
+// with its results arriving, the page settling on the groups, "Move Selected
+// to Trash" asking (cancelled) and the model's upkeep after one member went
+// to the Trash, and a library update (a rescan) with the groups shown. Each stretch gives its longest
 // gap and the most processor time the main thread used in one gap ("busy"):
 // on a loaded machine a gap is longer than the work in it. Gaps over
 // `reportOver` ms are printed as they happen (0: none).
@@ -192,6 +194,11 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
     runLoopFor(500);
     DuplicateModel &model = store.dupes();
     auto *scan = page.findChild<QPushButton *>(QStringLiteral("scanButton"));
+    QPushButton *moveSelected = nullptr;
+    for (QPushButton *button : page.findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Move Selected to Trash"))
+            moveSelected = button;
+    }
     StallMeter meter;
     std::string stretch;
     if (reportOver > 0) {
@@ -225,6 +232,29 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
         begin(std::string(label) + ", settling");
         runLoopFor(500); // the page shows the result
         const std::pair settleGap{meter.longest(), meter.longestBusy()};
+        // "Move Selected to Trash" asks first; the question is cancelled, so
+        // nothing moves.
+        begin(std::string(label) + ", the Trash question");
+        moveSelected->click();
+        runLoopFor(300);
+        if (QMessageBox *question = page.confirmation())
+            question->reject();
+        runLoopFor(200);
+        // What the store makes of the model after one marked member went to
+        // the Trash (the member stays on disk; the groups are told it went).
+        const bool folders = mode == DuplicateModel::Mode::folders;
+        const QSet<QString> &marks = folders ? model.markedFolders() : model.marked();
+        if (!marks.isEmpty()) {
+            const QSet<QString> gone{*marks.cbegin()};
+            QTimer::singleShot(0, &model, [&model, gone, folders] {
+                if (folders)
+                    model.removeTrashedFolders(gone);
+                else
+                    model.removeTrashedFiles(gone);
+            });
+        }
+        runLoopFor(300);
+        const std::pair trashGap{meter.longest(), meter.longestBusy()};
         begin(std::string(label) + ", library update");
         store.refresh();
         runLoopUntil([&] { return !store.isScanning(); });
@@ -236,10 +266,11 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
             return QStringLiteral("%1 ms (busy %2)").arg(gap.first, 3).arg(gap.second, 2);
         };
         std::printf("page, %-36s %6lld ms, %6lld groups; longest main-thread gap: picking %s, search %s, "
-                    "settling %s, library update %s\n",
+                    "settling %s, Trash question and upkeep %s, library update %s\n",
                     label, (long long)elapsed, (long long)groups, qPrintable(figure(pickGap)),
-                    qPrintable(figure(searchGap)), qPrintable(figure(settleGap)), qPrintable(figure(updateGap)));
-        for (const auto &[gap, busy] : {pickGap, searchGap, settleGap, updateGap}) {
+                    qPrintable(figure(searchGap)), qPrintable(figure(settleGap)), qPrintable(figure(trashGap)),
+                    qPrintable(figure(updateGap)));
+        for (const auto &[gap, busy] : {pickGap, searchGap, settleGap, trashGap, updateGap}) {
             worst = std::max(worst, gap);
             worstBusy = std::max(worstBusy, busy);
         }

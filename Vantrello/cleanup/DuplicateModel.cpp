@@ -488,6 +488,8 @@ qsizetype DuplicateModel::groupsLeftWithoutCopy() const
     const auto covered = [this](const QString &path) {
         if (m_files.paths.contains(path))
             return true;
+        if (m_folders.paths.isEmpty())
+            return false;
         bool inside = false;
         forPathAndParents(path, [&](const QString &folder) { inside = inside || m_folders.paths.contains(folder); });
         return inside;
