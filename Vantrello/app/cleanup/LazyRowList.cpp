@@ -76,6 +76,16 @@ void LazyRowList::scrollToRow(qsizetype row)
         return;
     verticalScrollBar()->setValue(m_tops[row]);
     layoutVisibleRows();
+    if (!m_made.contains(row) && m_factory)
+        makeRow(row);
+}
+
+void LazyRowList::makeRow(qsizetype row)
+{
+    QWidget *made = m_factory(row, m_canvas);
+    made->setGeometry(0, m_tops[row], viewport()->width(), m_heights[row]);
+    made->show();
+    m_made.insert(row, made);
 }
 
 void LazyRowList::resizeEvent(QResizeEvent *event)
@@ -124,20 +134,22 @@ void LazyRowList::layoutVisibleRows()
         order.append(row);
     for (qsizetype row = firstInView - 1; row >= first; --row)
         order.append(row);
-    QElapsedTimer spent;
-    spent.start();
+    // One budget for the whole turn: a new result lays the rows out, and
+    // the page showing them resizes the list, in the same turn.
+    if (!m_turnOpen) {
+        m_turnOpen = true;
+        m_turn.start();
+        QTimer::singleShot(0, this, [this] { m_turnOpen = false; });
+    }
     bool madeOne = false;
     for (qsizetype row : std::as_const(order)) {
         if (m_made.contains(row))
             continue;
-        if (madeOne && spent.elapsed() >= makingBudgetMs) {
+        if (madeOne && m_turn.elapsed() >= makingBudgetMs) {
             m_more.start();
             return;
         }
-        QWidget *made = m_factory(row, m_canvas);
-        made->setGeometry(0, m_tops[row], viewport()->width(), m_heights[row]);
-        made->show();
-        m_made.insert(row, made);
+        makeRow(row);
         madeOne = true;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QScrollArea>
 #include <QTimer>
@@ -40,6 +41,7 @@ protected:
 
 private:
     void layoutVisibleRows();
+    void makeRow(qsizetype row);
     qsizetype rowAt(int y) const;
 
     QWidget *m_canvas = nullptr;
@@ -49,4 +51,7 @@ private:
     QHash<qsizetype, QWidget *> m_made;
     // Makes the rows one turn left over.
     QTimer m_more;
+    // The time spent making rows in this turn of the event loop.
+    QElapsedTimer m_turn;
+    bool m_turnOpen = false;
 };
