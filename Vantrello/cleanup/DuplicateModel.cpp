@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <atomic>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -526,56 +528,94 @@ void DuplicateModel::reset()
 
 namespace {
 
-// The shared upkeep of both kinds of group after members went to the Trash.
-// `membersOf` gives a group's member list, `pathOf` a member's path.
-template <typename Group, typename Members, typename PathOf>
-QList<Group> withoutTrashed(const QList<Group> &groups, const QSet<QString> &trashed, QSet<QString> &marks,
-                            Members membersOf, PathOf pathOf)
+// Fresh random ids for `count` groups, drawn together: a system-random draw
+// per id (QUuid::createUuid) costs microseconds, and a move to the Trash
+// renews the id of every group.
+QList<QUuid> freshIds(qsizetype count)
 {
+    std::vector<quint32> words(size_t(count) * 4);
+    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
+    QList<QUuid> ids;
+    ids.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 *w = &words[size_t(i) * 4];
+        // Version 4 (random) and the standard variant, as createUuid makes them.
+        ids.append(QUuid(w[0], ushort(w[1]), ushort(((w[1] >> 16) & 0x0FFF) | 0x4000), uchar((w[2] & 0x3F) | 0x80),
+                         uchar(w[2] >> 8), uchar(w[2] >> 16), uchar(w[2] >> 24), uchar(w[3]), uchar(w[3] >> 8),
+                         uchar(w[3] >> 16), uchar(w[3] >> 24)));
+    }
+    return ids;
+}
+
+} // namespace
+
+// The shared upkeep of both kinds of group after members went to the Trash.
+// `membersOf` gives a group's member list, `pathOf` a member's path. Tens of
+// thousands of groups: one pass over them, no set of every member built
+// (the members' sizes the marks keep say which paths were members), and the
+// marks' size follows the marks that go.
+template <typename Group, typename Members, typename PathOf>
+void DuplicateModel::removeTrashed(Marks &marks, QList<Group> &groups, Totals &totals, const QSet<QString> &trashed,
+                                   Members membersOf, PathOf pathOf)
+{
+    // Taken out of the marks, so that changing it copies nothing.
+    QHash<QString, qint64> sizes = marks.memberSizes(groups);
+    marks.sizes.reset();
+    const QList<QUuid> ids = freshIds(groups.size());
     QList<Group> remaining;
-    QSet<QString> members;
+    remaining.reserve(groups.size());
+    QSet<QString> gone = trashed; // paths that leave the groups
     QSet<QString> promoted;
-    for (const Group &group : groups) {
+    for (const Group &group : std::as_const(groups)) {
         Group rebuilt = group;
         auto &list = membersOf(rebuilt);
         list.removeIf([&](const auto &member) { return trashed.contains(pathOf(member)); });
-        if (list.size() < 2)
+        if (list.size() < 2) {
+            for (const auto &member : std::as_const(list))
+                gone.insert(pathOf(member));
             continue;
-        rebuilt.id = QUuid::createUuid();
+        }
+        rebuilt.id = ids.at(remaining.size());
         const bool keeperStays = std::any_of(list.cbegin(), list.cend(),
                                              [&](const auto &member) { return pathOf(member) == group.keep; });
         if (!keeperStays) {
             rebuilt.keep = pathOf(list.first());
             promoted.insert(rebuilt.keep);
         }
-        for (const auto &member : list)
-            members.insert(pathOf(member));
         remaining.append(std::move(rebuilt));
     }
     // A mark outside the remaining groups, or on a member that has just
     // become the keeper, could make a later move to the Trash take the last
     // copy of a file: such marks go.
-    marks.removeIf([&](const QString &path) {
-        return trashed.contains(path) || !members.contains(path) || promoted.contains(path);
+    marks.paths.removeIf([&](const QString &path) {
+        const bool goes = gone.contains(path) || promoted.contains(path) || !sizes.contains(path);
+        if (goes && marks.bytes)
+            *marks.bytes -= sizes.value(path);
+        return goes;
     });
-    return remaining;
+    for (const QString &path : std::as_const(gone))
+        sizes.remove(path);
+    marks.sizes = std::move(sizes);
+    releaseInBackground(std::exchange(groups, std::move(remaining)));
+    totals = totalsOf(groups);
 }
-
-} // namespace
 
 void DuplicateModel::removeTrashedFiles(const QSet<QString> &paths)
 {
-    setGroups(withoutTrashed(
-        m_groups, paths, m_files.paths, [](DuplicateGroup &group) -> QList<FileItem> & { return group.items; },
-        [](const FileItem &item) { return item.path(); }));
+    removeTrashed(
+        m_files, m_groups, m_fileTotals, paths, [](DuplicateGroup &group) -> QList<FileItem> & { return group.items; },
+        [](const FileItem &item) { return item.path(); });
+    Q_EMIT groupsChanged();
     Q_EMIT markedChanged();
 }
 
 void DuplicateModel::removeTrashedFolders(const QSet<QString> &paths)
 {
-    setFolderGroups(withoutTrashed(
-        m_folderGroups, paths, m_folders.paths, [](FolderGroup &group) -> QList<FolderInfo> & { return group.folders; },
-        [](const FolderInfo &folder) { return folder.path; }));
+    removeTrashed(
+        m_folders, m_folderGroups, m_folderTotals, paths,
+        [](FolderGroup &group) -> QList<FolderInfo> & { return group.folders; },
+        [](const FolderInfo &folder) { return folder.path; });
+    Q_EMIT folderGroupsChanged();
     Q_EMIT markedFoldersChanged();
 }
 

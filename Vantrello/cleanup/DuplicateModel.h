@@ -157,6 +157,9 @@ private:
     template <typename Group>
     void markOne(Marks &marks, const QList<Group> &groups, const QString &path, bool marked,
                  void (DuplicateModel::*changed)());
+    template <typename Group, typename Members, typename PathOf>
+    void removeTrashed(Marks &marks, QList<Group> &groups, Totals &totals, const QSet<QString> &trashed,
+                       Members membersOf, PathOf pathOf);
     void deliverSlice(std::shared_ptr<Delivery> delivery);
     void finishSearch();
     void suggestFileMarks();

@@ -167,6 +167,7 @@ TEST(DuplicateModel, TheMarkedSizeFollowsEveryChangeOfMarksAndGroups)
         {"mark after the replacement", [&] { model.setFileMarked("/a2", true); }},
         {"trash a marked member", [&] { model.removeTrashedFiles({"/a3"}); }},
         {"mark after the trash", [&] { model.setFileMarked("/b1", true); }},
+        {"trash one of a pair: the other leaves with its group", [&] { model.removeTrashedFiles({"/b1"}); }},
         {"suggested", [&] { model.selectSuggested(); }},
         {"new groups", [&] { model.setGroups({group({"/a2", "/c"}, 1, 7)}); }},
         {"mark in the new groups", [&] { model.setFileMarked("/c", true); }},
@@ -176,7 +177,8 @@ TEST(DuplicateModel, TheMarkedSizeFollowsEveryChangeOfMarksAndGroups)
         EXPECT_EQ(model.markedBytes(), walkedMarkedBytes(model)) << name;
     }
     // Repeated marks told nobody: one notice per real change.
-    EXPECT_EQ(told.count(), 10);
+    EXPECT_EQ(told.count(), 10); // the suggestion at the end matched the marks left
+    EXPECT_FALSE(model.marked().contains("/b2"));
 }
 
 TEST(DuplicateModel, ResetKeepsModeSensitivityAndProgressAndWaitsForARunningSearch)
