@@ -25,6 +25,16 @@ DuplicateModel::Totals &operator+=(DuplicateModel::Totals &totals, const Group &
 }
 
 template <typename Group>
+DuplicateModel::Totals &operator-=(DuplicateModel::Totals &totals, const Group &group)
+{
+    DuplicateModel::Totals its;
+    its += group;
+    totals.members -= its.members;
+    totals.reclaimable -= its.reclaimable;
+    return totals;
+}
+
+template <typename Group>
 DuplicateModel::Totals totalsOf(const QList<Group> &groups)
 {
     DuplicateModel::Totals totals;
@@ -569,7 +579,15 @@ void DuplicateModel::removeTrashed(Marks &marks, QList<Group> &groups, Totals &t
     for (const Group &group : std::as_const(groups)) {
         Group rebuilt = group;
         auto &list = membersOf(rebuilt);
+        const qsizetype before = list.size();
         list.removeIf([&](const auto &member) { return trashed.contains(pathOf(member)); });
+        if (list.size() == before) {
+            rebuilt.id = ids.at(remaining.size());
+            remaining.append(std::move(rebuilt));
+            continue;
+        }
+        // Only the groups that lost members change the totals.
+        totals -= group;
         if (list.size() < 2) {
             for (const auto &member : std::as_const(list))
                 gone.insert(pathOf(member));
@@ -582,22 +600,26 @@ void DuplicateModel::removeTrashed(Marks &marks, QList<Group> &groups, Totals &t
             rebuilt.keep = pathOf(list.first());
             promoted.insert(rebuilt.keep);
         }
+        totals += rebuilt;
         remaining.append(std::move(rebuilt));
     }
     // A mark outside the remaining groups, or on a member that has just
     // become the keeper, could make a later move to the Trash take the last
-    // copy of a file: such marks go.
-    marks.paths.removeIf([&](const QString &path) {
-        const bool goes = gone.contains(path) || promoted.contains(path) || !sizes.contains(path);
-        if (goes && marks.bytes)
+    // copy of a file: such marks go. The few that went are taken out first,
+    // so that the pass over every mark asks one question of each.
+    const auto unmark = [&](const QString &path) {
+        if (marks.paths.remove(path) && marks.bytes)
             *marks.bytes -= sizes.value(path);
-        return goes;
-    });
-    for (const QString &path : std::as_const(gone))
+    };
+    for (const QString &path : std::as_const(gone)) {
+        unmark(path);
         sizes.remove(path);
+    }
+    for (const QString &path : std::as_const(promoted))
+        unmark(path);
+    marks.paths.removeIf([&](const QString &path) { return !sizes.contains(path); });
     marks.sizes = std::move(sizes);
     releaseInBackground(std::exchange(groups, std::move(remaining)));
-    totals = totalsOf(groups);
 }
 
 void DuplicateModel::removeTrashedFiles(const QSet<QString> &paths)

@@ -150,7 +150,7 @@ TEST(DuplicateModel, ResultMarksEveryNonKeeperAndSortsLargestFirst)
     EXPECT_EQ(model.markedBytes(), 0);
 }
 
-TEST(DuplicateModel, TheMarkedSizeFollowsEveryChangeOfMarksAndGroups)
+TEST(DuplicateModel, TheMarkedSizeAndTotalsFollowEveryChangeOfMarksAndGroups)
 {
     DuplicateModel model;
     model.applyFileResult({group({"/a1", "/a2", "/a3"}, 0, 300), group({"/b1", "/b2"}, 1, 20)});
@@ -175,6 +175,15 @@ TEST(DuplicateModel, TheMarkedSizeFollowsEveryChangeOfMarksAndGroups)
     for (const auto &[name, step] : steps) {
         step();
         EXPECT_EQ(model.markedBytes(), walkedMarkedBytes(model)) << name;
+        // The header's totals, kept as the groups change, against a count of the groups.
+        qsizetype members = 0;
+        qint64 reclaimable = 0;
+        for (const DuplicateGroup &g : model.groups()) {
+            members += g.items.size();
+            reclaimable += g.reclaimableBytes();
+        }
+        EXPECT_EQ(model.fileTotals().members, members) << name;
+        EXPECT_EQ(model.fileTotals().reclaimable, reclaimable) << name;
     }
     // Repeated marks told nobody: one notice per real change.
     EXPECT_EQ(told.count(), 10); // the suggestion at the end matched the marks left
