@@ -626,7 +626,7 @@ void DuplicateModel::removeTrashedFiles(const QSet<QString> &paths)
 {
     removeTrashed(
         m_files, m_groups, m_fileTotals, paths, [](DuplicateGroup &group) -> QList<FileItem> & { return group.items; },
-        [](const FileItem &item) { return item.path(); });
+        [](const FileItem &item) -> const QString & { return item.path(); });
     Q_EMIT groupsChanged();
     Q_EMIT markedChanged();
 }
@@ -636,7 +636,7 @@ void DuplicateModel::removeTrashedFolders(const QSet<QString> &paths)
     removeTrashed(
         m_folders, m_folderGroups, m_folderTotals, paths,
         [](FolderGroup &group) -> QList<FolderInfo> & { return group.folders; },
-        [](const FolderInfo &folder) { return folder.path; });
+        [](const FolderInfo &folder) -> const QString & { return folder.path; });
     Q_EMIT folderGroupsChanged();
     Q_EMIT markedFoldersChanged();
 }
