@@ -7,9 +7,12 @@
 // kind of scan over the tree, with the longest time its main thread went
 // without serving its event loop, also while the photos' text is being read.
 //
-//   bench_dupes [--exact-only] [file count, default 200000] [photo count, default 2000]
+//   bench_dupes [--exact-only | --page-only] [--gaps-over MS] [file count, default 200000]
+//               [photo count, default 2000]
 //
-// --exact-only stops after the exact-copy finder's figures.
+// --exact-only stops after the exact-copy finder's figures; --page-only
+// measures only the page. --gaps-over prints every main-thread gap of the
+// page longer than MS, with its times on the monotonic clock.
 #include "DupesTree.h"
 #include "EventLoopMeter.h"
 #include "SyntheticHome.h"
@@ -31,6 +34,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
@@ -41,7 +45,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <utility>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -130,8 +137,18 @@ std::pair<qint64, double> measured(const std::function<void()> &work)
 }
 
 // The duplicates page as the program shows it, over a library of `items`
-// below `roots`; each scan is started with the page's own Scan button.
-void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QString &photos, const QTemporaryDir &data)
+// below `roots`; each scan is started with the page's own Scan button. Every
+// mode runs twice (the first run after launch and a second), without and
+// then with the library's text being read; each run is measured in five
+// stretches: picking the mode (which lets the last result go), the search
+// with its results arriving, the page settling on the groups, "Move Selected
+// to Trash" asking (cancelled) and the model's upkeep after one member went
+// to the Trash, and a library update (a rescan) with the groups shown. Each stretch gives its longest
+// gap and the most processor time the main thread used in one gap ("busy"):
+// on a loaded machine a gap is longer than the work in it. Gaps over
+// `reportOver` ms are printed as they happen (0: none).
+void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QString &photos, const QTemporaryDir &data,
+              qint64 reportOver)
 {
     // The event loop as the program runs it: asleep until an event comes.
     // (Processing events in a loop of its own would keep the main thread
@@ -177,32 +194,104 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
     runLoopFor(500);
     DuplicateModel &model = store.dupes();
     auto *scan = page.findChild<QPushButton *>(QStringLiteral("scanButton"));
+    QPushButton *moveSelected = nullptr;
+    for (QPushButton *button : page.findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Move Selected to Trash"))
+            moveSelected = button;
+    }
     StallMeter meter;
+    std::string stretch;
+    if (reportOver > 0) {
+        // With its times on the monotonic clock, so that a profile taken with
+        // `perf record -k CLOCK_MONOTONIC` can be cut to what the main
+        // thread did in the gap.
+        meter.reportGapsOver(reportOver, [&stretch](qint64 gap, qint64 busy) {
+            timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const double end = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+            std::printf("    gap %lld ms (main thread busy %lld ms) in \"%s\": %.6f .. %.6f\n", (long long)gap,
+                        (long long)busy, stretch.c_str(), end - double(gap) / 1e3, end);
+        });
+    }
+    const auto begin = [&](std::string what) {
+        stretch = std::move(what);
+        meter.reset();
+    };
     qint64 worst = 0;
+    qint64 worstBusy = 0;
     const auto run = [&](const char *label, DuplicateModel::Mode mode) {
+        // The mode picked leaves the last result (of another mode) behind.
+        begin(std::string(label) + ", picking the mode");
         model.setMode(mode);
         runLoopFor(300);
-        meter.reset();
+        const std::pair pickGap{meter.longest(), meter.longestBusy()};
+        begin(std::string(label) + ", search");
         scan->click();
         const qint64 elapsed = runLoopUntil([&] { return !model.running(); });
+        const std::pair searchGap{meter.longest(), meter.longestBusy()};
+        begin(std::string(label) + ", settling");
         runLoopFor(500); // the page shows the result
+        const std::pair settleGap{meter.longest(), meter.longestBusy()};
+        // "Move Selected to Trash" asks first; the question is cancelled, so
+        // nothing moves.
+        begin(std::string(label) + ", the Trash question");
+        moveSelected->click();
+        runLoopFor(300);
+        if (QMessageBox *question = page.confirmation())
+            question->reject();
+        runLoopFor(200);
+        // What the store makes of the model after one marked member went to
+        // the Trash (the member stays on disk; the groups are told it went).
+        const bool folders = mode == DuplicateModel::Mode::folders;
+        const QSet<QString> &marks = folders ? model.markedFolders() : model.marked();
+        if (!marks.isEmpty()) {
+            const QSet<QString> gone{*marks.cbegin()};
+            QTimer::singleShot(0, &model, [&model, gone, folders] {
+                if (folders)
+                    model.removeTrashedFolders(gone);
+                else
+                    model.removeTrashedFiles(gone);
+            });
+        }
+        runLoopFor(300);
+        const std::pair trashGap{meter.longest(), meter.longestBusy()};
+        begin(std::string(label) + ", library update");
+        store.refresh();
+        runLoopUntil([&] { return !store.isScanning(); });
+        runLoopFor(300);
+        const std::pair updateGap{meter.longest(), meter.longestBusy()};
         const qsizetype groups = mode == DuplicateModel::Mode::folders ? model.folderGroups().size()
                                                                        : model.groups().size();
-        std::printf("page, %-36s %7lld ms, %6lld groups, longest main-thread gap %4lld ms\n", label,
-                    (long long)elapsed, (long long)groups, (long long)meter.longest());
-        worst = std::max(worst, meter.longest());
+        const auto figure = [](std::pair<qint64, qint64> gap) {
+            return QStringLiteral("%1 ms (busy %2)").arg(gap.first, 3).arg(gap.second, 2);
+        };
+        std::printf("page, %-36s %6lld ms, %6lld groups; longest main-thread gap: picking %s, search %s, "
+                    "settling %s, Trash question and upkeep %s, library update %s\n",
+                    label, (long long)elapsed, (long long)groups, qPrintable(figure(pickGap)),
+                    qPrintable(figure(searchGap)), qPrintable(figure(settleGap)), qPrintable(figure(trashGap)),
+                    qPrintable(figure(updateGap)));
+        for (const auto &[gap, busy] : {pickGap, searchGap, settleGap, trashGap, updateGap}) {
+            worst = std::max(worst, gap);
+            worstBusy = std::max(worstBusy, busy);
+        }
     };
-    run("exact copies", DuplicateModel::Mode::exact);
-    run("look-alike photos", DuplicateModel::Mode::similar);
-    run("duplicate folders", DuplicateModel::Mode::folders);
+    const auto everyMode = [&](const char *when) {
+        for (DuplicateModel::Mode mode : allDuplicateModes()) {
+            const std::string label = duplicateModeString(mode).toLower().toStdString() + when;
+            run(label.c_str(), mode);
+        }
+    };
+    everyMode(", first run");
+    everyMode(", second run");
     // Text reading starts over the library (the photos are read by text
     // recognition) and keeps the pool busy while the scans run.
     store.textIndex().setEnabled(true);
     runLoopFor(200);
-    run("exact copies, text being read", DuplicateModel::Mode::exact);
-    run("duplicate folders, text being read", DuplicateModel::Mode::folders);
+    everyMode(", text being read");
     store.textIndex().setEnabled(false);
-    std::printf("longest main-thread gap during any scan: %lld ms (goal: under 50)\n", (long long)worst);
+    std::printf("longest main-thread gap in any stretch: %lld ms (goal: under 50); the most the main thread worked "
+                "in one gap: %lld ms\n",
+                (long long)worst, (long long)worstBusy);
 }
 
 bool ensure(const QString &folder, const std::function<bool()> &generate)
@@ -232,6 +321,12 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList args = app.arguments();
     const bool exactOnly = args.removeAll(QStringLiteral("--exact-only")) > 0;
+    const bool pageOnly = args.removeAll(QStringLiteral("--page-only")) > 0;
+    qint64 reportOver = 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--gaps-over")); at > 0 && at + 1 < args.size()) {
+        reportOver = args.at(at + 1).toLongLong();
+        args.remove(at, 2);
+    }
     const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
     const int photoCount = args.size() > 2 ? args[2].toInt() : 2'000;
 
@@ -249,6 +344,19 @@ int main(int argc, char **argv)
     const QList<FileItem> items = scanRoots({tree}).items;
     const double scanSeconds = double(scanTimer.nsecsElapsed()) / 1e9;
     std::printf("tree: %lld files (scan %.2f s)\n", qlonglong(items.size()), scanSeconds);
+    const QString photos = QStringLiteral("/tmp/vantrello-bench-dupes-photos-%1").arg(photoCount);
+    const auto ensurePhotos = [&] {
+        if (ensure(photos, [&] { return generateBenchPhotos(photos, photoCount); }))
+            return true;
+        std::fprintf(stderr, "cannot generate %s\n", qPrintable(photos));
+        return false;
+    };
+    if (pageOnly) {
+        if (!ensurePhotos())
+            return 1;
+        pageGaps(items, {tree}, photos, data, reportOver);
+        return 0;
+    }
 
     QList<DuplicateGroup> ours;
     QByteArray jdupesOutput;
@@ -315,11 +423,8 @@ int main(int argc, char **argv)
                 "%.1f MB read\n",
                 qlonglong(twice.size()), qlonglong(folderGroups.size()), twiceSeconds, double(twiceBytes) / 1e6);
 
-    const QString photos = QStringLiteral("/tmp/vantrello-bench-dupes-photos-%1").arg(photoCount);
-    if (!ensure(photos, [&] { return generateBenchPhotos(photos, photoCount); })) {
-        std::fprintf(stderr, "cannot generate %s\n", qPrintable(photos));
+    if (!ensurePhotos())
         return 1;
-    }
     const QList<FileItem> photoItems = scanRoots({photos}).items;
     QList<DuplicateGroup> alike;
     const double lookSeconds = bestSeconds(1, [&] { alike = findLookAlikes(photoItems, 0.45f, {}); });
@@ -327,6 +432,6 @@ int main(int argc, char **argv)
                 qlonglong(photoItems.size()), lookSeconds, double(photoItems.size()) / lookSeconds,
                 qlonglong(alike.size()));
 
-    pageGaps(items, {tree}, photos, data);
+    pageGaps(items, {tree}, photos, data, reportOver);
     return same ? 0 : 2;
 }

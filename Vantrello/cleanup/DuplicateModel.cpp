@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <atomic>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,6 +21,16 @@ DuplicateModel::Totals &operator+=(DuplicateModel::Totals &totals, const Group &
     else
         totals.members += group.items.size();
     totals.reclaimable += group.reclaimableBytes();
+    return totals;
+}
+
+template <typename Group>
+DuplicateModel::Totals &operator-=(DuplicateModel::Totals &totals, const Group &group)
+{
+    DuplicateModel::Totals its;
+    its += group;
+    totals.members -= its.members;
+    totals.reclaimable -= its.reclaimable;
     return totals;
 }
 
@@ -53,28 +65,19 @@ void DuplicateModel::setSensitivity(double sensitivity)
 
 void DuplicateModel::setMarked(const QSet<QString> &marked)
 {
-    if (m_marked == marked)
-        return;
-    m_marked = marked;
-    m_markedBytes.reset();
-    Q_EMIT markedChanged();
+    assignMarks(m_files, marked, std::nullopt, &DuplicateModel::markedChanged);
 }
 
 void DuplicateModel::setFileMarked(const QString &path, bool marked)
 {
-    QSet<QString> changed = m_marked;
-    if (marked)
-        changed.insert(path);
-    else
-        changed.remove(path);
-    setMarked(changed);
+    markOne(m_files, m_groups, path, marked, &DuplicateModel::markedChanged);
 }
 
 void DuplicateModel::setGroups(const QList<DuplicateGroup> &groups)
 {
     m_groups = groups;
     m_fileTotals = totalsOf(m_groups);
-    m_markedBytes.reset();
+    m_files.groupsChanged();
     Q_EMIT groupsChanged();
 }
 
@@ -82,27 +85,46 @@ void DuplicateModel::setFolderGroups(const QList<FolderGroup> &groups)
 {
     m_folderGroups = groups;
     m_folderTotals = totalsOf(m_folderGroups);
-    m_markedFolderBytes.reset();
+    m_folders.groupsChanged();
     Q_EMIT folderGroupsChanged();
 }
 
 void DuplicateModel::setMarkedFolders(const QSet<QString> &marked)
 {
-    if (m_markedFolders == marked)
-        return;
-    m_markedFolders = marked;
-    m_markedFolderBytes.reset();
-    Q_EMIT markedFoldersChanged();
+    assignMarks(m_folders, marked, std::nullopt, &DuplicateModel::markedFoldersChanged);
 }
 
 void DuplicateModel::setFolderMarked(const QString &path, bool marked)
 {
-    QSet<QString> changed = m_markedFolders;
+    markOne(m_folders, m_folderGroups, path, marked, &DuplicateModel::markedFoldersChanged);
+}
+
+void DuplicateModel::assignMarks(Marks &marks, QSet<QString> marked, std::optional<qint64> bytes,
+                                 void (DuplicateModel::*changed)())
+{
+    if (marks.paths == marked)
+        return;
+    marks.paths = std::move(marked);
+    marks.bytes = bytes;
+    Q_EMIT(this->*changed)();
+}
+
+template <typename Group>
+void DuplicateModel::markOne(Marks &marks, const QList<Group> &groups, const QString &path, bool marked,
+                             void (DuplicateModel::*changed)())
+{
+    // In place: a copy of a set of tens of thousands of marks, and a walk
+    // of every group for the new size, would cost the window a frame per
+    // click.
+    if (marks.paths.contains(path) == marked)
+        return;
     if (marked)
-        changed.insert(path);
+        marks.paths.insert(path);
     else
-        changed.remove(path);
-    setMarkedFolders(changed);
+        marks.paths.remove(path);
+    if (marks.bytes)
+        *marks.bytes += (marked ? 1 : -1) * marks.memberSizes(groups).value(path);
+    Q_EMIT(this->*changed)();
 }
 
 void DuplicateModel::setRunning(bool running)
@@ -131,32 +153,12 @@ void DuplicateModel::setLastRun(const std::optional<QDateTime> &lastRun)
 
 qint64 DuplicateModel::markedBytes() const
 {
-    if (!m_markedBytes) {
-        qint64 total = 0;
-        for (const DuplicateGroup &group : m_marked.isEmpty() ? QList<DuplicateGroup>() : m_groups) {
-            for (const FileItem &item : group.items) {
-                if (m_marked.contains(item.path()))
-                    total += item.size();
-            }
-        }
-        m_markedBytes = total;
-    }
-    return *m_markedBytes;
+    return m_files.markedBytes(m_groups);
 }
 
 qint64 DuplicateModel::markedFolderBytes() const
 {
-    if (!m_markedFolderBytes) {
-        qint64 total = 0;
-        for (const FolderGroup &group : m_markedFolders.isEmpty() ? QList<FolderGroup>() : m_folderGroups) {
-            for (const FolderInfo &folder : group.folders) {
-                if (m_markedFolders.contains(folder.path))
-                    total += folder.size;
-            }
-        }
-        m_markedFolderBytes = total;
-    }
-    return *m_markedFolderBytes;
+    return m_folders.markedBytes(m_folderGroups);
 }
 
 ProgressReport DuplicateModel::progressReporter()
@@ -218,6 +220,20 @@ QStringList memberPaths(const FolderGroup &group)
     return paths;
 }
 
+template <typename Visit>
+void forEachMember(const DuplicateGroup &group, Visit visit)
+{
+    for (const FileItem &item : group.items)
+        visit(item.path(), item.size());
+}
+
+template <typename Visit>
+void forEachMember(const FolderGroup &group, Visit visit)
+{
+    for (const FolderInfo &folder : group.folders)
+        visit(folder.path, folder.size);
+}
+
 // Groups handed to a list per event-loop turn: few enough that the page's
 // work for one slice stays far below a frame.
 constexpr qsizetype sliceSize = 1000;
@@ -236,12 +252,72 @@ void releaseInBackground(List list)
 
 } // namespace
 
+void DuplicateModel::Marks::groupsChanged()
+{
+    if (sizes)
+        releaseInBackground(std::exchange(sizes, std::nullopt).value());
+    bytes.reset();
+}
+
+void DuplicateModel::clearMarks(Marks &marks, void (DuplicateModel::*changed)())
+{
+    if (marks.paths.isEmpty())
+        return;
+    // Tens of thousands of paths take longer to free than a frame.
+    releaseInBackground(std::exchange(marks.paths, {}));
+    marks.bytes = 0;
+    Q_EMIT(this->*changed)();
+}
+
+template <typename Group>
+const QHash<QString, qint64> &DuplicateModel::Marks::memberSizes(const QList<Group> &groups) const
+{
+    if (!sizes) {
+        // A member of two groups counts in both, as it does in the walk of
+        // the groups that defines the marked size.
+        QHash<QString, qint64> made;
+        for (const Group &group : groups)
+            forEachMember(group, [&made](const QString &path, qint64 size) { made[path] += size; });
+        sizes = std::move(made);
+    }
+    return *sizes;
+}
+
+template <typename Group>
+qint64 DuplicateModel::Marks::markedBytes(const QList<Group> &groups) const
+{
+    if (!bytes) {
+        qint64 total = 0;
+        if (!paths.isEmpty()) {
+            const QHash<QString, qint64> &of = memberSizes(groups);
+            for (const QString &path : paths)
+                total += of.value(path);
+        }
+        bytes = total;
+    }
+    return *bytes;
+}
+
 // A search's result on its way to the model, prepared off the main thread.
 struct DuplicateModel::Delivery
 {
     DuplicateSearch::Result result;
     QSet<QString> marks; // every member but the keepers
+    // The members' sizes by path and the size of the marks, as the model
+    // keeps them (Marks).
+    QHash<QString, qint64> sizes;
+    qint64 markedBytes = 0;
     qsizetype delivered = 0;
+
+    template <typename Group>
+    void suggest(const QList<Group> &groups)
+    {
+        marks = nonKeepers(groups, [](const Group &g) { return memberPaths(g); });
+        for (const Group &group : groups)
+            forEachMember(group, [this](const QString &path, qint64 size) { sizes[path] += size; });
+        for (const QString &path : std::as_const(marks))
+            markedBytes += sizes.value(path);
+    }
 };
 
 void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots)
@@ -254,10 +330,10 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
     // its members mean nothing without it.
     QList<DuplicateGroup> oldGroups = std::exchange(m_groups, {});
     m_fileTotals = {};
-    m_markedBytes.reset();
+    m_files.groupsChanged();
     Q_EMIT groupsChanged();
     releaseInBackground(std::move(oldGroups));
-    setMarked({});
+    clearMarks(m_files, &DuplicateModel::markedChanged);
 
     DuplicateSearch search;
     search.items = items;
@@ -275,10 +351,10 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
         {
             QList<FolderGroup> oldFolders = std::exchange(m_folderGroups, {});
             m_folderTotals = {};
-            m_markedFolderBytes.reset();
+            m_folders.groupsChanged();
             Q_EMIT folderGroupsChanged();
             releaseInBackground(std::move(oldFolders));
-            setMarkedFolders({});
+            clearMarks(m_folders, &DuplicateModel::markedFoldersChanged);
         }
         break;
     }
@@ -291,10 +367,9 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
             delivery->result = search.run(report);
             if (auto *files = std::get_if<QList<DuplicateGroup>>(&delivery->result)) {
                 sortByReclaimableBytes(*files);
-                delivery->marks = nonKeepers(*files, [](const DuplicateGroup &g) { return memberPaths(g); });
+                delivery->suggest(*files);
             } else {
-                delivery->marks = nonKeepers(std::get<QList<FolderGroup>>(delivery->result),
-                                             [](const FolderGroup &g) { return memberPaths(g); });
+                delivery->suggest(std::get<QList<FolderGroup>>(delivery->result));
             }
             return delivery;
         },
@@ -307,34 +382,40 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
 
 void DuplicateModel::deliverSlice(std::shared_ptr<Delivery> delivery)
 {
-    const auto append = [&](auto &list, Totals &totals, const auto &result) {
+    // Groups are moved out of the delivery: the result's list then holds
+    // nothing that its release would have to walk.
+    const auto append = [&](auto &list, Totals &totals, auto &result) {
         const qsizetype end = qMin(result.size(), delivery->delivered + sliceSize);
         list.reserve(result.size());
         for (qsizetype i = delivery->delivered; i < end; ++i) {
-            list.append(result.at(i));
             totals += result.at(i);
+            list.append(std::move(result[i]));
         }
         delivery->delivered = end;
         return end < result.size();
     };
+    const bool files = std::holds_alternative<QList<DuplicateGroup>>(delivery->result);
     bool more = false;
-    if (const auto *files = std::get_if<QList<DuplicateGroup>>(&delivery->result)) {
-        more = append(m_groups, m_fileTotals, *files);
-        m_markedBytes.reset();
+    if (files) {
+        more = append(m_groups, m_fileTotals, std::get<QList<DuplicateGroup>>(delivery->result));
+        m_files.groupsChanged();
         Q_EMIT groupsChanged();
     } else {
         more = append(m_folderGroups, m_folderTotals, std::get<QList<FolderGroup>>(delivery->result));
-        m_markedFolderBytes.reset();
+        m_folders.groupsChanged();
         Q_EMIT folderGroupsChanged();
     }
     if (more) {
         QMetaObject::invokeMethod(this, [this, delivery] { deliverSlice(delivery); }, Qt::QueuedConnection);
         return;
     }
-    if (std::holds_alternative<QList<DuplicateGroup>>(delivery->result))
-        setMarked(delivery->marks);
-    else
-        setMarkedFolders(delivery->marks);
+    // The marks, their size and the members' sizes were worked out with the
+    // result: walking tens of thousands of groups here would stall the
+    // window.
+    Marks &marks = files ? m_files : m_folders;
+    marks.sizes = std::move(delivery->sizes);
+    assignMarks(marks, std::move(delivery->marks), delivery->markedBytes,
+                files ? &DuplicateModel::markedChanged : &DuplicateModel::markedFoldersChanged);
     keepKeepersOutsideMarks();
     finishSearch();
 }
@@ -403,9 +484,9 @@ void DuplicateModel::keepKeepersOutsideMarks()
     // Nested duplicates make this necessary: the copies inside a folder that
     // has a copy of its own form groups too, each decided alone, and the
     // outer group's mark may fall on the folder that holds an inner keeper.
-    if (m_markedFolders.isEmpty())
+    if (m_folders.paths.isEmpty())
         return;
-    QSet<QString> folders = m_markedFolders;
+    QSet<QString> folders = m_folders.paths;
     const auto unmark = [&folders](const QString &path) { folders.remove(path); };
     for (const DuplicateGroup &group : std::as_const(m_groups))
         forPathAndParents(group.keep, unmark);
@@ -417,10 +498,12 @@ void DuplicateModel::keepKeepersOutsideMarks()
 qsizetype DuplicateModel::groupsLeftWithoutCopy() const
 {
     const auto covered = [this](const QString &path) {
-        if (m_marked.contains(path))
+        if (m_files.paths.contains(path))
             return true;
+        if (m_folders.paths.isEmpty())
+            return false;
         bool inside = false;
-        forPathAndParents(path, [&](const QString &folder) { inside = inside || m_markedFolders.contains(folder); });
+        forPathAndParents(path, [&](const QString &folder) { inside = inside || m_folders.paths.contains(folder); });
         return inside;
     };
     qsizetype count = 0;
@@ -448,63 +531,113 @@ void DuplicateModel::reset()
     setFolderGroups({});
     releaseInBackground(std::move(oldGroups));
     releaseInBackground(std::move(oldFolders));
-    setMarked({});
-    setMarkedFolders({});
+    clearMarks(m_files, &DuplicateModel::markedChanged);
+    clearMarks(m_folders, &DuplicateModel::markedFoldersChanged);
     setLastRun(std::nullopt);
 }
 
 namespace {
 
-// The shared upkeep of both kinds of group after members went to the Trash.
-// `membersOf` gives a group's member list, `pathOf` a member's path.
-template <typename Group, typename Members, typename PathOf>
-QList<Group> withoutTrashed(const QList<Group> &groups, const QSet<QString> &trashed, QSet<QString> &marks,
-                            Members membersOf, PathOf pathOf)
+// Fresh random ids for `count` groups, drawn together: a system-random draw
+// per id (QUuid::createUuid) costs microseconds, and a move to the Trash
+// renews the id of every group.
+QList<QUuid> freshIds(qsizetype count)
 {
+    std::vector<quint32> words(size_t(count) * 4);
+    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
+    QList<QUuid> ids;
+    ids.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 *w = &words[size_t(i) * 4];
+        // Version 4 (random) and the standard variant, as createUuid makes them.
+        ids.append(QUuid(w[0], ushort(w[1]), ushort(((w[1] >> 16) & 0x0FFF) | 0x4000), uchar((w[2] & 0x3F) | 0x80),
+                         uchar(w[2] >> 8), uchar(w[2] >> 16), uchar(w[2] >> 24), uchar(w[3]), uchar(w[3] >> 8),
+                         uchar(w[3] >> 16), uchar(w[3] >> 24)));
+    }
+    return ids;
+}
+
+} // namespace
+
+// The shared upkeep of both kinds of group after members went to the Trash.
+// `membersOf` gives a group's member list, `pathOf` a member's path. Tens of
+// thousands of groups: one pass over them, no set of every member built
+// (the members' sizes the marks keep say which paths were members), and the
+// marks' size follows the marks that go.
+template <typename Group, typename Members, typename PathOf>
+void DuplicateModel::removeTrashed(Marks &marks, QList<Group> &groups, Totals &totals, const QSet<QString> &trashed,
+                                   Members membersOf, PathOf pathOf)
+{
+    // Taken out of the marks, so that changing it copies nothing.
+    QHash<QString, qint64> sizes = marks.memberSizes(groups);
+    marks.sizes.reset();
+    const QList<QUuid> ids = freshIds(groups.size());
     QList<Group> remaining;
-    QSet<QString> members;
+    remaining.reserve(groups.size());
+    QSet<QString> gone = trashed; // paths that leave the groups
     QSet<QString> promoted;
-    for (const Group &group : groups) {
+    for (const Group &group : std::as_const(groups)) {
         Group rebuilt = group;
         auto &list = membersOf(rebuilt);
+        const qsizetype before = list.size();
         list.removeIf([&](const auto &member) { return trashed.contains(pathOf(member)); });
-        if (list.size() < 2)
+        if (list.size() == before) {
+            rebuilt.id = ids.at(remaining.size());
+            remaining.append(std::move(rebuilt));
             continue;
-        rebuilt.id = QUuid::createUuid();
+        }
+        // Only the groups that lost members change the totals.
+        totals -= group;
+        if (list.size() < 2) {
+            for (const auto &member : std::as_const(list))
+                gone.insert(pathOf(member));
+            continue;
+        }
+        rebuilt.id = ids.at(remaining.size());
         const bool keeperStays = std::any_of(list.cbegin(), list.cend(),
                                              [&](const auto &member) { return pathOf(member) == group.keep; });
         if (!keeperStays) {
             rebuilt.keep = pathOf(list.first());
             promoted.insert(rebuilt.keep);
         }
-        for (const auto &member : list)
-            members.insert(pathOf(member));
+        totals += rebuilt;
         remaining.append(std::move(rebuilt));
     }
     // A mark outside the remaining groups, or on a member that has just
     // become the keeper, could make a later move to the Trash take the last
-    // copy of a file: such marks go.
-    marks.removeIf([&](const QString &path) {
-        return trashed.contains(path) || !members.contains(path) || promoted.contains(path);
-    });
-    return remaining;
+    // copy of a file: such marks go. The few that went are taken out first,
+    // so that the pass over every mark asks one question of each.
+    const auto unmark = [&](const QString &path) {
+        if (marks.paths.remove(path) && marks.bytes)
+            *marks.bytes -= sizes.value(path);
+    };
+    for (const QString &path : std::as_const(gone)) {
+        unmark(path);
+        sizes.remove(path);
+    }
+    for (const QString &path : std::as_const(promoted))
+        unmark(path);
+    marks.paths.removeIf([&](const QString &path) { return !sizes.contains(path); });
+    marks.sizes = std::move(sizes);
+    releaseInBackground(std::exchange(groups, std::move(remaining)));
 }
-
-} // namespace
 
 void DuplicateModel::removeTrashedFiles(const QSet<QString> &paths)
 {
-    setGroups(withoutTrashed(
-        m_groups, paths, m_marked, [](DuplicateGroup &group) -> QList<FileItem> & { return group.items; },
-        [](const FileItem &item) { return item.path(); }));
+    removeTrashed(
+        m_files, m_groups, m_fileTotals, paths, [](DuplicateGroup &group) -> QList<FileItem> & { return group.items; },
+        [](const FileItem &item) -> const QString & { return item.path(); });
+    Q_EMIT groupsChanged();
     Q_EMIT markedChanged();
 }
 
 void DuplicateModel::removeTrashedFolders(const QSet<QString> &paths)
 {
-    setFolderGroups(withoutTrashed(
-        m_folderGroups, paths, m_markedFolders, [](FolderGroup &group) -> QList<FolderInfo> & { return group.folders; },
-        [](const FolderInfo &folder) { return folder.path; }));
+    removeTrashed(
+        m_folders, m_folderGroups, m_folderTotals, paths,
+        [](FolderGroup &group) -> QList<FolderInfo> & { return group.folders; },
+        [](const FolderInfo &folder) -> const QString & { return folder.path; });
+    Q_EMIT folderGroupsChanged();
     Q_EMIT markedFoldersChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "Vantrello/cleanup/DuplicateGroup.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -37,7 +38,7 @@ public:
     void setSensitivity(double sensitivity);
 
     // Paths of files marked for the Trash (exact and look-alike modes share them).
-    const QSet<QString> &marked() const { return m_marked; }
+    const QSet<QString> &marked() const { return m_files.paths; }
     void setMarked(const QSet<QString> &marked);
     void setFileMarked(const QString &path, bool marked);
     // Largest reclaimable size first.
@@ -45,7 +46,7 @@ public:
     void setGroups(const QList<DuplicateGroup> &groups);
     const QList<FolderGroup> &folderGroups() const { return m_folderGroups; }
     void setFolderGroups(const QList<FolderGroup> &groups);
-    const QSet<QString> &markedFolders() const { return m_markedFolders; }
+    const QSet<QString> &markedFolders() const { return m_folders.paths; }
     void setMarkedFolders(const QSet<QString> &marked);
     void setFolderMarked(const QString &path, bool marked);
 
@@ -57,8 +58,10 @@ public:
     std::optional<QDateTime> lastRun() const { return m_lastRun; }
     void setLastRun(const std::optional<QDateTime> &lastRun);
 
-    // Sizes of the marked members of the current groups; walked once per
-    // change of the marks or the groups.
+    // Sizes of the marked members of the current groups (a member of two
+    // groups counts twice). Kept as single marks change; worked out again
+    // (over the marks) only after the marks or groups were replaced, and
+    // with a search's result before it arrives.
     qint64 markedBytes() const;
     qint64 markedFolderBytes() const;
     // Members and reclaimable bytes of all groups of a list together, kept
@@ -129,6 +132,34 @@ Q_SIGNALS:
 
 private:
     struct Delivery;
+    // One kind of marks (files or folders) with what the marked size needs.
+    struct Marks
+    {
+        QSet<QString> paths;
+        // Absent until asked for after a change.
+        mutable std::optional<qint64> bytes;
+        // Member path -> its size, summed over the groups it is in; absent
+        // until asked for after the groups changed.
+        mutable std::optional<QHash<QString, qint64>> sizes;
+
+        void groupsChanged();
+        template <typename Group>
+        const QHash<QString, qint64> &memberSizes(const QList<Group> &groups) const;
+        template <typename Group>
+        qint64 markedBytes(const QList<Group> &groups) const;
+    };
+    // Replaces the marks of one kind, telling `changed` when they differ;
+    // `bytes`, when known, is their size.
+    void assignMarks(Marks &marks, QSet<QString> marked, std::optional<qint64> bytes,
+                     void (DuplicateModel::*changed)());
+    // Empties the marks of one kind, telling `changed` when there were any.
+    void clearMarks(Marks &marks, void (DuplicateModel::*changed)());
+    template <typename Group>
+    void markOne(Marks &marks, const QList<Group> &groups, const QString &path, bool marked,
+                 void (DuplicateModel::*changed)());
+    template <typename Group, typename Members, typename PathOf>
+    void removeTrashed(Marks &marks, QList<Group> &groups, Totals &totals, const QSet<QString> &trashed,
+                       Members membersOf, PathOf pathOf);
     void deliverSlice(std::shared_ptr<Delivery> delivery);
     void finishSearch();
     void suggestFileMarks();
@@ -138,18 +169,15 @@ private:
 
     Mode m_mode = Mode::exact;
     double m_sensitivity = 0.45;
-    QSet<QString> m_marked;
+    Marks m_files;
     QList<DuplicateGroup> m_groups;
     QList<FolderGroup> m_folderGroups;
-    QSet<QString> m_markedFolders;
+    Marks m_folders;
     bool m_running = false;
     double m_progress = 0;
     std::optional<QDateTime> m_lastRun;
     Totals m_fileTotals;
     Totals m_folderTotals;
-    // Absent until asked for after a change.
-    mutable std::optional<qint64> m_markedBytes;
-    mutable std::optional<qint64> m_markedFolderBytes;
 };
 
 // The mode's label and stored form: "Exact copies", "Look-alike photos",

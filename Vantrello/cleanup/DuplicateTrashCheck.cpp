@@ -45,26 +45,36 @@ std::optional<QHash<QString, FileIdentity>> everythingBelow(const QString &folde
 DuplicateTrashCheck::DuplicateTrashCheck(const DuplicateModel &model, const QStringList &batch)
     : m_groups(model.groups())
     , m_folderGroups(model.folderGroups())
-    , m_batch(batch.cbegin(), batch.cend())
+    , m_marked(model.marked())
+    , m_markedFolders(model.markedFolders())
+    , m_batchList(batch)
 {
-    for (qsizetype g = 0; g < m_groups.size(); ++g) {
-        for (const FileItem &item : m_groups.at(g).items) {
-            if (model.marked().contains(item.path()) && m_batch.contains(item.path()))
-                m_fileGroup.insert(item.path(), g);
+}
+
+void DuplicateTrashCheck::index() const
+{
+    std::call_once(m_indexed, [this] {
+        m_batch = QSet<QString>(m_batchList.cbegin(), m_batchList.cend());
+        for (qsizetype g = 0; g < m_groups.size(); ++g) {
+            for (const FileItem &item : m_groups.at(g).items) {
+                if (m_marked.contains(item.path()) && m_batch.contains(item.path()))
+                    m_fileGroup.insert(item.path(), g);
+            }
         }
-    }
-    for (qsizetype g = 0; g < m_folderGroups.size(); ++g) {
-        for (const FolderInfo &folder : m_folderGroups.at(g).folders) {
-            if (model.markedFolders().contains(folder.path) && m_batch.contains(folder.path))
-                m_folderGroup.insert(folder.path, g);
+        for (qsizetype g = 0; g < m_folderGroups.size(); ++g) {
+            for (const FolderInfo &folder : m_folderGroups.at(g).folders) {
+                if (m_markedFolders.contains(folder.path) && m_batch.contains(folder.path))
+                    m_folderGroup.insert(folder.path, g);
+            }
         }
-    }
+    });
 }
 
 QString DuplicateTrashCheck::reasonToStay(const QString &path) const
 {
     static const QString changed = QStringLiteral("It changed since the search found it.");
     static const QString copyChanged = QStringLiteral("The copy that stays changed or is gone.");
+    index();
     if (const auto it = m_fileGroup.constFind(path); it != m_fileGroup.cend()) {
         const DuplicateGroup &group = m_groups.at(*it);
         QStringList members;

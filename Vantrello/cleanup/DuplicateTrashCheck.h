@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 class DuplicateModel;
 
 // The last look before marked duplicates go to the Trash. A search may have
@@ -20,8 +22,11 @@ class DuplicateModel;
 // the move. One statx per entry, no reading.
 //
 // Made on the main thread for one move, from the model's groups and marks as
-// they are then (it keeps its own copies); asked from the thread that moves
-// the files. Paths that are not marked duplicates pass unchecked.
+// they are then (it keeps its own copies, which costs the main thread a
+// reference each); asked from the thread that moves the files, which also
+// works out on the first question which marked member belongs to which group
+// (tens of thousands of lookups that the window should not wait for). Paths
+// that are not marked duplicates pass unchecked.
 class DuplicateTrashCheck
 {
 public:
@@ -39,10 +44,16 @@ private:
     QString survivor(const QString &keep, const QStringList &members) const;
     bool fileUnchanged(const DuplicateGroup &group, const QString &path) const;
     bool folderUnchanged(const FolderGroup &group, const QString &folder, bool nothingAdded) const;
+    void index() const;
 
     QList<DuplicateGroup> m_groups;
     QList<FolderGroup> m_folderGroups;
-    QSet<QString> m_batch;
-    QHash<QString, qsizetype> m_fileGroup;   // marked file → its group
-    QHash<QString, qsizetype> m_folderGroup; // marked folder → its group
+    QSet<QString> m_marked;
+    QSet<QString> m_markedFolders;
+    QStringList m_batchList;
+    // Made once, by the first question.
+    mutable std::once_flag m_indexed;
+    mutable QSet<QString> m_batch;
+    mutable QHash<QString, qsizetype> m_fileGroup;   // marked file → its group
+    mutable QHash<QString, qsizetype> m_folderGroup; // marked folder → its group
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -51,6 +52,21 @@ void expectMarksSafe(const DuplicateModel &model)
     }
     for (const QString &path : model.marked())
         EXPECT_TRUE(members.contains(path)) << path.toStdString();
+}
+
+// The marked size by its definition: every group's marked members' sizes.
+qint64 walkedMarkedBytes(const DuplicateModel &model)
+{
+    qint64 total = 0;
+    for (const DuplicateGroup &g : model.groups()) {
+        for (const FileItem &item : g.items)
+            total += model.marked().contains(item.path()) ? item.size() : 0;
+    }
+    for (const FolderGroup &g : model.folderGroups()) {
+        for (const FolderInfo &folder : g.folders)
+            total += model.markedFolders().contains(folder.path) ? folder.size : 0;
+    }
+    return total;
 }
 
 TEST(DuplicateModel, StartsEmptyAndModesHaveTheirLabels)
@@ -132,6 +148,46 @@ TEST(DuplicateModel, ResultMarksEveryNonKeeperAndSortsLargestFirst)
     EXPECT_TRUE(model.groups().isEmpty());
     EXPECT_TRUE(model.marked().isEmpty());
     EXPECT_EQ(model.markedBytes(), 0);
+}
+
+TEST(DuplicateModel, TheMarkedSizeAndTotalsFollowEveryChangeOfMarksAndGroups)
+{
+    DuplicateModel model;
+    model.applyFileResult({group({"/a1", "/a2", "/a3"}, 0, 300), group({"/b1", "/b2"}, 1, 20)});
+    QSignalSpy told(&model, &DuplicateModel::markedChanged);
+    // Each step, then the size as the model gives it against the walk of the groups.
+    const QList<std::pair<const char *, std::function<void()>>> steps{
+        {"result", [] {}},
+        {"unmark one", [&] { model.setFileMarked("/a2", false); }},
+        {"unmark it again", [&] { model.setFileMarked("/a2", false); }},
+        {"mark the keeper", [&] { model.setFileMarked("/a1", true); }},
+        {"mark a path in no group", [&] { model.setFileMarked("/elsewhere", true); }},
+        {"unmark the path in no group", [&] { model.setFileMarked("/elsewhere", false); }},
+        {"replace the marks", [&] { model.setMarked({"/a3", "/b2"}); }},
+        {"mark after the replacement", [&] { model.setFileMarked("/a2", true); }},
+        {"trash a marked member", [&] { model.removeTrashedFiles({"/a3"}); }},
+        {"mark after the trash", [&] { model.setFileMarked("/b1", true); }},
+        {"trash one of a pair: the other leaves with its group", [&] { model.removeTrashedFiles({"/b1"}); }},
+        {"suggested", [&] { model.selectSuggested(); }},
+        {"new groups", [&] { model.setGroups({group({"/a2", "/c"}, 1, 7)}); }},
+        {"mark in the new groups", [&] { model.setFileMarked("/c", true); }},
+    };
+    for (const auto &[name, step] : steps) {
+        step();
+        EXPECT_EQ(model.markedBytes(), walkedMarkedBytes(model)) << name;
+        // The header's totals, kept as the groups change, against a count of the groups.
+        qsizetype members = 0;
+        qint64 reclaimable = 0;
+        for (const DuplicateGroup &g : model.groups()) {
+            members += g.items.size();
+            reclaimable += g.reclaimableBytes();
+        }
+        EXPECT_EQ(model.fileTotals().members, members) << name;
+        EXPECT_EQ(model.fileTotals().reclaimable, reclaimable) << name;
+    }
+    // Repeated marks told nobody: one notice per real change.
+    EXPECT_EQ(told.count(), 10); // the suggestion at the end matched the marks left
+    EXPECT_FALSE(model.marked().contains("/b2"));
 }
 
 TEST(DuplicateModel, ResetKeepsModeSensitivityAndProgressAndWaitsForARunningSearch)
@@ -425,6 +481,9 @@ TEST_F(DuplicateSearchTest, ALargeResultArrivesInSlicesAndEndsAsOneResult)
         }
     }
     EXPECT_EQ(model.marked(), expectedMarks);
+    EXPECT_EQ(model.markedBytes(), walkedMarkedBytes(model));
+    model.setFileMarked(groups.first().items.last().path(), false);
+    EXPECT_EQ(model.markedBytes(), walkedMarkedBytes(model));
     EXPECT_EQ(model.progress(), 1);
     EXPECT_TRUE(model.lastRun().has_value());
 }

@@ -1,5 +1,6 @@
 #include "Vantrello/app/cleanup/LazyRowList.h"
 
+#include <QElapsedTimer>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -9,6 +10,11 @@ namespace {
 // Rows kept made above and below the visible part, so that slow scrolling
 // meets rows that already exist.
 constexpr int overscan = 400;
+// Main-thread time one turn of the event loop spends making rows: a row of
+// many tiles takes milliseconds, and a list filled all at once (a new
+// result, a jump to its end) would otherwise hold the window for tens of
+// them. The rest follows in the next turns.
+constexpr qint64 makingBudgetMs = 12;
 } // namespace
 
 LazyRowList::LazyRowList(QWidget *parent)
@@ -21,6 +27,9 @@ LazyRowList::LazyRowList(QWidget *parent)
     m_canvas->setObjectName(QStringLiteral("lazyRowCanvas"));
     setWidget(m_canvas);
     verticalScrollBar()->setSingleStep(24);
+    m_more.setSingleShot(true);
+    m_more.setInterval(0);
+    connect(&m_more, &QTimer::timeout, this, &LazyRowList::layoutVisibleRows);
 }
 
 void LazyRowList::setRows(const QList<int> &heights, RowFactory factory)
@@ -67,6 +76,16 @@ void LazyRowList::scrollToRow(qsizetype row)
         return;
     verticalScrollBar()->setValue(m_tops[row]);
     layoutVisibleRows();
+    if (!m_made.contains(row) && m_factory)
+        makeRow(row);
+}
+
+void LazyRowList::makeRow(qsizetype row)
+{
+    QWidget *made = m_factory(row, m_canvas);
+    made->setGeometry(0, m_tops[row], viewport()->width(), m_heights[row]);
+    made->show();
+    m_made.insert(row, made);
 }
 
 void LazyRowList::resizeEvent(QResizeEvent *event)
@@ -92,12 +111,13 @@ qsizetype LazyRowList::rowAt(int y) const
 
 void LazyRowList::layoutVisibleRows()
 {
+    m_more.stop();
     if (m_heights.isEmpty() || !m_factory)
         return;
-    const int top = verticalScrollBar()->value() - overscan;
-    const int bottom = verticalScrollBar()->value() + viewport()->height() + overscan;
-    const qsizetype first = rowAt(std::max(0, top));
-    const qsizetype last = rowAt(bottom);
+    const int viewTop = verticalScrollBar()->value();
+    const int viewBottom = viewTop + viewport()->height();
+    const qsizetype first = rowAt(std::max(0, viewTop - overscan));
+    const qsizetype last = rowAt(viewBottom + overscan);
     for (auto it = m_made.begin(); it != m_made.end();) {
         if (it.key() < first || it.key() > last) {
             delete it.value();
@@ -106,12 +126,30 @@ void LazyRowList::layoutVisibleRows()
             ++it;
         }
     }
-    for (qsizetype row = first; row <= last; ++row) {
+    // The rows in view first, top down, then the margin below and the one
+    // above; at least one row per turn, so that the list always gets on.
+    const qsizetype firstInView = rowAt(std::max(0, viewTop));
+    QList<qsizetype> order;
+    for (qsizetype row = firstInView; row <= last; ++row)
+        order.append(row);
+    for (qsizetype row = firstInView - 1; row >= first; --row)
+        order.append(row);
+    // One budget for the whole turn: a new result lays the rows out, and
+    // the page showing them resizes the list, in the same turn.
+    if (!m_turnOpen) {
+        m_turnOpen = true;
+        m_turn.start();
+        QTimer::singleShot(0, this, [this] { m_turnOpen = false; });
+    }
+    bool madeOne = false;
+    for (qsizetype row : std::as_const(order)) {
         if (m_made.contains(row))
             continue;
-        QWidget *made = m_factory(row, m_canvas);
-        made->setGeometry(0, m_tops[row], viewport()->width(), m_heights[row]);
-        made->show();
-        m_made.insert(row, made);
+        if (madeOne && m_turn.elapsed() >= makingBudgetMs) {
+            m_more.start();
+            return;
+        }
+        makeRow(row);
+        madeOne = true;
     }
 }

@@ -54,9 +54,15 @@ protected:
     QString barLine(DuplicatesView *view) { return named(view, QStringLiteral("selectedLine"))->text(); }
     QWidget *shownContent(DuplicatesView *view) { return view->findChild<QStackedWidget *>()->currentWidget(); }
 
+    // Rows are made over a few turns of the event loop.
+    QWidget *madeRow(DuplicatesView *view, qsizetype row)
+    {
+        waitFor([&] { return view->groupList()->rowWidget(row) != nullptr; });
+        return view->groupList()->rowWidget(row);
+    }
     DuplicateGroupRow *fileRow(DuplicatesView *view, qsizetype row)
     {
-        return qobject_cast<DuplicateGroupRow *>(view->groupList()->rowWidget(row));
+        return qobject_cast<DuplicateGroupRow *>(madeRow(view, row));
     }
 };
 
@@ -273,7 +279,7 @@ TEST_F(DuplicatesViewTest, FolderModeMarksTrashesAndKeepsAFolderThatStayed)
     ASSERT_EQ(view->groupList()->rowCount(), 2);
     EXPECT_EQ(info(view), QStringLiteral("2 groups · 4 files · ") + formatByteCount(220'000));
     EXPECT_EQ(barLine(view), QStringLiteral("2 folders selected · frees ") + formatByteCount(220'000));
-    auto *first = qobject_cast<FolderGroupRow *>(view->groupList()->rowWidget(0));
+    auto *first = qobject_cast<FolderGroupRow *>(madeRow(view, 0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(named(first, QStringLiteral("groupHeadline"))->text(), QStringLiteral("2 identical folders"));
     EXPECT_EQ(FolderGroupRow::displayPath(m_home.filePath(QStringLiteral("Documents/Photos"))),
