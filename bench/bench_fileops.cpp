@@ -8,8 +8,11 @@
 //     serving its event loop meanwhile, then the same gap while everything
 //     settles (the read texts follow the files, the library takes in the
 //     moves, the watcher's events lead to a rescan, the page plans again),
-//     and the growth of the peak resident memory. The first of each is the
-//     first after launch: whatever is built on first use is built then;
+//     and the growth of the peak resident memory. Beside each gap: the
+//     most processor time the main thread spent between two turns of its
+//     loop (on a busy machine a gap can be mostly waiting for the processor
+//     or the disk). The first of each is the first after launch: whatever
+//     is built on first use is built then;
 //   - a batch rename of 3,000 files, the same figures;
 //   - 1,000 renames to one name (numbered " 2" to " 1000");
 //   - planning 20,000 downloads against the rules, and the name suggestion
@@ -44,7 +47,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 namespace {
@@ -102,6 +107,41 @@ void runLoopUntil(const std::function<bool()> &done)
     loop.exec();
 }
 
+// Beside the stall meter's timer: the most processor time the main thread
+// itself spent between two ticks. A gap far longer than this was the machine
+// (other programs, the disk) keeping the thread waiting, not its own work.
+class BusyMeter : public QObject
+{
+public:
+    BusyMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const double now = threadMs();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_timer.start(5);
+    }
+    void reset()
+    {
+        m_last = threadMs();
+        m_longest = 0;
+    }
+    double longest() const { return m_longest; }
+
+private:
+    static double threadMs()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+    }
+    QTimer m_timer;
+    double m_last = threadMs();
+    double m_longest = 0;
+};
+
 bool settled(LibraryStore &store)
 {
     return QThreadPool::globalInstance()->activeThreadCount() == 0 && !store.isScanning()
@@ -131,6 +171,7 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
              const std::function<bool()> &quiet = [] { return true; })
 {
     StallMeter stalls;
+    BusyMeter busy;
     resetPeak();
     const double rssBefore = memoryMB("VmRSS:");
     QElapsedTimer clock;
@@ -139,13 +180,15 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
     start([&] { done = true; });
     runLoopUntil([&] { return done; });
     const double doneMs = double(clock.nsecsElapsed()) / 1e6;
-    std::printf("%s: done %.0f ms (goal < %.1f s); longest main-thread gap %lld ms (goal < 50); peak RSS growth "
-                "%.1f MB (goal < 100)\n",
-                what, doneMs, goalSeconds, qlonglong(stalls.longest()), memoryMB("VmHWM:") - rssBefore);
+    std::printf("%s: done %.0f ms (goal < %.1f s); longest main-thread gap %lld ms (goal < 50; its own work at most "
+                "%.0f ms); peak RSS growth %.1f MB (goal < 100)\n",
+                what, doneMs, goalSeconds, qlonglong(stalls.longest()), busy.longest(),
+                memoryMB("VmHWM:") - rssBefore);
     // Then the read texts follow in slices, the index writes its cache, the
     // store rescans, the watcher's events ask for another rescan after its
     // latency and the refresh delay; given two minutes at most.
     stalls.reset();
+    busy.reset();
     const int scansBefore = scanClock.scans;
     QElapsedTimer limit;
     limit.start();
@@ -154,10 +197,11 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
             && quiet();
     };
     runLoopUntil([&] { return over() || limit.elapsed() > 120'000; });
-    std::printf("  settled (library, texts, watcher, rescans)%s %.0f ms later (%d scans); longest gap %lld ms; "
-                "peak RSS growth %.1f MB\n",
+    std::printf("  settled (library, texts, watcher, rescans)%s %.0f ms later (%d scans); longest gap %lld ms (its "
+                "own work at most %.0f ms); peak RSS growth %.1f MB\n",
                 over() ? "" : " NOT", double(clock.nsecsElapsed()) / 1e6 - doneMs - double(kQuietMs),
-                scanClock.scans - scansBefore, qlonglong(stalls.longest()), memoryMB("VmHWM:") - rssBefore);
+                scanClock.scans - scansBefore, qlonglong(stalls.longest()), busy.longest(),
+                memoryMB("VmHWM:") - rssBefore);
 }
 
 SortRule makeRule(const QString &name, const QString &extensions, const QString &destination)
@@ -242,15 +286,17 @@ int main(int argc, char **argv)
     AutoSorter &sorter = AutoSorter::shared();
     {
         StallMeter stalls;
+        BusyMeter busy;
         clock.restart();
         state.setSidebar(SidebarItem::of(SidebarItem::Kind::autoSort));
         runLoopUntil([&] {
             const AutoSortView *page = autoSortPage();
             return page && page->isUpToDate() && !page->plan().isEmpty();
         });
-        std::printf("auto-sort page shown with its plan of %lld moves: %.0f ms; longest main-thread gap %lld ms\n",
+        std::printf("auto-sort page shown with its plan of %lld moves: %.0f ms; longest main-thread gap %lld ms (its "
+                    "own work at most %.0f ms)\n",
                     qlonglong(autoSortPage()->plan().size()), double(clock.nsecsElapsed()) / 1e6,
-                    qlonglong(stalls.longest()));
+                    qlonglong(stalls.longest()), busy.longest());
     }
     AutoSortView &page = *autoSortPage();
     const auto pageQuiet = [&] { return page.isUpToDate(); };
