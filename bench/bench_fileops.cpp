@@ -1,34 +1,55 @@
-// File-operations benchmark, with the program's own store, text index and
-// hooks live in a temporary home (HOME and the data folders point into it):
-//   - Sort Now of 20,000 downloads against 10 rules, then its undo: the time
-//     until the moves are done, until the read texts have followed them and
-//     everything written and rescanned has settled, the longest time the
-//     main thread went without serving its event loop, and the growth of
-//     the peak resident memory;
+// File-operations benchmark, with the whole program (its store, text index,
+// hooks, folder watcher and main window, offscreen unless QT_QPA_PLATFORM
+// says otherwise) live in a temporary home (HOME and the data folders point
+// into it):
+//   - on the auto-sort page, Sort Now of 20,000 downloads against 10 rules,
+//     its undo, then Sort Now and undo again: for each, the time until the
+//     moves are done and the longest time the main thread went without
+//     serving its event loop meanwhile, then the same gap while everything
+//     settles (the read texts follow the files, the library takes in the
+//     moves, the watcher's events lead to a rescan, the page plans again),
+//     and the growth of the peak resident memory. Beside each gap: the
+//     most processor time the main thread spent between two turns of its
+//     loop (on a busy machine a gap can be mostly waiting for the processor
+//     or the disk). The first of each is the first after launch: whatever
+//     is built on first use is built then;
 //   - a batch rename of 3,000 files, the same figures;
 //   - 1,000 renames to one name (numbered " 2" to " 1000");
 //   - planning 20,000 downloads against the rules, and the name suggestion
 //     without a model over 1,000 texts.
 //
-//   bench_fileops
+//   bench_fileops [parts, default sort,rename,plan]
 #include "EventLoopMeter.h"
 #include "SyntheticHome.h"
 
+#include "Vantrello/app/fileops/AutoSortView.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Application.h"
+#include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/fileops/FileNames.h"
 #include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/fileops/SortRuleList.h"
+#include "Vantrello/fileops/UndoRecordFile.h"
+#include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "Vantrello/store/ProgramServices.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 namespace {
@@ -37,6 +58,9 @@ constexpr int kDownloads = 20'000;
 constexpr int kTexts = 2'000; // downloads whose text the index reads
 constexpr int kBatch = 3'000;
 constexpr int kOneName = 1'000;
+// The watcher's latency and the refresh delay, with room: no scan for this
+// long after the last one means the changes have all been taken in.
+constexpr qint64 kQuietMs = 6'500;
 
 // The resident memory (VmRSS) or its peak (VmHWM), in MB.
 double memoryMB(const char *key)
@@ -66,38 +90,117 @@ void writeFile(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
+// Runs the event loop as the program does, asleep while nothing happens
+// (runUntil() polls it without a pause), until `done` holds; looked at
+// every 10 ms.
+void runLoopUntil(const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(10);
+    loop.exec();
+}
+
+// Beside the stall meter's timer: the most processor time the main thread
+// itself spent between two ticks. A gap far longer than this was the machine
+// (other programs, the disk) keeping the thread waiting, not its own work.
+class BusyMeter : public QObject
+{
+public:
+    BusyMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const double now = threadMs();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_timer.start(5);
+    }
+    void reset()
+    {
+        m_last = threadMs();
+        m_longest = 0;
+    }
+    double longest() const { return m_longest; }
+
+private:
+    static double threadMs()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+    }
+    QTimer m_timer;
+    double m_last = threadMs();
+    double m_longest = 0;
+};
+
 bool settled(LibraryStore &store)
 {
     return QThreadPool::globalInstance()->activeThreadCount() == 0 && !store.isScanning()
         && !store.textIndex().isRunning();
 }
 
+// Counts the store's finished scans and when the last one ended.
+struct ScanClock
+{
+    explicit ScanClock(LibraryStore &store)
+    {
+        QObject::connect(&store, &LibraryStore::scanFinished, [this] {
+            ++scans;
+            sinceLast.start();
+        });
+        sinceLast.start();
+    }
+    int scans = 0;
+    QElapsedTimer sinceLast;
+};
+
 // Runs one operation and prints its figures: `start` begins it and calls
-// its argument when it is done.
-void measure(const char *what, LibraryStore &store, const std::function<void(std::function<void()>)> &start,
-             double goalSeconds)
+// its argument when it is done; `quiet` tells, once the store has settled,
+// whether what shows the operation has caught up too.
+void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
+             const std::function<void(std::function<void()>)> &start, double goalSeconds,
+             const std::function<bool()> &quiet = [] { return true; })
 {
     StallMeter stalls;
+    BusyMeter busy;
     resetPeak();
     const double rssBefore = memoryMB("VmRSS:");
     QElapsedTimer clock;
     clock.start();
     bool done = false;
     start([&] { done = true; });
-    runUntil([&] { return done; });
-    std::printf("%s: done %.0f ms (goal < %.1f s); longest main-thread gap %lld ms (goal < 50); peak RSS growth "
-                "%.1f MB (goal < 100)\n",
-                what, double(clock.nsecsElapsed()) / 1e6, goalSeconds, qlonglong(stalls.longest()),
+    runLoopUntil([&] { return done; });
+    const double doneMs = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("%s: done %.0f ms (goal < %.1f s); longest main-thread gap %lld ms (goal < 50; its own work at most "
+                "%.0f ms); peak RSS growth %.1f MB (goal < 100)\n",
+                what, doneMs, goalSeconds, qlonglong(stalls.longest()), busy.longest(),
                 memoryMB("VmHWM:") - rssBefore);
-    // Then the read texts follow in slices, the index writes its cache and
-    // the store rescans in the background; given two minutes at most.
-    settle(50);
+    // Then the read texts follow in slices, the index writes its cache, the
+    // store rescans, the watcher's events ask for another rescan after its
+    // latency and the refresh delay; given two minutes at most.
+    stalls.reset();
+    busy.reset();
+    const int scansBefore = scanClock.scans;
     QElapsedTimer limit;
     limit.start();
-    runUntil([&] { return settled(store) || limit.elapsed() > 120'000; });
-    std::printf("  settled (texts moved, cache written, rescan)%s after %.0f ms; longest gap %lld ms; peak RSS "
-                "growth %.1f MB\n",
-                settled(store) ? "" : " NOT", double(clock.nsecsElapsed()) / 1e6 - 50, qlonglong(stalls.longest()),
+    const auto over = [&] {
+        return scanClock.scans > scansBefore && scanClock.sinceLast.elapsed() > kQuietMs && settled(store)
+            && quiet();
+    };
+    runLoopUntil([&] { return over() || limit.elapsed() > 120'000; });
+    std::printf("  settled (library, texts, watcher, rescans)%s %.0f ms later (%d scans); longest gap %lld ms (its "
+                "own work at most %.0f ms); peak RSS growth %.1f MB\n",
+                over() ? "" : " NOT", double(clock.nsecsElapsed()) / 1e6 - doneMs - double(kQuietMs),
+                scanClock.scans - scansBefore, qlonglong(stalls.longest()), busy.longest(),
                 memoryMB("VmHWM:") - rssBefore);
 }
 
@@ -111,15 +214,29 @@ SortRule makeRule(const QString &name, const QString &extensions, const QString 
     return rule;
 }
 
+AutoSortView *autoSortPage()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *page = window->findChild<AutoSortView *>())
+            return page;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList parts =
+        QString::fromLocal8Bit(argc > 1 ? argv[1] : "sort,rename,plan").split(QLatin1Char(','));
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     useDataFoldersIn(home.path() + QStringLiteral("/.data"));
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantrello"));
     const QString downloads = home.path() + QStringLiteral("/Downloads");
     const QString documents = home.path() + QStringLiteral("/Documents");
     QDir().mkpath(downloads);
@@ -143,72 +260,99 @@ int main(int argc, char **argv)
     for (int i = 0; i < kOneName; ++i)
         writeFile(documents + QStringLiteral("/One/note %1.txt").arg(i), "n");
 
-    // The program's store, text index and hooks.
-    LibraryStore &store = LibraryStore::shared();
-    QElapsedTimer clock;
-    clock.start();
-    store.refresh();
-    settle(50);
-    runUntil([&] { return settled(store) && store.lastScan().has_value(); });
-    std::printf("library: %lld records, %lld texts read, in %.1f s\n", qlonglong(store.snapshot().items().size()),
-                qlonglong(store.textIndex().texts().size()), double(clock.elapsed()) / 1000.0);
-
-    AutoSorter &sorter = AutoSorter::shared();
+    // The rules are in the settings at launch, as a user's are.
     QList<SortRule> rules = SortRule::templates();
     rules.append(makeRule(QStringLiteral("Texts"), QStringLiteral("txt"), QStringLiteral("~/Documents/Texts")));
     rules.append(makeRule(QStringLiteral("Zips"), QStringLiteral("zip"), QStringLiteral("~/Documents/Zips")));
-    sorter.setRules(rules);
+    Defaults::shared().setValue(QStringLiteral("sortRules"), encodeSortRules(rules));
+    Defaults::shared().setValue(QStringLiteral("onboarded"), true);
 
-    clock.restart();
-    const QList<AutoSorter::PlannedMove> planned = sorter.plan(store.snapshot().items());
-    std::printf("plan %lld records against 10 rules (on a worker thread in the program): %.1f ms, %lld moves\n",
-                qlonglong(store.snapshot().items().size()), double(clock.nsecsElapsed()) / 1e6,
-                qlonglong(planned.size()));
-
-    // The text index's share: its move of every file, as the hooks make it.
-    QList<RenameRecord> records;
-    measure("Sort Now", store,
-            [&](std::function<void()> done) {
-                sorter.perform(planned, [&, done](const AutoSorter::Outcome &outcome) {
-                    std::printf("  moved %d, failed %d\n", outcome.moved, outcome.failed);
-                    records = sorter.lastMoves();
-                    done();
-                });
-            },
-            3);
+    // The program as it starts, with its window.
+    LibraryStore &store = LibraryStore::shared();
+    const ScanClock scanClock(store);
+    AppState &state = AppState::shared();
+    Application application(store, state);
+    QElapsedTimer clock;
+    clock.start();
     {
-        // What the index's moves alone cost: a sample of the sort's moves
-        // taken back and forth again, on the main thread as the hooks do.
-        const QList<RenameRecord> sample = records.mid(0, 500);
-        QElapsedTimer index;
-        index.start();
-        for (const RenameRecord &record : sample)
-            store.textIndex().move(record.to, record.from);
-        for (const RenameRecord &record : sample)
-            store.textIndex().move(record.from, record.to);
-        const double perMove = double(index.nsecsElapsed()) / 1e6 / double(2 * std::max<qsizetype>(1, sample.size()));
-        std::printf("  the text index's share: %.3f ms per move on the main thread, %.0f ms for the %lld moves\n",
-                    perMove, perMove * double(records.size()), qlonglong(records.size()));
-        settle(50);
-        runUntil([&] { return settled(store); });
+        StallMeter stalls;
+        application.start();
+        runLoopUntil([&] { return scanClock.scans > 0 && settled(store) && !store.textIndex().isChoosingWork(); });
+        std::printf("launch: %lld records, %lld texts read, in %.1f s; longest main-thread gap %lld ms\n",
+                    qlonglong(store.snapshot().items().size()), qlonglong(store.textIndex().texts().size()),
+                    double(clock.elapsed()) / 1000.0, qlonglong(stalls.longest()));
     }
-    measure("Undo Last Sort", store,
-            [&](std::function<void()> done) {
-                sorter.undoLastSort([done](const UndoResult &undone) {
-                    std::printf("  moved back %d\n", undone.back);
+
+    AutoSorter &sorter = AutoSorter::shared();
+    {
+        StallMeter stalls;
+        BusyMeter busy;
+        clock.restart();
+        state.setSidebar(SidebarItem::of(SidebarItem::Kind::autoSort));
+        runLoopUntil([&] {
+            const AutoSortView *page = autoSortPage();
+            return page && page->isUpToDate() && !page->plan().isEmpty();
+        });
+        std::printf("auto-sort page shown with its plan of %lld moves: %.0f ms; longest main-thread gap %lld ms (its "
+                    "own work at most %.0f ms)\n",
+                    qlonglong(autoSortPage()->plan().size()), double(clock.nsecsElapsed()) / 1e6,
+                    qlonglong(stalls.longest()), busy.longest());
+    }
+    AutoSortView &page = *autoSortPage();
+    const auto pageQuiet = [&] { return page.isUpToDate(); };
+    // The page's own buttons, clicked; done once the result line is told.
+    const auto click = [&](QPushButton *button) {
+        return [&sorter, button](std::function<void()> done) {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection =
+                QObject::connect(&sorter.operation(), &FileOperation::runningChanged, [&sorter, connection, done] {
+                    if (sorter.operation().isRunning())
+                        return;
+                    QObject::disconnect(*connection);
                     done();
                 });
-            },
-            3);
-
-    Renamer &renamer = Renamer::shared();
-    Renamer::Renames batch;
-    for (int i = 0; i < kBatch; ++i) {
-        const QString path = documents + QStringLiteral("/Batch/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-        if (const std::optional<FileItem> item = store.item(path))
-            batch.append({*item, QStringLiteral("Holiday %1").arg(i)});
+            button->click();
+        };
+    };
+    for (const char *round : {"first", "second"}) {
+        if (!parts.contains(QStringLiteral("sort")))
+            break;
+        const qsizetype planned = page.plan().size();
+        measure(qPrintable(QStringLiteral("Sort Now of %1 (%2)").arg(planned).arg(QLatin1String(round))), store,
+                scanClock, click(page.sortButton()), 3, pageQuiet);
+        std::printf("  moved %lld; the page plans %lld now\n", qlonglong(sorter.lastMoves().size()),
+                    qlonglong(page.plan().size()));
+        {
+            // What the sorter reads at the next launch (on a worker).
+            QElapsedTimer read;
+            read.start();
+            const qsizetype records = loadUndoRecord(sortUndoRecordPath()).size();
+            std::printf("  its undo record (%lld moves, %.1f MB) is read in %.0f ms\n", qlonglong(records),
+                        double(QFileInfo(sortUndoRecordPath()).size()) / 1e6, double(read.nsecsElapsed()) / 1e6);
+        }
+        measure(qPrintable(QStringLiteral("Undo Last Sort (%1)").arg(QLatin1String(round))), store, scanClock,
+                click(page.undoButton()), 3, pageQuiet);
+        std::printf("  %lld not moved back; the page plans %lld now\n", qlonglong(sorter.lastMoves().size()),
+                    qlonglong(page.plan().size()));
     }
-    measure("batch rename of 3,000 files", store,
+
+    if (parts.contains(QStringLiteral("plan"))) {
+        clock.restart();
+        const QList<AutoSorter::PlannedMove> planned = sorter.plan(store.snapshot().items());
+        std::printf("plan %lld records against 10 rules (on a worker thread in the program): %.1f ms, %lld moves\n",
+                    qlonglong(store.snapshot().items().size()), double(clock.nsecsElapsed()) / 1e6,
+                    qlonglong(planned.size()));
+    }
+
+    if (parts.contains(QStringLiteral("rename"))) {
+        Renamer &renamer = Renamer::shared();
+        Renamer::Renames batch;
+        for (int i = 0; i < kBatch; ++i) {
+            const QString path = documents + QStringLiteral("/Batch/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            if (const std::optional<FileItem> item = store.item(path))
+                batch.append({*item, QStringLiteral("Holiday %1").arg(i)});
+    }
+    measure("batch rename of 3,000 files", store, scanClock,
             [&](std::function<void()> done) {
                 renamer.applyRenames(batch, [done](const Renamer::Outcome &outcome) {
                     std::printf("  renamed %d, failed %d\n", outcome.renamed, outcome.failed);
@@ -222,7 +366,7 @@ int main(int argc, char **argv)
         if (const std::optional<FileItem> item = store.item(documents + QStringLiteral("/One/note %1.txt").arg(i)))
             oneName.append({*item, QStringLiteral("Meeting notes")});
     }
-    measure("1,000 renames to one name", store,
+    measure("1,000 renames to one name", store, scanClock,
             [&](std::function<void()> done) {
                 renamer.applyRenames(oneName, [done](const Renamer::Outcome &outcome) {
                     std::printf("  renamed %d, failed %d\n", outcome.renamed, outcome.failed);
@@ -230,13 +374,18 @@ int main(int argc, char **argv)
                 });
             },
             0.5);
+    }
 
-    QStringList samples;
-    for (int i = 0; i < 1000; ++i) {
-        QString text;
-        for (int line = 0; line < 40; ++line)
-            text += QStringLiteral("Line %1 of statement %2: amount due €%3 for services\n").arg(line).arg(i).arg(line * 7);
-        samples.append(text);
+    if (parts.contains(QStringLiteral("plan"))) {
+        QStringList samples;
+        for (int i = 0; i < 1000; ++i) {
+            QString text;
+            for (int line = 0; line < 40; ++line)
+                text += QStringLiteral("Line %1 of statement %2: amount due €%3 for services\n")
+                            .arg(line)
+                            .arg(i)
+                            .arg(line * 7);
+            samples.append(text);
     }
     clock.restart();
     int named = 0;
@@ -244,5 +393,8 @@ int main(int argc, char **argv)
         named += suggestName(text, {QStringLiteral("document")}, {}).has_value();
     std::printf("suggestName without a model, 1,000 texts: %.1f ms (%d named; goal < 200 ms)\n",
                 double(clock.nsecsElapsed()) / 1e6, named);
-    return 0;
+    }
+    std::fflush(stdout);
+    // The program's own end: reading stopped, its cache written.
+    return endRun(store, 0);
 }

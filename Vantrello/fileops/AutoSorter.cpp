@@ -61,8 +61,18 @@ AutoSorter::AutoSorter(Defaults &defaults, QString undoRecordPath, QObject *pare
     , m_defaults(defaults)
     , m_undoRecordPath(std::move(undoRecordPath))
     , m_now([] { return QDateTime::currentDateTimeUtc(); })
-    , m_lastMoves(loadUndoRecord(m_undoRecordPath))
 {
+    // The program makes its sorter on the main thread at launch, and the
+    // record of a sort of 20,000 files takes over 100 ms to parse.
+    runInBackground(
+        TaskPriority::UserFiles, this, [path = m_undoRecordPath] { return loadUndoRecord(path); },
+        [this](const QList<RenameRecord> &stored) {
+            m_readingRecord = false;
+            if (m_lastMovesSet || stored.isEmpty())
+                return;
+            m_lastMoves = stored;
+            Q_EMIT lastMovesChanged();
+        });
     DecodedRules decoded = decodeSortRules(m_defaults.value(kSortRules));
     m_rules = std::move(decoded.rules);
     m_unreadablePending = std::move(decoded.unreadable);
@@ -112,6 +122,7 @@ void AutoSorter::setEnabledSince(const std::optional<QDateTime> &since)
 
 void AutoSorter::setLastMoves(const QList<RenameRecord> &moves)
 {
+    m_lastMovesSet = true;
     m_lastMoves = moves;
     Q_EMIT lastMovesChanged();
 }
@@ -293,6 +304,9 @@ bool AutoSorter::perform(const QList<PlannedMove> &moves, std::function<void(Out
 
 bool AutoSorter::undoLastSort(std::function<void(const UndoResult &)> done)
 {
+    // An undo of nothing would store an empty record over the one being read.
+    if (m_readingRecord)
+        return false;
     return startUndo(m_operation, m_lastMoves, m_undoRecordPath, m_hooks, this,
                      [this](const QList<RenameRecord> &kept) { setLastMoves(kept); }, std::move(done));
 }

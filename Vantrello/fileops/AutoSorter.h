@@ -28,7 +28,8 @@ class Defaults;
 // Rules stored in a form that cannot be read are never dropped: they are kept
 // under "sortRules.unreadable" and counted by unreadableRuleCount(). The undo
 // record is kept in a data file of its own, so that undo still works after a
-// restart.
+// restart; the record of a large sort takes longer than a frame to read, so
+// it is read on a worker after creation.
 class AutoSorter : public QObject
 {
     Q_OBJECT
@@ -50,8 +51,8 @@ public:
     // the data folder, created on first use.
     static AutoSorter &shared();
 
-    // Reads the settings and the undo record stored at `undoRecordPath`
-    // (loadUndoRecord), which every sort and undo replaces.
+    // Reads the settings, and starts reading the undo record stored at
+    // `undoRecordPath` (loadUndoRecord), which every sort and undo replaces.
     AutoSorter(Defaults &defaults, QString undoRecordPath, QObject *parent = nullptr);
 
     // What a move asks of the library (its text index, its refresh).
@@ -72,9 +73,13 @@ public:
     void setEnabledSince(const std::optional<QDateTime> &since);
 
     // The moves of the last sort that moved anything, in the order made;
-    // after an undo, those it could not undo. Kept across restarts.
+    // after an undo, those it could not undo. Kept across restarts: empty
+    // until the stored record has been read (lastMovesChanged then), unless
+    // a sort, an undo or setLastMoves came first, which then stands.
     const QList<RenameRecord> &lastMoves() const { return m_lastMoves; }
     void setLastMoves(const QList<RenameRecord> &moves);
+    // Whether the stored undo record is still being read.
+    bool isReadingUndoRecord() const { return m_readingRecord; }
 
     // Stored rules that could not be read and were set aside.
     int unreadableRuleCount() const;
@@ -106,7 +111,8 @@ public:
     bool perform(const QList<PlannedMove> &moves, std::function<void(Outcome)> done = {});
     // Moves the files of the last sort back on a worker thread; `done` gets
     // how many, and which stayed and why. What could not be undone stays the
-    // undo record. False, doing nothing, while a sort or undo runs.
+    // undo record. False, doing nothing, while a sort or undo runs or the
+    // stored record is still being read.
     bool undoLastSort(std::function<void(const UndoResult &)> done = {});
     // After each full scan, with all its items: picks the candidates and
     // plans on a worker thread, then performs (unless a sort runs by then).
@@ -134,6 +140,8 @@ private:
     bool m_autoEnabled = false;
     std::optional<QDateTime> m_enabledSince;
     QList<RenameRecord> m_lastMoves;
+    bool m_readingRecord = true;
+    bool m_lastMovesSet = false; // since creation: the stored record no longer counts
     QJsonArray m_unreadablePending; // read at creation, not yet set aside
     FileOperation m_operation;
 };

@@ -57,21 +57,25 @@ AskModel &programAskModel()
 namespace {
 
 // The read texts follow the moved files in slices of a few milliseconds,
-// one per turn of the event loop, so that an operation over many thousands
-// of files never holds up the window.
-void followMoves(const QList<RenameRecord> &moves, qsizetype first)
+// one per turn of the event loop and the first on the turn after the
+// operation's end, so that an operation over many thousands of files never
+// holds up the window: the window's repaint, the watcher's events and the
+// operation's own hand-over all share a turn with a slice.
+void followMovesLater(const QList<RenameRecord> &moves, qsizetype first)
 {
-    constexpr qint64 kSliceMs = 8;
-    QElapsedTimer slice;
-    slice.start();
     TextIndex &index = LibraryStore::shared().textIndex();
-    qsizetype next = first;
-    while (next < moves.size() && (next == first || slice.elapsed() < kSliceMs)) {
-        index.move(moves[next].from, moves[next].to);
-        ++next;
-    }
-    if (next < moves.size())
-        QTimer::singleShot(0, &index, [moves, next] { followMoves(moves, next); });
+    QTimer::singleShot(0, &index, [&index, moves, first] {
+        constexpr qint64 kSliceMs = 3;
+        QElapsedTimer slice;
+        slice.start();
+        qsizetype next = first;
+        while (next < moves.size() && (next == first || slice.elapsed() < kSliceMs)) {
+            index.move(moves[next].from, moves[next].to);
+            ++next;
+        }
+        if (next < moves.size())
+            followMovesLater(moves, next);
+    });
 }
 
 } // namespace
@@ -79,7 +83,7 @@ void followMoves(const QList<RenameRecord> &moves, qsizetype first)
 FileMoveHooks programFileMoveHooks()
 {
     return {
-        [](const QList<RenameRecord> &moves) { followMoves(moves, 0); },
+        [](const QList<RenameRecord> &moves) { followMovesLater(moves, 0); },
         [] { LibraryStore::shared().refresh(); },
         {},
     };

@@ -51,6 +51,7 @@ struct SorterFixture
 
     SorterFixture()
     {
+        QTest::qWaitFor([this] { return !sorter.isReadingUndoRecord(); }, 30000);
         sorter.setClock([this] { return now; });
         sorter.setHooks({[this](const QList<RenameRecord> &moves) {
                              ++tellings;
@@ -66,6 +67,12 @@ struct SorterFixture
         return recordOf(home.createFile(QStringLiteral("Downloads/") + name, bytes));
     }
 };
+
+// Runs the event loop until the sorter has read its stored undo record.
+bool readRecord(const AutoSorter &sorter)
+{
+    return QTest::qWaitFor([&] { return !sorter.isReadingUndoRecord(); }, 30000);
+}
 
 // Runs the event loop until the sorter's background work (a tick's plan, a
 // sort) is over.
@@ -260,6 +267,7 @@ TEST(AutoSorterTest, UndoAfterARestartMovesBackAndKeepsWhatStayed)
     edit.write(" and the user's edits");
     edit.close();
     AutoSorter restarted(f.defaults, sortUndoRecordPath());
+    ASSERT_TRUE(readRecord(restarted));
     EXPECT_EQ(restarted.lastMoves(), sorted);
 
     const UndoResult result = undone(restarted);
@@ -271,7 +279,9 @@ TEST(AutoSorterTest, UndoAfterARestartMovesBackAndKeepsWhatStayed)
     EXPECT_FALSE(QFile::exists(items[1].path()));
     // What stayed is the record now, also for the next start.
     EXPECT_EQ(restarted.lastMoves(), QList<RenameRecord>{sorted[1]});
-    EXPECT_EQ(AutoSorter(f.defaults, sortUndoRecordPath()).lastMoves(), QList<RenameRecord>{sorted[1]});
+    AutoSorter again(f.defaults, sortUndoRecordPath());
+    ASSERT_TRUE(readRecord(again));
+    EXPECT_EQ(again.lastMoves(), QList<RenameRecord>{sorted[1]});
 
     // A record cut short (a disk that failed mid-write) undoes nothing.
     QFile stored(sortUndoRecordPath());
@@ -279,9 +289,36 @@ TEST(AutoSorterTest, UndoAfterARestartMovesBackAndKeepsWhatStayed)
     ASSERT_TRUE(stored.resize(stored.size() / 2));
     stored.close();
     AutoSorter afterDamage(f.defaults, sortUndoRecordPath());
+    ASSERT_TRUE(readRecord(afterDamage));
     EXPECT_TRUE(afterDamage.lastMoves().isEmpty());
     EXPECT_EQ(undone(afterDamage).back, 0);
     EXPECT_TRUE(QFile::exists(edited));
+}
+
+TEST(AutoSorterTest, ASortMadeWhileTheStoredRecordIsReadKeepsItsOwnRecord)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("pdf"), QStringLiteral("~/PDFs"))});
+    ASSERT_EQ(performed(f.sorter, f.sorter.plan({f.download(QStringLiteral("old.pdf"))})).moved, 1);
+
+    // The program starts again: the stored record is read on a worker.
+    // Meanwhile no undo starts (it would store an empty record over the one
+    // being read), but a sort does, and its record is the one that stays.
+    AutoSorter restarted(f.defaults, sortUndoRecordPath());
+    EXPECT_TRUE(restarted.isReadingUndoRecord());
+    EXPECT_TRUE(restarted.lastMoves().isEmpty());
+    EXPECT_FALSE(restarted.undoLastSort());
+    const FileItem fresh = f.download(QStringLiteral("new.pdf"));
+    ASSERT_EQ(performed(restarted, restarted.plan({fresh})).moved, 1);
+    ASSERT_TRUE(readRecord(restarted));
+    ASSERT_EQ(restarted.lastMoves().size(), 1);
+    EXPECT_EQ(restarted.lastMoves()[0].from, fresh.path());
+
+    AutoSorter again(f.defaults, sortUndoRecordPath());
+    ASSERT_TRUE(readRecord(again));
+    EXPECT_EQ(again.lastMoves(), restarted.lastMoves());
+    EXPECT_EQ(undone(again).back, 1);
+    EXPECT_TRUE(QFile::exists(fresh.path()));
 }
 
 TEST(AutoSorterTest, ADestinationWithoutUserAttributesTakesDownloadsButNotTaggedFiles)

@@ -1,5 +1,6 @@
 #include "Vantrello/app/fileops/AutoSortView.h"
 
+#include "Vantrello/app/fileops/ElidedLabel.h"
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/fileops/MenuText.h"
 #include "Vantrello/app/fileops/ResultLine.h"
@@ -165,7 +166,12 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     m_progress->setObjectName(QStringLiteral("sortProgress"));
     m_progress->setFixedHeight(8);
     progress->addWidget(m_progress);
-    m_progressLabel = secondaryLabel(QString(), captionScale, content, QStringLiteral("sortProgressText"));
+    // One line that changes with every file done: as it keeps its height,
+    // a new count only repaints it, never lays out the page again.
+    m_progressLabel = new ElidedLabel(QString(), Qt::ElideRight, content);
+    m_progressLabel->setObjectName(QStringLiteral("sortProgressText"));
+    m_progressLabel->setFont(scaledFont(m_progressLabel->font(), captionScale));
+    setTextTone(m_progressLabel, TextTone::secondary);
     progress->addWidget(m_progressLabel);
     preview->addLayout(progress);
     m_previewModel = new SortPreviewModel(this);
@@ -253,22 +259,32 @@ void AutoSortView::render()
 
 void AutoSortView::renderRules()
 {
-    for (RuleRow *row : ruleRows())
-        delete row;
     const QList<SortRule> &rules = m_sorter.rules();
     const QHash<QUuid, int> &matches = m_planner->plan().matches;
-    for (const SortRule &rule : rules) {
-        const QUuid id = rule.id;
-        RuleRow::Actions actions;
-        actions.setEnabled = [this, id](bool on) { setRuleEnabled(id, on); };
-        actions.onEdit = [this, id] {
-            for (const SortRule &current : m_sorter.rules()) {
-                if (current.id == id)
-                    return edit(current);
-            }
-        };
-        actions.onDelete = [this, rule] { deleteRule(rule); };
-        m_rulesLayout->addWidget(new RuleRow(rule, matches.value(id), std::move(actions), m_rulesBox));
+    if (rules == m_shownRules) {
+        // Only the counts follow a new plan: new rows would be laid out and
+        // drawn again, every row's text shaped anew, after every sort, undo
+        // and scan.
+        const QList<RuleRow *> rows = ruleRows();
+        for (qsizetype i = 0; i < rows.size() && i < rules.size(); ++i)
+            rows[i]->setMatches(matches.value(rules[i].id));
+    } else {
+        for (RuleRow *row : ruleRows())
+            delete row;
+        m_shownRules = rules;
+        for (const SortRule &rule : rules) {
+            const QUuid id = rule.id;
+            RuleRow::Actions actions;
+            actions.setEnabled = [this, id](bool on) { setRuleEnabled(id, on); };
+            actions.onEdit = [this, id] {
+                for (const SortRule &current : m_sorter.rules()) {
+                    if (current.id == id)
+                        return edit(current);
+                }
+            };
+            actions.onDelete = [this, rule] { deleteRule(rule); };
+            m_rulesLayout->addWidget(new RuleRow(rule, matches.value(id), std::move(actions), m_rulesBox));
+        }
     }
     m_rulesBox->setVisible(!rules.isEmpty());
     m_rulesCaption->setVisible(!rules.isEmpty());

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppState;
+class ElidedLabel;
 class LibraryStore;
 class QCheckBox;
 class QLabel;
@@ -54,7 +55,7 @@ public:
     QLabel *setAsideNote() const { return m_setAside; }
     // The progress of a sort or undo under way; hidden otherwise.
     QProgressBar *progressBar() const { return m_progress; }
-    QLabel *progressLabel() const { return m_progressLabel; }
+    ElidedLabel *progressLabel() const { return m_progressLabel; }
     QLabel *previewHeader() const { return m_previewHeader; }
     QPushButton *sortButton() const { return m_sortButton; }
     QPushButton *undoButton() const { return m_undoButton; }
@@ -86,6 +87,7 @@ private:
     AutoSorter &m_sorter;
     SortPlanner *m_planner = nullptr;
     QList<AutoSorter::PlannedMove> m_plan;
+    QList<SortRule> m_shownRules; // the rules the rows were made for
     bool m_renderPending = false;
     bool m_undoing = false; // the operation under way is this page's undo
 
@@ -97,7 +99,7 @@ private:
     QLabel *m_rulesCaption = nullptr;
     QLabel *m_setAside = nullptr;
     QProgressBar *m_progress = nullptr;
-    QLabel *m_progressLabel = nullptr;
+    ElidedLabel *m_progressLabel = nullptr;
     QLabel *m_previewHeader = nullptr;
     QPushButton *m_undoButton = nullptr;
     QPushButton *m_sortButton = nullptr;

@@ -14,8 +14,12 @@ void ElidedLabel::setText(const QString &text)
 {
     if (text == m_text)
         return;
+    // A text of the same extent (a count going up) only repaints: laying
+    // out the window again for each new text would cost far more.
+    const QSize before = sizeHint();
     m_text = text;
-    updateGeometry();
+    if (sizeHint() != before)
+        updateGeometry();
     update();
 }
 

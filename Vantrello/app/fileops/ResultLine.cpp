@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -13,6 +14,13 @@ namespace {
 const QColor kSuccessColor(0x2E, 0x9E, 0x4F);
 const QColor kWarningColor(0xE0, 0x7A, 0x00);
 constexpr int kIconSide = 16;
+
+QPixmap resultSymbol(bool warns)
+{
+    const QIcon icon = warns ? symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), kWarningColor)
+                             : symbolIcon(QStringLiteral("checkmark.circle.fill"), kSuccessColor);
+    return icon.pixmap(kIconSide, kIconSide);
+}
 
 } // namespace
 
@@ -41,14 +49,19 @@ ResultLine::ResultLine(qreal fontScale, QWidget *parent)
     m_details->hide();
     column->addWidget(m_details);
     hide();
+    // A symbol's first drawing (the theme's picture at every size, tinted)
+    // takes milliseconds: each is made on a turn of the event loop of its
+    // own once the line exists, not when the first outcome arrives together
+    // with everything else an operation's end updates.
+    for (const bool warns : {false, true})
+        QTimer::singleShot(0, this, [warns] { resultSymbol(warns); });
 }
 
 void ResultLine::setResult(const QString &text, bool warns, const QStringList &details)
 {
     m_warns = warns;
     const QColor color = warns ? kWarningColor : kSuccessColor;
-    const QString symbol = warns ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill");
-    m_icon->setPixmap(symbolIcon(symbol, color).pixmap(kIconSide, kIconSide));
+    m_icon->setPixmap(resultSymbol(warns));
     QPalette palette = m_text->palette();
     palette.setColor(QPalette::WindowText, color);
     m_text->setPalette(palette);

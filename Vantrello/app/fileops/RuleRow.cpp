@@ -54,13 +54,11 @@ RuleRow::RuleRow(const SortRule &rule, int matches, Actions actions, QWidget *pa
     column->addWidget(m_summary);
     layout->addLayout(column, 1);
 
-    if (matches >= 1) {
-        m_waiting = plainLabel(QString::number(matches) + QStringLiteral(" waiting"), this,
-                               QStringLiteral("ruleWaiting"));
-        m_waiting->setFont(scaledFont(m_waiting->font(), captionScale));
-        setTextTone(m_waiting, TextTone::secondary);
-        layout->addWidget(m_waiting);
-    }
+    m_waiting = plainLabel(QString(), this, QStringLiteral("ruleWaiting"));
+    m_waiting->setFont(scaledFont(m_waiting->font(), captionScale));
+    setTextTone(m_waiting, TextTone::secondary);
+    layout->addWidget(m_waiting);
+    setMatches(matches);
     m_edit = new QPushButton(QStringLiteral("Edit"), this);
     m_edit->setObjectName(QStringLiteral("ruleEdit"));
     connect(m_edit, &QPushButton::clicked, this, [edit = actions.onEdit] {
@@ -86,6 +84,15 @@ RuleRow::RuleRow(const SortRule &rule, int matches, Actions actions, QWidget *pa
         effect->setOpacity(kOffOpacity);
         setGraphicsEffect(effect);
     }
+}
+
+void RuleRow::setMatches(int matches)
+{
+    if (matches == m_matches)
+        return;
+    m_matches = matches;
+    m_waiting->setText(QString::number(matches) + QStringLiteral(" waiting"));
+    m_waiting->setVisible(matches >= 1);
 }
 
 QString RuleRow::summaryText() const

@@ -13,7 +13,8 @@ class QToolButton;
 
 // One rule of the auto-sort page: its switch, name, summary with
 // destination, the number of files waiting for it, Edit and delete. The row
-// only reports; the page writes the rule list. Main thread.
+// only reports; the page writes the rule list. The count changes in place,
+// as the library and so the plan change, without a new row. Main thread.
 class RuleRow : public QWidget
 {
     Q_OBJECT
@@ -30,7 +31,8 @@ public:
 
     QCheckBox *enabledSwitch() const { return m_switch; }
     // Null when no file waits for the rule.
-    QLabel *waitingLabel() const { return m_waiting; }
+    QLabel *waitingLabel() const { return m_matches >= 1 ? m_waiting : nullptr; }
+    void setMatches(int matches);
     QPushButton *editButton() const { return m_edit; }
     QToolButton *deleteButton() const { return m_delete; }
     QString summaryText() const;
@@ -45,5 +47,6 @@ private:
     QPushButton *m_edit = nullptr;
     QToolButton *m_delete = nullptr;
     class ElidedLabel *m_summary = nullptr;
+    int m_matches = -1;
     qreal m_opacity = 1.0;
 };

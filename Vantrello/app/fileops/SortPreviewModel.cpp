@@ -4,10 +4,11 @@
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
-#include "Vantrello/platform/MimeIcon.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,8 +31,19 @@ SortPreviewModel::SortPreviewModel(QObject *parent)
 
 void SortPreviewModel::setPlan(const QList<AutoSorter::PlannedMove> &plan)
 {
+    QList<AutoSorter::PlannedMove> shown = plan.mid(0, kShownMoves);
+    // The page hands over its plan whenever anything on it changes; the rows
+    // are only laid out and drawn again when what they show changed.
+    const auto sameRow = [](const AutoSorter::PlannedMove &a, const AutoSorter::PlannedMove &b) {
+        return a.item.path() == b.item.path() && a.rule.destination == b.rule.destination;
+    };
+    const bool same = std::equal(shown.cbegin(), shown.cend(), m_moves.cbegin(), m_moves.cend(), sameRow);
+    if (same) {
+        m_moves = std::move(shown);
+        return;
+    }
     beginResetModel();
-    m_moves = plan.mid(0, kShownMoves);
+    m_moves = std::move(shown);
     endResetModel();
 }
 
@@ -55,9 +67,12 @@ QVariant SortPreviewModel::data(const QModelIndex &index, int role) const
     case PathRole:
         return move.item.path();
     case Qt::DecorationRole:
+        // Until the picture is made (off the main thread; the type's icon
+        // when the file has none) the row shows none: the type and theme
+        // look-ups of a plan's first drawing would hold up the window.
         if (std::optional<QImage> image = ThumbnailLoader::shared().image(move.item.path(), kThumbnailRequest))
             return *image;
-        return mimeIconImage(move.item.path(), kThumbnailRequest);
+        return {};
     }
     return {};
 }

@@ -7,8 +7,8 @@
 
 // The auto-sort page's preview: one row per planned move, at most the first
 // `kShownMoves` of the plan (the rest is only counted by the page). Rows are
-// painted by SortPreviewDelegate, so a long plan costs no widgets. Main
-// thread.
+// painted by SortPreviewDelegate, so a long plan costs no widgets; a row's
+// picture is the thumbnail loader's (none until it arrives). Main thread.
 class SortPreviewModel : public QAbstractListModel
 {
     Q_OBJECT
