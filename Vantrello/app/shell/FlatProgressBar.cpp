@@ -3,6 +3,7 @@
 #include "Vantrello/app/shell/RoundedFill.h"
 
 #include <QPainter>
+#include <QProxyStyle>
 
 #include <algorithm>
 
@@ -13,12 +14,33 @@ constexpr qreal kThickness = 8;
 // The unfilled track: the text colour, faint, reads on light and dark.
 constexpr qreal kTrackOpacity = 0.15;
 
+// QProgressBar::setValue repaints at once when the value moved by a chunk
+// of the style's groove (and at the ends of the range). The groove is only
+// asked for that, as this bar paints itself: an empty one means never but at
+// the ends, and every other value is painted through update(), with the rest
+// of the window.
+class NoSynchronousRepaints : public QProxyStyle
+{
+public:
+    QRect subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (element == SE_ProgressBarGroove)
+            return {};
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+};
+
 } // namespace
 
 FlatProgressBar::FlatProgressBar(QWidget *parent)
     : QProgressBar(parent)
 {
     setTextVisible(false);
+    // No base style: the proxy follows the application's style.
+    auto *style = new NoSynchronousRepaints;
+    style->setParent(this);
+    setStyle(style);
+    connect(this, &QProgressBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 void FlatProgressBar::paintEvent(QPaintEvent *)
