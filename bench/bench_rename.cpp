@@ -4,9 +4,10 @@
 // "Rename…", the sheet's own buttons. For each step: the time taken, the
 // longest time the main thread went without serving its event loop (goal
 // under 50 ms), and whether the sheet showed:
-//   - opening the sheet for 3,000 selected photos, until it is painted, and
-//     the second after it while its suggestions go on; twice (first and
-//     second opening after launch), then Cancel;
+//   - opening the sheet for 3,000 selected photos, until it is painted, the
+//     second after it while its suggestions go on, and the Pattern mode with
+//     a few letters typed into its name; twice (first and second opening
+//     after launch), then Cancel;
 //   - 1,000 notes with the same text renamed to one name (numbered " 2" to
 //     " 1000"): opening with their suggestions, "Rename 1000", and the
 //     library following the new names (selection, texts, rescan); then
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableView>
@@ -126,7 +128,6 @@ RenameSheet *openSheet(AppState &app, const QString &folder, const QStringList &
     QElapsedTimer clock;
     clock.start();
     button->click();
-    std::printf("  (the click itself: %lld ms)\n", qlonglong(clock.elapsed()));
     auto *sheet = qobject_cast<RenameSheet *>(window->renameSheet());
     if (!sheet) {
         report(what, clock.elapsed(), meter, "; NO SHEET");
@@ -149,29 +150,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
-class TimingApp : public QApplication
-{
-public:
-    using QApplication::QApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth++ > 0 || !qEnvironmentVariableIsSet("BENCH_TRACE")) {
-            const bool r = QApplication::notify(receiver, event);
-            --m_depth;
-            return r;
-        }
-        QElapsedTimer t;
-        t.start();
-        const bool r = QApplication::notify(receiver, event);
-        --m_depth;
-        if (t.elapsed() >= 15)
-            std::printf("    [slow event %d to %s (%s): %lld ms]\n", int(event->type()), receiver->metaObject()->className(),
-                        qPrintable(receiver->objectName()), qlonglong(t.elapsed()));
-        return r;
-    }
-    int m_depth = 0;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -182,7 +160,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     useDataFoldersIn(home.path() + QStringLiteral("/.data"));
-    TimingApp qtApp(argc, argv);
+    QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
 
     const QString photos = home.path() + QStringLiteral("/Documents/Photos");
@@ -236,6 +214,16 @@ int main(int argc, char **argv)
         clock.restart();
         settle(1000);
         report("  and the second after it", clock.elapsed(), meter);
+        // A new name for all of them, typed.
+        meter.reset();
+        clock.restart();
+        sheet->modeButton(RenameSheet::Mode::pattern)->click();
+        for (const QChar letter : QStringLiteral(" trip")) {
+            sheet->baseNameField()->insert(letter);
+            QCoreApplication::processEvents();
+        }
+        settle(200);
+        report("  Pattern, \"trip\" typed after the name", clock.elapsed() - 200, meter);
         sheet->cancelButton()->click();
         waitUntilSettled(store);
     }

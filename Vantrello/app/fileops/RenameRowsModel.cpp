@@ -63,10 +63,17 @@ RenameRowsModel::RenameRowsModel(QObject *parent)
 
 void RenameRowsModel::setRows(const QList<Row> &rows)
 {
-    m_positions.clear();
-    m_positions.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i)
-        m_positions.insert(rows.at(i).item.path(), i);
+    // New names for the same files (each keystroke in the options) keep the
+    // table of positions.
+    bool sameFiles = rows.size() == m_rows.size();
+    for (qsizetype i = 0; sameFiles && i < rows.size(); ++i)
+        sameFiles = rows.at(i).item.path() == m_rows.at(i).item.path();
+    if (!sameFiles) {
+        m_positions.clear();
+        m_positions.reserve(rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            m_positions.insert(rows.at(i).item.path(), i);
+    }
     if (rows.size() != m_rows.size()) {
         beginResetModel();
         m_rows = rows;
