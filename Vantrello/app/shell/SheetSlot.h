@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include <QDialog>
 #include <QPointer>
-
-class QDialog;
-class QWidget;
 
 // The place of one sheet over a window: at most one sheet at a time, shown
 // whenever it is asked for, and never in the way of the next one.
