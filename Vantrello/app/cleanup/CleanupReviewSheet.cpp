@@ -166,14 +166,14 @@ void CleanupReviewSheet::trashSelected()
 
 void CleanupReviewSheet::confirmAll()
 {
-    if (m_confirmation)
+    if (m_confirmation.sheet())
         return;
     const QString question = QStringLiteral("Move all %1 items to the Trash?").arg(m_card.items.size());
-    m_confirmation = openTrashConfirmation(
+    m_confirmation.open(openTrashConfirmation(
         this,
         {QStringLiteral("trashAllConfirmation"), question, {},
          QStringLiteral("Move %1 to Trash").arg(formatByteCount(CleanupCardView::cardSize(m_card)))},
-        [this] { moveToTrash(m_shown->paths()); });
+        [this] { moveToTrash(m_shown->paths()); }));
 }
 
 void CleanupReviewSheet::moveToTrash(const QStringList &paths)
@@ -185,5 +185,5 @@ void CleanupReviewSheet::moveToTrash(const QStringList &paths)
 
 QMessageBox *CleanupReviewSheet::confirmation() const
 {
-    return m_confirmation;
+    return qobject_cast<QMessageBox *>(m_confirmation.sheet());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Vantrello/app/shell/SheetSlot.h"
 #include "Vantrello/cleanup/CleanupCards.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <memory>
 
@@ -59,5 +59,5 @@ private:
     QTableView *m_table = nullptr;
     QPushButton *m_trashSelected = nullptr;
     QPushButton *m_trashAll = nullptr;
-    QPointer<QMessageBox> m_confirmation;
+    SheetSlot m_confirmation;
 };

@@ -167,18 +167,14 @@ void CleanupView::resizeEvent(QResizeEvent *event)
 
 void CleanupView::review(const CleanupCard &card)
 {
-    if (m_sheet)
+    if (m_sheet.sheet())
         return;
-    auto *sheet = new CleanupReviewSheet(card, m_store, m_app, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    m_sheet = sheet;
-    sheet->open();
+    m_sheet.open(new CleanupReviewSheet(card, m_store, m_app, this));
 }
 
 void CleanupView::confirmSafe()
 {
-    if (m_confirmation)
+    if (m_confirmation.sheet())
         return;
     const QList<CleanupCard> safe = safeSuggestionCards(m_store.cleanupCards());
     if (safe.isEmpty())
@@ -186,12 +182,12 @@ void CleanupView::confirmSafe()
     // The move takes exactly the files counted here: cards rebuilt while the
     // question is open (a rescan) add nothing to it.
     auto counted = std::make_shared<const CleanupTrashCheck>(safe);
-    m_confirmation = openTrashConfirmation(this,
-                                           {QStringLiteral("safeConfirmation"),
-                                            QStringLiteral("Move the safe suggestions to the Trash?"),
-                                            safeSuggestionsMessage(safe),
-                                            QStringLiteral("Move %1 Files to Trash").arg(itemCount(safe))},
-                                           [this, counted] { trashSafeSuggestions(counted); });
+    m_confirmation.open(openTrashConfirmation(this,
+                                              {QStringLiteral("safeConfirmation"),
+                                               QStringLiteral("Move the safe suggestions to the Trash?"),
+                                               safeSuggestionsMessage(safe),
+                                               QStringLiteral("Move %1 Files to Trash").arg(itemCount(safe))},
+                                              [this, counted] { trashSafeSuggestions(counted); }));
 }
 
 void CleanupView::trashSafeSuggestions(const std::shared_ptr<const CleanupTrashCheck> &counted)
@@ -203,10 +199,10 @@ void CleanupView::trashSafeSuggestions(const std::shared_ptr<const CleanupTrashC
 
 QMessageBox *CleanupView::confirmation() const
 {
-    return m_confirmation;
+    return qobject_cast<QMessageBox *>(m_confirmation.sheet());
 }
 
 CleanupReviewSheet *CleanupView::reviewSheet() const
 {
-    return m_sheet;
+    return qobject_cast<CleanupReviewSheet *>(m_sheet.sheet());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Vantrello/app/shell/SheetSlot.h"
 #include "Vantrello/cleanup/CleanupCards.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -63,6 +63,6 @@ private:
     QGridLayout *m_gridLayout = nullptr;
     QList<CleanupCardView *> m_cards;
     int m_columns = 0;
-    QPointer<QMessageBox> m_confirmation;
-    QPointer<CleanupReviewSheet> m_sheet;
+    SheetSlot m_confirmation;
+    SheetSlot m_sheet;
 };

@@ -305,7 +305,7 @@ void DuplicatesView::selectSuggested()
 
 void DuplicatesView::confirmMove()
 {
-    if (m_confirmation)
+    if (m_confirmation.sheet())
         return;
     const bool folders = folderMode();
     const qsizetype count = folders ? m_model.markedFolders().size() : m_model.marked().size();
@@ -325,7 +325,7 @@ void DuplicatesView::confirmMove()
     const QSet<QString> marks = folders ? m_model.markedFolders() : m_model.marked();
     const QStringList paths(marks.cbegin(), marks.cend());
     auto shown = std::make_shared<const DuplicateTrashCheck>(m_model, paths);
-    m_confirmation = openTrashConfirmation(this,
+    m_confirmation.open(openTrashConfirmation(this,
                                            {QStringLiteral("duplicatesConfirmation"),
                                             QStringLiteral("Move %1 %2 to the Trash?").arg(count).arg(noun), message,
                                             QStringLiteral("Move to Trash")},
@@ -333,7 +333,7 @@ void DuplicatesView::confirmMove()
                                                trashMarked(folders, paths, [shown](const QString &path) {
                                                    return shown->reasonToStay(path);
                                                });
-                                           });
+                                           }));
 }
 
 void DuplicatesView::trashMarked(bool folders, const QStringList &paths, const TrashCheck &check)
@@ -357,5 +357,5 @@ void DuplicatesView::trashMarked(bool folders, const QStringList &paths, const T
 
 QMessageBox *DuplicatesView::confirmation() const
 {
-    return m_confirmation;
+    return qobject_cast<QMessageBox *>(m_confirmation.sheet());
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Vantrello/app/shell/SheetSlot.h"
 #include "Vantrello/cleanup/DuplicateGroup.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 class AppState;
@@ -69,7 +69,7 @@ private:
     QWidget *m_findPage = nullptr;
     QWidget *m_runningPage = nullptr;
     EmptyStateView *m_nothingFound = nullptr;
-    QPointer<QMessageBox> m_confirmation;
+    SheetSlot m_confirmation;
     // The groups the list shows now (those of the current mode): how many,
     // and the first and last, by which a longer list is seen to extend them.
     struct Shown

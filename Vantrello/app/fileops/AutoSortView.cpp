@@ -229,7 +229,7 @@ bool AutoSortView::isUpToDate() const
 
 RuleEditor *AutoSortView::editor() const
 {
-    return m_editor;
+    return qobject_cast<RuleEditor *>(m_editor.sheet());
 }
 
 void AutoSortView::scheduleRender()
@@ -338,12 +338,9 @@ void AutoSortView::renderProgress()
 
 void AutoSortView::edit(const SortRule &rule)
 {
-    if (m_editor)
+    if (m_editor.sheet())
         return;
-    auto *editor = new RuleEditor(rule, [this](const SortRule &saved) { saveEditedRule(saved); }, this);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    m_editor = editor;
-    editor->open();
+    m_editor.open(new RuleEditor(rule, [this](const SortRule &saved) { saveEditedRule(saved); }, this));
 }
 
 void AutoSortView::startFromTemplate(const SortRule &rule)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Vantrello/app/shell/SheetSlot.h"
 #include "Vantrello/fileops/AutoSorter.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -107,5 +107,5 @@ private:
     SortPreviewModel *m_previewModel = nullptr;
     QListView *m_previewList = nullptr;
     QLabel *m_more = nullptr;
-    QPointer<RuleEditor> m_editor;
+    SheetSlot m_editor;
 };

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 
 namespace {
 
@@ -18,20 +19,61 @@ constexpr int kFieldHeight = 24;
 constexpr int kLineGap = 4;
 const QColor kProblemColor(0xE0, 0x7A, 0x00);
 
+// The new name's field without its text: an antialiased rounded outline,
+// which the raster engine strokes slowly. Drawn once per size and colours,
+// then copied onto each row.
+QPixmap fieldPicture(const QSize &size, const QColor &outline, const QColor &fill, qreal pixelRatio)
+{
+    const QString key = QStringLiteral("renameField:%1x%2:%3:%4:%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(outline.rgba())
+                            .arg(fill.rgba())
+                            .arg(pixelRatio);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = QPixmap(size * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(outline);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    painter.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
 } // namespace
 
 RenameRowsModel::RenameRowsModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
-    connect(&ThumbnailLoader::shared(), &ThumbnailLoader::loaded, this, [this] {
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0, ThumbnailColumn), index(int(m_rows.size()) - 1, ThumbnailColumn),
-                               {Qt::DecorationRole});
+    // Only the row whose picture arrived is painted again.
+    connect(&ThumbnailLoader::shared(), &ThumbnailLoader::loaded, this, [this](const QString &key) {
+        const QString suffix = QLatin1Char('#') + QString::number(kThumbnailRequest);
+        if (!key.endsWith(suffix))
+            return;
+        if (const std::optional<int> row = rowOf(key.chopped(suffix.size())))
+            Q_EMIT dataChanged(index(*row, ThumbnailColumn), index(*row, ThumbnailColumn), {Qt::DecorationRole});
     });
 }
 
 void RenameRowsModel::setRows(const QList<Row> &rows)
 {
+    // New names for the same files (each keystroke in the options) keep the
+    // table of positions.
+    bool sameFiles = rows.size() == m_rows.size();
+    for (qsizetype i = 0; sameFiles && i < rows.size(); ++i)
+        sameFiles = rows.at(i).item.path() == m_rows.at(i).item.path();
+    if (!sameFiles) {
+        m_positions.clear();
+        m_positions.reserve(rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            m_positions.insert(rows.at(i).item.path(), i);
+    }
     if (rows.size() != m_rows.size()) {
         beginResetModel();
         m_rows = rows;
@@ -52,15 +94,16 @@ void RenameRowsModel::setRow(int row, const QString &newName, bool include)
 
 std::optional<int> RenameRowsModel::rowOf(const QString &path) const
 {
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).item.path() == path)
-            return i;
-    }
-    return std::nullopt;
+    const auto found = m_positions.constFind(path);
+    if (found == m_positions.cend())
+        return std::nullopt;
+    return *found;
 }
 
 void RenameRowsModel::setLocked(bool locked)
 {
+    if (locked == m_locked)
+        return;
     m_locked = locked;
     if (!m_rows.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
@@ -178,10 +221,10 @@ void RenameNameDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                          Qt::ElideMiddle, nameRect.width()));
 
     const QRect field = fieldRect(option, index);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(option.palette.color(QPalette::Mid));
-    painter->setBrush(option.palette.color(enabled ? QPalette::Base : QPalette::Window));
-    painter->drawRoundedRect(QRectF(field).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    painter->drawPixmap(field.topLeft(),
+                        fieldPicture(field.size(), option.palette.color(QPalette::Mid),
+                                     option.palette.color(enabled ? QPalette::Base : QPalette::Window),
+                                     painter->device()->devicePixelRatioF()));
     painter->setFont(option.font);
     const QString newName = index.data(Qt::DisplayRole).toString();
     const QRect textRect = field.adjusted(6, 0, -6, 0);

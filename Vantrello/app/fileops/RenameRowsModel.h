@@ -3,6 +3,7 @@
 #include "Vantrello/library/FileItem.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -34,6 +35,7 @@ public:
     void setRows(const QList<Row> &rows);
     // Sets one row's name and switch (a suggestion that arrived).
     void setRow(int row, const QString &newName, bool include);
+    // The row of a file, in constant time.
     std::optional<int> rowOf(const QString &path) const;
     // Once renamed, nothing can be edited any more.
     void setLocked(bool locked);
@@ -54,6 +56,7 @@ Q_SIGNALS:
 
 private:
     QList<Row> m_rows;
+    QHash<QString, int> m_positions; // path -> row
     std::function<bool(const FileItem &)> m_reading;
     bool m_locked = false;
 };

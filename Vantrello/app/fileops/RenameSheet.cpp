@@ -371,7 +371,12 @@ void RenameSheet::updateControls()
     const QDateTime exampleDate =
         m_model->rows().isEmpty() ? QDateTime::currentDateTime() : m_model->rows().first().item.created();
     m_example->setText(QStringLiteral("Example: ") + patternName(pattern(), 0, exampleDate));
-    m_model->placeholdersChanged();
+    // Every row's placeholder changes only when reading starts or ends; a
+    // suggestion that arrives repaints its own row.
+    if (showProgress != m_placeholdersReading) {
+        m_placeholdersReading = showProgress;
+        m_model->placeholdersChanged();
+    }
 
     const bool locked = m_renamed || m_busy;
     for (QAbstractButton *button : std::as_const(m_modeButtons))

@@ -114,6 +114,8 @@ private:
     QList<FileItem> m_queue;
     bool m_taskRunning = false;
     bool m_fileUnderWay = false;
+    // Whether the rows' placeholders last read "Reading…".
+    bool m_placeholdersReading = false;
 
     RenameRowsModel *m_model = nullptr;
     QTableView *m_view = nullptr;

@@ -3,6 +3,7 @@
 #include "Vantrello/app/shell/RoundedFill.h"
 
 #include <QPainter>
+#include <QProxyStyle>
 
 #include <algorithm>
 
@@ -15,6 +16,22 @@ constexpr qreal kTrackOpacity = 0.15;
 // A busy bar's sliding stretch: its share of the track, and one pass.
 constexpr qreal kBusyShare = 0.4;
 constexpr qint64 kBusyPass = 1200;
+
+// QProgressBar::setValue repaints at once when the value moved by a chunk
+// of the style's groove (and at the ends of the range). The groove is only
+// asked for that, as this bar paints itself: an empty one means never but at
+// the ends, and every other value is painted through update(), with the rest
+// of the window.
+class NoSynchronousRepaints : public QProxyStyle
+{
+public:
+    QRect subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (element == SE_ProgressBarGroove)
+            return {};
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+};
 
 } // namespace
 
@@ -29,6 +46,11 @@ FlatProgressBar::FlatProgressBar(QWidget *parent)
         else
             m_busyFrames.stop();
     });
+    // No base style: the proxy follows the application's style.
+    auto *style = new NoSynchronousRepaints;
+    style->setParent(this);
+    setStyle(style);
+    connect(this, &QProgressBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 void FlatProgressBar::paintEvent(QPaintEvent *)

@@ -15,6 +15,10 @@
 // thread waits. While a scan keeps every core busy, each of those waits took
 // several milliseconds, and a progress bar repaints on every new value. This
 // bar is a few rows of plain fill, which the main thread paints by itself.
+//
+// A new value is painted with the window's next paint, never at once:
+// QProgressBar repaints a changed value synchronously, and that paints every
+// part of the window waiting for a paint (a whole list, say) once per value.
 class FlatProgressBar : public QProgressBar
 {
 public:

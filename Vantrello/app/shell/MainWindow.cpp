@@ -70,6 +70,20 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     });
     connect(&app, &AppState::showInspectorChanged, this, &MainWindow::updateInspector);
     connect(&app, &AppState::renameItemsChanged, this, &MainWindow::updateRenameSheet);
+    connect(&m_renameSheet, &SheetSlot::closed, this, [this] {
+        // However the sheet went, the request it showed is over; one made
+        // while it was open shows now.
+        if (m_app.renameItems() == m_renameShown)
+            m_app.setRenameItems(std::nullopt);
+        else
+            updateRenameSheet();
+    });
+    // "OK" or Escape: the error has been seen. One whose alert never showed
+    // stays for the next window.
+    connect(&m_alert, &SheetSlot::closed, this, [this](bool shown) {
+        if (shown)
+            m_store.setLastError(QString());
+    });
     connect(&app, &AppState::lookChanged, this, &MainWindow::updateLook);
     connect(&store, &LibraryStore::lastErrorChanged, this, &MainWindow::updateAlert);
     // AppState::quickLookURL is presented by the preview window, which
@@ -88,6 +102,14 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     updateLook();
     updateRenameSheet();
     updateAlert();
+}
+
+MainWindow::~MainWindow()
+{
+    // The rename sheet goes with the window, and so does its request.
+    disconnect(&m_app, nullptr, this, nullptr);
+    if (m_renameSheet.sheet() && m_app.renameItems() == m_renameShown)
+        m_app.setRenameItems(std::nullopt);
 }
 
 void MainWindow::focusSearchField()
@@ -135,40 +157,30 @@ void MainWindow::updateRenameSheet()
 {
     const std::optional<QList<FileItem>> &items = m_app.renameItems();
     if (!items) {
-        if (m_renameSheet)
-            m_renameSheet->close();
+        m_renameSheet.close();
         return;
     }
     // The sheet shows the list it was opened with until it closes.
-    if (m_renameSheet)
+    if (m_renameSheet.sheet())
         return;
-    auto *sheet = new RenameSheet(*items, m_store, Renamer::shared(),
-                                  RenameSheet::Naming{programNamingModel(), namingModelAvailable()}, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    // However the sheet goes away, the items it was showing go with it.
-    connect(sheet, &QDialog::finished, this, [this] {
-        if (m_app.renameItems())
-            m_app.setRenameItems(std::nullopt);
-    });
-    m_renameSheet = sheet;
-    sheet->open();
+    m_renameShown = *items;
+    m_renameSheet.open(new RenameSheet(*items, m_store, Renamer::shared(),
+                                       RenameSheet::Naming{programNamingModel(), namingModelAvailable()}, this));
 }
 
 void MainWindow::updateAlert()
 {
     const QString &error = m_store.lastError();
     if (error.isNull()) {
-        if (m_alert)
-            m_alert->close();
+        m_alert.close();
         return;
     }
-    if (m_alert) {
-        m_alert->setText(error);
+    if (QMessageBox *open = alert()) {
+        open->setText(error);
         return;
     }
     auto *alert = new QMessageBox(this);
     alert->setObjectName(QStringLiteral("errorAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setIcon(QMessageBox::Warning);
     // The message is text from elsewhere (file names in it): plain text as
     // the main text, the title as the window title.
@@ -177,10 +189,7 @@ void MainWindow::updateAlert()
     alert->setText(error);
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setEscapeButton(QMessageBox::Ok);
-    // "OK" or Escape: the error has been seen.
-    connect(alert, &QMessageBox::finished, this, [this] { m_store.setLastError(QString()); });
-    m_alert = alert;
-    alert->open();
+    m_alert.open(alert);
 }
 
 void MainWindow::updateLook()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Vantrello/app/shell/SheetSlot.h"
+#include "Vantrello/library/FileItem.h"
+
 #include <QDialog>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPointer>
 
 class AppState;
 class DetailRouter;
@@ -18,7 +20,10 @@ class SidebarView;
 // The main window (object name "main"): sidebar | detail | inspector in a
 // split view, the toolbar with the search field bound to AppState::query,
 // the rename sheet while AppState::renameItems is set and the "Something
-// went wrong" alert while LibraryStore::lastError is set.
+// went wrong" alert while LibraryStore::lastError is set. Each shows
+// whenever it is asked for (see SheetSlot); however the rename sheet goes,
+// also with the window, its request ends, and a request made while it was
+// open is shown next.
 //
 // Each time it is shown it installs AppState::openMainWindow: the action
 // shows and raises this window, or opens a new one (showNewMainWindow) once
@@ -32,6 +37,7 @@ class MainWindow : public QMainWindow
 
 public:
     MainWindow(LibraryStore &store, AppState &app, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     void focusSearchField();
 
@@ -41,8 +47,8 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     QWidget *inspector() const { return m_inspector; }
     // The open rename sheet and alert; null while not presented.
-    QDialog *renameSheet() const { return m_renameSheet; }
-    QMessageBox *alert() const { return m_alert; }
+    QDialog *renameSheet() const { return m_renameSheet.sheet(); }
+    QMessageBox *alert() const { return qobject_cast<QMessageBox *>(m_alert.sheet()); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,8 +69,9 @@ private:
     SidebarView *m_sidebar = nullptr;
     DetailRouter *m_router = nullptr;
     QWidget *m_inspector = nullptr;
-    QPointer<QDialog> m_renameSheet;
-    QPointer<QMessageBox> m_alert;
+    SheetSlot m_renameSheet;
+    QList<FileItem> m_renameShown; // the request the open rename sheet shows
+    SheetSlot m_alert;
 };
 
 // Makes a new main window that deletes itself when closed, shows it and

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -79,6 +80,42 @@ TEST(FlatProgressBar, FillsItsShareOfTheTrackFromTheStartEdge)
         if (c.filled > 0 && c.filled < 200)
             EXPECT_NEAR(filled.first, c.fromRight ? 200 - c.filled : 0, 2);
     }
+}
+
+// A new value is painted with the window's next paint: painting at once
+// would also paint everything else of the window waiting for a paint (a
+// whole list, say), once per value, which a quickly moving bar turned into
+// one paint of the window per step.
+TEST(FlatProgressBar, ANewValueWaitsForTheWindowsNextPaint)
+{
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *bar = new FlatProgressBar(&window);
+    layout->addWidget(bar);
+    bar->setRange(0, 10);
+    window.resize(300, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    bar->installEventFilter(&counter);
+    for (int value = 1; value <= 5; ++value) {
+        bar->setValue(value);
+        EXPECT_EQ(counter.paints, 0) << value;
+    }
+    // Then once, at the value it reached.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_NEAR(filledColumns(*bar).count, bar->width() / 2, 2);
 }
 
 // A tall bar keeps its thin line, centred; the track shows around the fill

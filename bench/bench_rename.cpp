@@ -1,0 +1,272 @@
+// The rename sheet in the running program, with its store, text index, hooks
+// and main window live in a temporary home (HOME and the data folders point
+// into it), driven as a user does: a selection, the selection bar's
+// "Rename…", the sheet's own buttons. For each step: the time taken, the
+// longest time the main thread went without serving its event loop (goal
+// under 50 ms), and whether the sheet showed:
+//   - opening the sheet for 3,000 selected photos, until it is painted, the
+//     second after it while its suggestions go on, and the Pattern mode with
+//     a few letters typed into its name; twice (first and second opening
+//     after launch), then Cancel;
+//   - 1,000 notes with the same text renamed to one name (numbered " 2" to
+//     " 1000"): opening with their suggestions, "Rename 1000", and the
+//     library following the new names (selection, texts, rescan); then
+//     "Undo" and the same again, so the second run is measured too.
+//
+//   bench_rename            (offscreen unless QT_QPA_PLATFORM is set: under
+//                            an X server, QT_QPA_PLATFORM=xcb)
+#include "EventLoopMeter.h"
+#include "SyntheticHome.h"
+
+#include "Vantrello/app/fileops/RenameSheet.h"
+#include "Vantrello/app/library/SelectionBar.h"
+#include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/Application.h"
+#include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/platform/Defaults.h"
+#include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/LibraryStore.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kPhotos = 3'000;
+constexpr int kNotes = 1'000;
+
+// Counts the paints of a widget, to tell when the sheet was first drawn.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget)
+    {
+        widget->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+bool settled(LibraryStore &store)
+{
+    return QThreadPool::globalInstance()->activeThreadCount() == 0 && !store.isScanning()
+        && !store.textIndex().isRunning() && !store.textIndex().isChoosingWork();
+}
+
+void waitUntilSettled(LibraryStore &store)
+{
+    settle(50);
+    QElapsedTimer limit;
+    limit.start();
+    runUntil([&] { return (settled(store)) || limit.elapsed() > 120'000; });
+}
+
+MainWindow *mainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<MainWindow *>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+QPushButton *renameButtonOfSelectionBar(MainWindow &window)
+{
+    for (SelectionBar *bar : window.findChildren<SelectionBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QPushButton *button : bar->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("Rename…"))
+                return button;
+        }
+    }
+    return nullptr;
+}
+
+void report(const char *what, qint64 ms, const StallMeter &meter, const char *note = "")
+{
+    std::printf("%-46s %6lld ms; longest main-thread gap %4lld ms (goal < 50)%s\n", what, qlonglong(ms),
+                qlonglong(meter.longest()), note);
+}
+
+// Selects `paths` in the folder's page and clicks "Rename…"; runs until the
+// sheet is shown and painted (at most 20 s). Null when it never showed.
+RenameSheet *openSheet(AppState &app, const QString &folder, const QStringList &paths, StallMeter &meter,
+                       const char *what)
+{
+    app.setSidebar(SidebarItem::ofLocation(folder));
+    app.setSelection(QSet<QString>(paths.cbegin(), paths.cend()));
+    settle(500);
+    MainWindow *window = mainWindow();
+    QPushButton *button = window ? renameButtonOfSelectionBar(*window) : nullptr;
+    if (!button) {
+        std::printf("%s: no Rename… button\n", what);
+        return nullptr;
+    }
+    meter.reset();
+    QElapsedTimer clock;
+    clock.start();
+    button->click();
+    auto *sheet = qobject_cast<RenameSheet *>(window->renameSheet());
+    if (!sheet) {
+        report(what, clock.elapsed(), meter, "; NO SHEET");
+        return nullptr;
+    }
+    PaintCounter painted(sheet->rowsView()->viewport());
+    runUntil([&] {
+        return (sheet->windowHandle() && sheet->windowHandle()->isExposed() && painted.paints > 0)
+            || clock.elapsed() > 20'000;
+    });
+    const bool shown = painted.paints > 0;
+    report(what, clock.elapsed(), meter, shown ? "" : "; THE SHEET NEVER SHOWED");
+    return shown ? sheet : nullptr;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    useDataFoldersIn(home.path() + QStringLiteral("/.data"));
+    QApplication qtApp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantrello"));
+
+    const QString photos = home.path() + QStringLiteral("/Documents/Photos");
+    const QString notes = home.path() + QStringLiteral("/Documents/Notes");
+    QDir().mkpath(photos);
+    QDir().mkpath(notes);
+    QStringList photoPaths;
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        for (int i = 0; i < kPhotos; ++i) {
+            image.fill(QColor::fromHsv(i % 360, 160, 200));
+            QPainter(&image).drawText(4, 30, QString::number(i));
+            const QString path = photos + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            image.save(path, "JPEG", 60);
+            photoPaths.append(path);
+        }
+    }
+    QStringList notePaths;
+    for (int i = 0; i < kNotes; ++i) {
+        const QString path = notes + QStringLiteral("/note %1.txt").arg(i);
+        writeFile(path, "Meeting notes\nThe quarterly planning, what was agreed and who does what next.\n");
+        notePaths.append(path);
+    }
+
+    Defaults &defaults = Defaults::shared();
+    defaults.setValue(QStringLiteral("roots"), QJsonArray{home.path() + QStringLiteral("/Documents")});
+    defaults.setValue(QStringLiteral("onboarded"), true);
+    defaults.setValue(QStringLiteral("ocrEnabled"), false);
+    LibraryStore &store = LibraryStore::shared();
+    AppState &app = AppState::shared();
+    Application application(store, app);
+    QElapsedTimer clock;
+    clock.start();
+    application.start();
+    settle(200);
+    runUntil([&] { return store.lastScan().has_value(); });
+    waitUntilSettled(store);
+    std::printf("library: %lld records, %lld texts read, in %.1f s; platform %s\n\n",
+                qlonglong(store.snapshot().items().size()), qlonglong(store.textIndex().texts().size()),
+                double(clock.elapsed()) / 1000.0, qPrintable(QGuiApplication::platformName()));
+
+    StallMeter meter;
+    int notShown = 0;
+    for (const char *round : {"first", "second"}) {
+        const QByteArray what = QByteArray("open the sheet for 3,000 photos (") + round + ")";
+        RenameSheet *sheet = openSheet(app, photos, photoPaths, meter, what.constData());
+        if (!sheet) {
+            ++notShown;
+            continue;
+        }
+        clock.restart();
+        settle(1000);
+        report("  and the second after it", clock.elapsed(), meter);
+        // A new name for all of them, typed.
+        meter.reset();
+        clock.restart();
+        sheet->modeButton(RenameSheet::Mode::pattern)->click();
+        for (const QChar letter : QStringLiteral(" trip")) {
+            sheet->baseNameField()->insert(letter);
+            QCoreApplication::processEvents();
+        }
+        settle(200);
+        report("  Pattern, \"trip\" typed after the name", clock.elapsed() - 200, meter);
+        sheet->cancelButton()->click();
+        waitUntilSettled(store);
+    }
+
+    for (const char *round : {"first", "second"}) {
+        const QByteArray what = QByteArray("1,000 notes to one name (") + round + "): open";
+        RenameSheet *sheet = openSheet(app, notes, notePaths, meter, what.constData());
+        if (!sheet) {
+            ++notShown;
+            continue;
+        }
+        clock.restart();
+        runUntil([&] { return !sheet->loadingSuggestions() || clock.elapsed() > 120'000; });
+        QSet<QString> names;
+        for (const QString &name : sheet->suggestions())
+            names.insert(name);
+        std::printf("  %lld suggestions, %lld different\n", qlonglong(sheet->suggestions().size()),
+                    qlonglong(names.size()));
+        report("  with the suggestions", clock.elapsed(), meter);
+
+        meter.reset();
+        clock.restart();
+        sheet->renameButton()->click();
+        runUntil([&] { return sheet->isRenamed() || clock.elapsed() > 120'000; });
+        report("  Rename 1000", clock.elapsed(), meter);
+        waitUntilSettled(store);
+        report("  and the library following", clock.elapsed(), meter);
+
+        // The new names back, for the second round.
+        notePaths.clear();
+        for (const QString &path : app.selection())
+            notePaths.append(path);
+        std::printf("  %lld renamed files selected\n", qlonglong(notePaths.size()));
+        meter.reset();
+        clock.restart();
+        sheet->undoButton()->click();
+        runUntil([&] { return !mainWindow() || !mainWindow()->renameSheet() || clock.elapsed() > 120'000; });
+        waitUntilSettled(store);
+        report("  Undo and the library following", clock.elapsed(), meter);
+        notePaths.clear();
+        for (int i = 0; i < kNotes; ++i)
+            notePaths.append(notes + QStringLiteral("/note %1.txt").arg(i));
+    }
+    std::printf("\nsheets that never showed: %d of 4\n", notShown);
+    return 0;
+}
