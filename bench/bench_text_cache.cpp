@@ -7,13 +7,17 @@
 //  - moving every file through TextIndex::move in one go, as a sort does:
 //    the time of the calls, the cache writes that follow (goal: one), the
 //    longest main-thread stall after the calls (goal < 50 ms), bytes written
-//    and memory.
+//    and memory;
+//  - after reading: the first text search over the index (goal < 100 ms) and
+//    the resident memory against the text size, counted as the texts'
+//    characters (UTF-16 code units) at two bytes each (goal <= 1.5x).
 //
 //   bench_text_cache [texts, default 20000]
 #include "EventLoopMeter.h"
 #include "SearchCorpus.h"
 
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/search/SearchFilter.h"
 #include "Vantrello/search/TextIndex.h"
 
 #include <QCoreApplication>
@@ -22,8 +26,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QMutex>
+
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -64,7 +71,10 @@ int main(int argc, char **argv)
     const int textCount = argc > 1 ? std::max(1, atoi(argv[1])) : 20'000;
     QTemporaryDir folder;
 
-    const SearchCorpus corpus = generateSearchCorpus(200'000, textCount);
+    SearchCorpus corpus = generateSearchCorpus(200'000, textCount);
+    qint64 characters = 0;
+    for (const QString &text : std::as_const(corpus.texts))
+        characters += text.size();
     // Every text as a text document of the library, so that the index reads
     // them all.
     QList<FileItem> items;
@@ -84,8 +94,12 @@ int main(int argc, char **argv)
     Defaults defaults(folder.path() + QStringLiteral("/defaults.json"));
     const QString cachePath = folder.path() + QStringLiteral("/text-cache.json");
     TextIndex index(defaults, cachePath);
-    index.setReader([&corpus](const FileItem &item, bool, const CancellationToken &) {
-        return TextCacheEntry{item.modified(), corpus.texts.value(item.path()), std::nullopt};
+    // Each text is handed over as the reader would read it, and the corpus
+    // lets it go: what stays resident after reading is the index's own.
+    QMutex corpusLock;
+    index.setReader([&](const FileItem &item, bool, const CancellationToken &) {
+        QMutexLocker locker(&corpusLock);
+        return TextCacheEntry{item.modified(), corpus.texts.take(item.path()), std::nullopt};
     });
     int writes = 0;
     QObject::connect(&index, &TextIndex::cacheWritten, [&] { ++writes; });
@@ -109,6 +123,22 @@ int main(int argc, char **argv)
                 "%.1f MB\n",
                 built / 1e6, finalSize / 1e6, double(built) / double(finalSize),
                 encodeTextCache(index.cache()).size() / 1e6);
+
+    // The first text search after reading, and what the texts cost.
+    clock.restart();
+    const qsizetype found = SearchFilter::apply(SearchFilter::parse(QStringLiteral("\"quarterly revenue forecast\""),
+                                                                    QDateTime::currentDateTimeUtc()),
+                                                items, index.texts(), index.labels())
+                                .size();
+    std::printf("\nfirst text search after reading: %.1f ms, %lld found (goal < 100 ms)\n",
+                double(clock.nsecsElapsed()) / 1e6, qlonglong(found));
+    settle(2000);
+    // Memory freed while reading is given back, as it is to later use.
+    malloc_trim(0);
+    const double textMb = double(characters) * 2 / 1e6;
+    std::printf("resident memory after reading %.0f MB; text %.1f M characters = %.0f MB at 2 bytes each: %.2fx "
+                "(goal <= 1.5x)\n",
+                residentKb() / 1e3, characters / 1e6, textMb, residentKb() / 1e3 / textMb);
 
     // Every file moved, in one go.
     writes = 0;

@@ -52,7 +52,7 @@ TEST_F(TextIndexTest, ReadsTheLibraryAndSavesWhatItRead)
     EXPECT_EQ(index->progress(), 0.0);
     ASSERT_TRUE(finishRun(*index));
 
-    const QHash<QString, QString> expected = {{notes.path(), QStringLiteral("alpha beta")},
+    const IndexedTexts expected = {{notes.path(), QStringLiteral("alpha beta")},
                                               {code.path(), QStringLiteral("int x;")}};
     EXPECT_EQ(index->texts(), expected);
     EXPECT_TRUE(index->labels().isEmpty());
@@ -183,7 +183,7 @@ TEST_F(TextIndexTest, MovesCarryEntriesToTheNewPath)
     const QString moved = m_home.filePath(QStringLiteral("Documents/notes.txt"));
     QSignalSpy textsChanged(index.get(), &TextIndex::textsChanged);
     index->move(notes.path(), moved);
-    EXPECT_EQ(index->texts(), (QHash<QString, QString>{{moved, QStringLiteral("alpha")}}));
+    EXPECT_EQ(index->texts(), (IndexedTexts{{moved, QStringLiteral("alpha")}}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return textsChanged.count() == 1; }, 10'000));
     EXPECT_EQ(savedCache(*index)->keys(), QList<QString>{moved});
 
