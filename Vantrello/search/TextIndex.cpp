@@ -254,6 +254,7 @@ void TextIndex::update(const QList<FileItem> &items)
     // What the file holds is not read again: the choice waits for it.
     if (m_loading) {
         m_updateAfterLoading = true;
+        m_choosing = true;
         return;
     }
     const quint64 generation = ++m_generation;

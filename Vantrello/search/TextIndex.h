@@ -87,7 +87,7 @@ public:
     // library), cancelling the run under way. Does nothing while reading is
     // off. Returns at once: the files are chosen on a worker; then total,
     // processed and isRunning are set and reading starts (isChoosingWork
-    // is true until then).
+    // is true until then, also while the choice waits for the cache file).
     void update(const QList<FileItem> &items);
     bool isChoosingWork() const { return m_choosing; }
 
