@@ -186,8 +186,9 @@ void TextIndex::takeLoaded(TextMaps maps, bool rewriteWanted)
     }
     if (m_changed)
         write();
+    // A copy: update() replaces m_lastItems.
     if (std::exchange(m_updateAfterLoading, false))
-        update(m_lastItems);
+        update(QList<FileItem>(m_lastItems));
 }
 
 double TextIndex::progress() const
