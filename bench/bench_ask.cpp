@@ -3,7 +3,8 @@
 // in memory (no files). Prints p50, p95 and the slowest run per question and
 // over all questions (the goal: p95 under 30 ms on one core), and the first
 // and second question after the texts were read (each folded as it is read,
-// on the pool's threads: that time is printed apart). Run on one core:
+// on the pool's threads) and the search keys made ahead (as the program does
+// after a scan and after texts were read), both timed apart. Run on one core:
 //   taskset -c 0 bench/bench_ask
 //
 // With "everyday" as the first argument, the library is instead a home of
@@ -24,6 +25,7 @@
 #include "SearchCorpus.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/search/PassageRetrieval.h"
+#include "Vantrello/search/SearchKeys.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -118,6 +120,10 @@ int main(int argc, char **argv)
         return retrievePassages(question, library.items, texts, library.labels, 5).size();
     };
     const QStringList &asked = everyday ? exampleQuestions() : questions();
+    // What the program makes ahead after a scan and after texts were read.
+    timer.restart();
+    prepareSearchKeys(library.items, texts, library.labels);
+    out << "search keys made ahead: " << timer.nsecsElapsed() / 1e6 << " ms\n";
     for (const char *which : {"first", "second"}) {
         timer.restart();
         ask(asked.first());

@@ -2,7 +2,8 @@
 // records with 20,000 indexed texts and 10,000 labelled images, held in
 // memory (no files). Prints p50 and p95 per query and over all queries, and
 // the first and second search after the texts were read (each folded as it
-// is read, on the pool's threads: that time is printed apart);
+// is read, on the pool's threads) and the search keys made ahead (as the
+// program does after a scan and after texts were read), both timed apart;
 // then the same for everyday queries of every kind (dates over the whole
 // library, kinds with sizes and dates together, sources, folders, words),
 // with the slowest single search of each and of all.
@@ -17,6 +18,7 @@
 #include "SearchCorpus.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/search/RecordSignatures.h"
+#include "Vantrello/search/SearchKeys.h"
 #include "Vantrello/search/SearchFilter.h"
 
 #include <QCoreApplication>
@@ -104,6 +106,11 @@ int main(int argc, char **argv)
         out << "results written to " << dumpFile << "\n";
         return 0;
     }
+    // What the program makes ahead after a scan and after texts were read
+    // (with the smart collections, off the main thread).
+    timer.restart();
+    prepareSearchKeys(library.items, texts, library.labels);
+    out << "search keys made ahead: " << timer.nsecsElapsed() / 1e6 << " ms\n";
     for (const char *which : {"first", "second"}) {
         timer.restart();
         const qsizetype hits = search(QStringLiteral("\"quarterly revenue forecast\""));

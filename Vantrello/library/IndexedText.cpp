@@ -57,6 +57,9 @@ IndexedText::IndexedText(QStringView text)
         original = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     } else {
         original = text.toUtf8();
+        // Made with room for three bytes per unit: kept for the whole run,
+        // so cut to what it holds.
+        original.squeeze();
     }
     m_data = std::make_shared<const Data>(text.size(), form, fold(text), std::move(original));
 }

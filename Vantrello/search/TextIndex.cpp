@@ -175,6 +175,9 @@ void TextIndex::takeLoaded(TextMaps maps, bool rewriteWanted)
         Q_EMIT textsChanged();
     if (hasLabels)
         Q_EMIT labelsChanged();
+    // Collections made before the file was in lacked its texts.
+    if (hasTexts || hasLabels)
+        Q_EMIT batchApplied();
     // An earlier form, a torn or damaged file, or one mostly dead: written
     // whole now, in the background, rather than with the first change, which
     // a run killed early never makes. Changes made while the file was read

@@ -178,7 +178,8 @@ Q_SIGNALS:
     void processedChanged();
     void totalChanged();
     // After a run's batches were taken in (every 100 entries and at the end
-    // of a run): texts() and labels() are worth classifying again.
+    // of a run), and once the cache file's entries are in: texts() and
+    // labels() are worth classifying again.
     void batchApplied();
     // The cache file was written (appended to or replaced).
     void cacheWritten();
