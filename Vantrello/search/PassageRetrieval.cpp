@@ -1,8 +1,8 @@
 #include "Vantrello/search/PassageRetrieval.h"
 
+#include "Vantrello/library/GramSignature.h"
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/search/ByteSearch.h"
-#include "Vantrello/library/GramSignature.h"
 #include "Vantrello/search/IndexPositions.h"
 #include "Vantrello/search/LabelListing.h"
 #include "Vantrello/search/NameListing.h"
@@ -10,11 +10,9 @@
 #include "Vantrello/search/SearchText.h"
 #include "Vantrello/search/TextListing.h"
 
-#include <QMutex>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
