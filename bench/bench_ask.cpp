@@ -2,8 +2,9 @@
 // 200,000 records with 20,000 indexed texts and 10,000 labelled images, held
 // in memory (no files). Prints p50, p95 and the slowest run per question and
 // over all questions (the goal: p95 under 30 ms on one core), and the first
-// question after the texts arrive (which folds every text once, as the
-// first search does). Run on one core:
+// and second question after the texts were read (each folded as it is read,
+// on the pool's threads) and the search keys made ahead (as the program does
+// after a scan and after texts were read), both timed apart. Run on one core:
 //   taskset -c 0 bench/bench_ask
 //
 // With "everyday" as the first argument, the library is instead a home of
@@ -22,12 +23,15 @@
 #include "EverydayHome.h"
 #include "LatencyTable.h"
 #include "SearchCorpus.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/search/PassageRetrieval.h"
+#include "Vantrello/search/SearchKeys.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <vector>
@@ -63,10 +67,11 @@ const QStringList &exampleQuestions()
 // Writes what each of `asked` retrieves from `library` at several limits.
 void dumpPassages(QTextStream &out, const SearchCorpus &library, const QStringList &asked)
 {
+    const IndexedTexts texts = indexedTexts(library.texts);
     for (const QString &question : asked) {
         for (const int limit : {1, 5, 40, 400}) {
             const QList<RetrievedPassage> passages =
-                retrievePassages(question, library.items, library.texts, library.labels, limit);
+                retrievePassages(question, library.items, texts, library.labels, limit);
             out << "== " << question << " (limit " << limit << "): " << passages.size() << "\n";
             for (const RetrievedPassage &passage : passages)
                 out << passage.score << " " << passage.id() << "\n" << passage.snippet << "\n";
@@ -107,13 +112,24 @@ int main(int argc, char **argv)
     out << "library: " << library.items.size() << " records, " << library.texts.size() << " texts, "
         << library.labels.size() << " labelled images; generated in " << timer.elapsed() << " ms\n";
 
-    const auto ask = [&library](const QString &question) {
-        return retrievePassages(question, library.items, library.texts, library.labels, 5).size();
-    };
     timer.restart();
+    const IndexedTexts texts = indexedTexts(library.texts);
+    out << "texts read (folded on " << backgroundPool().maxThreadCount() << " threads) in "
+        << timer.elapsed() << " ms\n";
+    const auto ask = [&](const QString &question) {
+        return retrievePassages(question, library.items, texts, library.labels, 5).size();
+    };
     const QStringList &asked = everyday ? exampleQuestions() : questions();
-    ask(asked.first());
-    out << "first question (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms\n\n";
+    // What the program makes ahead after a scan and after texts were read.
+    timer.restart();
+    prepareSearchKeys(library.items, texts, library.labels);
+    out << "search keys made ahead: " << timer.nsecsElapsed() / 1e6 << " ms\n";
+    for (const char *which : {"first", "second"}) {
+        timer.restart();
+        ask(asked.first());
+        out << which << " question after reading: " << timer.nsecsElapsed() / 1e6 << " ms (goal < 100 ms)\n";
+    }
+    out << "\n";
 
     printLatencyTable(out, asked, runs, ask,
                       {QStringLiteral("question"), 48, QStringLiteral("passages"), QStringLiteral("questions"),

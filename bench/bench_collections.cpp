@@ -29,7 +29,7 @@ const char *const kNameWords[] = {"IMG", "Scan", "Document", "Screenshot", "Invo
 struct Library
 {
     QList<FileItem> items;
-    QHash<QString, QString> texts;
+    IndexedTexts texts;
     QHash<QString, QStringList> labels;
 };
 

@@ -188,8 +188,8 @@ int main(int argc, char **argv)
         LibraryStore store(std::move(services));
         const auto notesRead = [&] {
             int read = 0;
-            for (const QString &text : store.textIndex().texts())
-                read += text.startsWith(QLatin1String("Meeting notes")) ? 1 : 0;
+            for (const IndexedText &text : store.textIndex().texts())
+                read += text.text().startsWith(QLatin1String("Meeting notes")) ? 1 : 0;
             return read;
         };
         QElapsedTimer clock;

@@ -1,7 +1,9 @@
 // Latency of a search (parse + apply) over a generated library of 200,000
 // records with 20,000 indexed texts and 10,000 labelled images, held in
 // memory (no files). Prints p50 and p95 per query and over all queries, and
-// the first search after the texts arrive (which folds every text once);
+// the first and second search after the texts were read (each folded as it
+// is read, on the pool's threads) and the search keys made ahead (as the
+// program does after a scan and after texts were read), both timed apart;
 // then the same for everyday queries of every kind (dates over the whole
 // library, kinds with sizes and dates together, sources, folders, words),
 // with the slowest single search of each and of all.
@@ -14,7 +16,9 @@
 
 #include "LatencyTable.h"
 #include "SearchCorpus.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/search/RecordSignatures.h"
+#include "Vantrello/search/SearchKeys.h"
 #include "Vantrello/search/SearchFilter.h"
 
 #include <QCoreApplication>
@@ -56,10 +60,14 @@ int main(int argc, char **argv)
         << textChars / 1'000'000.0 << " M characters), " << library.labels.size() << " labelled images; generated in "
         << timer.elapsed() << " ms\n";
 
+    timer.restart();
+    const IndexedTexts texts = indexedTexts(library.texts);
+    out << "texts read (folded on " << backgroundPool().maxThreadCount() << " threads) in "
+        << timer.elapsed() << " ms\n";
     const auto found = [&](const QString &query) {
         const QList<SearchFilter> filters =
             SearchFilter::parse(query, dumpFile.isEmpty() ? QDateTime::currentDateTimeUtc() : now);
-        return SearchFilter::apply(filters, library.items, library.texts, library.labels);
+        return SearchFilter::apply(filters, library.items, texts, library.labels);
     };
     const auto search = [&found](const QString &query) { return found(query).size(); };
     QStringList queries;
@@ -98,10 +106,18 @@ int main(int argc, char **argv)
         out << "results written to " << dumpFile << "\n";
         return 0;
     }
+    // What the program makes ahead after a scan and after texts were read
+    // (with the smart collections, off the main thread).
     timer.restart();
-    const qsizetype coldHits = search(QStringLiteral("\"quarterly revenue forecast\""));
-    out << "first text search (folds every text): " << timer.nsecsElapsed() / 1e6 << " ms, " << coldHits
-        << " found\n\n";
+    prepareSearchKeys(library.items, texts, library.labels);
+    out << "search keys made ahead: " << timer.nsecsElapsed() / 1e6 << " ms\n";
+    for (const char *which : {"first", "second"}) {
+        timer.restart();
+        const qsizetype hits = search(QStringLiteral("\"quarterly revenue forecast\""));
+        out << which << " text search after reading: " << timer.nsecsElapsed() / 1e6 << " ms, " << hits
+            << " found (goal < 100 ms)\n";
+    }
+    out << "\n";
 
     // What the search keeps per record of the library besides the records.
     const RecordSignatures::Footprint keys = RecordSignatures::of(library.items)->footprint();

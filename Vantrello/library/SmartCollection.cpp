@@ -380,10 +380,9 @@ int smartCollectionScore(SmartCollection collection, const QString &normalizedNa
 namespace {
 
 // The collection of one item, or none.
-std::optional<SmartCollection> classifyItem(const FileItem &item, const QHash<QString, QString> &texts,
+std::optional<SmartCollection> classifyItem(const FileItem &item, const IndexedTexts &texts,
                                             const QHash<QString, QStringList> &labels)
 {
-    static const QString noText;
     static const QStringList noLabels;
     static const QString receiptLabel = QStringLiteral("receipt");
 
@@ -391,7 +390,7 @@ std::optional<SmartCollection> classifyItem(const FileItem &item, const QHash<QS
     if (!isImage && item.category() != FileCategory::documents)
         return std::nullopt;
     const auto textEntry = texts.constFind(item.path());
-    const QString &text = textEntry != texts.cend() ? *textEntry : noText;
+    const QString text = textEntry != texts.cend() ? textEntry->text() : QString();
     const auto labelEntry = labels.constFind(item.path());
     const QStringList &itemLabels = labelEntry != labels.cend() ? *labelEntry : noLabels;
     if (isImage && text.isEmpty() && itemLabels.isEmpty())
@@ -425,7 +424,7 @@ constexpr size_t kItemsPerPiece = 8192;
 
 } // namespace
 
-SmartCollections classifySmartCollections(const QList<FileItem> &items, const QHash<QString, QString> &texts,
+SmartCollections classifySmartCollections(const QList<FileItem> &items, const IndexedTexts &texts,
                                           const QHash<QString, QStringList> &labels)
 {
     // Items are classified independently, so slices of the list run in

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/library/IndexedText.h"
 
 #include <QHash>
 #include <QList>
@@ -48,5 +49,5 @@ int smartCollectionScore(SmartCollection collection, const QString &normalizedNa
 // pieces of a large list are classified on the global thread pool. Linear in
 // the number of items; a text costs no more than its first 6,000
 // characters, plus one pass for the code fragments in images.
-SmartCollections classifySmartCollections(const QList<FileItem> &items, const QHash<QString, QString> &texts,
+SmartCollections classifySmartCollections(const QList<FileItem> &items, const IndexedTexts &texts,
                                           const QHash<QString, QStringList> &labels);

@@ -29,7 +29,7 @@ public:
     struct Library
     {
         QList<FileItem> items;
-        QHash<QString, QString> texts;
+        IndexedTexts texts;
         QHash<QString, QStringList> labels;
     };
     using LibrarySource = std::function<Library()>;

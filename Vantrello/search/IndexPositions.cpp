@@ -25,7 +25,7 @@ std::vector<std::uint32_t> firstPositions(const RecordSignatures &records, size_
 
 } // namespace
 
-std::shared_ptr<const IndexPositions> IndexPositions::of(std::shared_ptr<const FoldedTextCache::Listing> texts,
+std::shared_ptr<const IndexPositions> IndexPositions::of(std::shared_ptr<const TextListing> texts,
                                                          std::shared_ptr<const LabelListing> labels,
                                                          std::shared_ptr<const RecordSignatures> records)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vantrello/search/FoldedTextCache.h"
+#include "Vantrello/search/TextListing.h"
 #include "Vantrello/search/LabelListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 
@@ -25,12 +25,12 @@ public:
     // The positions for these three, made again only when one of them is not
     // the one seen last. Thread-safe: one process-wide table behind a lock;
     // made in slices on the thread pool.
-    static std::shared_ptr<const IndexPositions> of(std::shared_ptr<const FoldedTextCache::Listing> texts,
+    static std::shared_ptr<const IndexPositions> of(std::shared_ptr<const TextListing> texts,
                                                     std::shared_ptr<const LabelListing> labels,
                                                     std::shared_ptr<const RecordSignatures> records);
 
 private:
-    std::shared_ptr<const FoldedTextCache::Listing> m_textListing;
+    std::shared_ptr<const TextListing> m_textListing;
     std::shared_ptr<const LabelListing> m_labelListing;
     std::shared_ptr<const RecordSignatures> m_records;
     std::vector<std::uint32_t> m_texts;

@@ -94,7 +94,7 @@ void Intents::findFiles(const QString &query, int limit, QObject *call, std::fun
         [this, call, query, limit, done = std::move(done)] {
             const QDateTime now = QDateTime::currentDateTime();
             const QList<FileItem> items = m_services.items();
-            const QHash<QString, QString> texts = m_services.texts();
+            const IndexedTexts texts = m_services.texts();
             const QHash<QString, QStringList> labels = m_services.labels();
             const qsizetype keep = std::max(limit, 1);
             // A query can be a whole pasted page: it is read off the main thread.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/library/IndexedText.h"
 
 #include <QHash>
 #include <QList>
@@ -28,7 +29,7 @@ public:
     {
         std::function<QList<FileItem>()> items;
         std::function<QList<FileItem>()> recentDownloads;
-        std::function<QHash<QString, QString>()> texts;
+        std::function<IndexedTexts()> texts;
         std::function<QHash<QString, QStringList>()> labels;
         // The wait for a first scan: this many checks, this long apart.
         int libraryChecks = 120;

@@ -1,20 +1,18 @@
 #include "Vantrello/search/PassageRetrieval.h"
 
+#include "Vantrello/library/GramSignature.h"
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/search/ByteSearch.h"
-#include "Vantrello/search/FoldedTextCache.h"
-#include "Vantrello/search/GramSignature.h"
 #include "Vantrello/search/IndexPositions.h"
 #include "Vantrello/search/LabelListing.h"
 #include "Vantrello/search/NameListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchText.h"
+#include "Vantrello/search/TextListing.h"
 
-#include <QMutex>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -179,64 +177,6 @@ bool lowersToAscii(const QString &text)
     }
     return false;
 }
-
-// What retrieval learns about the texts of one listing, by their place in
-// it: each text as the caller's map holds it (found without hashing its path
-// again), and whether lower-casing it could make ASCII letters (a pass over
-// the whole text, costly over megabytes). Learnt at the first question that
-// reads a text, kept while the listing is the current one. A listing is
-// handed out again only for a map that shares its data, so a text found in
-// one caller's map is the very string the listing keeps alive for the next.
-// Thread-safe: questions at once may learn the same fact, which is the same.
-class TextFacts
-{
-public:
-    using Listing = FoldedTextCache::Listing;
-
-    explicit TextFacts(const std::shared_ptr<const Listing> &listing)
-        : m_listing(listing), m_texts(listing->texts().size()), m_lowers(listing->texts().size())
-    {
-    }
-
-    static std::shared_ptr<TextFacts> of(const std::shared_ptr<const Listing> &listing)
-    {
-        static QMutex lock;
-        static std::shared_ptr<TextFacts> last;
-        QMutexLocker locker(&lock);
-        if (!last || last->m_listing.lock() != listing)
-            last = std::make_shared<TextFacts>(listing);
-        return last;
-    }
-
-    const QString &textAt(size_t index, const QString &path, const QHash<QString, QString> &texts)
-    {
-        const QString *known = m_texts[index].load(std::memory_order_relaxed);
-        if (!known) {
-            static const QString none;
-            const auto it = texts.constFind(path);
-            known = it != texts.cend() ? &it.value() : &none;
-            m_texts[index].store(known, std::memory_order_relaxed);
-        }
-        return *known;
-    }
-
-    bool lowersToAsciiAt(size_t index, const QString &text)
-    {
-        std::uint8_t known = m_lowers[index].load(std::memory_order_relaxed);
-        if (known == unknown) {
-            known = lowersToAscii(text) ? yes : no;
-            m_lowers[index].store(known, std::memory_order_relaxed);
-        }
-        return known == yes;
-    }
-
-private:
-    enum : std::uint8_t { unknown, no, yes };
-
-    std::weak_ptr<const Listing> m_listing;
-    std::vector<std::atomic<const QString *>> m_texts;
-    std::vector<std::atomic<std::uint8_t>> m_lowers;
-};
 
 // The index in `text` after `count` characters from `from` (or its end).
 qsizetype advance(const QString &text, qsizetype from, qsizetype count)
@@ -599,7 +539,7 @@ QString snippet(const QString &text, const QString &lowered, std::optional<qsize
 }
 
 QList<RetrievedPassage> retrievePassages(const QString &question, const QList<FileItem> &items,
-                                         const QHash<QString, QString> &texts,
+                                         const IndexedTexts &texts,
                                          const QHash<QString, QStringList> &labels, int limit)
 {
     const QStringList wordTexts = queryWords(question);
@@ -613,10 +553,9 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     // with it and kept between questions, so neither folds or lists anything
     // twice.
     const auto records = RecordSignatures::of(items);
-    const auto textListing = FoldedTextCache::shared().listing(texts);
+    const auto textListing = TextListing::of(texts);
     const auto labelListing = LabelListing::of(labels);
     const auto positions = IndexPositions::of(textListing, labelListing, records);
-    const auto facts = TextFacts::of(textListing);
     // Retrieval's own listing of the names, kept between questions too.
     const auto names = NameListing::of(items, records);
     // What a record scores by its name and labels, and which text is its.
@@ -633,7 +572,7 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     // rarer ones) are looked for first, as they are the likelier to be
     // missing and so to settle a record. Every word is found as before, so
     // the passages are exactly those of reading every text in full.
-    const std::vector<FoldedTextCache::Listing::Text> &listed = textListing->texts();
+    const std::vector<TextListing::Text> &listed = textListing->texts();
     const bool everyWordHasAsciiRun =
         std::all_of(words.cbegin(), words.cend(), [](const Word &word) { return !word.asciiRun.isEmpty(); });
     const auto hasGrams = [&listed](const Word &word, size_t t) {
@@ -646,7 +585,7 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     constexpr size_t ahead = 8;
     for (size_t t = 0; t < listed.size(); ++t) {
         if (t + ahead < listed.size()) {
-            const FoldedTextCache::Listing::Text &next = listed[t + ahead];
+            const TextListing::Text &next = listed[t + ahead];
             for (const Word &word : words) {
                 if (!word.probes.empty())
                     __builtin_prefetch(next.bits + ((word.probes.front() & next.mask) >> 6));
@@ -674,24 +613,43 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
         TextHits &known = textHits[t];
         if (known.open == 0 || known.bound() < needed)
             return;
-        const FoldedTextCache::Listing::Text &folded = listed[t];
-        const QString &text = facts->textAt(t, *folded.path, texts);
-        if (known.inStoredText < 0)
-            known.inStoredText = everyWordHasAsciiRun && !facts->lowersToAsciiAt(t, text) ? 1 : 0;
+        const TextListing::Text &folded = listed[t];
+        const IndexedText &indexed = *folded.text;
+        // An ASCII text lower-cased is its folded form, character for
+        // character: a word is looked for there, in place, and stands where
+        // it does in the text. Any other text is put together from what the
+        // index keeps, once a word may stand in it.
+        if (indexed.isAscii())
+            known.inStoredText = 1;
+        QString text;
         QString lowered;
+        // Where `word`, which may stand in the text, first does, or -1.
+        const auto firstPlace = [&](const Word &word) -> qsizetype {
+            if (indexed.isAscii()) {
+                // A word beyond ASCII never stands in ASCII text.
+                return word.needle.ascii
+                           ? findBytes(QByteArrayView(folded.bytes, folded.size), word.needle.text.toLatin1(), 0)
+                           : -1;
+            }
+            if (text.isNull()) {
+                text = indexed.text();
+                if (known.inStoredText < 0)
+                    known.inStoredText = everyWordHasAsciiRun && !lowersToAscii(text) ? 1 : 0;
+            }
+            if (!known.inStoredText) {
+                if (lowered.isNull())
+                    lowered = searchable(text);
+                return firstMatch(lowered, word.needle);
+            }
+            return word.needle.ascii ? nextAsciiMatch(text, word.needle.text, 0, true) : firstWordMatch(text, word);
+        };
         while (known.next < rarestFirst.size()) {
             const Word &word = words[rarestFirst[known.next++]];
             if (!hasGrams(word, t))
                 continue;
             --known.open;
-            qsizetype at = -1;
-            if (mayHold(word, folded.bytes, folded.size, folded.bits, folded.mask)) {
-                if (!known.inStoredText && lowered.isNull())
-                    lowered = searchable(text);
-                at = !known.inStoredText ? firstMatch(lowered, word.needle)
-                     : word.needle.ascii ? nextAsciiMatch(text, word.needle.text, 0, true)
-                                         : firstWordMatch(text, word);
-            }
+            const qsizetype at =
+                mayHold(word, folded.bytes, folded.size, folded.bits, folded.mask) ? firstPlace(word) : -1;
             if (at >= 0) {
                 ++known.present;
                 if (known.matchAt < 0 || at < known.matchAt)
@@ -755,7 +713,7 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     passages.reserve(qsizetype(count));
     for (size_t k = 0; k < count; ++k) {
         const FileItem &item = items[best[k].position];
-        const QString text = texts.value(item.path());
+        const QString text = texts.value(item.path()).text();
         std::optional<qsizetype> matchAt;
         bool inStoredText = true;
         if (const std::int32_t t = textOf[size_t(best[k].position)]; t >= 0) {

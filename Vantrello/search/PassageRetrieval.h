@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/library/IndexedText.h"
 
 #include <QHash>
 #include <QList>
@@ -58,5 +59,5 @@ QString snippet(const QString &text, const QString &lowered, std::optional<qsize
 // and `labels` are keyed by file path. One pass over the library; excerpts
 // are made only for the passages returned. A negative limit counts as 0.
 QList<RetrievedPassage> retrievePassages(const QString &question, const QList<FileItem> &items,
-                                         const QHash<QString, QString> &texts,
+                                         const IndexedTexts &texts,
                                          const QHash<QString, QStringList> &labels, int limit);

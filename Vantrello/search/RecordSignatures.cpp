@@ -1,8 +1,8 @@
 #include "Vantrello/search/RecordSignatures.h"
 
+#include "Vantrello/library/GramSignature.h"
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/platform/ParallelSlices.h"
-#include "Vantrello/search/GramSignature.h"
 #include "Vantrello/search/SearchText.h"
 
 #include <QMutexLocker>

@@ -2,7 +2,6 @@
 
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/ParallelSlices.h"
-#include "Vantrello/search/FoldedTextCache.h"
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchMatching.h"
 
@@ -149,21 +148,19 @@ QList<SearchFilter> SearchFilter::parse(const QString &query, const QDateTime &n
     return parse(query, now, SearchCalendar::current());
 }
 
-bool SearchFilter::matches(const FileItem &item, const QHash<QString, QString> &texts,
+bool SearchFilter::matches(const FileItem &item, const IndexedTexts &texts,
                            const QHash<QString, QStringList> &labels) const
 {
     return PreparedFilter(*this, texts, labels, nullptr, false).matches(item);
 }
 
 QList<FileItem> SearchFilter::apply(const QList<SearchFilter> &filters, const QList<FileItem> &items,
-                                    const QHash<QString, QString> &texts, const QHash<QString, QStringList> &labels)
+                                    const IndexedTexts &texts, const QHash<QString, QStringList> &labels)
 {
     if (filters.isEmpty())
         return {};
     const bool anyText = std::any_of(filters.cbegin(), filters.cend(),
                                      [](const SearchFilter &filter) { return filter.kind() == Kind::text; });
-    if (anyText)
-        FoldedTextCache::shared().prune(texts);
 
     // Over a whole library the filters are decided on the records' keys,
     // kept side by side for the list with its folders, source names,

@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/FileCategory.h"
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/library/IndexedText.h"
 #include "Vantrello/search/SearchCalendar.h"
 
 #include <QDateTime>
@@ -68,7 +69,7 @@ public:
     // Whether `item` satisfies this filter. `texts` maps a file path to the
     // text read from it, `labels` to the labels recognised in its image.
     // Pure; thread-safe.
-    bool matches(const FileItem &item, const QHash<QString, QString> &texts,
+    bool matches(const FileItem &item, const IndexedTexts &texts,
                  const QHash<QString, QStringList> &labels) const;
 
     // The items that pass: at least one type filter when there are any, and
@@ -76,7 +77,7 @@ public:
     // and thread-safe (a process-wide cache of folded texts, guarded by a
     // lock, only saves work); linear in the items.
     static QList<FileItem> apply(const QList<SearchFilter> &filters, const QList<FileItem> &items,
-                                 const QHash<QString, QString> &texts, const QHash<QString, QStringList> &labels);
+                                 const IndexedTexts &texts, const QHash<QString, QStringList> &labels);
 
     // The parser's fixed tables, built once on first use (thread-safe).
     static const QHash<QString, SearchFilter> &keywordKinds();

@@ -3,7 +3,7 @@
 #include "Vantrello/library/RecordRanking.h"
 #include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/search/ByteSearch.h"
-#include "Vantrello/search/FoldedTextCache.h"
+#include "Vantrello/search/TextListing.h"
 #include "Vantrello/search/IndexPositions.h"
 #include "Vantrello/search/LabelListing.h"
 #include "Vantrello/search/RecordSignatures.h"
@@ -42,7 +42,7 @@ bool parentNameEquals(const FileItem &item, const SearchText::Needle &word, bool
 
 } // namespace
 
-PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
+PreparedFilter::PreparedFilter(const SearchFilter &filter, const IndexedTexts &texts,
                                const QHash<QString, QStringList> &labels,
                                const std::shared_ptr<const RecordSignatures> &records, bool indexAhead)
     : m_filter(filter)
@@ -79,7 +79,7 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
         break;
     case SearchFilter::Kind::text: {
         m_word = SearchText::makeNeedle(filter.word());
-        m_foldedWord = SearchText::folded(filter.word());
+        m_foldedWord = IndexedText::fold(filter.word());
         // "cats" finds the label "cat"; short words such as "bus" stay whole.
         const QString shortened = SearchText::withoutFinalS(filter.word());
         m_labelWord = (shortened != filter.word() && SearchText::characterCount(filter.word()) > 3) ? shortened
@@ -112,14 +112,14 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const QHash<QString, 
 
 void PreparedFilter::markIndexHits(const std::shared_ptr<const RecordSignatures> &records)
 {
-    const std::shared_ptr<const FoldedTextCache::Listing> textListing = FoldedTextCache::shared().listing(m_texts);
+    const std::shared_ptr<const TextListing> textListing = TextListing::of(m_texts);
     const std::shared_ptr<const LabelListing> labelListing = LabelListing::of(m_labels);
     const std::shared_ptr<const IndexPositions> positions = IndexPositions::of(textListing, labelListing, records);
 
     // The texts that hold the word are found slice by slice on the thread
     // pool (tens of megabytes to read).
     using Hits = std::vector<std::uint32_t>; // first positions
-    const std::vector<FoldedTextCache::Listing::Text> &folded = textListing->texts();
+    const std::vector<TextListing::Text> &folded = textListing->texts();
     std::vector<Hits> parts(sliceCount(folded.size(), 1024));
     forEachSlice(folded.size(), 1024, [&](size_t slice, size_t begin, size_t end) {
         Hits &hits = parts[slice];
@@ -129,7 +129,7 @@ void PreparedFilter::markIndexHits(const std::shared_ptr<const RecordSignatures>
         for (size_t i = begin; i < end; ++i) {
             if (i + ahead < end)
                 __builtin_prefetch(folded[i + ahead].bits);
-            const FoldedTextCache::Listing::Text &text = folded[i];
+            const TextListing::Text &text = folded[i];
             if (foldedMatches(text.bytes, text.size, text.bits, text.mask))
                 hits.push_back(positions->texts()[i]);
         }
@@ -266,13 +266,11 @@ bool PreparedFilter::textOrLabelsMatch(const QString &path) const
     return labels != m_labels.cend() && labelsMatch(*labels);
 }
 
-bool PreparedFilter::textMatches(const QString &text) const
+bool PreparedFilter::textMatches(const IndexedText &text) const
 {
     if (text.isEmpty() || m_foldedWord.isEmpty())
         return false;
-    const FoldedTextCache::FoldedPointer folded = FoldedTextCache::shared().folded(text);
-    return foldedMatches(folded->bytes.constData(), folded->bytes.size(), folded->signature.bits(),
-                         folded->signature.mask());
+    return foldedMatches(text.folded().data(), text.folded().size(), text.signatureBits(), text.signatureMask());
 }
 
 bool PreparedFilter::foldedMatches(const char *bytes, qsizetype size, const std::uint64_t *bits,

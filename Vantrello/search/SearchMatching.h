@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
-#include "Vantrello/search/FoldedTextCache.h"
-#include "Vantrello/search/GramSignature.h"
+#include "Vantrello/library/GramSignature.h"
+#include "Vantrello/library/IndexedText.h"
 #include "Vantrello/search/LabelListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchFilter.h"
@@ -41,7 +41,7 @@ public:
     // its tests of the indexed texts and labels over the two maps once and
     // marks the records whose path they hit: cheaper when the filter meets
     // many files. Without, it looks each file up.
-    PreparedFilter(const SearchFilter &filter, const QHash<QString, QString> &texts,
+    PreparedFilter(const SearchFilter &filter, const IndexedTexts &texts,
                    const QHash<QString, QStringList> &labels, const std::shared_ptr<const RecordSignatures> &records,
                    bool indexAhead);
 
@@ -143,7 +143,7 @@ private:
 
     bool matchesText(const FileItem &item) const;
     bool textOrLabelsMatch(const QString &path) const;
-    bool textMatches(const QString &text) const;
+    bool textMatches(const IndexedText &text) const;
     bool foldedMatches(const char *bytes, qsizetype size, const std::uint64_t *bits, std::uint32_t mask) const;
     void markIndexHits(const std::shared_ptr<const RecordSignatures> &records);
     // Calls `hit(plain, index)` for each entry of `listing` whose labels hold
@@ -153,7 +153,7 @@ private:
     bool labelsMatch(const QStringList &labels) const;
 
     const SearchFilter &m_filter;
-    const QHash<QString, QString> &m_texts;
+    const IndexedTexts &m_texts;
     const QHash<QString, QStringList> &m_labels;
     SearchText::Needle m_word;
     QString m_labelWord; // the word as the labels test reads it

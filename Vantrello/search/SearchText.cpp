@@ -5,9 +5,6 @@
 
 #include <algorithm>
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -290,38 +287,6 @@ QString withoutFinalS(const QString &word)
             return word;
     }
     return word.left(cut);
-}
-
-QByteArray folded(QStringView text)
-{
-    if (isAscii(text)) {
-        QByteArray bytes(text.size(), Qt::Uninitialized);
-        char *out = bytes.data();
-        for (qsizetype i = 0; i < text.size(); ++i)
-            out[i] = char(asciiLower(text[i].unicode()));
-        return bytes;
-    }
-    icu::UnicodeString source(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-    // Folding first: a folded letter may bring its own mark ("İ" folds to "i"
-    // and a combining dot), which the decomposition step then removes.
-    source.foldCase(U_FOLD_CASE_DEFAULT);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2 *decomposition = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status))
-        return {};
-    const icu::UnicodeString decomposed = decomposition->normalize(source, status);
-    if (U_FAILURE(status))
-        return {};
-    icu::UnicodeString bare;
-    for (int32_t i = 0; i < decomposed.length();) {
-        const UChar32 c = decomposed.char32At(i);
-        if (u_charType(c) != U_NON_SPACING_MARK)
-            bare.append(c);
-        i += U16_LENGTH(c);
-    }
-    std::string bytes;
-    bare.toUTF8String(bytes);
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
 bool foldedBoundaries(QByteArrayView folded, qsizetype start, qsizetype end)

@@ -39,17 +39,11 @@ qsizetype characterCount(QStringView text);
 // `word` without its last character when that character is "s", else `word`.
 QString withoutFinalS(const QString &word);
 
-// The text with case and diacritic marks removed (full case folding, then
-// decomposition without the non-spacing marks), as UTF-8: two texts that
-// differ only in case or accents fold to the same bytes, so a byte search in
-// folded texts is a search that ignores both.
-QByteArray folded(QStringView text);
-
-// Whether `start` and `end`, byte positions of `folded` (UTF-8, as folded()
-// gives it) at which a UTF-8 word was found, are character boundaries, so
-// the word stands there as whole characters. Reads only a stretch of a few
-// hundred bytes around the word (a run of flag letters longer than that is
-// read from the stretch's start).
+// Whether `start` and `end`, byte positions of `folded` (UTF-8, as
+// IndexedText::fold gives it) at which a UTF-8 word was found, are character
+// boundaries, so the word stands there as whole characters. Reads only a
+// stretch of a few hundred bytes around the word (a run of flag letters
+// longer than that is read from the stretch's start).
 bool foldedBoundaries(QByteArrayView folded, qsizetype start, qsizetype end);
 
 } // namespace SearchText

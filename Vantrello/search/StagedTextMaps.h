@@ -15,7 +15,7 @@
 struct TextMaps
 {
     TextCache cache;
-    QHash<QString, QString> texts;
+    IndexedTexts texts;
     QHash<QString, QStringList> labels;
 
     // A stored entry goes into the cache, its text into texts when not

@@ -1,10 +1,13 @@
 #include "Vantrello/search/TextCacheFile.h"
 
 #include "Vantrello/platform/DateCoding.h"
+#include "Vantrello/platform/ParallelSlices.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <vector>
 
 namespace {
 
@@ -29,7 +32,7 @@ std::optional<QStringList> decodeLabels(const QJsonArray &array)
 
 QJsonObject entryObject(const TextCacheEntry &entry)
 {
-    QJsonObject object{{kModified, referenceSeconds(entry.modified)}, {kText, entry.text}};
+    QJsonObject object{{kModified, referenceSeconds(entry.modified)}, {kText, entry.text.text()}};
     if (entry.labels)
         object.insert(kLabels, QJsonArray::fromStringList(*entry.labels));
     return object;
@@ -45,6 +48,7 @@ std::optional<TextCacheEntry> decodeEntry(const QJsonObject &object)
     const QDateTime date = dateFromReferenceSeconds(modified.toDouble());
     if (!date.isValid())
         return std::nullopt;
+    // Folded here, as the file is read, like a text the reader hands over.
     TextCacheEntry entry{date, text.toString(), std::nullopt};
     const QJsonValue labels = object.value(kLabels);
     if (labels.isArray()) {
@@ -80,17 +84,29 @@ std::optional<TextCacheRecord> decodeRecord(QByteArrayView line)
 DecodedTextCache decodeJournal(const QByteArray &bytes, qsizetype start)
 {
     DecodedTextCache decoded;
-    qsizetype position = start;
-    while (position < bytes.size()) {
+    // The lines, found first: decoding them (and folding their texts) is
+    // most of the work, and each line stands alone, so they are decoded on
+    // several threads and then applied in order.
+    std::vector<QByteArrayView> lines;
+    for (qsizetype position = start; position < bytes.size();) {
         const qsizetype end = bytes.indexOf('\n', position);
         if (end < 0) {
             // A line without its end: the append a crash cut short.
             decoded.needsRewrite = true;
             break;
         }
-        const std::optional<TextCacheRecord> record = decodeRecord(QByteArrayView(bytes).sliced(position, end - position));
-        const qint64 lineBytes = end + 1 - position;
+        lines.push_back(QByteArrayView(bytes).sliced(position, end - position));
         position = end + 1;
+    }
+    std::vector<std::optional<TextCacheRecord>> records(lines.size());
+    forEachSlice(lines.size(), 64, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            records[i] = decodeRecord(lines[i]);
+    });
+    decoded.cache.reserve(qsizetype(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::optional<TextCacheRecord> &record = records[i];
+        const qint64 lineBytes = lines[i].size() + 1;
         if (!record) {
             decoded.needsRewrite = true;
             continue;

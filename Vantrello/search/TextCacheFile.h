@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/library/IndexedText.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -13,7 +15,7 @@
 struct TextCacheEntry
 {
     QDateTime modified; // the file's modification date when it was read
-    QString text;       // what was read, possibly empty
+    IndexedText text;   // what was read, possibly empty; folded as it was read
     std::optional<QStringList> labels; // present (possibly empty) for images only
 
     friend bool operator==(const TextCacheEntry &, const TextCacheEntry &) = default;

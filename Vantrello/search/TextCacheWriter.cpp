@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPromise>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -129,6 +130,31 @@ struct FileState
     bool dead() const { return size - textCacheJournalHeader().size() - ledger.live() > ledger.live(); }
 };
 
+// The cache file at `path` read back, with `file` describing it.
+static TextCacheWriter::Loaded loadFile(const QString &path, FileState &file)
+{
+    ensureFolder(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {};
+    QFile reader;
+    std::optional<DecodedTextCache> decoded;
+    if (file.takeIdentity(fd) && reader.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        decoded = decodeTextCacheFile(reader.readAll());
+    reader.close();
+    ::close(fd);
+    if (!decoded) {
+        file = FileState();
+        keepAside(path);
+        return {};
+    }
+    file.ledger.reset(std::move(decoded->lineBytes));
+    file.broken = decoded->needsRewrite;
+    // A file that grew over many runs killed before they wrote it whole is
+    // compacted as soon as it is read.
+    return {std::move(decoded->cache), decoded->needsRewrite || file.dead()};
+}
+
 struct TextCacheWriter::State
 {
     QMutex mutex;
@@ -185,29 +211,17 @@ void TextCacheWriter::setReport(Report report)
     m_state->report = std::move(report);
 }
 
-TextCacheWriter::Loaded TextCacheWriter::load()
+QFuture<TextCacheWriter::Loaded> TextCacheWriter::load()
 {
-    ensureFolder(m_filePath);
-    FileState &file = m_state->file;
-    const int fd = ::open(QFile::encodeName(m_filePath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return {};
-    QFile reader;
-    std::optional<DecodedTextCache> decoded;
-    if (file.takeIdentity(fd) && reader.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        decoded = decodeTextCacheFile(reader.readAll());
-    reader.close();
-    ::close(fd);
-    if (!decoded) {
-        file = FileState();
-        keepAside(m_filePath);
-        return {};
-    }
-    file.ledger.reset(std::move(decoded->lineBytes));
-    file.broken = decoded->needsRewrite;
-    // A file that grew over many runs killed before they wrote it whole is
-    // compacted as soon as it is read.
-    return {std::move(decoded->cache), decoded->needsRewrite || file.dead()};
+    auto promise = std::make_shared<QPromise<Loaded>>();
+    QFuture<Loaded> future = promise->future();
+    promise->start();
+    m_state->submit(m_state, [path = m_filePath, promise](FileState &file) -> std::optional<Outcome> {
+        promise->addResult(loadFile(path, file));
+        promise->finish();
+        return std::nullopt;
+    });
+    return future;
 }
 
 void TextCacheWriter::append(QList<TextCacheRecord> records)

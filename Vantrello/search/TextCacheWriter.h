@@ -3,6 +3,7 @@
 #include "Vantrello/search/TextCacheFile.h"
 
 #include <QDeadlineTimer>
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -59,11 +60,13 @@ public:
         // part exceeds its live part: write it whole.
         bool rewriteWanted = false;
     };
-    // Reads the file, on the calling thread, before any other request; its
-    // folder is created when missing. A file that cannot be decoded is set
-    // aside ("<path>.corrupt", kept for whoever wants to recover it) and the
-    // cache starts empty; a torn last line and damaged lines are left out.
-    Loaded load();
+    // Reads the file on the writer's thread, as the first request (ask before
+    // any other), folding its texts there and on the thread pool; its folder
+    // is created when missing. A file that cannot be decoded is set aside
+    // ("<path>.corrupt", kept for whoever wants to recover it) and the cache
+    // starts empty; a torn last line and damaged lines are left out. Requests
+    // made meanwhile run after it.
+    QFuture<Loaded> load();
 
     void setReport(Report report);
 

@@ -4,12 +4,13 @@
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/UsableCores.h"
-#include "Vantrello/search/FoldedTextCache.h"
 #include "Vantrello/search/ReaderTextReading.h"
 #include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextReadingJob.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QThread>
 
 #include <algorithm>
 
@@ -107,7 +108,6 @@ TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *
         QMetaObject::invokeMethod(this, [this, outcome] { takeOutcome(outcome); }, Qt::QueuedConnection);
     });
     load();
-    warmSearchCache();
 }
 
 TextIndex::TextIndex(QObject *parent)
@@ -123,35 +123,76 @@ TextIndex::~TextIndex()
 
 void TextIndex::load()
 {
-    TextCacheWriter::Loaded loaded = m_writer.load();
-    m_rewriteWanted = loaded.rewriteWanted;
-    TextMaps maps;
-    maps.cache = std::move(loaded.cache);
-    for (auto it = maps.cache.cbegin(); it != maps.cache.cend(); ++it) {
-        if (!it->text.isEmpty())
-            maps.texts.insert(it.key(), it->text);
-        if (it->labels && !it->labels->isEmpty())
-            maps.labels.insert(it.key(), *it->labels);
-    }
-    m_maps.reset(std::move(maps));
-    // An earlier form, a torn or damaged file, or one mostly dead: written
-    // whole now, in the background, rather than with the first change, which
-    // a run killed early never makes.
-    if (m_rewriteWanted) {
-        m_changed = true;
-        write();
-    }
+    m_loading = true;
+    const quint64 load = ++m_load;
+    // The maps are made where the file was read, not on the main thread:
+    // hashing hundreds of thousands of paths takes longer than a frame.
+    struct Loaded
+    {
+        TextMaps maps;
+        bool rewriteWanted = false;
+    };
+    auto *watcher = new QFutureWatcher<Loaded>(this);
+    m_loadWatcher = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, load] {
+        watcher->deleteLater();
+        Loaded loaded = watcher->future().takeResult();
+        // Cleared meanwhile: the file's entries are gone.
+        if (load != m_load) {
+            releaseInBackground(this, std::move(loaded.maps));
+            return;
+        }
+        takeLoaded(std::move(loaded.maps), loaded.rewriteWanted);
+    });
+    watcher->setFuture(m_writer.load().then([](TextCacheWriter::Loaded file) {
+        Loaded loaded;
+        loaded.rewriteWanted = file.rewriteWanted;
+        TextMaps &maps = loaded.maps;
+        maps.cache = std::move(file.cache);
+        maps.texts.reserve(maps.cache.size());
+        for (auto it = maps.cache.cbegin(); it != maps.cache.cend(); ++it) {
+            if (!it->text.isEmpty())
+                maps.texts.insert(it.key(), it->text);
+            if (it->labels && !it->labels->isEmpty())
+                maps.labels.insert(it.key(), *it->labels);
+        }
+        return loaded;
+    }));
 }
 
-void TextIndex::warmSearchCache()
+void TextIndex::takeLoaded(TextMaps maps, bool rewriteWanted)
 {
-    // Folding every text for the search takes seconds for a large index: done
-    // ahead, in the background, the first search after a start or a reading
-    // job finds them ready.
-    if (texts().isEmpty())
-        return;
-    runInBackground(
-        TaskPriority::Background, this, [texts = texts()] { FoldedTextCache::shared().listing(texts); }, [] {});
+    m_loading = false;
+    m_loadWatcher = nullptr;
+    // What was taken in meanwhile (one-off reads, moves) goes on top, as it
+    // would have had the file been read at once.
+    for (const TextCacheRecord &record : std::as_const(m_takenWhileLoading))
+        maps.apply(record);
+    m_takenWhileLoading.clear();
+    const bool hasTexts = !maps.texts.isEmpty() || !texts().isEmpty();
+    const bool hasLabels = !maps.labels.isEmpty() || !labels().isEmpty();
+    m_maps.reset(std::move(maps));
+    if (hasTexts)
+        Q_EMIT textsChanged();
+    if (hasLabels)
+        Q_EMIT labelsChanged();
+    // Collections made before the file was in lacked its texts.
+    if (hasTexts || hasLabels)
+        Q_EMIT batchApplied();
+    // An earlier form, a torn or damaged file, or one mostly dead: written
+    // whole now, in the background, rather than with the first change, which
+    // a run killed early never makes. Changes made while the file was read
+    // waited for it.
+    if (rewriteWanted) {
+        m_rewriteWanted = true;
+        m_unwritten.clear();
+        m_changed = true;
+    }
+    if (m_changed)
+        write();
+    // A copy: update() replaces m_lastItems.
+    if (std::exchange(m_updateAfterLoading, false))
+        update(QList<FileItem>(m_lastItems));
 }
 
 double TextIndex::progress() const
@@ -215,6 +256,12 @@ void TextIndex::update(const QList<FileItem> &items)
     if (!m_enabled)
         return;
     stopJob();
+    // What the file holds is not read again: the choice waits for it.
+    if (m_loading) {
+        m_updateAfterLoading = true;
+        m_choosing = true;
+        return;
+    }
     const quint64 generation = ++m_generation;
     const quint64 choice = ++m_choice;
     m_choosing = true;
@@ -299,10 +346,8 @@ void TextIndex::tellTakenIn()
 {
     if (!std::exchange(m_toTell, false))
         return;
-    if (std::exchange(m_finishing, false)) {
+    if (std::exchange(m_finishing, false))
         setRunning(false);
-        warmSearchCache();
-    }
     Q_EMIT batchApplied();
 }
 
@@ -315,6 +360,8 @@ bool TextIndex::store(const QList<TextCacheRecord> &records)
         labelsSet |= stored.entry->labels && !stored.entry->labels->isEmpty();
         record(stored);
     }
+    if (m_loading)
+        m_takenWhileLoading.append(records);
     // Maps that a copy elsewhere shares take the entries a moment later,
     // and observers are told then.
     if (!m_maps.apply(records))
@@ -355,7 +402,8 @@ void TextIndex::write()
     m_quietTimer.stop();
     m_latestTimer.stop();
     m_retryTimer.stop();
-    if (!m_changed)
+    // While the file is read, what changed waits for it (takeLoaded).
+    if (!m_changed || m_loading)
         return;
     m_changed = false;
     if (m_rewriteWanted) {
@@ -394,14 +442,21 @@ void TextIndex::takeOutcome(const TextCacheWriter::Outcome &outcome)
 
 bool TextIndex::writeCache(QDeadlineTimer deadline)
 {
-    do {
+    for (;;) {
         write();
         if (!m_writer.waitUntilIdle(deadline))
             return false;
-        // The writer's reports, now: one may ask for the whole cache.
+        const bool wasLoading = m_loading;
+        // The writer's reports, now: one may ask for the whole cache. And
+        // the file read, which lets what waited for it be written.
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    } while (m_changed && !deadline.hasExpired());
-    return !m_changed;
+        if (m_loadWatcher)
+            QCoreApplication::sendPostedEvents(m_loadWatcher);
+        if (!wasLoading && !m_changed)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
 }
 
 bool TextIndex::shutDown(QDeadlineTimer deadline)
@@ -429,7 +484,7 @@ void TextIndex::readOnce(const FileItem &item, TextReader reader, QObject *conte
 {
     const auto known = texts().constFind(item.path());
     if (known != texts().constEnd()) {
-        done(*known);
+        done(known->text());
         return;
     }
     runInBackground(
@@ -440,7 +495,7 @@ void TextIndex::readOnce(const FileItem &item, TextReader reader, QObject *conte
             if (entry)
                 store({TextCacheRecord::stored(path, *entry)});
             if (context)
-                done(entry ? entry->text : QString());
+                done(entry ? entry->text.text() : QString());
         });
 }
 
@@ -451,9 +506,11 @@ void TextIndex::move(const QString &fromPath, const QString &toPath)
         // Only entries go into the file; while changes wait to come into
         // the maps the move is written in any case (one of them may be its
         // entry).
-        if (cache().contains(fromPath) || !m_maps.waiting().isEmpty())
+        if (cache().contains(fromPath) || !m_maps.waiting().isEmpty() || m_loading)
             record(moved);
         m_maps.apply({moved});
+        if (m_loading)
+            m_takenWhileLoading.append(moved);
     }
     tellMovesSoon();
 }
@@ -483,6 +540,12 @@ void TextIndex::tellMovesSoon()
 
 void TextIndex::clearCache()
 {
+    // A file being read is deleted once read: what it gives is dropped.
+    ++m_load;
+    m_loading = false;
+    m_loadWatcher = nullptr;
+    m_updateAfterLoading = false;
+    m_takenWhileLoading.clear();
     const bool hadTexts = !texts().isEmpty();
     const bool hadLabels = !labels().isEmpty();
     m_maps.reset(TextMaps());
@@ -511,6 +574,7 @@ void TextIndex::setEnabled(bool enabled)
         update(libraryItems());
     } else {
         stopJob();
+        m_updateAfterLoading = false;
         setRunning(false);
     }
 }

@@ -57,16 +57,19 @@ class TextIndex : public QObject
 
 public:
     // Reads "ocrEnabled" (absent or not a boolean = on) from `defaults` and
-    // loads the cache file at once (either form; a torn last line is left
-    // out). A cache file that cannot be read or decoded is set aside
+    // starts loading the cache file (either form; a torn last line is left
+    // out) off the main thread: its texts are decoded and folded there, and
+    // arrive with textsChanged and labelsChanged (isLoading() is true until
+    // then). A cache file that cannot be read or decoded is set aside
     // (DataFiles keepAside) and the index starts empty.
     TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *parent = nullptr);
     // Defaults::shared() and dataFolderPath() + "/text-cache.json".
     explicit TextIndex(QObject *parent = nullptr);
     ~TextIndex() override;
 
-    // Path -> text; only non-empty texts.
-    const QHash<QString, QString> &texts() const { return m_maps.current().texts; }
+    // Path -> text; only non-empty texts, each folded for search as it was
+    // read.
+    const IndexedTexts &texts() const { return m_maps.current().texts; }
     // Path -> labels; only non-empty lists.
     const QHash<QString, QStringList> &labels() const { return m_maps.current().labels; }
     // Everything read, empty results included: the content of the cache file.
@@ -75,11 +78,16 @@ public:
     // work held copies of them (StagedTextMaps); textsChanged and
     // labelsChanged tell when it is in.
 
+    // The cache file is being read. Meanwhile the maps hold only what was
+    // taken in since, an update() waits for the file (so that nothing it
+    // holds is read again), and nothing is written.
+    bool isLoading() const { return m_loading; }
+
     // Starts a run over the stale readable files of `items` (all files of the
     // library), cancelling the run under way. Does nothing while reading is
     // off. Returns at once: the files are chosen on a worker; then total,
     // processed and isRunning are set and reading starts (isChoosingWork
-    // is true until then).
+    // is true until then, also while the choice waits for the cache file).
     void update(const QList<FileItem> &items);
     bool isChoosingWork() const { return m_choosing; }
 
@@ -170,7 +178,8 @@ Q_SIGNALS:
     void processedChanged();
     void totalChanged();
     // After a run's batches were taken in (every 100 entries and at the end
-    // of a run): texts() and labels() are worth classifying again.
+    // of a run), and once the cache file's entries are in: texts() and
+    // labels() are worth classifying again.
     void batchApplied();
     // The cache file was written (appended to or replaced).
     void cacheWritten();
@@ -181,7 +190,7 @@ Q_SIGNALS:
 
 private:
     void load();
-    void warmSearchCache();
+    void takeLoaded(TextMaps maps, bool rewriteWanted);
     void apply(const QList<std::pair<QString, TextCacheEntry>> &batch, quint64 generation, bool final);
     void startRun(QList<FileItem> work, quint64 generation);
     // Entries read (stored records), into the maps and the cache file; true
@@ -218,6 +227,11 @@ private:
     bool m_enabled = true;
     bool m_heldBack = false;
     bool m_choosing = false;
+    bool m_loading = false;
+    bool m_updateAfterLoading = false;
+    QPointer<QObject> m_loadWatcher; // while loading
+    quint64 m_load = 0;                       // counts loads and clearings; only the last load lands
+    QList<TextCacheRecord> m_takenWhileLoading; // in order, for the maps the file gives
     bool m_toTell = false;    // batchApplied is due once the maps hold the batches taken in
     bool m_finishing = false; // and the run ends then
     quint64 m_choice = 0; // counts choices of work and stops; only the last choice starts a run

@@ -7,6 +7,7 @@
 #include "Vantrello/library/RootCounts.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/search/SearchKeys.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/ProgramServices.h"
 
@@ -287,7 +288,12 @@ void LibraryStore::refreshCollections()
         runInBackground(
             TaskPriority::Utility, this,
             [items = m_snapshot.items(), texts = m_textIndex->texts(), labels = m_textIndex->labels()] {
-                return classifySmartCollections(items, texts, labels);
+                SmartCollections collections = classifySmartCollections(items, texts, labels);
+                // Whenever the collections are made again, so are the keys
+                // of search: the first search after a scan or a batch of
+                // texts then finds them made.
+                prepareSearchKeys(items, texts, labels);
+                return collections;
             },
             [this, token](SmartCollections collections) {
                 // A newer request came while this one classified.

@@ -1,10 +1,14 @@
 #include "SearchCorpus.h"
 
+#include "Vantrello/platform/ParallelSlices.h"
+
 #include <QDateTime>
 
 #include <algorithm>
 #include <iterator>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -110,4 +114,22 @@ const QStringList &searchQueryMix()
         QStringLiteral("invoices from gmail"),
     };
     return queries;
+}
+
+IndexedTexts indexedTexts(const QHash<QString, QString> &texts)
+{
+    std::vector<std::pair<QString, QString>> read;
+    read.reserve(size_t(texts.size()));
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        read.emplace_back(it.key(), it.value());
+    std::vector<IndexedText> folded(read.size());
+    forEachSlice(read.size(), 64, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            folded[i] = IndexedText(read[i].second);
+    });
+    IndexedTexts indexed;
+    indexed.reserve(qsizetype(read.size()));
+    for (size_t i = 0; i < read.size(); ++i)
+        indexed.insert(read[i].first, folded[i]);
+    return indexed;
 }

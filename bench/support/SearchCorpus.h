@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/library/IndexedText.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,9 +19,13 @@
 struct SearchCorpus
 {
     QList<FileItem> items;
-    QHash<QString, QString> texts;       // path -> text
+    QHash<QString, QString> texts;       // path -> text, as the files hold it
     QHash<QString, QStringList> labels;  // path -> labels
 };
+
+// The texts as the text index holds them once it has read them: each folded
+// as it is read, on as many threads as the pool has (the reading workers).
+IndexedTexts indexedTexts(const QHash<QString, QString> &texts);
 
 SearchCorpus generateSearchCorpus(int recordCount, int textCount,
                                   const QDateTime &now = QDateTime::currentDateTimeUtc());

@@ -75,7 +75,7 @@ const SearchCalendar &calendar(size_t choice)
     return calendars[choice % std::size(calendars)];
 }
 
-bool passes(const QList<SearchFilter> &filters, const FileItem &item, const QHash<QString, QString> &texts,
+bool passes(const QList<SearchFilter> &filters, const FileItem &item, const IndexedTexts &texts,
             const QHash<QString, QStringList> &labels)
 {
     bool anyType = false;
@@ -116,7 +116,7 @@ void run(const QString &query, const QDateTime &now, const SearchCalendar &calen
     QList<FileItem> items = library();
     const QString path = "/home/u/" + query + "/" + query;
     items.append(record(path, query, FileCategory::code, qint64(query.size()) * 1000, now, {query}, {query}, query));
-    QHash<QString, QString> texts{{path, query}, {library()[0].path(), "TOTAL \u00C9T\u00C9 Stra\u00DFe"}};
+    IndexedTexts texts{{path, query}, {library()[0].path(), QString::fromUtf8("TOTAL \u00C9T\u00C9 Stra\u00DFe")}};
     QHash<QString, QStringList> labels{{path, {query, "cat food"}}, {library()[1].path(), {"tabby cat"}}};
 
     filters.append(SearchFilter::textFilter(query.toLower()));

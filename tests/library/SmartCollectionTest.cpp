@@ -153,7 +153,7 @@ TEST(ClassifySmartCollections, Cases)
     };
 
     QList<FileItem> items;
-    QHash<QString, QString> texts;
+    IndexedTexts texts;
     QHash<QString, QStringList> labels;
     for (const ClassifyCase &c : cases) {
         const QString path = QStringLiteral("/files/%1/%2").arg(items.size()).arg(QString::fromUtf8(c.fileName));
@@ -181,7 +181,7 @@ TEST(ClassifySmartCollections, BodyIsTheFirst6000Characters)
         makeItem(QStringLiteral("/a/across.pdf"), FileCategory::documents),
         makeItem(QStringLiteral("/a/accents.pdf"), FileCategory::documents),
     };
-    const QHash<QString, QString> texts = {
+    const IndexedTexts texts = {
         // "invoice" (2) and "total" (1) end before character 6,000.
         {items[0].path(), filler + QStringLiteral(" invoice total") + tail},
         // "invoice" runs past character 6,000; only "total" counts.

@@ -48,7 +48,7 @@ TEST_F(HostileDownloadsTest, NothingIsReadThatShouldNotBeAndTheRestIsRead)
     index->update(m_library);
     ASSERT_TRUE(finishRun(*index));
 
-    QHash<QString, QString> expected;
+    IndexedTexts expected;
     for (qsizetype i = 0; i < ordinary.size(); ++i)
         expected.insert(ordinary.at(i).path(), QStringLiteral("ordinary %1").arg(i));
     EXPECT_EQ(index->texts(), expected);
@@ -85,7 +85,7 @@ TEST_F(HostileDownloadsTest, DocumentsThatWouldNeverFinishReadAsNothing)
     addText(QStringLiteral("Downloads/scans.jpg"),
             CraftedJpeg::withRepeatedLastScan(CraftedJpeg::progressive(QSize(3000, 3000)), 20'000), kBase,
             FileCategory::images);
-    QHash<QString, QString> expected;
+    IndexedTexts expected;
     for (int i = 0; i < 10; ++i) {
         const FileItem note = addText(QStringLiteral("Downloads/note %1.md").arg(i), "ordinary " + QByteArray::number(i));
         expected.insert(note.path(), QStringLiteral("ordinary %1").arg(i));

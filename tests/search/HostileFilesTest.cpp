@@ -90,7 +90,7 @@ TEST_F(HostileFilesTest, HostileFilesAreRecordedUnreadableAndTheNotesBesideThemA
 
     // Ordinary notes, and a PDF and a picture of text, which the reader
     // decodes and recognises under its confinement.
-    QHash<QString, QString> expected;
+    IndexedTexts expected;
     for (int i = 0; i < 20; ++i) {
         const FileItem note =
             addText(QStringLiteral("Downloads/note %1.md").arg(i), "ordinary " + QByteArray::number(i));
@@ -115,9 +115,10 @@ TEST_F(HostileFilesTest, HostileFilesAreRecordedUnreadableAndTheNotesBesideThemA
             return index->texts().contains(pdf) && index->texts().contains(picture);
         },
         60'000));
-    EXPECT_TRUE(index->texts().value(pdf).contains(QStringLiteral("77-1234"))) << qPrintable(index->texts().value(pdf));
-    EXPECT_TRUE(index->texts().value(picture).contains(QStringLiteral("4821")))
-        << qPrintable(index->texts().value(picture));
+    const QString pdfText = index->texts().value(pdf).text();
+    const QString pictureText = index->texts().value(picture).text();
+    EXPECT_TRUE(pdfText.contains(QStringLiteral("77-1234"))) << qPrintable(pdfText);
+    EXPECT_TRUE(pictureText.contains(QStringLiteral("4821"))) << qPrintable(pictureText);
 
     // Each hostile file costs its reader at most the time limit, and is kept
     // as read with nothing in it: not read again until it changes.

@@ -131,7 +131,7 @@ TEST(Retrieval, ScoresNameTextAndLabelsPerWord)
     };
     for (const Case &c : cases) {
         const FileItem item = file(c.name);
-        QHash<QString, QString> texts;
+        IndexedTexts texts;
         if (!c.text.isEmpty())
             texts.insert(item.path(), c.text);
         QHash<QString, QStringList> labels;
@@ -252,7 +252,7 @@ TEST(Retrieval, OrdersByScoreThenRecencyThenLibraryOrder)
         file(QStringLiteral("receipt twin b.pdf"), -5),
         file(QStringLiteral("receipt.txt"), -60),
     };
-    QHash<QString, QString> texts{{pathOf(QStringLiteral("receipt.txt")), QStringLiteral("the receipt")}};
+    IndexedTexts texts{{pathOf(QStringLiteral("receipt.txt")), QStringLiteral("the receipt")}};
     const QList<RetrievedPassage> passages = retrievePassages(QStringLiteral("receipt"), items, texts, {}, 10);
     EXPECT_EQ(namesOf(passages),
               (QStringList{"receipt.txt", "new receipt.pdf", "added later receipt.pdf", "receipt twin a.pdf",
@@ -265,7 +265,7 @@ TEST(Retrieval, OrdersByScoreThenRecencyThenLibraryOrder)
 TEST(Retrieval, ReturnsTheBestUpToTheLimit)
 {
     QList<FileItem> items;
-    QHash<QString, QString> texts;
+    IndexedTexts texts;
     for (int i = 0; i < 12; ++i) {
         items.append(file(QStringLiteral("bill %1.pdf").arg(i), i));
         if (i % 4 == 0)
@@ -359,7 +359,7 @@ namespace {
 // Retrieval as plainly as it is described: every text lower-cased and
 // searched in full, every label looked at, a stable sort of all kept files.
 QList<RetrievedPassage> plainRetrieval(const QString &question, const QList<FileItem> &items,
-                                       const QHash<QString, QString> &texts,
+                                       const IndexedTexts &texts,
                                        const QHash<QString, QStringList> &labels, int limit)
 {
     const QStringList words = queryWords(question);
@@ -367,7 +367,7 @@ QList<RetrievedPassage> plainRetrieval(const QString &question, const QList<File
     if (words.isEmpty())
         return kept;
     for (const FileItem &item : items) {
-        const QString text = texts.value(item.path());
+        const QString text = texts.value(item.path()).text();
         const QString lowered = text.toLower();
         const QString name = item.name().toLower();
         int score = 0;
@@ -405,7 +405,7 @@ TEST(Retrieval, FindsWhatReadingEveryTextFinds)
                             "Flight booking %1.pdf", "IMG_%1.jpg", "Café %1.pdf", "Résumé\t%1.txt",
                             "Kelvin %1.txt", "Счёт %1.pdf"};
     QList<FileItem> items;
-    QHash<QString, QString> texts;
+    IndexedTexts texts;
     QHash<QString, QStringList> labels;
     quint32 state = 12345;
     const auto next = [&state](quint32 bound) {

@@ -1,4 +1,4 @@
-#include "Vantrello/search/GramSignature.h"
+#include "Vantrello/library/GramSignature.h"
 #include "Vantrello/search/SearchFilter.h"
 #include "Vantrello/search/SearchText.h"
 
@@ -12,7 +12,7 @@
 namespace {
 
 using F = SearchFilter;
-using Texts = QHash<QString, QString>;
+using Texts = IndexedTexts;
 using Labels = QHash<QString, QStringList>;
 
 QDateTime utc(int year, int month, int day, int hour = 0)
@@ -402,7 +402,7 @@ TEST(GramSignature, neverRulesOutAWordOfItsText)
         longText += QString::number(i * 7919) + (i % 3 ? QStringLiteral(" \u00E9t\u00E9 ") : QStringLiteral("\n"));
     texts.append(longText);
     for (const QString &text : std::as_const(texts)) {
-        const QByteArray folded = SearchText::folded(text);
+        const QByteArray folded = IndexedText::fold(text);
         const GramSignature signature(folded);
         const qsizetype step = folded.size() > 2000 ? 97 : 1;
         for (qsizetype from = 0; from < folded.size(); from += step) {
@@ -525,8 +525,8 @@ TEST_F(SearchFilterMatching, parsedQueriesFindTheirFiles)
 
 TEST(SearchFilterThreads, searchesAtOnceAgreeWithOneAlone)
 {
-    // Several searches at once share the parser's tables and the cache of
-    // folded texts; each must find what it finds alone.
+    // Several searches at once share the parser's tables and the listing of
+    // the texts; each must find what it finds alone.
     QList<FileItem> items;
     Texts texts;
     for (int i = 0; i < 300; ++i) {

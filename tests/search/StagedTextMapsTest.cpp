@@ -36,12 +36,12 @@ TEST(StagedTextMapsTest, ChangesWhileSharedLandTogetherInOrder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return landed == 1; }));
     EXPECT_TRUE(maps.waiting().isEmpty());
     const TextMaps &now = maps.current();
-    EXPECT_EQ(now.texts, (QHash<QString, QString>{{QStringLiteral("/c"), QStringLiteral("alpha")},
+    EXPECT_EQ(now.texts, (IndexedTexts{{QStringLiteral("/c"), QStringLiteral("alpha")},
                                                   {QStringLiteral("/a"), QStringLiteral("again")}}));
     EXPECT_EQ(now.labels, (QHash<QString, QStringList>{{QStringLiteral("/b"), {QStringLiteral("cat")}}}));
     EXPECT_EQ(now.cache.size(), 3);
     EXPECT_EQ(now.cache.value(QStringLiteral("/b")).text, QString());
-    EXPECT_EQ(reader.texts, (QHash<QString, QString>{{QStringLiteral("/a"), QStringLiteral("alpha")}}));
+    EXPECT_EQ(reader.texts, (IndexedTexts{{QStringLiteral("/a"), QStringLiteral("alpha")}}));
 
     // Unshared again: changes go in at once.
     EXPECT_TRUE(maps.apply({stored(QStringLiteral("/d"), QStringLiteral("delta"))}));
@@ -68,7 +68,7 @@ TEST(StagedTextMapsTest, SmallMapsTakeChangesAtOnceAndAResetDropsWhatWaits)
     // The copy started before the reset comes back and is dropped.
     ASSERT_TRUE(waitForBackgroundWork(QDeadlineTimer::Forever));
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(large.current().texts, (QHash<QString, QString>{{QStringLiteral("/c"), QStringLiteral("gamma")}}));
+    EXPECT_EQ(large.current().texts, (IndexedTexts{{QStringLiteral("/c"), QStringLiteral("gamma")}}));
     EXPECT_EQ(landed, 0);
 }
 

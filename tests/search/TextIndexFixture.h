@@ -35,6 +35,7 @@ protected:
         // Written as soon as the event loop turns; tests wait for the
         // writes, never for time.
         index->setWriteDelays(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !index->isLoading(); }, 30'000));
         return index;
     }
 

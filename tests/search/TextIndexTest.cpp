@@ -2,6 +2,8 @@
 #include "Vantrello/platform/Background.h"
 
 #include "Vantrello/platform/DateCoding.h"
+#include "Vantrello/search/PassageRetrieval.h"
+#include "Vantrello/search/SearchFilter.h"
 #include "Vantrello/search/TextReadingJob.h"
 
 #include <QFile>
@@ -52,7 +54,7 @@ TEST_F(TextIndexTest, ReadsTheLibraryAndSavesWhatItRead)
     EXPECT_EQ(index->progress(), 0.0);
     ASSERT_TRUE(finishRun(*index));
 
-    const QHash<QString, QString> expected = {{notes.path(), QStringLiteral("alpha beta")},
+    const IndexedTexts expected = {{notes.path(), QStringLiteral("alpha beta")},
                                               {code.path(), QStringLiteral("int x;")}};
     EXPECT_EQ(index->texts(), expected);
     EXPECT_TRUE(index->labels().isEmpty());
@@ -183,7 +185,7 @@ TEST_F(TextIndexTest, MovesCarryEntriesToTheNewPath)
     const QString moved = m_home.filePath(QStringLiteral("Documents/notes.txt"));
     QSignalSpy textsChanged(index.get(), &TextIndex::textsChanged);
     index->move(notes.path(), moved);
-    EXPECT_EQ(index->texts(), (QHash<QString, QString>{{moved, QStringLiteral("alpha")}}));
+    EXPECT_EQ(index->texts(), (IndexedTexts{{moved, QStringLiteral("alpha")}}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return textsChanged.count() == 1; }, 10'000));
     EXPECT_EQ(savedCache(*index)->keys(), QList<QString>{moved});
 
@@ -426,6 +428,75 @@ TEST_F(TextIndexTest, ReadsEveryFormAndWritesItWholeWithTheNextChange)
         EXPECT_EQ(saved, index->cache());
         EXPECT_FALSE(cacheFile()->needsRewrite);
     }
+}
+
+// The cache file is read (and its texts folded) off the main thread: a run
+// asked for meanwhile waits for it and reads only what the file lacks, and
+// moves made meanwhile land on the entries it gives. A cache of an earlier
+// version serves search at once: its texts match without case or accents
+// from the first search on, and give back the text as it was read.
+TEST_F(TextIndexTest, TheCacheIsReadOffTheWindowAndSearchedAsReadFromTheFirstSearch)
+{
+    const QString dessert = QStringLiteral("Cr\u00E8me BR\u00DBL\u00C9E receipt, Table 4");
+    const FileItem receipt = addText(QStringLiteral("receipt.txt"), dessert.toUtf8());
+    const FileItem report = addText(QStringLiteral("report.txt"), "Quarterly REPORT");
+    const FileItem fresh = addText(QStringLiteral("fresh.txt"), "Fresh notes");
+    const QString moved = m_home.filePath(QStringLiteral("moved.txt"));
+    m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"),
+                      encodeTextCache({{receipt.path(), {kBase, dessert, std::nullopt}},
+                                       {report.path(), {kBase, QStringLiteral("Quarterly REPORT"), std::nullopt}}}));
+    QFile::rename(report.path(), moved);
+    m_library.removeOne(report);
+    m_library.append(textTestItem(moved, FileCategory::documents, -1, kBase));
+
+    TextIndex index(m_defaults, m_cachePath);
+    EXPECT_TRUE(index.isLoading());
+    EXPECT_TRUE(index.texts().isEmpty());
+    index.move(report.path(), moved);
+    index.update(m_library);
+    EXPECT_TRUE(index.isChoosingWork());
+    ASSERT_TRUE(finishRun(index));
+    EXPECT_FALSE(index.isLoading());
+    EXPECT_EQ(index.total(), 1); // fresh.txt alone
+    EXPECT_EQ(index.texts().value(receipt.path()).text(), dessert);
+    EXPECT_EQ(index.texts().value(moved).text(), QStringLiteral("Quarterly REPORT"));
+    EXPECT_EQ(index.texts().value(fresh.path()).text(), QStringLiteral("Fresh notes"));
+
+    const struct
+    {
+        const char *query;
+        QStringList found;
+    } searches[] = {
+        {"\"creme brulee\"", {receipt.path()}},
+        {"CR\u00C8ME", {receipt.path()}},
+        {"br\u00FBl\u00E9e", {receipt.path()}},
+        {"quarterly", {moved}},
+        {"fresh", {fresh.path()}},
+    };
+    for (const auto &search : searches) {
+        SCOPED_TRACE(search.query);
+        const QList<SearchFilter> filters =
+            SearchFilter::parse(QString::fromUtf8(search.query), QDateTime::currentDateTimeUtc());
+        // The first search finds what every later one does.
+        for (int round = 0; round < 2; ++round) {
+            QStringList found;
+            for (const FileItem &item : SearchFilter::apply(filters, m_library, index.texts(), index.labels()))
+                found.append(item.path());
+            EXPECT_EQ(found, search.found);
+        }
+    }
+    // An answer's passage shows the text as it was read.
+    const QList<RetrievedPassage> passages =
+        retrievePassages(QStringLiteral("which table had the receipt?"), m_library, index.texts(), {}, 5);
+    ASSERT_EQ(passages.size(), 1);
+    EXPECT_EQ(passages.first().snippet, dessert);
+
+    // The file now holds all three, and the earlier form is gone.
+    const std::optional<TextCache> saved = savedCache(index);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->keys().size(), 3);
+    EXPECT_EQ(saved->value(moved).text.text(), QStringLiteral("Quarterly REPORT"));
+    EXPECT_FALSE(cacheFile()->needsRewrite);
 }
 
 TEST_F(TextIndexTest, AFileChangedBehindItsBackIsWrittenWholeNotAppendedTo)

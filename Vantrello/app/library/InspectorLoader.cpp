@@ -23,7 +23,7 @@ void InspectorLoader::load(const FileItem &item)
     }
     const auto indexed = m_index.texts().constFind(item.path());
     if (indexed != m_index.texts().constEnd()) {
-        m_text = *indexed;
+        m_text = indexed->text();
         Q_EMIT changed();
         return;
     }

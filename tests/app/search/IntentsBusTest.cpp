@@ -75,7 +75,7 @@ protected:
 
     PrivateBus m_bus{{QStringLiteral("intents-server"), QStringLiteral("intents-client")}};
     QList<FileItem> m_items;
-    QHash<QString, QString> m_texts;
+    IndexedTexts m_texts;
     std::unique_ptr<AskModel> m_model;
     std::unique_ptr<Intents> m_intents;
     std::unique_ptr<QObject> m_owner;

@@ -37,8 +37,8 @@ int main(int argc, char **argv)
         argc, argv,
         [notes](const TextIndex &index) {
             int read = 0;
-            for (const QString &text : index.texts())
-                read += text.startsWith(QLatin1String("ordinary note")) ? 1 : 0;
+            for (const IndexedText &text : index.texts())
+                read += text.text().startsWith(QLatin1String("ordinary note")) ? 1 : 0;
             return read >= notes && index.isRunning();
         },
         [](const TextIndex &) {

@@ -1,4 +1,4 @@
-#include "Vantrello/search/GramSignature.h"
+#include "Vantrello/library/GramSignature.h"
 
 #include <QByteArray>
 #include <QSet>
