@@ -50,12 +50,28 @@ void StallMeter::reportGapsOver(qint64 over, std::function<void(qint64 gap, qint
     m_report = std::move(report);
 }
 
+// Blocks until an event comes, as the program's own loop does. With a time
+// limit processEvents() would never wait, and the spinning main thread would
+// take a core from the work it measures; the timer wakes it often enough for
+// the conditions to be seen.
+void processEventsOrWait()
+{
+    static QTimer wake = [] {
+        QTimer timer;
+        timer.setInterval(10);
+        return timer;
+    }();
+    if (!wake.isActive())
+        wake.start();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 qint64 runUntil(const std::function<bool()> &done)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        processEventsOrWait();
     return clock.elapsed();
 }
 
@@ -64,5 +80,5 @@ void settle(int milliseconds)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        processEventsOrWait();
 }
