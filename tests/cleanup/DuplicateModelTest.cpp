@@ -1,9 +1,11 @@
 #include "DupesFixtures.h"
 #include "Vantrello/platform/Background.h"
 
+#include "Vantrello/cleanup/DuplicateFolderFinder.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "support/TempHome.h"
 
+#include <QMutex>
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
@@ -433,13 +435,29 @@ TEST_F(DuplicateSearchTest, FolderSearchEmptiesBothListsAndReportsItsReading)
     EXPECT_TRUE(model.groups().isEmpty());
     EXPECT_TRUE(model.folderGroups().isEmpty());
     waitForResult(model);
-    // From 0 at the start, through the reading of the candidates, to 1.
-    ASSERT_GE(progress.size(), 3);
+    // From 0 at the start to 1. The page shows the latest report at each
+    // turn of the window's thread, which on one busy core may come only
+    // when the search is over.
+    ASSERT_GE(progress.size(), 2);
     EXPECT_EQ(progress.first(), 0.0);
     EXPECT_EQ(progress.last(), 1.0);
     EXPECT_TRUE(std::is_sorted(progress.cbegin(), progress.cend()));
     EXPECT_EQ(model.folderGroups().size(), 1);
     EXPECT_TRUE(model.groups().isEmpty());
+
+    // The search itself reports on the way (after listing the folders), in
+    // increasing order.
+    QMutex lock;
+    QList<double> reported;
+    findDuplicateFolders(items, {home.path() + "/Documents"}, [&](double fraction) {
+        const QMutexLocker locker(&lock);
+        reported.append(fraction);
+    });
+    ASSERT_GE(reported.size(), 2);
+    EXPECT_GT(reported.first(), 0.0);
+    EXPECT_LT(reported.first(), 1.0);
+    EXPECT_EQ(reported.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(reported.cbegin(), reported.cend()));
 }
 
 TEST_F(DuplicateSearchTest, ALargeResultArrivesInSlicesAndEndsAsOneResult)
