@@ -4,8 +4,12 @@
 // with `taskset -c 0,1` for two); the duplicate-folder finder on the same
 // tree, with the bytes each mode reads; the look-alike finder's throughput
 // on generated photos; then the duplicates page (offscreen) running each
-// kind of scan over the tree, with the longest time its main thread went
-// without serving its event loop, also while the photos' text is being read.
+// kind of scan over the tree, twice and then while the library's text is
+// being read, with the longest time its main thread went without serving its
+// event loop, and how much of it the main thread was working, in each stretch
+// of a run: picking the mode, the search with its results arriving, the page
+// settling, the Trash question and the upkeep after a move, and a library
+// update.
 //
 //   bench_dupes [--exact-only | --page-only] [--gaps-over MS] [file count, default 200000]
 //               [photo count, default 2000]

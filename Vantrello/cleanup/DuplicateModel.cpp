@@ -563,7 +563,9 @@ QList<QUuid> freshIds(qsizetype count)
 // `membersOf` gives a group's member list, `pathOf` a member's path. Tens of
 // thousands of groups: one pass over them, no set of every member built
 // (the members' sizes the marks keep say which paths were members), and the
-// marks' size follows the marks that go.
+// marks' size follows the marks that go. A path is a member of one group at
+// most, as every finder makes them: the members of a group that breaks up
+// leave the groups.
 template <typename Group, typename Members, typename PathOf>
 void DuplicateModel::removeTrashed(Marks &marks, QList<Group> &groups, Totals &totals, const QSet<QString> &trashed,
                                    Members membersOf, PathOf pathOf)

@@ -1,6 +1,5 @@
 #include "Vantrello/app/cleanup/LazyRowList.h"
 
-#include <QElapsedTimer>
 #include <QResizeEvent>
 #include <QScrollBar>
 
