@@ -56,13 +56,13 @@ void StallMeter::reportGapsOver(qint64 over, std::function<void(qint64 gap, qint
 // the conditions to be seen.
 void processEventsOrWait()
 {
-    static QTimer wake = [] {
-        QTimer timer;
-        timer.setInterval(10);
+    static QTimer *const wake = [] {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
         return timer;
     }();
-    if (!wake.isActive())
-        wake.start();
+    if (!wake->isActive())
+        wake->start();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
