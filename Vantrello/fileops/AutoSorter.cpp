@@ -59,20 +59,10 @@ AutoSorter &AutoSorter::shared()
 AutoSorter::AutoSorter(Defaults &defaults, QString undoRecordPath, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_undoRecordPath(std::move(undoRecordPath))
     , m_now([] { return QDateTime::currentDateTimeUtc(); })
+    , m_undoRecord(std::move(undoRecordPath))
 {
-    // The program makes its sorter on the main thread at launch, and the
-    // record of a sort of 20,000 files takes over 100 ms to parse.
-    runInBackground(
-        TaskPriority::UserFiles, this, [path = m_undoRecordPath] { return loadUndoRecord(path); },
-        [this](const QList<RenameRecord> &stored) {
-            m_readingRecord = false;
-            if (m_lastMovesSet || stored.isEmpty())
-                return;
-            m_lastMoves = stored;
-            Q_EMIT lastMovesChanged();
-        });
+    connect(&m_undoRecord, &StoredUndoRecord::changed, this, &AutoSorter::lastMovesChanged);
     DecodedRules decoded = decodeSortRules(m_defaults.value(kSortRules));
     m_rules = std::move(decoded.rules);
     m_unreadablePending = std::move(decoded.unreadable);
@@ -122,9 +112,7 @@ void AutoSorter::setEnabledSince(const std::optional<QDateTime> &since)
 
 void AutoSorter::setLastMoves(const QList<RenameRecord> &moves)
 {
-    m_lastMovesSet = true;
-    m_lastMoves = moves;
-    Q_EMIT lastMovesChanged();
+    m_undoRecord.setMoves(moves);
 }
 
 int AutoSorter::unreadableRuleCount() const
@@ -222,7 +210,8 @@ QList<AutoSorter::PlannedMove> AutoSorter::plan(const QList<SortRule> &rules, co
     return moves;
 }
 
-FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, const FileOperation::FileDone &fileDone)
+FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, const FileOperation::FileDone &fileDone,
+                                             UndoRecordKeeper *keeper)
 {
     FileOperation::Outcome outcome;
     // Each destination folder is made and listed once; free names then come
@@ -274,6 +263,8 @@ FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, co
         }
         names->second.take(to.mid(folder->size() + 1));
         outcome.records.append(recordMove(from, to));
+        if (keeper)
+            keeper->recorded(outcome.records);
     }
     return outcome;
 }
@@ -282,12 +273,12 @@ bool AutoSorter::perform(const QList<PlannedMove> &moves, std::function<void(Out
 {
     return m_operation.start(
         int(moves.size()),
-        [moves, recordPath = m_undoRecordPath](const FileOperation::FileDone &fileDone) {
-            FileOperation::Outcome outcome = moveFiles(moves, fileDone);
+        [moves, recordPath = m_undoRecord.path()](const FileOperation::FileDone &fileDone) {
+            UndoRecordKeeper keeper(recordPath);
+            FileOperation::Outcome outcome = moveFiles(moves, fileDone, &keeper);
             // Stored before the sort counts as done, so that a restart right
             // after it can still undo it.
-            if (!outcome.records.isEmpty())
-                storeUndoRecord(recordPath, outcome.records);
+            keeper.finish(outcome.records);
             return outcome;
         },
         [this, done = std::move(done)](const FileOperation::Outcome &outcome) {
@@ -305,9 +296,9 @@ bool AutoSorter::perform(const QList<PlannedMove> &moves, std::function<void(Out
 bool AutoSorter::undoLastSort(std::function<void(const UndoResult &)> done)
 {
     // An undo of nothing would store an empty record over the one being read.
-    if (m_readingRecord)
+    if (m_undoRecord.isReading())
         return false;
-    return startUndo(m_operation, m_lastMoves, m_undoRecordPath, m_hooks, this,
+    return startUndo(m_operation, m_undoRecord.moves(), m_undoRecord.path(), m_hooks, this,
                      [this](const QList<RenameRecord> &kept) { setLastMoves(kept); }, std::move(done));
 }
 

@@ -3,6 +3,7 @@
 #include "Vantrello/fileops/FileOperation.h"
 #include "Vantrello/fileops/RenameRecord.h"
 #include "Vantrello/fileops/SortRule.h"
+#include "Vantrello/fileops/StoredUndoRecord.h"
 #include "Vantrello/library/FileItem.h"
 
 #include <QDateTime>
@@ -76,10 +77,10 @@ public:
     // after an undo, those it could not undo. Kept across restarts: empty
     // until the stored record has been read (lastMovesChanged then), unless
     // a sort, an undo or setLastMoves came first, which then stands.
-    const QList<RenameRecord> &lastMoves() const { return m_lastMoves; }
+    const QList<RenameRecord> &lastMoves() const { return m_undoRecord.moves(); }
     void setLastMoves(const QList<RenameRecord> &moves);
     // Whether the stored undo record is still being read.
-    bool isReadingUndoRecord() const { return m_readingRecord; }
+    bool isReadingUndoRecord() const { return m_undoRecord.isReading(); }
 
     // Stored rules that could not be read and were set aside.
     int unreadableRuleCount() const;
@@ -118,9 +119,11 @@ public:
     // plans on a worker thread, then performs (unless a sort runs by then).
     void autoSortTick(const QList<FileItem> &items);
 
-    // The moves themselves: blocking, any thread; `fileDone` after each.
+    // The moves themselves: blocking, any thread; `fileDone` after each,
+    // and `keeper` told of every move as it is made.
     static FileOperation::Outcome moveFiles(const QList<PlannedMove> &moves,
-                                            const FileOperation::FileDone &fileDone = {});
+                                            const FileOperation::FileDone &fileDone = {},
+                                            UndoRecordKeeper *keeper = nullptr);
 
 Q_SIGNALS:
     void rulesChanged();
@@ -133,15 +136,12 @@ private:
     void takeStoredAutoEnabled();
 
     Defaults &m_defaults;
-    QString m_undoRecordPath;
     FileMoveHooks m_hooks;
     std::function<QDateTime()> m_now;
     QList<SortRule> m_rules;
     bool m_autoEnabled = false;
     std::optional<QDateTime> m_enabledSince;
-    QList<RenameRecord> m_lastMoves;
-    bool m_readingRecord = true;
-    bool m_lastMovesSet = false; // since creation: the stored record no longer counts
+    StoredUndoRecord m_undoRecord;
     QJsonArray m_unreadablePending; // read at creation, not yet set aside
     FileOperation m_operation;
 };

@@ -63,12 +63,12 @@ Renamer &Renamer::shared()
 }
 
 Renamer::Renamer(QString undoRecordPath)
-    : m_undoRecordPath(std::move(undoRecordPath))
-    , m_lastRenames(loadUndoRecord(m_undoRecordPath))
+    : m_undoRecord(std::move(undoRecordPath))
 {
 }
 
-FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone)
+FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone,
+                                            UndoRecordKeeper *keeper)
 {
     FileOperation::Outcome outcome;
     // Each folder is listed once; free names then come from that listing,
@@ -122,6 +122,8 @@ FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOp
         names.release(own);
         names.take(name);
         outcome.records.append(recordMove(path, folder + name));
+        if (keeper)
+            keeper->recorded(outcome.records);
     }
     return outcome;
 }
@@ -130,17 +132,17 @@ bool Renamer::applyRenames(const Renames &renames, std::function<void(Outcome)> 
 {
     return m_operation.start(
         int(renames.size()),
-        [renames, recordPath = m_undoRecordPath](const FileOperation::FileDone &fileDone) {
-            FileOperation::Outcome outcome = renameFiles(renames, fileDone);
+        [renames, recordPath = m_undoRecord.path()](const FileOperation::FileDone &fileDone) {
+            UndoRecordKeeper keeper(recordPath);
+            FileOperation::Outcome outcome = renameFiles(renames, fileDone, &keeper);
             // Stored before the batch counts as done, so that a restart right
             // after it can still undo it.
-            if (!outcome.records.isEmpty())
-                storeUndoRecord(recordPath, outcome.records);
+            keeper.finish(outcome.records);
             return outcome;
         },
         [this, done = std::move(done)](const FileOperation::Outcome &outcome) {
             if (!outcome.records.isEmpty())
-                m_lastRenames = outcome.records;
+                m_undoRecord.setMoves(outcome.records);
             tellMoves(m_hooks, outcome.records);
             QStringList selected;
             for (const RenameRecord &record : outcome.records)
@@ -156,6 +158,9 @@ bool Renamer::applyRenames(const Renames &renames, std::function<void(Outcome)> 
 
 bool Renamer::undoLastRenames(std::function<void(const UndoResult &)> done)
 {
-    return startUndo(m_operation, m_lastRenames, m_undoRecordPath, m_hooks, &m_operation,
-                     [this](const QList<RenameRecord> &kept) { m_lastRenames = kept; }, std::move(done));
+    // An undo of nothing would store an empty record over the one being read.
+    if (m_undoRecord.isReading())
+        return false;
+    return startUndo(m_operation, m_undoRecord.moves(), m_undoRecord.path(), m_hooks, &m_operation,
+                     [this](const QList<RenameRecord> &kept) { m_undoRecord.setMoves(kept); }, std::move(done));
 }

@@ -2,6 +2,7 @@
 
 #include "Vantrello/fileops/FileOperation.h"
 #include "Vantrello/fileops/RenameRecord.h"
+#include "Vantrello/fileops/StoredUndoRecord.h"
 #include "Vantrello/library/FileItem.h"
 
 #include <QList>
@@ -29,16 +30,20 @@ public:
     // over the record in the data folder.
     static Renamer &shared();
 
-    // Reads the undo record stored at `undoRecordPath` (loadUndoRecord),
-    // which every batch that renames anything and every undo replaces.
+    // Starts reading the undo record stored at `undoRecordPath`
+    // (StoredUndoRecord), which every batch that renames anything and every
+    // undo replaces.
     explicit Renamer(QString undoRecordPath);
 
     // What a rename asks of the library and the main window.
     void setHooks(FileMoveHooks hooks) { m_hooks = std::move(hooks); }
 
     // The records of the last batch that renamed anything; after an undo,
-    // those it could not undo. Kept across restarts.
-    const QList<RenameRecord> &lastRenames() const { return m_lastRenames; }
+    // those it could not undo. Kept across restarts: empty until the stored
+    // record has been read, unless a batch or an undo came first.
+    const QList<RenameRecord> &lastRenames() const { return m_undoRecord.moves(); }
+    // Whether the stored undo record is still being read.
+    bool isReadingUndoRecord() const { return m_undoRecord.isReading(); }
 
     // The batch or undo under way (progress, whether one runs).
     FileOperation &operation() { return m_operation; }
@@ -55,15 +60,17 @@ public:
     // Moves the last batch back where it is still safe (see undoMoves); the
     // record keeps only what could not be undone; asks for a refresh; `done`
     // gets the number moved back and which stayed and why. False, doing
-    // nothing, while a batch or undo runs.
+    // nothing, while a batch or undo runs or the stored record is still
+    // being read.
     bool undoLastRenames(std::function<void(const UndoResult &)> done = {});
 
-    // The renames themselves: blocking, any thread; `fileDone` after each.
-    static FileOperation::Outcome renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone = {});
+    // The renames themselves: blocking, any thread; `fileDone` after each,
+    // and `keeper` told of every rename as it is made.
+    static FileOperation::Outcome renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone = {},
+                                              UndoRecordKeeper *keeper = nullptr);
 
 private:
-    QString m_undoRecordPath;
     FileMoveHooks m_hooks;
-    QList<RenameRecord> m_lastRenames;
+    StoredUndoRecord m_undoRecord;
     FileOperation m_operation;
 };

@@ -36,6 +36,12 @@ SortRule makeRule(const QString &extensions, const QString &destination, const Q
     return rule;
 }
 
+// Runs the event loop until the sorter has read its stored undo record.
+bool readRecord(const AutoSorter &sorter)
+{
+    return QTest::qWaitFor([&] { return !sorter.isReadingUndoRecord(); }, 30000);
+}
+
 // A temporary home with a Downloads folder, the settings and a sorter over
 // them, a clock the test sets, and the hooks' calls recorded.
 struct SorterFixture
@@ -51,7 +57,7 @@ struct SorterFixture
 
     SorterFixture()
     {
-        QTest::qWaitFor([this] { return !sorter.isReadingUndoRecord(); }, 30000);
+        EXPECT_TRUE(readRecord(sorter));
         sorter.setClock([this] { return now; });
         sorter.setHooks({[this](const QList<RenameRecord> &moves) {
                              ++tellings;
@@ -68,12 +74,6 @@ struct SorterFixture
     }
 };
 
-// Runs the event loop until the sorter has read its stored undo record.
-bool readRecord(const AutoSorter &sorter)
-{
-    return QTest::qWaitFor([&] { return !sorter.isReadingUndoRecord(); }, 30000);
-}
-
 // Runs the event loop until the sorter's background work (a tick's plan, a
 // sort) is over.
 void settle(AutoSorter &sorter)
@@ -81,7 +81,7 @@ void settle(AutoSorter &sorter)
     for (int round = 0; round < 3; ++round) {
         backgroundPool().waitForDone();
         QCoreApplication::processEvents();
-        QTest::qWaitFor([&] { return !sorter.operation().isRunning(); }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sorter.operation().isRunning(); }, 30000));
     }
 }
 
@@ -89,15 +89,15 @@ AutoSorter::Outcome performed(AutoSorter &sorter, const QList<AutoSorter::Planne
 {
     std::optional<AutoSorter::Outcome> outcome;
     EXPECT_TRUE(sorter.perform(moves, [&](const AutoSorter::Outcome &result) { outcome = result; }));
-    QTest::qWaitFor([&] { return outcome.has_value(); }, 30000);
-    return outcome.value_or(AutoSorter::Outcome{-1, -1});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
+    return outcome.value_or(AutoSorter::Outcome{-1, -1, {}});
 }
 
 UndoResult undone(AutoSorter &sorter)
 {
     std::optional<UndoResult> result;
     EXPECT_TRUE(sorter.undoLastSort([&](const UndoResult &made) { result = made; }));
-    QTest::qWaitFor([&] { return result.has_value(); }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
     return result.value_or(UndoResult{-1, {}});
 }
 
@@ -171,6 +171,41 @@ TEST(AutoSorterTest, AStopRequestEndsASortOrAnUndoAfterTheFileUnderWay)
     ASSERT_EQ(undone.kept.size(), 1);
     EXPECT_EQ(undone.kept.first().from, f.downloads + QStringLiteral("/0.txt"));
     EXPECT_TRUE(undone.stayed.isEmpty());
+}
+
+// A sort cut short by a kill leaves its own moves as the undo record, not
+// those of the sort before: the record is stored from its first move on.
+TEST(AutoSorterTest, TheUndoRecordIsStoredFromASortsFirstMove)
+{
+    SorterFixture f;
+    f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Sorted"))});
+    const QString recordPath = f.home.filePath(QStringLiteral("sort-undo.json"));
+    const QList<RenameRecord> before{
+        {f.downloads + QStringLiteral("/old.txt"), f.home.filePath(QStringLiteral("Sorted/old.txt")), FileIdentity{}}};
+    ASSERT_TRUE(storeUndoRecord(recordPath, before));
+    QList<FileItem> items;
+    for (int i = 0; i < 3; ++i)
+        items.append(f.download(QStringLiteral("%1.txt").arg(i)));
+    QList<QList<RenameRecord>> storedAfterEachFile;
+    UndoRecordKeeper keeper(recordPath);
+    const FileOperation::Outcome outcome = AutoSorter::moveFiles(
+        f.sorter.plan(items), FileProgress([&] { storedAfterEachFile.append(loadUndoRecord(recordPath)); }, nullptr),
+        &keeper);
+    ASSERT_EQ(outcome.records.size(), 3);
+    ASSERT_EQ(storedAfterEachFile.size(), 3);
+    // What a kill after any of the files would have left.
+    for (const QList<RenameRecord> &stored : storedAfterEachFile) {
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_EQ(stored.first(), outcome.records.first());
+    }
+    keeper.finish(outcome.records);
+    EXPECT_EQ(loadUndoRecord(recordPath), outcome.records);
+
+    // A sort that moves nothing leaves the record as it was.
+    UndoRecordKeeper idle(recordPath);
+    EXPECT_TRUE(AutoSorter::moveFiles({}, {}, &idle).records.isEmpty());
+    idle.finish({});
+    EXPECT_EQ(loadUndoRecord(recordPath), outcome.records);
 }
 
 TEST(AutoSorterTest, PlanTakesFirstActiveRuleForFilesDirectlyInDownloads)

@@ -14,6 +14,12 @@
 
 namespace {
 
+// Runs the event loop until the renamer has read its stored undo record.
+bool readRecord(const Renamer &renamer)
+{
+    return QTest::qWaitFor([&] { return !renamer.isReadingUndoRecord(); }, 30000);
+}
+
 struct RenameFixture
 {
     TestDir dir;
@@ -25,6 +31,7 @@ struct RenameFixture
 
     RenameFixture()
     {
+        EXPECT_TRUE(readRecord(renamer));
         renamer.setHooks({[this](const QList<RenameRecord> &records) { moves += int(records.size()); },
                           [this] { ++refreshes; }, [this](const QStringList &paths) { selected = paths; }});
     }
@@ -33,7 +40,7 @@ struct RenameFixture
     {
         std::optional<Renamer::Outcome> outcome;
         EXPECT_TRUE(renamer.applyRenames(renames, [&](const Renamer::Outcome &result) { outcome = result; }));
-        QTest::qWaitFor([&] { return outcome.has_value(); }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30000));
         return outcome.value_or(Renamer::Outcome{-1, -1});
     }
 
@@ -41,7 +48,7 @@ struct RenameFixture
     {
         std::optional<UndoResult> result;
         EXPECT_TRUE(by.undoLastRenames([&](const UndoResult &made) { result = made; }));
-        QTest::qWaitFor([&] { return result.has_value(); }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
         return result.value_or(UndoResult{-1, {}});
     }
     UndoResult undo() { return undo(renamer); }
@@ -125,13 +132,16 @@ TEST(RenamerTest, UndoAfterARestartRenamesBackAndKeepsWhatStayed)
 
     const QString stored = f.data.filePath(QStringLiteral("rename-undo.json"));
     Renamer restarted(stored);
+    ASSERT_TRUE(readRecord(restarted));
     EXPECT_EQ(restarted.lastRenames(), f.renamer.lastRenames());
     const UndoResult result = RenameFixture::undo(restarted);
     EXPECT_EQ(result.back, 1);
     EXPECT_EQ(result.stayed, (QList<StayedFile>{{f.path("Dinner.jpg"), StayReason::changedSinceMoved, 0}}));
     EXPECT_EQ(f.names(), (QStringList{"Dinner.jpg", "IMG_1.jpg"}));
     ASSERT_EQ(restarted.lastRenames().size(), 1);
-    EXPECT_EQ(Renamer(stored).lastRenames(), restarted.lastRenames());
+    Renamer again(stored);
+    ASSERT_TRUE(readRecord(again));
+    EXPECT_EQ(again.lastRenames(), restarted.lastRenames());
 }
 
 TEST(RenamerTest, CaseOnlyRenameAndUnchangedNames)
