@@ -14,7 +14,8 @@
 //  - a start over the cache written, in a process of its own: how long until
 //    its texts are in, the longest main-thread stall meanwhile (goal
 //    < 50 ms), the memory they take (goal <= 1.5x the text size, counted as
-//    above) and the first text search after it.
+//    above) and the first text search after it, once the search keys were
+//    made ahead as the program makes them.
 //
 //   bench_text_cache [texts, default 20000]
 #include "EventLoopMeter.h"
@@ -22,6 +23,7 @@
 
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/SearchFilter.h"
+#include "Vantrello/search/SearchKeys.h"
 #include "Vantrello/search/TextIndex.h"
 
 #include <QCoreApplication>
@@ -135,6 +137,11 @@ int startOver(const QString &cachePath)
     QList<FileItem> items;
     for (auto it = index.texts().cbegin(); it != index.texts().cend(); ++it)
         items.append(textDocument(it.key(), it->size()));
+    // What the program makes ahead once the texts are in (with the smart
+    // collections, off the main thread).
+    clock.restart();
+    prepareSearchKeys(items, index.texts(), index.labels());
+    std::printf("  search keys made ahead: %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
     searchTwice(index, items);
     return 0;
 }
