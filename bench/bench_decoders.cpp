@@ -15,6 +15,7 @@
 //
 //   bench_decoders [rounds, default 5]
 
+#include "ProcessFigures.h"
 #include "support/CraftedGif.h"
 #include "support/CraftedJpeg.h"
 #include "support/CraftedPdf.h"
@@ -66,14 +67,7 @@ long peakMB()
 // a child still counts the parent it was forked from.
 long highWaterMB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    }
-    return -1;
+    return long(statusKilobytes("VmHWM") / 1024);
 }
 
 FileItem documentItem(const QString &path, FileCategory category)

@@ -17,6 +17,8 @@
 //
 //   bench_doors [record count, default 200000]
 #include "EventLoopMeter.h"
+#include "ProcessFigures.h"
+#include "SyntheticHome.h"
 #include "support/PrivateBus.h"
 #include "support/RawConnect.h"
 
@@ -91,26 +93,6 @@ int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
-qint64 statusKilobytes(const QByteArray &key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Starts a new peak of the resident memory (VmHWM) from the current one.
-void resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 std::vector<int> connectIdle(const QString &socketPath, int count)
 {
     QFuture<std::vector<int>> opened = QtConcurrent::run([socketPath, count] { return connectRaw(socketPath, count); });
@@ -177,10 +159,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The settings, shelf and data go to a temporary home, never the user's.
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+    useHomeFolder(home.path());
     QApplication application(argc, argv);
     const int count = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 200'000;
 

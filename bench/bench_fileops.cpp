@@ -20,6 +20,7 @@
 //
 //   bench_fileops [parts, default sort,rename,plan]
 #include "EventLoopMeter.h"
+#include "ProcessFigures.h"
 #include "SyntheticHome.h"
 
 #include "Vantrello/app/fileops/AutoSortView.h"
@@ -63,24 +64,9 @@ constexpr int kOneName = 1'000;
 constexpr qint64 kQuietMs = 6'500;
 
 // The resident memory (VmRSS) or its peak (VmHWM), in MB.
-double memoryMB(const char *key)
+double memoryMB(const QByteArray &key)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-// Starts a new peak: the kernel's peak resident size is set to the current.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    return double(statusKilobytes(key)) / 1024.0;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -172,8 +158,8 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
 {
     StallMeter stalls;
     BusyMeter busy;
-    resetPeak();
-    const double rssBefore = memoryMB("VmRSS:");
+    resetPeakMemory();
+    const double rssBefore = memoryMB("VmRSS");
     QElapsedTimer clock;
     clock.start();
     bool done = false;
@@ -183,7 +169,7 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
     std::printf("%s: done %.0f ms (goal < %.1f s); longest main-thread gap %lld ms (goal < 50; its own work at most "
                 "%.0f ms); peak RSS growth %.1f MB (goal < 100)\n",
                 what, doneMs, goalSeconds, qlonglong(stalls.longest()), busy.longest(),
-                memoryMB("VmHWM:") - rssBefore);
+                memoryMB("VmHWM") - rssBefore);
     // Then the read texts follow in slices, the index writes its cache, the
     // store rescans, the watcher's events ask for another rescan after its
     // latency and the refresh delay; given two minutes at most.
@@ -201,7 +187,7 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
                 "own work at most %.0f ms); peak RSS growth %.1f MB\n",
                 over() ? "" : " NOT", double(clock.nsecsElapsed()) / 1e6 - doneMs - double(kQuietMs),
                 scanClock.scans - scansBefore, qlonglong(stalls.longest()), busy.longest(),
-                memoryMB("VmHWM:") - rssBefore);
+                memoryMB("VmHWM") - rssBefore);
 }
 
 SortRule makeRule(const QString &name, const QString &extensions, const QString &destination)
@@ -231,8 +217,7 @@ int main(int argc, char **argv)
     const QStringList parts =
         QString::fromLocal8Bit(argc > 1 ? argv[1] : "sort,rename,plan").split(QLatin1Char(','));
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    useDataFoldersIn(home.path() + QStringLiteral("/.data"));
+    useHomeFolder(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

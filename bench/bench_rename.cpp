@@ -158,8 +158,7 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    useDataFoldersIn(home.path() + QStringLiteral("/.data"));
+    useHomeFolder(home.path());
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
 

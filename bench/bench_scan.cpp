@@ -12,6 +12,7 @@
 // Pin it to name the cores, e.g. `taskset -c 0,1 bench_scan` for two: the
 // scan and fd (which the Debian package installs as `fdfind`) both use as
 // many workers as the affinity allows.
+#include "ProcessFigures.h"
 #include "SyntheticHome.h"
 
 #include "Vantrello/library/FolderScan.h"
@@ -90,14 +91,7 @@ qint64 liveHeap()
 // mapped libraries do not grow with the library.
 qint64 residentData()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
+    return statusKilobytes("RssAnon") * 1024;
 }
 
 } // namespace

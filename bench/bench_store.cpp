@@ -9,6 +9,7 @@
 //
 //   bench_store [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>]
 #include "EventLoopMeter.h"
+#include "ProcessFigures.h"
 #include "SyntheticHome.h"
 
 #include "Vantrello/cleanup/StorageHistory.h"
@@ -42,14 +43,7 @@ qint64 liveHeap()
 // "RssFile": mapped libraries and files), from /proc/self/status.
 qint64 residentBytes(const QByteArray &kind)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(kind + ':'))
-            return line.mid(kind.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
+    return statusKilobytes(kind) * 1024;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 //
 //   bench_text_cache [texts, default 20000]
 #include "EventLoopMeter.h"
+#include "ProcessFigures.h"
 #include "SearchCorpus.h"
 
 #include "Vantrello/platform/Defaults.h"
@@ -41,27 +42,14 @@
 
 namespace {
 
-// A line of /proc/self/io or /proc/self/status, as a number.
-qint64 procValue(const char *file, const QByteArray &key)
-{
-    QFile proc(QString::fromLatin1(file));
-    if (!proc.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : proc.readAll().split('\n')) {
-        if (line.startsWith(key + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 qint64 bytesWritten()
 {
-    return procValue("/proc/self/io", "wchar");
+    return procValue(QStringLiteral("/proc/self/io"), "wchar");
 }
 
 qint64 residentKb()
 {
-    return procValue("/proc/self/status", "VmRSS");
+    return statusKilobytes("VmRSS");
 }
 
 double loadAverage()

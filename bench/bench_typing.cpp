@@ -20,6 +20,7 @@
 //
 //   bench_typing [records] [texts] [queries]
 #include "SearchCorpus.h"
+#include "SyntheticHome.h"
 
 #include "Vantrello/app/search/QuickSearchView.h"
 #include "Vantrello/app/search/SearchResultsView.h"
@@ -272,10 +273,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     // Thumbnails and settings stay inside the temporary folder.
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    useHomeFolder(home.path());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

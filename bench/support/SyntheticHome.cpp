@@ -160,3 +160,11 @@ void useDataFoldersIn(const QString &folder)
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder + "/share"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + "/config"));
 }
+
+void useHomeFolder(const QString &home)
+{
+    qputenv("HOME", QFile::encodeName(home));
+    useDataFoldersIn(home + QStringLiteral("/.local"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home));
+}

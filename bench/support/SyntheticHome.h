@@ -26,3 +26,8 @@ QString syntheticHomePath(const QStringList &args, int fileCount);
 // `folder`, so a benchmark never writes the user's. Call before the
 // application object exists.
 void useDataFoldersIn(const QString &folder);
+
+// Makes `home` the home folder of this run (HOME), with the settings, data,
+// caches and runtime folder (sockets) inside it: nothing of the run reaches
+// the user's. Call before the application object exists.
+void useHomeFolder(const QString &home);
