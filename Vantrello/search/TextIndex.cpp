@@ -468,31 +468,32 @@ bool TextIndex::shutDown(QDeadlineTimer deadline)
 
 void TextIndex::text(const FileItem &item, QObject *context, std::function<void(const QString &)> done)
 {
-    readOnce(item, reader(), context, std::move(done));
+    readOnce(item, reader(), Keep::entry, context, std::move(done));
 }
 
 void TextIndex::textOfNamedFile(const FileItem &item, QObject *context, std::function<void(const QString &)> done)
 {
     // A file the user named is read wherever it lies: the roots only limit
     // what the program reads on its own.
-    readOnce(item, m_reader ? m_reader : readerProcessReader(ReaderPool::shared(), std::nullopt), context,
-             std::move(done));
+    readOnce(item, m_reader ? m_reader : readerProcessReader(ReaderPool::shared(), std::nullopt), Keep::nothing,
+             context, std::move(done));
 }
 
-void TextIndex::readOnce(const FileItem &item, TextReader reader, QObject *context,
+void TextIndex::readOnce(const FileItem &item, TextReader reader, Keep keep, QObject *context,
                          std::function<void(const QString &)> done)
 {
+    // The text read before the file last changed is not its text.
     const auto known = texts().constFind(item.path());
-    if (known != texts().constEnd()) {
+    if (known != texts().constEnd() && !isStale(item, cache())) {
         done(known->text());
         return;
     }
     runInBackground(
         TaskPriority::UserInitiated, this,
         [item, reader = std::move(reader)] { return reader(item, true, CancellationToken()); },
-        [this, path = item.path(), context = QPointer<QObject>(context), done = std::move(done)](
+        [this, path = item.path(), keep, context = QPointer<QObject>(context), done = std::move(done)](
             std::optional<TextCacheEntry> entry) {
-            if (entry)
+            if (entry && keep == Keep::entry)
                 store({TextCacheRecord::stored(path, *entry)});
             if (context)
                 done(entry ? entry->text.text() : QString());

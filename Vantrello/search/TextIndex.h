@@ -102,7 +102,8 @@ public:
     // manager's "Copy Text with Vantrello"): read wherever it lies, since the
     // roots limit only what the program reads on its own; every other limit
     // holds (regular files only, never through a symbolic link at its path,
-    // the byte limits).
+    // the byte limits). What is read is not kept: the text of a file outside
+    // the library has no place in the cache.
     void textOfNamedFile(const FileItem &item, QObject *context, std::function<void(const QString &)> done);
 
     // A file the program moved or renamed: its entry, text and labels follow
@@ -203,7 +204,9 @@ private:
     void takeOutcome(const TextCacheWriter::Outcome &outcome);
     void tellMovesSoon();
     TextReader reader() const;
-    void readOnce(const FileItem &item, TextReader reader, QObject *context, std::function<void(const QString &)> done);
+    enum class Keep { entry, nothing };
+    void readOnce(const FileItem &item, TextReader reader, Keep keep, QObject *context,
+                  std::function<void(const QString &)> done);
     void stopJob();
     QList<FileItem> libraryItems() const;
     void setRunning(bool running);

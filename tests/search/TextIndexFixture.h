@@ -52,7 +52,7 @@ protected:
     static void update(TextIndex &index, const QList<FileItem> &items)
     {
         index.update(items);
-        QTest::qWaitFor([&] { return !index.isChoosingWork(); }, 30'000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !index.isChoosingWork(); }, 30'000));
     }
 
     static bool finishRun(TextIndex &index)

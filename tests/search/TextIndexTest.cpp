@@ -311,6 +311,23 @@ TEST_F(TextIndexTest, OneOffReadsKeepTheirEntry)
     QString known;
     index->text(notes, &context, [&](const QString &text) { known = text; });
     EXPECT_EQ(known, QStringLiteral("alpha"));
+
+    // Not once the file changed: the text read before is not its text.
+    const FileItem edited = addText(QStringLiteral("notes.txt"), "beta", kBase.addSecs(60));
+    std::optional<QString> fresh;
+    index->text(edited, &context, [&](const QString &text) { fresh = text; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh.has_value(); }, 10'000));
+    EXPECT_EQ(*fresh, QStringLiteral("beta"));
+
+    // A file the user named is read, but its text is not kept: it may lie
+    // outside the library.
+    const FileItem named = addText(QStringLiteral("elsewhere.txt"), "gamma");
+    std::optional<QString> read;
+    index->textOfNamedFile(named, &context, [&](const QString &text) { read = text; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }, 10'000));
+    EXPECT_EQ(*read, QStringLiteral("gamma"));
+    EXPECT_FALSE(index->cache().contains(named.path()));
+    EXPECT_FALSE(index->texts().contains(named.path()));
 }
 
 TEST_F(TextIndexTest, KeepsAnUnreadableCacheFileAside)
