@@ -256,9 +256,7 @@ FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, co
             names->second.take(name);
         }
         if (result.status != MoveStatus::moved) {
-            outcome.stay(from, result.status == MoveStatus::attributesNotKept ? StayReason::attributesNotKept
-                                                                              : StayReason::moveFailed,
-                         result.error);
+            outcome.stay(from, stayReasonOf(result.status), result.error);
             continue;
         }
         names->second.take(to.mid(folder->size() + 1));

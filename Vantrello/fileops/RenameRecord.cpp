@@ -58,10 +58,8 @@ UndoneMoves undoMoves(const QList<RenameRecord> &records, const FileProgress &fi
                 undone.back.append(recordMove(record->to, record->from));
             else if (moved.status == MoveStatus::targetExists)
                 reason = StayReason::oldPlaceTaken;
-            else if (moved.status == MoveStatus::attributesNotKept)
-                reason = StayReason::attributesNotKept;
             else
-                reason = StayReason::moveFailed;
+                reason = stayReasonOf(moved.status);
             error = moved.error;
         }
         if (reason) {

@@ -44,7 +44,7 @@ MoveResult renameCaseOnly(const QString &path, const QString &target)
     record.temporaryDevice = folderIdentity->device;
     const JournalEntry entry(record);
     if (!entry.isWritten())
-        return {MoveStatus::failed, entry.error()};
+        return {MoveStatus::notRecorded, entry.error()};
     const MoveResult first = renameWithoutReplacing(path, between);
     if (first.status != MoveStatus::moved)
         return first;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/platform/FileMoves.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,6 +14,7 @@ enum class StayReason {
     gone,               // undo: nothing is at its new place any more
     oldPlaceTaken,      // undo: something is at its old place now
     moveFailed,         // the system refused the move; `error` tells errno
+    notRecorded,        // the move could not be recorded first; `error` tells errno
 };
 
 // One file a sort or an undo did not move: where it is, and why.
@@ -23,3 +26,20 @@ struct StayedFile
 
     friend bool operator==(const StayedFile &, const StayedFile &) = default;
 };
+
+// Why a move that did not succeed (and found no file at its target) left
+// the file where it was.
+inline StayReason stayReasonOf(MoveStatus status)
+{
+    switch (status) {
+    case MoveStatus::attributesNotKept:
+        return StayReason::attributesNotKept;
+    case MoveStatus::notRecorded:
+        return StayReason::notRecorded;
+    case MoveStatus::moved:
+    case MoveStatus::targetExists:
+    case MoveStatus::failed:
+        break;
+    }
+    return StayReason::moveFailed;
+}

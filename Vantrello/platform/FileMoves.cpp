@@ -97,6 +97,7 @@ MoveResult copyUserAttributes(int from, int to, const CrossDeviceSteps &steps)
 int createHiddenFile(int folder, const QByteArray &from, const QByteArray &to, const FileIdentity &source,
                      QByteArray &name, JournalEntry &entry)
 {
+    entry = JournalEntry();
     struct stat folderStat;
     if (::fstat(folder, &folderStat) != 0)
         return -1;
@@ -161,7 +162,7 @@ MoveResult moveAcrossFileSystems(const QByteArray &from, const QByteArray &to, c
     JournalEntry entry;
     const Descriptor output(createHiddenFile(targetFolder.fd, from, to, *copied, hidden, entry));
     if (output.fd < 0)
-        return failure(errno);
+        return entry.error() != 0 ? MoveResult{MoveStatus::notRecorded, errno} : failure(errno);
     // From here on the hidden file is ours: every failure removes it again.
     auto discard = [&](int error) {
         ::unlinkat(targetFolder.fd, hidden.constData(), 0);

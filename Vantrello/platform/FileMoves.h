@@ -35,6 +35,10 @@ enum class MoveStatus {
     // attributes (tags, comments) and the file would lose them; nothing was
     // changed; `error` tells errno.
     attributesNotKept,
+    // The move could not be recorded in the operation journal first (the
+    // data folder is full or unwritable), and was not begun; `error` tells
+    // errno.
+    notRecorded,
 };
 
 struct MoveResult

@@ -1,6 +1,9 @@
 #include "Vantrello/fileops/FreeName.h"
+#include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/ExclusiveOutput.h"
 #include "Vantrello/platform/FileMoves.h"
+#include "Vantrello/platform/OperationJournal.h"
+#include "support/TempHome.h"
 #include "support/TestDir.h"
 
 #include <QDir>
@@ -179,6 +182,27 @@ TEST(FileMovesTest, AcrossFileSystemsAFailedCopyOrAReplacedSourceLeavesEverythin
     EXPECT_EQ(contents(rewritten), "other");
     EXPECT_TRUE(entries(other->path()).isEmpty());
     EXPECT_EQ(entries(dir.path()), (QStringList{"big.iso", "full.bin", "notes.txt"}));
+}
+
+// A move across file systems is recorded before it begins: when the record
+// can't be written (the data folder full or broken), nothing moves, and the
+// result says so rather than blaming the destination.
+TEST(FileMovesTest, AcrossFileSystemsAMoveThatCannotBeRecordedIsNotBegun)
+{
+    TempHome home;
+    const std::unique_ptr<QTemporaryDir> other = otherFileSystem(home);
+    if (!other)
+        GTEST_SKIP() << "no second file system";
+    QDir().mkpath(dataFolderPath());
+    QFile blocker(operationJournalFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString source = home.createFile("report.pdf", "the report");
+    const MoveResult result = moveWithoutReplacing(source, other->filePath("report.pdf"));
+    EXPECT_EQ(result.status, MoveStatus::notRecorded);
+    EXPECT_NE(result.error, 0);
+    EXPECT_EQ(contents(source), "the report");
+    EXPECT_TRUE(entries(other->path()).isEmpty());
 }
 
 TEST(FileMovesTest, ATargetRefusingUserAttributesTakesOnlyFilesWhoseOnesAreDownloadOrigins)

@@ -41,6 +41,9 @@ QString reason(const StayedFile &file, const QString &operation)
         return QStringLiteral("it was moved or deleted after it was ") + operation;
     case StayReason::oldPlaceTaken:
         return QStringLiteral("another file now takes its old place");
+    case StayReason::notRecorded:
+        return QStringLiteral("Vantrello couldn't record the move in its data folder first (") + refusal(file.error)
+            + QLatin1Char(')');
     case StayReason::moveFailed:
         break;
     }
