@@ -3,13 +3,13 @@
 #include "Vantrello/app/cleanup/KeepBadge.h"
 #include "Vantrello/app/cleanup/MarkBoxes.h"
 #include "Vantrello/app/fileops/FileActionsMenu.h"
+#include "Vantrello/app/shell/ElidedLabel.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/platform/UserFolders.h"
-#include "Vantrello/app/fileops/ElidedLabel.h"
 
 #include <QCheckBox>
 #include <QFileIconProvider>

@@ -1,6 +1,5 @@
 #include "Vantrello/app/fileops/AutoSortView.h"
 
-#include "Vantrello/app/fileops/ElidedLabel.h"
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/fileops/MenuText.h"
 #include "Vantrello/app/fileops/ResultLine.h"
@@ -8,6 +7,7 @@
 #include "Vantrello/app/fileops/RuleRow.h"
 #include "Vantrello/app/fileops/SortPreviewModel.h"
 #include "Vantrello/app/fileops/StayedText.h"
+#include "Vantrello/app/shell/ElidedLabel.h"
 #include "Vantrello/app/shell/FlatProgressBar.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"

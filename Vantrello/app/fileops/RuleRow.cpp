@@ -1,7 +1,7 @@
 #include "Vantrello/app/fileops/RuleRow.h"
 
-#include "Vantrello/app/fileops/ElidedLabel.h"
 #include "Vantrello/app/fileops/SortDestination.h"
+#include "Vantrello/app/shell/ElidedLabel.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/app/shell/TextTones.h"

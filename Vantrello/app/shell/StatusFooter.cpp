@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/StatusFooter.h"
 
+#include "Vantrello/app/shell/ElidedLabel.h"
 #include "Vantrello/app/shell/FlatProgressBar.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -8,16 +9,17 @@
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
 
-QLabel *captionLabel(QWidget *parent)
+// One line that keeps its place as its text changes: the reading count
+// changes many times a second, and a QLabel lays out the whole window again
+// for each new text, measuring every label on the way.
+ElidedLabel *captionLabel(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new ElidedLabel(QString(), Qt::ElideRight, parent);
     label->setFont(scaledFont(label->font(), captionScale));
     setTextTone(label, TextTone::secondary);
     return label;
@@ -50,7 +52,7 @@ StatusFooter::StatusFooter(LibraryStore &store, QWidget *parent)
     QProgressBar *spinner = smallBar(m_scanningRow);
     spinner->setRange(0, 0); // indeterminate
     spinner->setMaximumWidth(40);
-    QLabel *scanningLabel = captionLabel(m_scanningRow);
+    ElidedLabel *scanningLabel = captionLabel(m_scanningRow);
     scanningLabel->setObjectName(QStringLiteral("scanningLabel"));
     scanningLabel->setText(QStringLiteral("Scanning your folders…"));
     scanningLayout->addWidget(spinner);

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class LibraryStore;
-class QLabel;
 class QProgressBar;
 
 // The status lines under the sidebar: "Scanning your folders…" while the
@@ -27,8 +27,8 @@ private:
 
     LibraryStore &m_store;
     QWidget *m_scanningRow = nullptr;
-    QLabel *m_countsLabel = nullptr;
+    ElidedLabel *m_countsLabel = nullptr;
     QWidget *m_readingRow = nullptr;
-    QLabel *m_readingLabel = nullptr;
+    ElidedLabel *m_readingLabel = nullptr;
     QProgressBar *m_readingBar = nullptr;
 };

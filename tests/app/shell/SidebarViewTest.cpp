@@ -1,5 +1,6 @@
 #include "Vantrello/app/library/FolderNames.h"
 
+#include "Vantrello/app/shell/ElidedLabel.h"
 #include "Vantrello/app/shell/SidebarModel.h"
 #include "Vantrello/app/shell/SidebarView.h"
 #include "Vantrello/app/shell/StatusFooter.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -297,9 +297,9 @@ TEST_F(SidebarViewTest, FooterShowsScanningAndReading)
     makeLibrary({});
     makeSidebar();
     StatusFooter *footer = m_sidebar->footer();
-    auto *scanning = footer->findChild<QLabel *>(QStringLiteral("scanningLabel"));
-    auto *counts = footer->findChild<QLabel *>(QStringLiteral("countsLabel"));
-    auto *reading = footer->findChild<QLabel *>(QStringLiteral("readingLabel"));
+    auto *scanning = footer->findChild<ElidedLabel *>(QStringLiteral("scanningLabel"));
+    auto *counts = footer->findChild<ElidedLabel *>(QStringLiteral("countsLabel"));
+    auto *reading = footer->findChild<ElidedLabel *>(QStringLiteral("readingLabel"));
     EXPECT_EQ(counts->text(), QStringLiteral("0 files · Zero KB"));
     EXPECT_TRUE(counts->isVisible());
     EXPECT_FALSE(scanning->isVisible());

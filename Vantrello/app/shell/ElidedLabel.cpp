@@ -1,4 +1,4 @@
-#include "Vantrello/app/fileops/ElidedLabel.h"
+#include "Vantrello/app/shell/ElidedLabel.h"
 
 #include <QPainter>
 
