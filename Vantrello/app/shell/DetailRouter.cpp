@@ -29,7 +29,14 @@ DetailRouter::DetailRouter(LibraryStore &store, AppState &app, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_preview = new PreviewWindow(app, this);
+    // Made when a file is first previewed: its PDF view and document would
+    // otherwise add to the first showing of the window.
+    const auto makePreview = [this] {
+        if (!m_preview && m_app.quickLookURL())
+            m_preview = new PreviewWindow(m_app, this);
+    };
+    connect(&app, &AppState::quickLookURLChanged, this, makePreview);
+    makePreview();
     connect(&app, &AppState::queryChanged, this, &DetailRouter::update);
     connect(&app, &AppState::sidebarChanged, this, &DetailRouter::update);
     connect(&store, &LibraryStore::snapshotChanged, this, &DetailRouter::refreshFiles);

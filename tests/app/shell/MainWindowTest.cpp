@@ -171,11 +171,13 @@ TEST_F(MainWindowTest, ThePreviewTakesTheKeyboardAndEscapeOrSpaceClosesIt)
     MainWindow &window = makeWindow();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto *preview = window.findChild<QWidget *>(QStringLiteral("previewWindow"));
-    ASSERT_TRUE(preview);
+    // Made only when a file is first previewed.
+    EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("previewWindow")));
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Space}) {
         window.sidebar()->view()->setFocus();
         m_app->setQuickLookURL(m_home.filePath(QStringLiteral("Documents/a.pdf")));
+        auto *preview = window.findChild<QWidget *>(QStringLiteral("previewWindow"));
+        ASSERT_TRUE(preview);
         ASSERT_TRUE(preview->isVisible());
         QTRY_VERIFY(preview->isActiveWindow());
         QTRY_VERIFY(preview->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == preview);
