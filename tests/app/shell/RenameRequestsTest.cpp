@@ -8,6 +8,7 @@
 #include "app/WindowFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -33,6 +34,13 @@ protected:
     }
 
     void destroyViews() override { m_window.reset(); }
+
+    // A turn of the event loop, with the deletions it owes done.
+    static void runOneTurn()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     MainWindow &makeWindow()
     {
@@ -122,7 +130,7 @@ TEST_F(RenameRequests, TheSheetShowsEveryTimeHoweverTheLastOneWent)
             EXPECT_EQ(sheet(), nullptr);
             EXPECT_FALSE(m_app->renameItems().has_value());
             if (!sameTurn)
-                QTest::qWait(50);
+                runOneTurn();
             clickRename();
             ASSERT_TRUE(sheetShows(kFiles));
             sheet()->reject();
@@ -161,7 +169,8 @@ TEST_F(RenameRequests, TheSheetBringsItsWindowBackAndGoesWithIt)
     m_window.reset();
     EXPECT_FALSE(m_app->renameItems().has_value());
     makeWindow();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    runOneTurn();
     EXPECT_EQ(sheet(), nullptr);
     clickRename();
     EXPECT_TRUE(sheetShows(kFiles));
