@@ -19,6 +19,7 @@
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/OperationJournal.h"
 #include "Vantrello/platform/QuitSummaries.h"
+#include "Vantrello/platform/ToolkitWarmUp.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
 #include "Vantrello/search/TextIndex.h"
@@ -71,6 +72,9 @@ Application::Application(LibraryStore &store, AppState &app, QObject *parent)
     , m_app(app)
     , m_links([this](const QString &link) { handleDeepLink(link, programDeepLinkTargets(m_app, m_store)); })
 {
+    // The window is built right after this; what it loads first is loaded
+    // side by side meanwhile.
+    warmUpToolkit();
     // Trashed files are gone: a second "Move to Trash" of the same
     // selection would only report them as failures.
     connect(&store, &LibraryStore::filesTrashed, &app, &AppState::forgetFiles);
