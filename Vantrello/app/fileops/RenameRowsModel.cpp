@@ -85,10 +85,11 @@ void RenameRowsModel::setRows(const QList<Row> &rows)
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }
 
-void RenameRowsModel::setRow(int row, const QString &newName, bool include)
+void RenameRowsModel::setSuggestedRow(int row, const QString &newName, bool include)
 {
     m_rows[row].newName = newName;
     m_rows[row].include = include;
+    m_rows[row].fromUser = false;
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -156,7 +157,7 @@ QVariant RenameRowsModel::data(const QModelIndex &index, int role) const
         case PlaceholderRole:
             return m_reading && m_reading(row.item) ? QStringLiteral("Reading…") : QStringLiteral("New name");
         case ProblemRole:
-            return row.include ? nameProblem(row.newName).value_or(QString()) : QString();
+            return row.include && row.fromUser ? nameProblem(row.newName).value_or(QString()) : QString();
         }
         return {};
     }
@@ -173,6 +174,7 @@ bool RenameRowsModel::setData(const QModelIndex &index, const QVariant &value, i
         if (row.newName == value.toString())
             return true;
         row.newName = value.toString();
+        row.fromUser = true;
     } else {
         return false;
     }
@@ -256,12 +258,22 @@ QWidget *RenameNameDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 {
     auto *editor = new QLineEdit(parent);
     editor->setPlaceholderText(index.data(RenameRowsModel::PlaceholderRole).toString());
+    // Each keystroke reaches the row, so the Rename button counts the name
+    // while it is typed.
+    connect(editor, &QLineEdit::textEdited, this, [delegate = const_cast<RenameNameDelegate *>(this), editor] {
+        Q_EMIT delegate->commitData(editor);
+    });
     return editor;
 }
 
 void RenameNameDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
+    // The row tells of each keystroke it took; setting the same text again
+    // would move the cursor to the end.
+    auto *field = static_cast<QLineEdit *>(editor);
+    const QString name = index.data(Qt::EditRole).toString();
+    if (field->text() != name)
+        field->setText(name);
 }
 
 void RenameNameDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
