@@ -19,9 +19,10 @@ constexpr int kFieldHeight = 24;
 constexpr int kLineGap = 4;
 const QColor kProblemColor(0xE0, 0x7A, 0x00);
 
-// The new name's field without its text: an antialiased rounded outline,
-// which the raster engine strokes slowly. Drawn once per size and colours,
-// then copied onto each row.
+// The new name's field without its text: an antialiased rounded outline in
+// the tertiary tone (3:1 against the fill in any palette). The raster engine
+// strokes it slowly, so it is drawn once per size and colours, then copied
+// onto each row.
 QPixmap fieldPicture(const QSize &size, const QColor &outline, const QColor &fill, qreal pixelRatio)
 {
     const QString key = QStringLiteral("renameField:%1x%2:%3:%4:%5")
@@ -224,7 +225,7 @@ void RenameNameDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     const QRect field = fieldRect(option, index);
     painter->drawPixmap(field.topLeft(),
-                        fieldPicture(field.size(), option.palette.color(QPalette::Mid),
+                        fieldPicture(field.size(), tertiaryText(option.palette),
                                      option.palette.color(enabled ? QPalette::Base : QPalette::Window),
                                      painter->device()->devicePixelRatioF()));
     painter->setFont(option.font);

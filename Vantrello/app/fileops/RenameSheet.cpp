@@ -193,6 +193,7 @@ QWidget *RenameSheet::makeHeader()
         modes->addWidget(button);
     }
     top->addLayout(modes);
+    top->setAlignment(modes, Qt::AlignTop);
     column->addLayout(top);
 
     m_options = new QStackedWidget(header);

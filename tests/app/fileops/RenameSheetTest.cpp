@@ -1,6 +1,7 @@
 // The rename sheet over a real library in a temporary home: titles and base
 // names, the three modes, the suggestions task, the Rename button, the
 // result line and Undo.
+#include "app/PaletteScreenshots.h"
 #include "app/WindowFixture.h"
 
 #include "Vantrello/app/fileops/RenameNames.h"
@@ -430,6 +431,55 @@ TEST_F(RenameSheetTest, ALongSuggestionIsCutToSixWords)
     QTest::keyClick(view.rowsView(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return view.isRenamed(); }));
     EXPECT_TRUE(onDisk(QStringLiteral("Documents/Electricity Bill for March 2026 from.txt")));
+}
+
+TEST_F(RenameSheetTest, TheDescriptionShowsWholeBesideTheModes)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/IMG_0001.txt"), "Electricity bill for March\nTotal due 42 EUR"},
+        {QStringLiteral("Documents/IMG_0002.txt"), ""},
+        {QStringLiteral("Documents/IMG_0003.txt"), "Flight booking to Lisbon"},
+    });
+    // All its lines, right under the title, left of the modes and above
+    // the list, once the sheet has laid itself out again.
+    const auto showsWhole = [](RenameSheet &view) {
+        QLabel *label = view.descriptionLabel();
+        const QRect shown(label->mapTo(&view, QPoint(0, 0)), label->size());
+        return label->height() >= label->heightForWidth(label->width())
+            && label->y() - view.titleLabel()->geometry().bottom() <= 4
+            && shown.right() < view.modeButton(RenameSheet::Mode::contents)->mapTo(&view, QPoint(0, 0)).x()
+            && shown.bottom() < view.rowsView()->mapTo(&view, QPoint(0, 0)).y();
+    };
+    // A new palette lays the sheet out again over two turns of the event
+    // loop; it is grabbed once it has.
+    const auto settled = [&](RenameSheet &view) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitFor([&] { return showsWhole(view); }));
+        return &view;
+    };
+    for (const bool model : {false, true}) {
+        RenameSheet &view = sheet(items, {model ? heldModel(QStringLiteral("Suggested name")) : NamingModel(), model});
+        for (const RenameSheet::Mode mode :
+             {RenameSheet::Mode::pattern, RenameSheet::Mode::replace, RenameSheet::Mode::contents}) {
+            view.setMode(mode);
+            EXPECT_TRUE(waitFor([&] { return showsWhole(view); })) << model << int(mode);
+        }
+        if (model) {
+            // Loading: the progress under the description, no name refused.
+            ASSERT_TRUE(waitFor([&] { return m_calls >= 1 && showsWhole(view); }));
+            grabInLightAndDark(QStringLiteral("rename-reading"), [&] { return settled(view); });
+            m_release = true;
+        } else {
+            // Read from the text, one name typed blank by the user.
+            ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions() && showsWhole(view); }));
+            setInclude(1, true);
+            QLineEdit *field = editName(1);
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field, QStringLiteral(" "));
+            grabInLightAndDark(QStringLiteral("rename-from-text"), [&] { return settled(view); });
+        }
+        ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
+    }
 }
 
 TEST_F(RenameSheetTest, PatternNumbersRowsOldestFirst)
