@@ -230,7 +230,12 @@ std::optional<QString> suggestName(const QString &text, const QStringList &label
     qsizetype end = 0;
     while (end < trimmed.size() && !isLineBreak(trimmed[end].unicode()))
         ++end;
-    if (std::optional<QString> name = cleanFileName(trimmed.left(end)))
-        return name;
-    return fallbackName(text, labels);
+    std::optional<QString> name = cleanFileName(trimmed.left(end));
+    // A model that says more than the 2 to 6 words it was asked for keeps
+    // its first six; cleaning again drops a dash or dot left at the cut.
+    // Cleaned, the words are separated by single spaces.
+    constexpr qsizetype maxWords = 6;
+    if (name && name->count(QLatin1Char(' ')) >= maxWords)
+        name = cleanFileName(name->section(QLatin1Char(' '), 0, maxWords - 1));
+    return name ? name : fallbackName(text, labels);
 }

@@ -39,6 +39,7 @@ const QString &namingInstruction();
 QString namingPrompt(const QString &text, const QStringList &labels);
 
 // A name suggested by the model when one is given and there is something to
-// show it, else (and whenever its reply gives no name) fallbackName. Never
+// show it: the first line of its reply, cleaned and cut to its first six
+// words; else (and whenever its reply gives no name) fallbackName. Never
 // fails; blocks while the model answers, so run it off the main thread.
 std::optional<QString> suggestName(const QString &text, const QStringList &labels, const NamingModel &model);

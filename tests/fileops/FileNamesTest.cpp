@@ -105,4 +105,30 @@ TEST(FileNamesTest, SuggestionsThroughTheModelAndWithout)
     EXPECT_FALSE(asked);
 }
 
+TEST(FileNamesTest, RepliesLongerThanAskedKeepTheirFirstSixWords)
+{
+    const struct
+    {
+        const char *reply;
+        std::optional<QString> name;
+    } cases[] = {
+        {"Flight Booking from Delhi to Goa", QStringLiteral("Flight Booking from Delhi to Goa")},
+        {"Flight Booking from Delhi to Goa on Friday Morning", QStringLiteral("Flight Booking from Delhi to Goa")},
+        // Runs of spaces and forbidden characters count once, as cleaned.
+        {"Airtel   Bill:October/2026\tPaid in Full Thanks", QStringLiteral("Airtel Bill October 2026 Paid in")},
+        // A dash left at the cut goes.
+        {"Acme Invoice March 2026 Paid - Second Copy", QStringLiteral("Acme Invoice March 2026 Paid")},
+        // A dot inside a word does not split it.
+        {"Quarterly Report v2.final draft for the board", QStringLiteral("Quarterly Report v2.final draft for the")},
+        // What is left after the cut is too short: the text's own name.
+        {"ab . . . . . and more words", QStringLiteral("Quarterly Report Draft")},
+    };
+    for (const auto &[reply, name] : cases) {
+        const NamingModel model = [reply](const QString &, const QString &) {
+            return std::optional<QString>(QString::fromUtf8(reply));
+        };
+        EXPECT_EQ(suggestName("Quarterly Report Draft", {}, model), name) << reply;
+    }
+}
+
 } // namespace

@@ -19,9 +19,10 @@ constexpr int kFieldHeight = 24;
 constexpr int kLineGap = 4;
 const QColor kProblemColor(0xE0, 0x7A, 0x00);
 
-// The new name's field without its text: an antialiased rounded outline,
-// which the raster engine strokes slowly. Drawn once per size and colours,
-// then copied onto each row.
+// The new name's field without its text: an antialiased rounded outline in
+// the tertiary tone (3:1 against the fill in any palette). The raster engine
+// strokes it slowly, so it is drawn once per size and colours, then copied
+// onto each row.
 QPixmap fieldPicture(const QSize &size, const QColor &outline, const QColor &fill, qreal pixelRatio)
 {
     const QString key = QStringLiteral("renameField:%1x%2:%3:%4:%5")
@@ -85,10 +86,11 @@ void RenameRowsModel::setRows(const QList<Row> &rows)
         Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }
 
-void RenameRowsModel::setRow(int row, const QString &newName, bool include)
+void RenameRowsModel::setSuggestedRow(int row, const QString &newName, bool include)
 {
     m_rows[row].newName = newName;
     m_rows[row].include = include;
+    m_rows[row].fromUser = false;
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -156,7 +158,7 @@ QVariant RenameRowsModel::data(const QModelIndex &index, int role) const
         case PlaceholderRole:
             return m_reading && m_reading(row.item) ? QStringLiteral("Reading…") : QStringLiteral("New name");
         case ProblemRole:
-            return row.include ? nameProblem(row.newName).value_or(QString()) : QString();
+            return row.include && row.fromUser ? nameProblem(row.newName).value_or(QString()) : QString();
         }
         return {};
     }
@@ -173,6 +175,7 @@ bool RenameRowsModel::setData(const QModelIndex &index, const QVariant &value, i
         if (row.newName == value.toString())
             return true;
         row.newName = value.toString();
+        row.fromUser = true;
     } else {
         return false;
     }
@@ -222,7 +225,7 @@ void RenameNameDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     const QRect field = fieldRect(option, index);
     painter->drawPixmap(field.topLeft(),
-                        fieldPicture(field.size(), option.palette.color(QPalette::Mid),
+                        fieldPicture(field.size(), tertiaryText(option.palette),
                                      option.palette.color(enabled ? QPalette::Base : QPalette::Window),
                                      painter->device()->devicePixelRatioF()));
     painter->setFont(option.font);
@@ -256,12 +259,22 @@ QWidget *RenameNameDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 {
     auto *editor = new QLineEdit(parent);
     editor->setPlaceholderText(index.data(RenameRowsModel::PlaceholderRole).toString());
+    // Each keystroke reaches the row, so the Rename button counts the name
+    // while it is typed.
+    connect(editor, &QLineEdit::textEdited, this, [delegate = const_cast<RenameNameDelegate *>(this), editor] {
+        Q_EMIT delegate->commitData(editor);
+    });
     return editor;
 }
 
 void RenameNameDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
+    // The row tells of each keystroke it took; setting the same text again
+    // would move the cursor to the end.
+    auto *field = static_cast<QLineEdit *>(editor);
+    const QString name = index.data(Qt::EditRole).toString();
+    if (field->text() != name)
+        field->setText(name);
 }
 
 void RenameNameDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

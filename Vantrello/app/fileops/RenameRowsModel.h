@@ -23,18 +23,23 @@ public:
         FileItem item;
         QString newName;
         bool include = true;
+        // Whether the new name is the user's: typed in the row, or made from
+        // the options they set. Only such a name is refused on its row; a
+        // suggestion, or the empty name of a file still waiting for one, is
+        // not.
+        bool fromUser = false;
     };
     enum Column { IncludeColumn, ThumbnailColumn, NameColumn, ColumnCount };
-    // ProblemRole: why the new name of an included row cannot be used (see
-    // nameProblem); empty when it can.
+    // ProblemRole: why the user's new name of an included row cannot be
+    // used (see nameProblem); empty when it can or is not the user's.
     enum Role { CurrentNameRole = Qt::UserRole + 1, ExtensionRole, PlaceholderRole, ProblemRole };
 
     explicit RenameRowsModel(QObject *parent = nullptr);
 
     const QList<Row> &rows() const { return m_rows; }
     void setRows(const QList<Row> &rows);
-    // Sets one row's name and switch (a suggestion that arrived).
-    void setRow(int row, const QString &newName, bool include);
+    // Sets one row's name and switch from a suggestion that arrived.
+    void setSuggestedRow(int row, const QString &newName, bool include);
     // The row of a file, in constant time.
     std::optional<int> rowOf(const QString &path) const;
     // Once renamed, nothing can be edited any more.

@@ -103,7 +103,24 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("renameRows"));
     m_view->setModel(m_model);
-    m_view->setItemDelegateForColumn(RenameRowsModel::NameColumn, new RenameNameDelegate(m_view));
+    auto *names = new RenameNameDelegate(m_view);
+    m_view->setItemDelegateForColumn(RenameRowsModel::NameColumn, names);
+    // A click in a name field edits it, also in the row last edited (the
+    // list selects nothing, so its own triggers would wait for a double
+    // click there).
+    connect(m_view, &QAbstractItemView::clicked, m_view, [view = m_view](const QModelIndex &index) {
+        if (index.column() == RenameRowsModel::NameColumn)
+            view->edit(index);
+    });
+    // The list keeps the Return that ends editing a name for itself: the
+    // name, already in the row, is renamed as Return does anywhere else in
+    // the sheet.
+    connect(names, &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache && m_renameButton->isVisible()
+                    && m_renameButton->isEnabled())
+                    m_renameButton->click();
+            });
     m_view->horizontalHeader()->hide();
     m_view->verticalHeader()->hide();
     m_view->setShowGrid(false);
@@ -156,6 +173,9 @@ QWidget *RenameSheet::makeHeader()
     m_description = plainLabel(QString(), header, QStringLiteral("modeDescription"));
     m_description->setFont(scaledFont(m_description->font(), calloutScale));
     setTextTone(m_description, TextTone::secondary);
+    // The description of "From Contents" without a model also says how to
+    // set one up: it takes the lines it needs beside the mode picker.
+    m_description->setWordWrap(true);
     titles->addWidget(m_description);
     top->addLayout(titles, 1);
     auto *modes = new QHBoxLayout;
@@ -173,6 +193,7 @@ QWidget *RenameSheet::makeHeader()
         modes->addWidget(button);
     }
     top->addLayout(modes);
+    top->setAlignment(modes, Qt::AlignTop);
     column->addLayout(top);
 
     m_options = new QStackedWidget(header);
@@ -321,15 +342,18 @@ void RenameSheet::computeNames()
         case Mode::contents:
             row.newName = m_suggestions.value(row.item.path());
             row.include = !row.newName.isEmpty();
+            row.fromUser = false;
             break;
         case Mode::pattern:
             row.newName = patternName(options, i, row.item.created());
             row.include = true;
+            row.fromUser = true;
             break;
         case Mode::replace: {
             const QString stem = nameStem(row.item.name());
             row.newName = replacedName(stem, m_find->text(), m_replace->text(), m_matchCase->isChecked());
             row.include = row.newName != stem;
+            row.fromUser = true;
             break;
         }
         }
@@ -521,7 +545,7 @@ void RenameSheet::suggestionMade(const QString &path, const QString &name)
     m_suggestions.insert(path, name);
     if (m_mode == Mode::contents && !m_renamed && !m_busy) {
         if (const std::optional<int> row = m_model->rowOf(path))
-            m_model->setRow(*row, name, !name.isEmpty());
+            m_model->setSuggestedRow(*row, name, !name.isEmpty());
     }
     // The progress and the Rename button follow each suggestion.
     updateControls();

@@ -1,6 +1,7 @@
 // The rename sheet over a real library in a temporary home: titles and base
 // names, the three modes, the suggestions task, the Rename button, the
 // result line and Undo.
+#include "app/PaletteScreenshots.h"
 #include "app/WindowFixture.h"
 
 #include "Vantrello/app/fileops/RenameNames.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include <QTableView>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -109,6 +112,39 @@ protected:
         m_sheet->rowsModel()->setData(m_sheet->rowsModel()->index(row, RenameRowsModel::NameColumn), name,
                                       Qt::EditRole);
     }
+
+    // Clicks a row's name field, as the user does to edit it, and gives the
+    // field that opens.
+    QLineEdit *editName(int row)
+    {
+        QTableView *list = m_sheet->rowsView();
+        const QRect cell = list->visualRect(m_sheet->rowsModel()->index(row, RenameRowsModel::NameColumn));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 40, cell.bottom() - 12));
+        // A field closed before is hidden until it is deleted.
+        for (QLineEdit *field : list->viewport()->findChildren<QLineEdit *>()) {
+            if (field->isVisible())
+                return field;
+        }
+        return nullptr;
+    }
+
+    // Whether a row shows a name refused in the warning orange, as drawn.
+    bool drawsAProblem(int row) const
+    {
+        QTableView *list = m_sheet->rowsView();
+        const QRect cell = list->visualRect(m_sheet->rowsModel()->index(row, RenameRowsModel::NameColumn));
+        const QImage image = list->viewport()->grab(cell).toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - 0xE0) < 24 && std::abs(c.green() - 0x7A) < 24 && c.blue() < 40)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    bool onDisk(const QString &relativePath) const { return QFile::exists(m_home.filePath(relativePath)); }
 
     Renamer m_renamer{renameUndoRecordPath()};
     std::unique_ptr<RenameSheet> m_sheet;
@@ -294,6 +330,156 @@ TEST_F(RenameSheetTest, NamesThatCannotBeUsedAreRefusedOnTheirRow)
     setNewName(0, QStringLiteral("a/b"));
     setInclude(0, false);
     EXPECT_TRUE(name.data(RenameRowsModel::ProblemRole).toString().isEmpty());
+}
+
+TEST_F(RenameSheetTest, NoNameIsRefusedWhileItsSuggestionLoads)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/a.txt"), "First document text here"},
+        {QStringLiteral("Documents/b.txt"), "Second document text here"},
+    });
+    RenameSheet &view = sheet(items, {heldModel(QStringLiteral("Suggested name")), true});
+    ASSERT_TRUE(waitFor([&] { return m_calls == 1; }));
+    // Both rows are empty and switched on while they wait.
+    for (int row : {0, 1}) {
+        EXPECT_EQ(placeholder(row), QStringLiteral("Reading…"));
+        EXPECT_TRUE(view.rowsModel()->index(row, RenameRowsModel::NameColumn)
+                        .data(RenameRowsModel::ProblemRole)
+                        .toString()
+                        .isEmpty());
+        EXPECT_FALSE(drawsAProblem(row)) << row;
+    }
+    // A name the user blanks is theirs: it is refused at once.
+    QLineEdit *field = editName(1);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("  "));
+    EXPECT_EQ(view.rowsModel()->index(1, RenameRowsModel::NameColumn).data(RenameRowsModel::ProblemRole).toString(),
+              QStringLiteral("A name can't be empty."));
+    EXPECT_TRUE(drawsAProblem(1));
+    EXPECT_FALSE(drawsAProblem(0));
+}
+
+TEST_F(RenameSheetTest, ReturnRenamesTheNameJustTyped)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/IMG_0001.txt"), ""},
+        {QStringLiteral("Documents/IMG_0002.txt"), ""},
+    });
+    RenameSheet &view = sheet(items);
+    ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
+    ASSERT_FALSE(view.renameButton()->isEnabled());
+
+    // Nothing to rename: Return in an untouched field or in the list does
+    // nothing, and the sheet stays.
+    QLineEdit *field = editName(1);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(view.rowsView(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_FALSE(view.isBusy());
+    EXPECT_FALSE(view.isRenamed());
+    // A click edits the row just left again.
+    EXPECT_NE(editName(1), nullptr);
+
+    // The Rename button counts the name as it is typed; Return takes the
+    // name into the row and renames it, keeping the extension.
+    field = editName(0);
+    ASSERT_NE(field, nullptr);
+    setInclude(0, true);
+    QTest::keyClicks(field, QStringLiteral("Beach day"));
+    EXPECT_EQ(view.renameButton()->text(), QStringLiteral("Rename 1"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return view.isRenamed(); }));
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Renamed 1 file"));
+    EXPECT_TRUE(onDisk(QStringLiteral("Documents/Beach day.txt")));
+    EXPECT_FALSE(onDisk(QStringLiteral("Documents/IMG_0001.txt")));
+    EXPECT_TRUE(onDisk(QStringLiteral("Documents/IMG_0002.txt")));
+
+    // Renamed, Return is Done: the sheet closes and nothing more is renamed.
+    QTest::keyClick(view.rowsView(), Qt::Key_Return);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_TRUE(onDisk(QStringLiteral("Documents/Beach day.txt")));
+    EXPECT_TRUE(onDisk(QStringLiteral("Documents/IMG_0002.txt")));
+}
+
+TEST_F(RenameSheetTest, ReturnInTheOptionsRenamesWhatTheListShows)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/IMG_0001.jpg"), "a"},
+        {QStringLiteral("Documents/holiday.jpg"), "b"},
+    });
+    RenameSheet &view = sheet(items);
+    view.setMode(RenameSheet::Mode::replace);
+    QTest::keyClicks(view.findField(), QStringLiteral("IMG_"));
+    QTest::keyClicks(view.replaceField(), QStringLiteral("Beach "));
+    QTest::keyClick(view.replaceField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return view.isRenamed(); }));
+    EXPECT_TRUE(onDisk(QStringLiteral("Documents/Beach 0001.jpg")));
+    EXPECT_TRUE(onDisk(QStringLiteral("Documents/holiday.jpg")));
+}
+
+TEST_F(RenameSheetTest, ALongSuggestionIsCutToSixWords)
+{
+    const QList<FileItem> items = makeFiles({{QStringLiteral("Documents/scan.txt"), "Electricity bill"}});
+    RenameSheet &view = sheet(items, {[](const QString &, const QString &) -> std::optional<QString> {
+                                          return QStringLiteral("Electricity Bill for March 2026 from Acme Power Ltd");
+                                      },
+                                      true});
+    ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
+    EXPECT_EQ(newNames(), QStringList{QStringLiteral("Electricity Bill for March 2026 from")});
+    QTest::keyClick(view.rowsView(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return view.isRenamed(); }));
+    EXPECT_TRUE(onDisk(QStringLiteral("Documents/Electricity Bill for March 2026 from.txt")));
+}
+
+TEST_F(RenameSheetTest, TheDescriptionShowsWholeBesideTheModes)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/IMG_0001.txt"), "Electricity bill for March\nTotal due 42 EUR"},
+        {QStringLiteral("Documents/IMG_0002.txt"), ""},
+        {QStringLiteral("Documents/IMG_0003.txt"), "Flight booking to Lisbon"},
+    });
+    // All its lines, right under the title, left of the modes and above
+    // the list, once the sheet has laid itself out again.
+    const auto showsWhole = [](RenameSheet &view) {
+        QLabel *label = view.descriptionLabel();
+        const QRect shown(label->mapTo(&view, QPoint(0, 0)), label->size());
+        return label->height() >= label->heightForWidth(label->width())
+            && label->y() - view.titleLabel()->geometry().bottom() <= 4
+            && shown.right() < view.modeButton(RenameSheet::Mode::contents)->mapTo(&view, QPoint(0, 0)).x()
+            && shown.bottom() < view.rowsView()->mapTo(&view, QPoint(0, 0)).y();
+    };
+    // A new palette lays the sheet out again over two turns of the event
+    // loop; it is grabbed once it has.
+    const auto settled = [&](RenameSheet &view) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitFor([&] { return showsWhole(view); }));
+        return &view;
+    };
+    for (const bool model : {false, true}) {
+        RenameSheet &view = sheet(items, {model ? heldModel(QStringLiteral("Suggested name")) : NamingModel(), model});
+        for (const RenameSheet::Mode mode :
+             {RenameSheet::Mode::pattern, RenameSheet::Mode::replace, RenameSheet::Mode::contents}) {
+            view.setMode(mode);
+            EXPECT_TRUE(waitFor([&] { return showsWhole(view); })) << model << int(mode);
+        }
+        if (model) {
+            // Loading: the progress under the description, no name refused.
+            ASSERT_TRUE(waitFor([&] { return m_calls >= 1 && showsWhole(view); }));
+            grabInLightAndDark(QStringLiteral("rename-reading"), [&] { return settled(view); });
+            m_release = true;
+        } else {
+            // Read from the text, one name typed blank by the user.
+            ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions() && showsWhole(view); }));
+            setInclude(1, true);
+            QLineEdit *field = editName(1);
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field, QStringLiteral(" "));
+            grabInLightAndDark(QStringLiteral("rename-from-text"), [&] { return settled(view); });
+        }
+        ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
+    }
 }
 
 TEST_F(RenameSheetTest, PatternNumbersRowsOldestFirst)
