@@ -15,6 +15,13 @@
 
 namespace {
 
+// Whether xdg-open's generic mode runs the path as written on an Exec line:
+// it neither reads quotes nor turns "%%" back into "%".
+bool genericModeRuns(const QString &path)
+{
+    return !needsExecQuoting(path) && !path.contains(u'%');
+}
+
 QString launcherLinkPath()
 {
     return dataFolderPath() + QStringLiteral("/launcher/vantrello");
@@ -62,7 +69,7 @@ std::optional<QString> registerLauncherEntry(const QString &entryTemplate, const
         return QStringLiteral("The program's location can't be written into a launcher entry.");
     QString program = binary;
     const QString link = launcherLinkPath();
-    if (needsExecQuoting(binary) && !needsExecQuoting(link)) {
+    if (!genericModeRuns(binary) && genericModeRuns(link)) {
         if (const std::optional<QString> failed = placeLink(link, binary))
             return failed;
         program = link;

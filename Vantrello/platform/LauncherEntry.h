@@ -15,8 +15,8 @@ QString launcherEntryText(const QString &entryTemplate, const QString &program);
 
 // Writes the launcher entry for the program at `binary`. xdg-open's generic
 // mode (on desktops it does not recognise) cuts the Exec value at spaces and
-// reads no quotes, so a binary whose path must be quoted is run through a
-// symbolic link in the program's data folder, whose path needs no quotes
-// (when it does too, the quoted path is written and that mode cannot run
-// it). Returns why it failed, or nothing.
+// reads no quotes or escapes, so a binary whose path must be quoted or holds
+// a "%" is run through a symbolic link in the program's data folder, whose
+// path needs neither (when it does too, the quoted path is written and that
+// mode cannot run it). Returns why it failed, or nothing.
 std::optional<QString> registerLauncherEntry(const QString &entryTemplate, const QString &binary);

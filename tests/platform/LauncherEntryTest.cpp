@@ -96,7 +96,8 @@ TEST_P(LauncherRoundTrip, XdgOpenInGenericModeHandsTheLinkToTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(ProgramPaths, LauncherRoundTrip,
                          ::testing::Values(QStringLiteral("bin/vantrello"), QStringLiteral("my apps/vantrello"),
-                                           QStringLiteral("odd's \"place\"/$x/vantrello")));
+                                           QStringLiteral("odd's \"place\"/$x/vantrello"),
+                                           QStringLiteral("100%/vantrello")));
 
 TEST(LauncherEntry, QuotedPathsGoThroughALinkThatLaterPlainPathsRemove)
 {
