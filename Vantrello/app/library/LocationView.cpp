@@ -118,7 +118,8 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_deep = new QCheckBox(QStringLiteral("Include subfolders"), this);
     connect(m_deep, &QCheckBox::toggled, this, &LocationView::setIncludeSubfolders);
     header->addWidget(m_deep);
-    auto *open = new QPushButton(symbolIcon(QStringLiteral("folder")), QStringLiteral("Open in %1").arg(fileManagerName()), this);
+    auto *open = new QPushButton(symbolIcon(QStringLiteral("folder")),
+                                 QStringLiteral("Open in %1").arg(fileManagerName()), this);
     connect(open, &QPushButton::clicked, this, [this] {
         if (!m_path.isEmpty())
             openWithDesktop(m_path);
