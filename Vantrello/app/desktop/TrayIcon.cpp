@@ -33,7 +33,11 @@ TrayIcon::TrayIcon(LibraryStore &store, AppState &app, TrayWatch *watch, QObject
         connect(watch, &TrayWatch::trayAppeared, this, &TrayIcon::showIcon);
 }
 
-TrayIcon::~TrayIcon() = default;
+TrayIcon::~TrayIcon()
+{
+    // The icon goes before the menu it points to.
+    delete m_icon;
+}
 
 void TrayIcon::showIcon()
 {
