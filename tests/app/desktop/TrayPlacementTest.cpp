@@ -1,11 +1,13 @@
 #include "Vantrello/app/desktop/SquareIcon.h"
 #include "Vantrello/app/desktop/TrayMenu.h"
 #include "Vantrello/app/desktop/TrayPlacement.h"
-#include "Vantrello/app/shell/AppIcon.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -80,25 +82,48 @@ QRect drawnArea(const QImage &image)
     return area;
 }
 
+// The program's icon as the tray gets it: built in, or, once installed, from
+// the icon theme, whose scalable entries fill whatever room they are painted
+// in (20 x 28 in some trays).
 TEST(SquareIcon, IsDrawnSquareInAnyRoomATrayGives)
 {
-    const QIcon icon = squareIcon(appIcon());
-    for (const QSize room : {QSize(20, 28), QSize(28, 20), QSize(22, 22), QSize(32, 32), QSize(48, 24)}) {
-        const int side = std::min(room.width(), room.height());
-        EXPECT_EQ(icon.actualSize(room), QSize(side, side));
-        EXPECT_EQ(icon.pixmap(room).size(), QSize(side, side));
-        // As an XEmbed tray draws it: painted into the whole room.
-        QImage image(room, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        icon.paint(&painter, image.rect());
-        painter.end();
-        const QRect drawn = drawnArea(image);
-        ASSERT_FALSE(drawn.isEmpty());
-        EXPECT_LE(std::abs(drawn.width() - drawn.height()), 1) << room.width() << "x" << room.height();
-        EXPECT_LE(std::abs(drawn.center().x() - image.rect().center().x()), 1);
-        EXPECT_LE(std::abs(drawn.center().y() - image.rect().center().y()), 1);
+    QTemporaryDir themes;
+    ASSERT_TRUE(QDir().mkpath(themes.filePath(QStringLiteral("hicolor/scalable/apps"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTRELLO_SOURCE_DIR "/Vantrello/app/icons/vantrello.svg"),
+                            themes.filePath(QStringLiteral("hicolor/scalable/apps/vantrello.svg"))));
+    QFile index(themes.filePath(QStringLiteral("hicolor/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n"
+                "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+    index.close();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths(QStringList{themes.path()} + searchPaths);
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const QIcon installed = QIcon::fromTheme(QStringLiteral("vantrello"));
+    ASSERT_FALSE(installed.isNull());
+
+    for (const QIcon &source : {QIcon(QStringLiteral(":/vantrello/vantrello.svg")), installed}) {
+        const QIcon icon = squareIcon(source);
+        for (const QSize room : {QSize(20, 28), QSize(28, 20), QSize(22, 22), QSize(32, 32), QSize(48, 24)}) {
+            const int side = std::min(room.width(), room.height());
+            EXPECT_EQ(icon.actualSize(room), QSize(side, side));
+            EXPECT_EQ(icon.pixmap(room).size(), QSize(side, side));
+            // As an XEmbed tray draws it: painted into the whole room.
+            QImage image(room, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            icon.paint(&painter, image.rect());
+            painter.end();
+            const QRect drawn = drawnArea(image);
+            ASSERT_FALSE(drawn.isEmpty());
+            EXPECT_LE(std::abs(drawn.width() - drawn.height()), 1) << room.width() << "x" << room.height();
+            EXPECT_LE(std::abs(drawn.center().x() - image.rect().center().x()), 1);
+            EXPECT_LE(std::abs(drawn.center().y() - image.rect().center().y()), 1);
+        }
     }
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
 }
 
 } // namespace
