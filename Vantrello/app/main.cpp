@@ -3,10 +3,33 @@
 #include "Vantrello/app/shell/Application.h"
 #include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/app/shell/SingleInstance.h"
+#include "Vantrello/platform/LauncherEntry.h"
 #include "Vantrello/platform/MimeIcon.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+// Makes this binary the user's handler of "vantrello:" links (the run
+// script's registration); needs no display.
+int registerLauncher(int argc, char **argv)
+{
+    QCoreApplication core(argc, argv);
+    QFile entry(QStringLiteral(":/vantrello/vantrello.desktop"));
+    if (!entry.open(QIODevice::ReadOnly))
+        return 1;
+    const std::optional<QString> failed =
+        registerLauncherEntry(QString::fromUtf8(entry.readAll()), QCoreApplication::applicationFilePath());
+    if (failed)
+        std::fprintf(stderr, "%s\n", qPrintable(*failed));
+    return failed ? 1 : 0;
+}
+
+} // namespace
 
 // VantrelloApp: the QApplication made here, with the windows Application shows.
 //
@@ -14,6 +37,8 @@
 // request to reopen the main window) to the running instance and ends.
 int main(int argc, char **argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], "--register-launcher") == 0)
+        return registerLauncher(argc, argv);
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrello"));

@@ -1,5 +1,7 @@
 #include "Vantrello/desktop/TrayWatch.h"
 
+#include "Vantrello/platform/WindowSystem.h"
+
 #include <QDBusAbstractInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -9,11 +11,7 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <xcb/xcb.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -26,30 +24,6 @@ constexpr char kInterface[] = "org.kde.StatusNotifierWatcher";
 // Rare enough to cost nothing, soon enough that an icon shows while the
 // desktop is still coming up.
 constexpr auto kXEmbedInterval = 3s;
-
-// Whether the X11 tray selection of the first screen has an owner; false
-// without X11.
-bool xembedTrayOwned()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return false;
-    const char name[] = "_NET_SYSTEM_TRAY_S0";
-    xcb_intern_atom_reply_t *atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, std::strlen(name), name), nullptr);
-    if (!atom)
-        return false;
-    const xcb_atom_t selection = atom->atom;
-    std::free(atom);
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    xcb_get_selection_owner_reply_t *owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
-    std::free(owner);
-    return owned;
-}
 
 } // namespace
 
@@ -106,7 +80,7 @@ void TrayWatch::askForHost()
 
 void TrayWatch::checkXEmbed()
 {
-    if (xembedTrayOwned())
+    if (x11SelectionOwned("_NET_SYSTEM_TRAY_S0").value_or(false))
         setPresent();
 }
 

@@ -1,31 +1,13 @@
 #include "Vantrello/platform/Autostart.h"
 
+#include "Vantrello/platform/DesktopEntry.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-namespace {
-
-// Inside a quoted Exec argument ", `, $ and \ take a backslash; the entry's
-// own string escaping then doubles every backslash, and "%" is written "%%"
-// so that it is no field code.
-QString quotedExecArgument(const QString &path)
-{
-    QString quoted;
-    for (const QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-} // namespace
 
 QString autostartEntryPath()
 {
@@ -49,7 +31,7 @@ QString autostartEntryText(const QString &binary)
                           "Icon=system-file-manager\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(quotedExecArgument(binary));
+        .arg(desktopEntryExecArgument(binary));
 }
 
 std::optional<QString> setAutostartEnabled(bool enabled)

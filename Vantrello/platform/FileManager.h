@@ -6,6 +6,15 @@
 // The desktop's file manager, asked over D-Bus (org.freedesktop.FileManager1).
 // Each call returns at once; no result is reported. Main thread.
 
+// The desktop's name for its file manager, for texts such as "Show in
+// Dolphin": the Name of the desktop entry that opens folders by default
+// (inode/directory in the mimeapps.list files), "Files" when none is known.
+// Read on first use and kept for the run.
+QString fileManagerName();
+
+// The same, read from the desktop's files now.
+QString readFileManagerName();
+
 // Opens a file or folder with its default application.
 void openWithDesktop(const QString &path);
 

@@ -1,6 +1,8 @@
 #include "Vantrello/platform/Format.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -14,6 +16,53 @@ const QLocale &englishLocale()
 {
     static const QLocale locale(QLocale::English, QLocale::UnitedStates);
     return locale;
+}
+
+// The locale's long date without its weekday and with abbreviated months
+// ("MMM d, yyyy" under en_US): Qt offers only the short (numeric) and long
+// date formats.
+QString abbreviatedDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("d{4}[,\\s]*|[,\\s]*d{4}")));
+    format.replace(QRegularExpression(QStringLiteral("M{4}")), QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
+// What a detail date of one locale is made of, worked out once per locale
+// and thread: a list shows many dates.
+struct DetailDateFormat
+{
+    QString date;      // with the year as the marker below
+    QString time;
+    QString joint;
+};
+
+const QString kYearMarker = QStringLiteral("'\x01'");
+
+const DetailDateFormat &detailDateFormat(const QLocale &locale)
+{
+    thread_local QHash<QString, DetailDateFormat> formats;
+    const QString name = locale.bcp47Name() + u'|' + locale.name();
+    auto found = formats.find(name);
+    if (found == formats.end()) {
+        DetailDateFormat format;
+        format.date = abbreviatedDateFormat(locale);
+        format.date.replace(QRegularExpression(QStringLiteral("y+")), kYearMarker);
+        format.time = locale.timeFormat(QLocale::ShortFormat);
+        format.joint = locale.language() == QLocale::English ? QStringLiteral(" at ") : QStringLiteral(", ");
+        found = formats.insert(name, format);
+    }
+    return *found;
+}
+
+// Newer locale data puts narrow no-break spaces before "AM"; a plain space
+// reads the same and keeps texts comparable.
+QString plainSpaces(QString text)
+{
+    text.replace(QChar(0x202F), u' ');
+    text.replace(QChar(0x00A0), u' ');
+    return text;
 }
 
 quint64 powerOfTen(int exponent)
@@ -216,13 +265,40 @@ QString abbreviateHome(const QString &path)
     return result;
 }
 
-QString formatDetailDate(const QDateTime &date)
+QLocale dateLocale()
+{
+    QString name;
+    for (const char *variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            break;
+    }
+    // "de_DE.UTF-8", "ca_ES@valencia": the codeset and modifier are no
+    // part of Qt's names.
+    name = name.section(u'.', 0, 0).section(u'@', 0, 0);
+    const QLocale locale(name);
+    if (name.isEmpty() || locale.language() == QLocale::C)
+        return englishLocale();
+    return locale;
+}
+
+QString formatDetailDate(const QDateTime &date, const QLocale &locale)
 {
     if (!date.isValid())
         return {};
     const QDateTime local = date.toLocalTime();
+    const DetailDateFormat &format = detailDateFormat(locale);
     // The year is written as a plain number ("Jan 1, 1", not "0001").
-    return englishLocale().toString(local.date(), QStringLiteral("MMM d")) + QStringLiteral(", ")
-           + QString::number(local.date().year()) + QStringLiteral(" at ")
-           + englishLocale().toString(local.time(), QStringLiteral("h:mm AP"));
+    QString dateFormat = format.date;
+    dateFormat.replace(kYearMarker, u'\'' + QString::number(local.date().year()) + u'\'');
+    return plainSpaces(locale.toString(local.date(), dateFormat) + format.joint
+                       + locale.toString(local.time(), format.time));
+}
+
+QString monthDayFormat(const QLocale &locale)
+{
+    QString format = abbreviatedDateFormat(locale);
+    // The year with the separators that tie it to the day and month.
+    format.remove(QRegularExpression(QStringLiteral("^y+[^dM]*|[\\s,.]*y+")));
+    return format.trimmed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 // The texts that every view writes for sizes, dates, counts and paths. All
@@ -50,6 +51,18 @@ QString formatCountOf(qint64 count, const QString &noun, CountGrouping grouping 
 // Unchanged when HOME is unset, empty or "/".
 QString abbreviateHome(const QString &path);
 
-// A date for detail views, in local time and English: "Dec 16, 2026 at 11:54 AM".
+// The locale of the user's dates and times, from the first of LC_ALL,
+// LC_TIME and LANG that is set; English (United States) for the C or POSIX
+// locale, none, or one Qt does not know.
+QLocale dateLocale();
+
+// A date for detail views, in local time: the abbreviated date and the short
+// time of `locale`, "Dec 16, 2026 at 11:54 AM" under en_US, "16 Dec 2026 at
+// 11:54" under en_GB, "16. Dez. 2026, 11:54" under de_DE (the word "at"
+// belongs to the program's English texts, so other languages take a comma).
 // Empty for an invalid date.
-QString formatDetailDate(const QDateTime &date);
+QString formatDetailDate(const QDateTime &date, const QLocale &locale = dateLocale());
+
+// The abbreviated month and day of `locale` as a date format ("MMM d" under
+// en_US, "d MMM" under en_GB), for date axes.
+QString monthDayFormat(const QLocale &locale);

@@ -3,7 +3,7 @@
 // access and no waiting: building a menu only reads the menu kind, and an
 // entry reads the paths of its files when it is activated.
 #include "FinderItems.h"
-#include "OpenLink.h"
+#include "Vantrello/platform/OpenLink.h"
 
 #include <gmodule.h>
 // The header declares the module's entry points without C linkage.

@@ -2,20 +2,7 @@
 
 #include "FinderItems.h"
 
-QString quotedExecArgument(const QString &text)
-{
-    QString quoted;
-    for (const QChar c : text) {
-        // Inside quotes ", `, $ and \ take a backslash ...
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
-    }
-    // ... and the entry's string escaping then doubles every backslash.
-    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    quoted.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return u'"' + quoted + u'"';
-}
+#include "Vantrello/platform/DesktopEntry.h"
 
 QByteArray serviceMenu(const QString &helper)
 {
@@ -32,8 +19,7 @@ QByteArray serviceMenu(const QString &helper)
                                   "X-KDE-Priority=TopLevel\n"
                                   "Actions=")
                    + actions + u'\n';
-    // A "%" in the helper's path would read as a field code.
-    const QString program = quotedExecArgument(helper).replace(QLatin1String("%"), QLatin1String("%%"));
+    const QString program = desktopEntryExecArgument(helper);
     for (const FinderEntry &entry : entries) {
         text += QStringLiteral("\n[Desktop Action %1]\nName=%2\nIcon=%3\nExec=%4 %1 %F\n")
                     .arg(entry.id, entry.title, entry.iconName, program);

@@ -8,6 +8,3 @@
 // each running `helper` with the entry's id and the selected local files.
 QByteArray serviceMenu(const QString &helper);
 
-// `text` as one quoted argument of a desktop entry's Exec line, escaped for
-// both the Exec quoting and the entry's string escaping.
-QString quotedExecArgument(const QString &text);

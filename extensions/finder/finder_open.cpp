@@ -3,7 +3,7 @@
 //   vantrello-finder-open --service-menu  prints the service menu that runs
 //                                         this program
 #include "FinderItems.h"
-#include "OpenLink.h"
+#include "Vantrello/platform/OpenLink.h"
 #include "ServiceMenu.h"
 
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 #include "WidgetView.h"
 
 #include "Vantrello/platform/MimeIcon.h"
+#include "Vantrello/platform/OpenLink.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QScreen>
 
 #include <cstdio>
@@ -52,9 +52,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vantrello-widgets"));
     QApplication::setQuitOnLastWindowClosed(true);
     installIconThemeFallbacks();
-    // The application's link handler takes it from here; there is nobody to
-    // tell when it cannot be reached.
-    WidgetHost host(VantrelloProvider(), *choices, [](const QUrl &link) { QDesktopServices::openUrl(link); });
+    // The application's link handler takes it from here (also on desktops
+    // xdg-open does not recognise); there is nobody to tell when it cannot be
+    // reached.
+    WidgetHost host(VantrelloProvider(), *choices, openLink);
     place(host.views());
     return app.exec();
 }

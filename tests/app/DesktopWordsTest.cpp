@@ -1,8 +1,8 @@
 // No text the program shows names another platform's keys, programs or
 // services: shortcuts are written as this desktop writes them ("Ctrl+Shift+
-// Space"), the file manager is "Files", the machine "this computer". The
-// texts are found by reading the sources, so a new text with such a word
-// fails here.
+// Space"), the file manager is named as the desktop names it, the machine
+// "this computer". The texts are found by reading the sources, so a new text
+// with such a word fails here.
 
 #include "Vantrello/search/OnDeviceAI.h"
 
@@ -133,7 +133,7 @@ TEST(DesktopWords, NoTextOfTheProgramNamesTheOtherPlatform)
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
             ++files;
             for (const Literal &literal : stringLiterals(QString::fromUtf8(file.readAll()))) {
-                sawMenuText |= literal.text == QLatin1String("Show in Files");
+                sawMenuText |= literal.text == QLatin1String("Show in %1");
                 if (otherPlatform().match(literal.text).hasMatch() && !isExempt(path, literal.text))
                     ADD_FAILURE() << qPrintable(path) << ":" << literal.line << ": \"" << qPrintable(literal.text)
                                   << "\"";

@@ -82,4 +82,26 @@ TEST_F(X11Test, ThePointerAndTheDragSelectionCanBeRead)
     probe.waitForFinished(10000);
 }
 
+// Without a compositing manager the quick-search panel is masked; with one
+// its corners are translucent. What decides is whether anyone holds the
+// compositing manager's selection, asked anew each time.
+TEST_F(X11Test, WindowsAreCompositedWhileACompositingManagerHoldsItsSelection)
+{
+    const auto composited = [this] {
+        QProcess probe;
+        start(probe, QStringLiteral("composited"));
+        const QString answer = firstLine(probe);
+        probe.waitForFinished(10000);
+        return answer;
+    };
+    EXPECT_EQ(composited(), QStringLiteral("0"));
+    QProcess compositor;
+    start(compositor, QStringLiteral("compositor"));
+    ASSERT_EQ(firstLine(compositor), QStringLiteral("1"));
+    EXPECT_EQ(composited(), QStringLiteral("1"));
+    compositor.closeWriteChannel();
+    EXPECT_TRUE(compositor.waitForFinished(10000));
+    EXPECT_EQ(composited(), QStringLiteral("0"));
+}
+
 } // namespace

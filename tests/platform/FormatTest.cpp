@@ -2,6 +2,7 @@
 #include "Vantrello/platform/Format.h"
 
 #include "support/TempHome.h"
+#include "support/TimeLocale.h"
 
 #include <QFile>
 #include <QLocale>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <limits>
 
 namespace {
@@ -220,8 +222,6 @@ TEST_F(DefaultLocale, OtherFormatsStayEnglishInAnyLocale)
     EXPECT_EQ(formatByteCount(1234567), QStringLiteral("1.2 MB"));
     const QDateTime now(QDate(2026, 6, 16), QTime(12, 0));
     EXPECT_EQ(formatRelativeDate(distantPast(), now), QStringLiteral("2,025 yr. ago"));
-    EXPECT_EQ(formatDetailDate(QDateTime(QDate(2026, 12, 16), QTime(11, 54))),
-              QStringLiteral("Dec 16, 2026 at 11:54 AM"));
 }
 
 TEST(AbbreviateHome, ReplacesTheHomeFolderOnlyAsAWholeFolder)
@@ -266,20 +266,55 @@ TEST(AbbreviateHome, LeavesPathsAloneWithoutAUsableHome)
     }
 }
 
-TEST(FormatDetailDate, WritesAbbreviatedDateAndShortTime)
+TEST(FormatDetailDate, WritesAbbreviatedDateAndShortTimeOfTheLocale)
 {
-    const std::pair<QDateTime, const char *> cases[] = {
-        {QDateTime(QDate(2026, 12, 16), QTime(11, 54)), "Dec 16, 2026 at 11:54 AM"},
-        {QDateTime(QDate(2026, 1, 5), QTime(0, 7)), "Jan 5, 2026 at 12:07 AM"},
-        {QDateTime(QDate(2026, 7, 4), QTime(12, 0)), "Jul 4, 2026 at 12:00 PM"},
-        {QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59)), "May 31, 2026 at 11:59 PM"},
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const std::tuple<QLocale, QDateTime, const char *> cases[] = {
+        {us, QDateTime(QDate(2026, 12, 16), QTime(11, 54)), "Dec 16, 2026 at 11:54 AM"},
+        {us, QDateTime(QDate(2026, 1, 5), QTime(0, 7)), "Jan 5, 2026 at 12:07 AM"},
+        {us, QDateTime(QDate(2026, 7, 4), QTime(12, 0)), "Jul 4, 2026 at 12:00 PM"},
+        {us, QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59)), "May 31, 2026 at 11:59 PM"},
+        {us, QDateTime(QDate(1, 1, 1), QTime(9, 0)), "Jan 1, 1 at 9:00 AM"},
+        {gb, QDateTime(QDate(2026, 12, 16), QTime(11, 54)), "16 Dec 2026 at 11:54"},
+        {gb, QDateTime(QDate(2026, 1, 5), QTime(0, 7)), "5 Jan 2026 at 00:07"},
+        {gb, QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59)), "31 May 2026 at 23:59"},
+        {de, QDateTime(QDate(2026, 12, 16), QTime(11, 54)), "16. Dez. 2026, 11:54"},
+        {de, QDateTime(QDate(2026, 3, 1), QTime(0, 7)), "1. März 2026, 00:07"},
     };
-    for (const auto &[date, expected] : cases)
-        EXPECT_EQ(formatDetailDate(date), QString::fromLatin1(expected)) << expected;
+    for (const auto &[locale, date, expected] : cases)
+        EXPECT_EQ(formatDetailDate(date, locale), QString::fromUtf8(expected)) << expected;
     // A date given in UTC is shown in local time.
     const QDateTime local(QDate(2026, 12, 16), QTime(11, 54));
-    EXPECT_EQ(formatDetailDate(local.toUTC()), QStringLiteral("Dec 16, 2026 at 11:54 AM"));
-    EXPECT_TRUE(formatDetailDate(QDateTime()).isEmpty());
+    EXPECT_EQ(formatDetailDate(local.toUTC(), us), QStringLiteral("Dec 16, 2026 at 11:54 AM"));
+    EXPECT_TRUE(formatDetailDate(QDateTime(), us).isEmpty());
+    // Date axes write day and month alone.
+    EXPECT_EQ(monthDayFormat(us), QStringLiteral("MMM d"));
+    EXPECT_EQ(monthDayFormat(gb), QStringLiteral("d MMM"));
+    EXPECT_EQ(monthDayFormat(de), QStringLiteral("d. MMM"));
+}
+
+// The locale comes from the environment as the C library reads it: LC_ALL
+// over LC_TIME over LANG; the C locale and unknown ones write US English.
+TEST(FormatDetailDate, FollowsTheTimeLocaleOfTheEnvironment)
+{
+    const TimeLocale pinned("");
+    const QDateTime date(QDate(2026, 12, 16), QTime(11, 54));
+    const std::tuple<const char *, const char *, const char *, const char *> cases[] = {
+        {"", "", "", "Dec 16, 2026 at 11:54 AM"},
+        {"", "", "C.UTF-8", "Dec 16, 2026 at 11:54 AM"},
+        {"", "", "POSIX", "Dec 16, 2026 at 11:54 AM"},
+        {"", "", "de_DE.UTF-8", "16. Dez. 2026, 11:54"},
+        {"", "en_GB.UTF-8", "de_DE.UTF-8", "16 Dec 2026 at 11:54"},
+        {"en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "Dec 16, 2026 at 11:54 AM"},
+        {"", "de_DE@euro", "en_US.UTF-8", "16. Dez. 2026, 11:54"},
+        {"", "", "xx_YY.UTF-8", "Dec 16, 2026 at 11:54 AM"},
+    };
+    for (const auto &[all, time, lang, expected] : cases) {
+        TimeLocale::set(all, time, lang);
+        EXPECT_EQ(formatDetailDate(date), QString::fromUtf8(expected)) << all << " " << time << " " << lang;
+    }
 }
 
 } // namespace

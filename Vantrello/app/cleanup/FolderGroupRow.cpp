@@ -7,6 +7,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/platform/UserFolders.h"
@@ -116,7 +117,7 @@ QWidget *FolderGroupRow::makeLine(const FolderInfo &folder)
     reveal->setObjectName(QStringLiteral("revealFolder"));
     reveal->setAutoRaise(true);
     reveal->setIcon(symbolIcon(QStringLiteral("magnifyingglass.circle")));
-    reveal->setToolTip(QStringLiteral("Show in Files"));
+    reveal->setToolTip(QStringLiteral("Show in %1").arg(fileManagerName()));
     connect(reveal, &QToolButton::clicked, this, [path] { FileActionsMenu::showInFinder({path}); });
     row->addWidget(reveal);
     return line;

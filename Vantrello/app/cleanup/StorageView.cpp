@@ -9,6 +9,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
+#include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -347,7 +348,9 @@ void StorageView::showHistory()
             last = point.date;
     }
     auto *days = new QDateTimeAxis;
-    days->setFormat(QStringLiteral("MMM d"));
+    // Day labels as the user's locale writes them; the numbers stay plain.
+    chart->setLocale(dateLocale());
+    days->setFormat(monthDayFormat(dateLocale()));
     days->setRange(first, last);
     days->setLabelsColor(secondaryText(palette()));
     auto *size = new QValueAxis;
@@ -422,7 +425,7 @@ void StorageView::showBiggest()
         reveal->setObjectName(QStringLiteral("revealFolder"));
         reveal->setAutoRaise(true);
         reveal->setIcon(symbolIcon(QStringLiteral("magnifyingglass.circle")));
-        reveal->setToolTip(QStringLiteral("Show in Files"));
+        reveal->setToolTip(QStringLiteral("Show in %1").arg(fileManagerName()));
         const QString path = usage.path;
         connect(reveal, &QToolButton::clicked, this, [path] { FileActionsMenu::showInFinder({path}); });
         line->addWidget(reveal);

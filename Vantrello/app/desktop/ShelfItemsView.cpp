@@ -203,7 +203,8 @@ void ShelfItemsView::contextMenuEvent(QContextMenuEvent *event)
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("Open"), menu, [path] { openWithDesktop(path); });
-    menu->addAction(QStringLiteral("Show in Files"), menu, [path] { showItemsInFileManager({path}); });
+    menu->addAction(QStringLiteral("Show in %1").arg(fileManagerName()), menu,
+                    [path] { showItemsInFileManager({path}); });
     menu->addAction(QStringLiteral("Remove from Shelf"), menu, [this, path] { m_shelf.remove(path); });
     menu->popup(fromKeyboard ? viewport()->mapToGlobal(visualRect(index).center()) : event->globalPos());
 }

@@ -13,7 +13,7 @@ class ShelfStore;
 // While the pointer is over a row a remove button shows at its right end
 // ("shelfItemRemove"). A double click or Return opens the file; dragging a
 // row carries the file out as text/uri-list; the context menu (also from
-// the keyboard, for the current row) offers "Open", "Show in Files" and
+// the keyboard, for the current row) offers "Open", "Show in <file manager>" and
 // "Remove from Shelf". The files themselves are never moved, changed or
 // deleted. A press beside the rows is left to the widgets around the list
 // (the panel is moved by its background); drops are left to them too.

@@ -1,10 +1,16 @@
 #include "Vantrello/app/desktop/TrayIcon.h"
 
+#include "Vantrello/app/desktop/SquareIcon.h"
+#include "Vantrello/app/desktop/TrayMenu.h"
+#include "Vantrello/app/desktop/TrayPlacement.h"
 #include "Vantrello/app/desktop/TrayPopup.h"
 #include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/desktop/TrayWatch.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 TrayIcon *TrayIcon::install(LibraryStore &store, AppState &app, QObject *parent)
@@ -27,14 +33,23 @@ TrayIcon::TrayIcon(LibraryStore &store, AppState &app, TrayWatch *watch, QObject
         connect(watch, &TrayWatch::trayAppeared, this, &TrayIcon::showIcon);
 }
 
+TrayIcon::~TrayIcon()
+{
+    // The icon goes before the menu it points to.
+    delete m_icon;
+}
+
 void TrayIcon::showIcon()
 {
     if (m_icon)
         return;
-    m_icon = new QSystemTrayIcon(appIcon(), this);
+    m_icon = new QSystemTrayIcon(squareIcon(appIcon()), this);
     m_icon->setToolTip(QStringLiteral("Vantrello"));
+    // The tray opens it on a right click (Context) itself.
+    m_menu.reset(makeTrayMenu(TrayPopup::programActions(m_store, m_app)));
+    m_icon->setContextMenu(m_menu.get());
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+        if (reason == QSystemTrayIcon::Trigger)
             showPopup();
     });
     m_icon->show();
@@ -50,7 +65,16 @@ void TrayIcon::showPopup()
         m_popup->close();
         return;
     }
-    // The icon's place on screen, where the tray tells it; else the pointer.
-    const QRect place = m_icon->geometry();
-    m_popup->popUpAt(place.isValid() ? place.bottomLeft() : QCursor::pos());
+    m_popup->adjustSize();
+    // On the screen of the icon, or of the pointer where the tray tells no
+    // place.
+    const QRect icon = m_icon->geometry();
+    const QPoint pointer = QCursor::pos();
+    QScreen *screen = QGuiApplication::screenAt(icon.isEmpty() ? pointer : icon.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        m_popup->move(
+            trayPopupFrame(icon, pointer, m_popup->size(), screen->geometry(), screen->availableGeometry()).topLeft());
+    m_popup->show();
 }

@@ -3,14 +3,18 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class AppState;
 class LibraryStore;
+class QMenu;
 class QSystemTrayIcon;
 class TrayPopup;
 class TrayWatch;
 
 // The program's icon in the desktop's system tray; a click on it shows the
-// popup of latest downloads below (or above) it. The icon appears as soon
+// popup of latest downloads beside it, a right click the context menu
+// (Open Vantrello, Quick Search, Shelf, Quit). The icon appears as soon
 // as `watch` knows of a tray, at once or once a tray starts after the
 // program (at login the program may start before the panel); until then
 // nothing shows and the main window stays reachable by launching the
@@ -26,6 +30,7 @@ public:
 
     // Takes ownership of `watch`.
     TrayIcon(LibraryStore &store, AppState &app, TrayWatch *watch, QObject *parent);
+    ~TrayIcon() override;
 
     // The icon in the tray; null while there is no tray.
     QSystemTrayIcon *trayIcon() const { return m_icon; }
@@ -37,5 +42,7 @@ private:
     LibraryStore &m_store;
     AppState &m_app;
     QSystemTrayIcon *m_icon = nullptr;
+    // A menu has no parent object to die with.
+    std::unique_ptr<QMenu> m_menu;
     QPointer<TrayPopup> m_popup;
 };

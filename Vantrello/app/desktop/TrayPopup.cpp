@@ -13,12 +13,10 @@
 #include "Vantrello/platform/UserFolders.h"
 #include "Vantrello/store/LibraryStore.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -156,22 +154,6 @@ QString TrayPopup::emptyText() const
 bool TrayPopup::hintShown() const
 {
     return !m_hint->isHidden();
-}
-
-void TrayPopup::popUpAt(const QPoint &anchor)
-{
-    adjustSize();
-    QRect frame(anchor, size());
-    if (QScreen *screen = QApplication::screenAt(anchor)) {
-        const QRect area = screen->availableGeometry();
-        // A tray at the bottom of the screen: open upwards.
-        if (frame.bottom() > area.bottom())
-            frame.moveBottom(anchor.y());
-        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
-        frame.moveTop(std::max(frame.top(), area.top()));
-    }
-    move(frame.topLeft());
-    show();
 }
 
 void TrayPopup::showEvent(QShowEvent *event)

@@ -47,9 +47,6 @@ public:
     QString emptyText() const;
     bool hintShown() const;
 
-    // Shows the popup with its top edge at `anchor` (kept on the screen).
-    void popUpAt(const QPoint &anchor);
-
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -3,6 +3,7 @@
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
+#include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 
@@ -66,7 +67,7 @@ TrayPopupRow::TrayPopupRow(const FileItem &item, Actions actions, QWidget *paren
     m_reveal = new QToolButton;
     m_reveal->setAutoRaise(true);
     m_reveal->setIcon(symbolIcon(QStringLiteral("magnifyingglass.circle")));
-    m_reveal->setToolTip(QStringLiteral("Show in Files"));
+    m_reveal->setToolTip(QStringLiteral("Show in %1").arg(fileManagerName()));
     m_reveal->hide();
     connect(m_reveal, &QToolButton::clicked, this, [this] { m_actions.reveal(m_item.path()); });
 

@@ -53,7 +53,7 @@ FileActionsMenu::FileActionsMenu(const QStringList &paths, LibraryStore &store, 
         for (const QString &path : presentFiles())
             openWithDesktop(path);
     });
-    addAction(QStringLiteral("Show in Files"), this, [this] {
+    addAction(QStringLiteral("Show in %1").arg(fileManagerName()), this, [this] {
         if (const QStringList files = presentFiles(); !files.isEmpty())
             showInFinder(files);
     });

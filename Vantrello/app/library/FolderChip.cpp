@@ -138,11 +138,11 @@ QPointer<QMenu> FolderChip::showMenu(const QPoint &globalPos)
         if (page && open)
             open(path);
     });
-    menu->addAction(QStringLiteral("Open in Files"), menu, [path] {
+    menu->addAction(QStringLiteral("Open in %1").arg(fileManagerName()), menu, [path] {
         if (stillAFolder(path))
             openWithDesktop(path);
     });
-    menu->addAction(QStringLiteral("Show in Files"), menu, [path] {
+    menu->addAction(QStringLiteral("Show in %1").arg(fileManagerName()), menu, [path] {
         if (stillAFolder(path))
             showItemsInFileManager({path});
     });

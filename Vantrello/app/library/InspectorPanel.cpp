@@ -216,7 +216,7 @@ QWidget *InspectorPanel::buildOne(const FileItem &item)
     auto *actions = new QHBoxLayout;
     auto *open = new QPushButton(QStringLiteral("Open"), content);
     connect(open, &QPushButton::clicked, this, [path = item.path()] { openWithDesktop(path); });
-    auto *reveal = new QPushButton(QStringLiteral("Show in Files"), content);
+    auto *reveal = new QPushButton(QStringLiteral("Show in %1").arg(fileManagerName()), content);
     connect(reveal, &QPushButton::clicked, this, [path = item.path()] { showItemsInFileManager({path}); });
     auto *look = new QToolButton(content);
     look->setObjectName(QStringLiteral("quickLookButton"));

@@ -7,6 +7,7 @@
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/Shortcuts.h"
+#include "Vantrello/app/shell/StripScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/FileManager.h"
@@ -14,7 +15,6 @@
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
-#include "Vantrello/app/shell/StripScroll.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -118,7 +118,8 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_deep = new QCheckBox(QStringLiteral("Include subfolders"), this);
     connect(m_deep, &QCheckBox::toggled, this, &LocationView::setIncludeSubfolders);
     header->addWidget(m_deep);
-    auto *open = new QPushButton(symbolIcon(QStringLiteral("folder")), QStringLiteral("Open in Files"), this);
+    auto *open = new QPushButton(symbolIcon(QStringLiteral("folder")),
+                                 QStringLiteral("Open in %1").arg(fileManagerName()), this);
     connect(open, &QPushButton::clicked, this, [this] {
         if (!m_path.isEmpty())
             openWithDesktop(m_path);

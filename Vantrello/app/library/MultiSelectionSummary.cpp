@@ -61,7 +61,7 @@ MultiSelectionSummary::MultiSelectionSummary(const QList<FileItem> &items, int a
         Q_EMIT textCopied();
         copy->setText(QStringLiteral("Copied!"));
     });
-    auto *reveal = new QPushButton(QStringLiteral("Show in Files"), this);
+    auto *reveal = new QPushButton(QStringLiteral("Show in %1").arg(fileManagerName()), this);
     connect(reveal, &QPushButton::clicked, this, [paths] { showItemsInFileManager(paths); });
     auto *trash = new QPushButton(QStringLiteral("Move to Trash"), this);
     trash->setObjectName(QStringLiteral("trashButton"));

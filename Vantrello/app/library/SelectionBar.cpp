@@ -3,6 +3,7 @@
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -67,7 +68,7 @@ SelectionBar::SelectionBar(LibraryStore &store, AppState &app, QWidget *parent)
     });
     button(QStringLiteral("Copy Text"), [this] { m_store.copyText(paths()); });
     button(QStringLiteral("Copy Files"), [this] { m_store.copyFiles(paths()); });
-    button(QStringLiteral("Show in Files"), [this] { FileActionsMenu::showInFinder(paths()); });
+    button(QStringLiteral("Show in %1").arg(fileManagerName()), [this] { FileActionsMenu::showInFinder(paths()); });
     button(QStringLiteral("Move to Trash"), [this] { m_store.moveToTrash(paths()); })
         ->setObjectName(QStringLiteral("destructive"));
     row->addWidget(m_more);

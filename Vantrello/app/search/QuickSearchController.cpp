@@ -3,9 +3,12 @@
 #include "Vantrello/app/search/QuickSearchView.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/KeyablePanel.h"
+#include "Vantrello/platform/WindowSystem.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 
@@ -17,6 +20,7 @@ QuickSearchController &QuickSearchController::shared()
 
 QuickSearchController::QuickSearchController(QObject *parent)
     : QObject(parent)
+    , m_composited(windowsAreComposited)
 {
 }
 
@@ -24,6 +28,7 @@ QuickSearchController::QuickSearchController(LibraryStore &store, AppState &app,
     : QObject(parent)
     , m_store(&store)
     , m_app(&app)
+    , m_composited(windowsAreComposited)
 {
 }
 
@@ -38,8 +43,9 @@ void QuickSearchController::show()
         m_panel = new KeyablePanel(panelSize);
         m_panel->setWindowTitle(QStringLiteral("Quick Search"));
         // The view draws a rounded card; the corners around it stay clear
-        // where the window system composes windows.
-        m_panel->setAttribute(Qt::WA_TranslucentBackground);
+        // where the window system composes windows. The window's visual is
+        // chosen when it is made, so this is decided once.
+        m_panel->setAttribute(Qt::WA_TranslucentBackground, m_composited());
         // Deferred to a later turn of the event loop, so a toggle that runs
         // in the same turn as the focus loss still finds the panel visible.
         connect(m_panel, &KeyablePanel::focusLost, this, [this] {
@@ -67,9 +73,22 @@ void QuickSearchController::show()
         const int y = area.y() + qRound(area.height() * 0.18);
         m_panel->move(x, y);
     }
+    shapePanel();
     m_panel->show();
     m_panel->raise();
     m_panel->activateWindow();
+}
+
+void QuickSearchController::shapePanel()
+{
+    if (m_panel->testAttribute(Qt::WA_TranslucentBackground) && m_composited()) {
+        m_panel->clearMask();
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(panelSize)), QuickSearchView::cornerRadius,
+                         QuickSearchView::cornerRadius);
+    m_panel->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 void QuickSearchController::hidePanel()

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QSize>
 
+#include <functional>
+
 class AppState;
 class LibraryStore;
 
@@ -32,6 +34,13 @@ public:
     // Null until the first show().
     KeyablePanel *panel() const { return m_panel; }
 
+    // What tells whether windows are composited (windowsAreComposited()
+    // unless set). Composited, the panel's corners are translucent;
+    // otherwise they would show black, and the panel is masked to its
+    // rounded shape instead. Asked at every show(), since a compositing
+    // manager may start or stop while the program runs.
+    void setCompositedProbe(std::function<bool()> probe) { m_composited = std::move(probe); }
+
     // Shows the panel with a new view (empty field, recent files, the field
     // focused): centred horizontally on the primary screen's available area,
     // its top edge 18 % of that area's height below the area's top (without
@@ -46,5 +55,8 @@ public:
 private:
     LibraryStore *m_store = nullptr;
     AppState *m_app = nullptr;
+    void shapePanel();
+
     QPointer<KeyablePanel> m_panel;
+    std::function<bool()> m_composited;
 };

@@ -11,6 +11,7 @@
 #include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/RecordRanking.h"
+#include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/QueryText.h"
 #include "Vantrello/search/SearchFilter.h"
@@ -205,7 +206,7 @@ QWidget *QuickSearchView::makeFooter()
     layout->setContentsMargins(16, 9, 16, 9);
     layout->setSpacing(14);
     layout->addWidget(keyHint(Qt::Key_Return, QStringLiteral("Open"), footer));
-    layout->addWidget(keyHint(Qt::CTRL | Qt::Key_Return, QStringLiteral("Show in Files"), footer));
+    layout->addWidget(keyHint(Qt::CTRL | Qt::Key_Return, QStringLiteral("Show in %1").arg(fileManagerName()), footer));
     layout->addWidget(keyHint(Qt::ALT | Qt::Key_Return, QStringLiteral("Open in Vantrello"), footer));
     layout->addStretch(1);
     layout->addWidget(keyHint(Qt::Key_Escape, QStringLiteral("Close"), footer));
@@ -428,7 +429,7 @@ void QuickSearchView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     painter.fillPath(shape, palette().color(QPalette::Window));
     QColor edge = palette().color(QPalette::WindowText);
     edge.setAlphaF(0.12);

@@ -49,6 +49,8 @@ class QuickSearchView : public QWidget
 public:
     static constexpr int maxRecents = 12;
     static constexpr int maxResults = 60;
+    // The radius of the card's rounded corners.
+    static constexpr int cornerRadius = 18;
 
     // The three ways of opening a file, each given the file's path.
     struct Openers

@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/library/FolderNames.h"
 #include "Vantrello/app/shell/Destinations.h"
+#include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/search/QueryText.h"
 
@@ -52,7 +53,7 @@ DetailRoute detailRoute(const QString &query, const std::optional<SidebarItem> &
     case Kind::collection:
         return route(Page::fileBrowser, collectionTitle(item.collection), collectionSubtitle(item.collection));
     case Kind::tag:
-        return route(Page::fileBrowser, item.text, QStringLiteral("Tagged in Files"));
+        return route(Page::fileBrowser, item.text, QStringLiteral("Tagged in %1").arg(fileManagerName()));
     case Kind::location:
         return route(Page::location, folderDisplayName(item.text), abbreviateHome(item.text), item.text);
     case Kind::saved:

@@ -5,6 +5,7 @@
 #include "Vantrello/app/shell/SidebarModel.h"
 #include "Vantrello/app/shell/StatusFooter.h"
 #include "Vantrello/library/FolderScan.h"
+#include "Vantrello/platform/FileManager.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QDesktopServices>
@@ -87,7 +88,7 @@ QMenu *SidebarView::contextMenu(const QModelIndex &index, QWidget *parent)
     if (item->kind == SidebarItem::Kind::location) {
         auto *menu = new QMenu(parent);
         const QString key = item->text;
-        menu->addAction(QStringLiteral("Open in Files"),
+        menu->addAction(QStringLiteral("Open in %1").arg(fileManagerName()),
                         [key] { QDesktopServices::openUrl(QUrl::fromLocalFile(key)); });
         menu->addAction(QStringLiteral("Remove from Vantrello"), this, [this, key] { removeRoot(key); });
         return menu;

@@ -5,6 +5,7 @@
 #include "Vantrello/desktop/UpdateChecker.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Autostart.h"
+#include "Vantrello/platform/DesktopEntry.h"
 #include "Vantrello/search/TextIndex.h"
 #include "app/PaletteScreenshots.h"
 #include "store/StoreFixture.h"
@@ -256,7 +257,7 @@ TEST_F(SettingsWindowTest, OpenAtLoginWritesAndRemovesTheAutostartEntry)
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"%1\"\n").arg(QCoreApplication::applicationFilePath()))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=%1\n").arg(desktopEntryExecArgument(QCoreApplication::applicationFilePath())))) << qPrintable(text);
     EXPECT_TRUE(m_store->lastError().isNull());
     login->click();
     EXPECT_FALSE(QFile::exists(entry));

@@ -12,6 +12,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -132,6 +133,16 @@ TEST_F(TrayIconTest, ATrayAlreadyThereGetsTheIconAtOnce)
     m_icon = std::make_unique<TrayIcon>(*m_store, *m_app, watch, nullptr);
     ASSERT_TRUE(m_icon->trayIcon());
     EXPECT_TRUE(m_icon->trayIcon()->isVisible());
+    // A right click opens the menu, which the tray shows itself.
+    const QMenu *menu = m_icon->trayIcon()->contextMenu();
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            titles.append(action->text());
+    }
+    EXPECT_EQ(titles, (QStringList{"Open Vantrello", "Quick Search", "Shelf", "Quit"}));
+    EXPECT_EQ(m_icon->trayIcon()->icon().actualSize(QSize(20, 28)), QSize(20, 20));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
+#include "app/PaletteScreenshots.h"
 #include "store/StoreFixture.h"
 
 #include <QEnterEvent>
@@ -217,6 +218,18 @@ TEST_F(TrayPopupTest, ShowingInstallsTheOpenMainWindowActionOnlyWhenAbsent)
     m_popup->show();
     m_app->openMainWindow()();
     EXPECT_EQ(ownCalls, 1);
+}
+
+TEST_F(TrayPopupTest, ScreenshotInLightAndDark)
+{
+    downloads(4);
+    makeStore();
+    ASSERT_TRUE(refreshAndWait());
+    grabInLightAndDark(QStringLiteral("tray-popup"), [this] {
+        TrayPopup &shown = popup();
+        shown.show();
+        return static_cast<QWidget *>(&shown);
+    });
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/ViewsFixture.h"
+#include "support/TimeLocale.h"
 
 #include "Vantrello/app/library/InspectorPanel.h"
 #include "Vantrello/app/library/ThumbnailView.h"
@@ -72,6 +73,7 @@ TEST_F(InspectorTest, OneKnownFileOfTwoSelectedShowsThatFile)
     FileItem::Fields app = fields(QStringLiteral("Documents/Calculator.app"), FileCategory::apps);
     app.tags = {QStringLiteral("Work"), QStringLiteral("Red")};
     app.added = QDateTime(QDate(2026, 3, 4), QTime(14, 5));
+    const TimeLocale pinned("en_US.UTF-8");
     makeLibraryOf({FileItem(app)});
     InspectorPanel *view = inspector();
     select({QStringLiteral("Documents/Calculator.app"), QStringLiteral("Documents/unknown.txt")});

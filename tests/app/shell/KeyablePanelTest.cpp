@@ -1,6 +1,7 @@
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/search/QuickSearchView.h"
 #include "Vantrello/app/shell/KeyablePanel.h"
+#include "app/PaletteScreenshots.h"
 #include "app/ViewsFixture.h"
 
 #include <QApplication>
@@ -117,6 +118,54 @@ TEST_F(QuickSearchPanel, TogglesAndHidesWhenAnotherWindowTakesTheKeyboard)
     controller.hidePanel();
     EXPECT_FALSE(controller.panel()->isVisible());
     EXPECT_TRUE(controller.panel()->content()); // kept until the next showing
+}
+
+// Without a compositing manager translucent corners show black: the panel
+// is then masked to the card's rounded shape instead.
+TEST_F(QuickSearchPanel, CornersAreTranslucentWhenCompositedElseMaskedAway)
+{
+    const QSize size = QuickSearchController::panelSize;
+    const QPoint inside[] = {{size.width() / 2, 0}, {0, size.height() / 2}, {size.width() / 2, size.height() / 2},
+                             {size.width() - 1, size.height() / 2}, {size.width() / 2, size.height() - 1}};
+    const QPoint corners[] = {{0, 0}, {2, 2}, {size.width() - 1, 0}, {0, size.height() - 1},
+                              {size.width() - 1, size.height() - 1}};
+    bool composited = false;
+    QuickSearchController controller(*m_store, *m_app);
+    controller.setCompositedProbe([&composited] { return composited; });
+    controller.show();
+    KeyablePanel *panel = controller.panel();
+    EXPECT_FALSE(panel->testAttribute(Qt::WA_TranslucentBackground));
+    const QRegion mask = panel->mask();
+    for (const QPoint point : inside)
+        EXPECT_TRUE(mask.contains(point)) << point.x() << "," << point.y();
+    for (const QPoint point : corners)
+        EXPECT_FALSE(mask.contains(point)) << point.x() << "," << point.y();
+    // A compositing manager that starts later changes nothing: the window
+    // was made without the visual that translucency needs.
+    composited = true;
+    controller.show();
+    EXPECT_EQ(panel->mask(), mask);
+
+    QuickSearchController compositedController(*m_store, *m_app);
+    compositedController.setCompositedProbe([&composited] { return composited; });
+    compositedController.show();
+    KeyablePanel *translucent = compositedController.panel();
+    EXPECT_TRUE(translucent->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(translucent->mask().isEmpty());
+    // One that stops later leaves the corners black unless masked.
+    composited = false;
+    compositedController.show();
+    EXPECT_EQ(translucent->mask(), mask);
+}
+
+TEST_F(QuickSearchPanel, ScreenshotOfTheMaskedPanelInLightAndDark)
+{
+    QuickSearchController controller(*m_store, *m_app);
+    controller.setCompositedProbe([] { return false; });
+    grabInLightAndDark(QStringLiteral("quick-search-panel"), [&controller] {
+        controller.show();
+        return static_cast<QWidget *>(controller.panel());
+    });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the links that reached the "vantrello:" handler (a recorder registered in a
 // temporary home).
 #include "ServiceMenu.h"
+#include "Vantrello/platform/DesktopEntry.h"
 
 #include "support/TempHome.h"
 
@@ -102,8 +103,8 @@ protected:
         s_home->createFile(QStringLiteral(".local/share/applications/vantrello-recorder.desktop"),
                            "[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
                            "MimeType=x-scheme-handler/vantrello;\nExec="
-                               + quotedExecArgument(QStringLiteral(VANTRELLO_TOOL_LINK_RECORDER)).toUtf8() + ' '
-                               + quotedExecArgument(s_record).toUtf8() + " %u\n");
+                               + desktopEntryExecArgument(QStringLiteral(VANTRELLO_TOOL_LINK_RECORDER)).toUtf8() + ' '
+                               + desktopEntryExecArgument(s_record).toUtf8() + " %u\n");
         s_home->createFile(QStringLiteral(".config/mimeapps.list"),
                            "[Default Applications]\nx-scheme-handler/vantrello=vantrello-recorder.desktop\n");
 
