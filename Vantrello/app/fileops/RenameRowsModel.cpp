@@ -197,7 +197,7 @@ Qt::ItemFlags RenameRowsModel::flags(const QModelIndex &index) const
     return flags;
 }
 
-QRect RenameNameDelegate::fieldRect(const QStyleOptionViewItem &option, const QModelIndex &index)
+QRect RenameNameDelegate::fieldRect(const QStyleOptionViewItem &option)
 {
     // The same room for every extension, so that the fields line up.
     const int extWidth = option.fontMetrics.horizontalAdvance(QStringLiteral(".jpeg")) + 12;
@@ -223,7 +223,7 @@ void RenameNameDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                                            : problem,
                                          Qt::ElideMiddle, nameRect.width()));
 
-    const QRect field = fieldRect(option, index);
+    const QRect field = fieldRect(option);
     painter->drawPixmap(field.topLeft(),
                         fieldPicture(field.size(), tertiaryText(option.palette),
                                      option.palette.color(enabled ? QPalette::Base : QPalette::Window),
@@ -285,5 +285,5 @@ void RenameNameDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
 void RenameNameDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                                               const QModelIndex &index) const
 {
-    editor->setGeometry(fieldRect(option, index));
+    editor->setGeometry(fieldRect(option));
 }

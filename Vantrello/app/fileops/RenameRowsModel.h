@@ -84,5 +84,5 @@ public:
                               const QModelIndex &index) const override;
 
     // Where the new name's field lies within the cell.
-    static QRect fieldRect(const QStyleOptionViewItem &option, const QModelIndex &index);
+    static QRect fieldRect(const QStyleOptionViewItem &option);
 };
