@@ -283,7 +283,7 @@ void RenameNameDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
 }
 
 void RenameNameDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                                              const QModelIndex &index) const
+                                              const QModelIndex &) const
 {
     editor->setGeometry(fieldRect(option));
 }

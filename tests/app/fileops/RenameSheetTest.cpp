@@ -488,7 +488,7 @@ TEST_F(RenameSheetTest, PatternNumbersRowsOldestFirst)
     // of files made in one go are too close to order).
     makeStore();
     QList<FileItem> items;
-    for (const QString &name : {"a", "b", "c", "d", "e"})
+    for (const char *name : {"a", "b", "c", "d", "e"})
         items.append(record({QStringLiteral("Documents/") + name + QStringLiteral(".jpg"), FileCategory::images,
                              int(QStringLiteral("abcde").indexOf(name)) * -1 + 5}));
     std::reverse(items.begin(), items.end());
@@ -607,8 +607,8 @@ TEST_F(RenameSheetTest, PartialFailureWarnsAndUndoMovesTheRestBack)
 
     QTest::mouseClick(view.undoButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !view.isVisible(); }));
-    for (const QString &name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
-        EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/") + name))) << name.toStdString();
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/") + name))) << name;
 }
 
 TEST_F(RenameSheetTest, UndoNamesTheFilesThatStayedAndWhy)
