@@ -120,9 +120,13 @@ struct Report
     {
         auto *application = static_cast<TimedApplication *>(qApp);
         worst = std::max(worst, meter.longest());
-        std::printf("%-48s %7lld ms   longest main-thread gap %4lld ms  (longest event %lld ms%s%s)\n", phase,
-                    (long long)elapsed, (long long)meter.longest(), (long long)application->longest(),
-                    application->longest() > 0 ? ", " : "", application->longest() > 0 ? application->longestKind() : "");
+        // The busy figure is the main thread's own processor time in its
+        // busiest interval: what a loaded machine cannot inflate.
+        std::printf("%-48s %7lld ms   longest main-thread gap %4lld ms, busiest %lld ms of CPU  (longest event %lld "
+                    "ms%s%s)\n",
+                    phase, (long long)elapsed, (long long)meter.longest(), (long long)meter.longestBusy(),
+                    (long long)application->longest(), application->longest() > 0 ? ", " : "",
+                    application->longest() > 0 ? application->longestKind() : "");
         std::fflush(stdout);
         meter.reset();
         application->reset();
