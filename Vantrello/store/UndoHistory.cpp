@@ -110,12 +110,6 @@ UndoHistory::UndoHistory(LibraryStore &store, AutoSorter &sorter, Renamer &renam
     connect(&store, &LibraryStore::trashMoveFinished, this, &UndoHistory::trashed);
 }
 
-UndoHistory &UndoHistory::shared()
-{
-    static UndoHistory *history = new UndoHistory(LibraryStore::shared(), AutoSorter::shared(), Renamer::shared());
-    return *history;
-}
-
 void UndoHistory::watch(Batches &batches)
 {
     batches.seen = batches.records();

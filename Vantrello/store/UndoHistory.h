@@ -38,9 +38,6 @@ public:
 
     UndoHistory(LibraryStore &store, AutoSorter &sorter, Renamer &renamer, QObject *parent = nullptr);
 
-    // The process-wide history over the shared store, sorter and renamer.
-    static UndoHistory &shared();
-
     // The newest action that can be undone now; absent when none can (none
     // done, or its undo or another operation of its kind under way).
     std::optional<Kind> newest() const;

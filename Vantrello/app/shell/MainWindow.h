@@ -13,7 +13,10 @@ class LibraryStore;
 class MainToolbar;
 class QLineEdit;
 class QSplitter;
+class QVBoxLayout;
 class SidebarView;
+class UndoHistory;
+class UndoNotice;
 
 // ContentView in a QMainWindow: the window and its content are one class here.
 //
@@ -40,6 +43,11 @@ public:
     ~MainWindow() override;
 
     void focusSearchField();
+    // Shows the history's notice above the sidebar and pages (once; later
+    // calls do nothing).
+    void showUndoNotices(UndoHistory &history);
+    // Null until showUndoNotices.
+    UndoNotice *undoNotice() const { return m_undoNotice; }
 
     SidebarView *sidebar() const { return m_sidebar; }
     DetailRouter *router() const { return m_router; }
@@ -66,6 +74,8 @@ private:
     MainToolbar *m_toolbar = nullptr;
     QLineEdit *m_searchField = nullptr;
     QSplitter *m_splitter = nullptr;
+    QVBoxLayout *m_content = nullptr;
+    UndoNotice *m_undoNotice = nullptr;
     SidebarView *m_sidebar = nullptr;
     DetailRouter *m_router = nullptr;
     QWidget *m_inspector = nullptr;
