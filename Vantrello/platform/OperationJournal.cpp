@@ -381,9 +381,13 @@ Outcome settleRestore(const JournalRecord &record)
     case Presence::absent:
         break;
     }
+    // The rename changed its change time; a file made there since (which
+    // may even reuse the inode number) differs in more than that.
     const std::optional<FileIdentity> back = identityOf(QFile::decodeName(record.destination));
-    if (back && back->sameFile(record.sourceIdentity) && ::unlink(record.temporary.constData()) != 0
-        && errno != ENOENT)
+    const FileIdentity &moved = record.sourceIdentity;
+    const bool isTheFile = back && back->sameFile(moved) && back->length == moved.length
+        && back->modifiedNs == moved.modifiedNs;
+    if (isTheFile && ::unlink(record.temporary.constData()) != 0 && errno != ENOENT)
         return Outcome::waiting;
     return Outcome::settled;
 }
