@@ -20,7 +20,7 @@ class UndoHistory;
 // and the global hot key. Lives for the whole run, on the main thread.
 //
 // The program keeps running when its last window closes; it ends only
-// through "Quit Vantrello" (or a signal).
+// through File ▸ Quit (or a signal).
 class Application : public QObject
 {
     Q_OBJECT
