@@ -112,15 +112,16 @@ UndoHistory::UndoHistory(LibraryStore &store, AutoSorter &sorter, Renamer &renam
 
 void UndoHistory::watch(Batches &batches)
 {
-    batches.seen = batches.records();
     connect(batches.operation, &FileOperation::runningChanged, this, [this, &batches] {
-        if (batches.operation->isRunning())
+        // The records as the operation found them and as it left them
+        // (in place before it tells it ended).
+        if (batches.operation->isRunning()) {
+            batches.seen = batches.records();
             return;
-        // The operation's records are in place before it tells it ended.
+        }
         const QList<RenameRecord> now = batches.records();
         if (!now.isEmpty() && !isPartOf(now, batches.seen))
             batches.stamp = ++m_clock;
-        batches.seen = now;
     });
 }
 

@@ -59,8 +59,8 @@ Q_SIGNALS:
     void noticeChanged();
 
 private:
-    // A sort or rename history: its records now, those seen at the end of
-    // its last operation, and when it was last new.
+    // A sort or rename history: its records now, those seen when its last
+    // operation started, and when it was last new.
     struct Batches
     {
         std::function<QList<RenameRecord>()> records;
