@@ -151,7 +151,7 @@ TEST_F(UndoHistoryTest, TheNoticeCountsInOneWayForEveryNumber)
 
     RestoreOutcome outcome;
     outcome.restored = {QStringLiteral("/h/a")};
-    for (const QString &name : {"b", "c", "d", "e", "f"})
+    for (const char *name : {"b", "c", "d", "e", "f"})
         outcome.stayed.append({QStringLiteral("/h/") + name, RestoreStatus::occupied});
     outcome.stayed[1].second = RestoreStatus::folderGone;
     outcome.stayed[2].second = RestoreStatus::notInTrash;
