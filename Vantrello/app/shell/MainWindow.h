@@ -23,7 +23,8 @@ class UndoNotice;
 // The main window (object name "main"): sidebar | detail | inspector in a
 // split view, the toolbar with the search field bound to AppState::query,
 // the rename sheet while AppState::renameItems is set and the "Something
-// went wrong" alert while LibraryStore::lastError is set. Each shows
+// went wrong" alert while LibraryStore::lastError is set; above the
+// sidebar and pages, once given one, the undo history's notice. Each shows
 // whenever it is asked for (see SheetSlot); however the rename sheet goes,
 // also with the window, its request ends, and a request made while it was
 // open is shown next.
