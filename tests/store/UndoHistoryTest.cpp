@@ -1,5 +1,6 @@
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/fileops/UndoRecordFile.h"
 #include "Vantrello/platform/OperationJournal.h"
 #include "Vantrello/store/UndoHistory.h"
 #include "store/StoreFixture.h"
@@ -50,16 +51,14 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    // Undoes the newest action and waits for the notice it ends with.
+    // Undoes the newest action and waits for the notice it ends with (a
+    // new text: while a Trash move is undone its notice only loses Undo).
     bool undoAndWait(UndoHistory &history)
     {
-        QSignalSpy told(&history, &UndoHistory::noticeChanged);
+        const QString before = history.notice();
         if (!history.undo())
             return false;
-        return waitFor([&] {
-            return !told.isEmpty() && !history.notice().isEmpty() && !history.noticeOffersUndo()
-                && history.notice() != QStringLiteral("3 files moved to the Trash");
-        });
+        return waitFor([&] { return !history.notice().isEmpty() && history.notice() != before; });
     }
 
     std::unique_ptr<AutoSorter> m_sorter;
@@ -132,6 +131,29 @@ TEST_F(UndoHistoryTest, UndoTakesBackTheNewestActionFirst)
     EXPECT_EQ(contents(a), "a");
     EXPECT_EQ(contents(folder + QStringLiteral("/inside.txt")), "inside");
     EXPECT_EQ(history.newest(), std::nullopt);
+}
+
+// A rename kept from an earlier run is older than anything done in this one.
+TEST_F(UndoHistoryTest, WhatAnEarlierRunLeftIsUndoneAfterWhatThisRunDid)
+{
+    const QString renamed = m_home.createFile(QStringLiteral("Documents/new name.txt"), "renamed");
+    const QString before = m_home.filePath(QStringLiteral("Documents/old name.txt"));
+    const QString recordPath = m_home.filePath(QStringLiteral("earlier-rename-undo.json"));
+    ASSERT_TRUE(storeUndoRecord(recordPath, {RenameRecord{before, renamed, *identityOf(renamed)}}));
+    m_renamer = std::make_unique<Renamer>(recordPath);
+    ASSERT_TRUE(waitFor([&] { return !m_renamer->isReadingUndoRecord(); }));
+    const QString a = m_home.createFile(QStringLiteral("Documents/a.txt"), "a");
+    UndoHistory &history = makeHistory();
+    EXPECT_EQ(history.newest(), UndoHistory::Kind::rename);
+
+    ASSERT_TRUE(trashAndWait({a}));
+    EXPECT_EQ(history.newest(), UndoHistory::Kind::trash);
+    ASSERT_TRUE(undoAndWait(history));
+    EXPECT_EQ(contents(a), "a");
+    EXPECT_EQ(history.newest(), UndoHistory::Kind::rename);
+    ASSERT_TRUE(undoAndWait(history));
+    EXPECT_EQ(history.notice(), QStringLiteral("1 file renamed back."));
+    EXPECT_EQ(contents(before), "renamed");
 }
 
 TEST_F(UndoHistoryTest, TheNoticeCountsInOneWayForEveryNumber)
