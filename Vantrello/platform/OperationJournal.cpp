@@ -92,6 +92,8 @@ bool isOurTemporaryName(JournalRecord::Kind kind, const QByteArray &name)
         return name.startsWith(kRenamePrefix) && rest.size() == 36
             && allOf(rest, [](char c) { return (c >= 'a' && c <= 'f') || (c >= '0' && c <= '9') || c == '-'; });
     }
+    case JournalRecord::Kind::restore:
+        return false;
     case JournalRecord::Kind::output: {
         // "." hint ".vantrello-" six letters and digits.
         const qsizetype mark = name.size() - 6 - kOutputMark.size();
@@ -111,6 +113,8 @@ const char *kindName(JournalRecord::Kind kind)
         return "move";
     case JournalRecord::Kind::rename:
         return "rename";
+    case JournalRecord::Kind::restore:
+        return "restore";
     case JournalRecord::Kind::output:
         break;
     }
@@ -174,6 +178,8 @@ std::optional<JournalRecord> decodeRecord(const QByteArray &bytes)
         record.kind = JournalRecord::Kind::rename;
     else if (kind == QLatin1String("output"))
         record.kind = JournalRecord::Kind::output;
+    else if (kind == QLatin1String("restore"))
+        record.kind = JournalRecord::Kind::restore;
     else
         return std::nullopt;
     record.source = path("source");
@@ -186,13 +192,26 @@ std::optional<JournalRecord> decodeRecord(const QByteArray &bytes)
     record.sourceIdentity.length = signedNumber("sourceLength");
     record.sourceIdentity.modifiedNs = signedNumber("sourceModified");
     record.sourceIdentity.changedNs = signedNumber("sourceChanged");
-    if (!ok || !isPlainAbsolutePath(record.temporary)
-        || !isOurTemporaryName(record.kind, placeOf(record.temporary).name))
+    if (!ok || !isPlainAbsolutePath(record.temporary))
+        return std::nullopt;
+    // A restore's record is the one of its file in the same Trash folder,
+    // the only thing settling ever removes for it.
+    if (record.kind == JournalRecord::Kind::restore) {
+        const PathPlace trashed = placeOf(record.source);
+        const PathPlace files = placeOf(trashed.folder);
+        const bool isTrashRecord = files.name == "files"
+            && record.temporary == files.folder + "/info/" + trashed.name + ".trashinfo";
+        if (!isPlainAbsolutePath(record.source) || !isPlainAbsolutePath(record.destination) || !isTrashRecord)
+            return std::nullopt;
+        return record;
+    }
+    if (!isOurTemporaryName(record.kind, placeOf(record.temporary).name))
         return std::nullopt;
     // The hidden name lies beside the file it stands for.
     const QByteArray folder = placeOf(record.temporary).folder;
     switch (record.kind) {
     case JournalRecord::Kind::output:
+    case JournalRecord::Kind::restore:
         return record;
     case JournalRecord::Kind::move:
         if (!isPlainAbsolutePath(record.source) || !isPlainAbsolutePath(record.destination)
@@ -347,9 +366,37 @@ Outcome settleRename(const JournalRecord &record)
     return Outcome::unsettled;
 }
 
+// A file still in the Trash was not moved; one back at its place (and gone
+// from the Trash) leaves a record that names nothing, which goes. Anything
+// else is the Trash's own business.
+Outcome settleRestore(const JournalRecord &record)
+{
+    if (!folderOnDevice(record.source, record.sourceIdentity.device))
+        return Outcome::waiting;
+    switch (presenceOf(record.source)) {
+    case Presence::present:
+        return Outcome::settled;
+    case Presence::unknown:
+        return Outcome::waiting;
+    case Presence::absent:
+        break;
+    }
+    // The rename changed its change time; a file made there since (which
+    // may even reuse the inode number) differs in more than that.
+    const std::optional<FileIdentity> back = identityOf(QFile::decodeName(record.destination));
+    const FileIdentity &moved = record.sourceIdentity;
+    const bool isTheFile = back && back->sameFile(moved) && back->length == moved.length
+        && back->modifiedNs == moved.modifiedNs;
+    if (isTheFile && ::unlink(record.temporary.constData()) != 0 && errno != ENOENT)
+        return Outcome::waiting;
+    return Outcome::settled;
+}
+
 Outcome settle(const JournalRecord &record, QStringList &unsettled)
 {
     switch (record.kind) {
+    case JournalRecord::Kind::restore:
+        return settleRestore(record);
     case JournalRecord::Kind::output:
         return settleOutput(record);
     case JournalRecord::Kind::move: {

@@ -23,13 +23,15 @@ QString operationJournalFolder();
 
 struct JournalRecord
 {
-    enum class Kind { move, output, rename };
+    enum class Kind { move, output, rename, restore };
 
     Kind kind = Kind::output;
-    // The user's file where it was (move, rename); its new place (move: the
-    // destination, rename: the new name); the hidden name of our own in the
-    // folder where the file is to appear. Absolute paths as the file system
-    // has them.
+    // The user's file where it was (move, rename; restore: its place in the
+    // Trash's "files/"); its new place (move: the destination, rename: the
+    // new name, restore: where it came from); the hidden name of our own in
+    // the folder where the file is to appear (restore: the file's record in
+    // the Trash's "info/", which goes once the file is back). Absolute paths
+    // as the file system has them.
     QByteArray source;
     QByteArray destination;
     QByteArray temporary;
@@ -98,7 +100,9 @@ struct SettleReport
 //   that was copied, unchanged, not linked elsewhere, and byte for byte the
 //   same as the copy; otherwise both stay and the move is reported;
 // - a file left under a hidden rename name gets its old name back (or its
-//   new one when the old is taken); never replacing anything.
+//   new one when the old is taken); never replacing anything;
+// - a file put back from the Trash loses the record it left there (only
+//   when that very file is back at its place and gone from the Trash).
 // Journal files that cannot be read as a record (too large, malformed, not
 // regular) are removed without touching anything else. Blocking: call it
 // off the main thread.

@@ -179,6 +179,18 @@ QString gioFailure(const GError *error, const TrashPlace &place, const QByteArra
     return QString::fromUtf8(error->message);
 }
 
+// The file `trashed` of the Trash folder as it lies there now, with what
+// its record says; absent when either cannot be read.
+std::optional<TrashedFile> trashedFile(const QByteArray &folder, const QByteArray &trashed,
+                                       const QByteArray &originalPath, const QByteArray &top)
+{
+    const std::optional<FileIdentity> identity = identityOf(QFile::decodeName(trashedFilePath(folder, trashed)));
+    const std::optional<TrashInfo> info = readRecord(folder, trashed);
+    if (!identity || !info)
+        return std::nullopt;
+    return TrashedFile{originalPath, folder, trashed, top, info->deletionDate, *identity};
+}
+
 // After GIO reported the move: the file must be restorable from its record.
 // GIO writes the record through a longer temporary name and ignores a
 // failure there, leaving an empty record; such a file comes back.
@@ -198,7 +210,7 @@ TrashResult confirmRecord(const TrashPlace &place, const QByteArray &path, const
             continue;
         for (const QByteArray &recorded : std::as_const(places)) {
             if (recordNames(folder, *trashed, recorded, place.top))
-                return {};
+                return {{}, trashedFile(folder, *trashed, recorded, place.top)};
         }
         const QString why = trashed->size() > trashNameRoom(folder) ? kNameTooLong : kNoRecord;
         if (putBack(folder, *trashed, path))
@@ -207,7 +219,7 @@ TrashResult confirmRecord(const TrashPlace &place, const QByteArray &path, const
         // with a record written in place so that it can still be restored.
         if (writeRecord(folder, *trashed, places.first(), place.top)
             && recordNames(folder, *trashed, places.first(), place.top))
-            return {};
+            return {{}, trashedFile(folder, *trashed, places.first(), place.top)};
         return {kInTrashWithoutRecord};
     }
     // Not found under any name GIO gives: it went where GIO said, which

@@ -1,12 +1,41 @@
 #pragma once
 
+#include "Vantrello/platform/FileIdentity.h"
+
+#include <QByteArray>
 #include <QString>
 
+#include <optional>
+
+// A file the program moved to the Trash, as its record left it: what putting
+// it back needs, and what tells that the Trash still holds that very file
+// under that record. Paths as the file system has them.
+struct TrashedFile
+{
+    QByteArray originalPath; // absolute: where the record says it came from
+    QByteArray trashFolder;  // the Trash folder holding "files/" and "info/"
+    QByteArray trashedName;  // its name in "files/"
+    QByteArray topFolder;    // the volume's top folder for a volume's Trash, else empty
+    QByteArray deletionDate; // as the record writes it
+    FileIdentity identity;   // the file in the Trash, just after the move
+
+    friend bool operator==(const TrashedFile &, const TrashedFile &) = default;
+};
+
 // How one move to the Trash ended: `error` is empty when the file went, else
-// a sentence that says why it stayed where it was.
+// a sentence that says why it stayed where it was. A file that went has its
+// place in the Trash in `trashed`, unless GIO put it where it could not be
+// found again (it can then only be restored from the file manager).
 struct TrashResult
 {
+    TrashResult() = default;
+    TrashResult(QString why, std::optional<TrashedFile> place = std::nullopt)
+        : error(std::move(why)), trashed(std::move(place))
+    {
+    }
+
     QString error;
+    std::optional<TrashedFile> trashed;
 
     bool moved() const { return error.isEmpty(); }
 };

@@ -24,10 +24,6 @@ constexpr qsizetype kRecordLimit = 64 * 1024;
 // past this many the name is not looked for further.
 constexpr int kNumberedNames = 100'000;
 
-QByteArray recordPath(const QByteArray &trashFolder, const QByteArray &trashedName)
-{
-    return trashFolder + "/info/" + trashedName + kRecordSuffix;
-}
 
 bool exists(const QByteArray &path)
 {
@@ -35,8 +31,23 @@ bool exists(const QByteArray &path)
     return ::lstat(path.constData(), &st) == 0;
 }
 
-// The place as the record spells it: relative to the top folder when the
-// path lies below it.
+QByteArray recordPath(const QByteArray &trashFolder, const QByteArray &trashedName)
+{
+    return trashRecordPath(trashFolder, trashedName);
+}
+
+} // namespace
+
+QByteArray trashedFilePath(const QByteArray &trashFolder, const QByteArray &trashedName)
+{
+    return trashFolder + "/files/" + trashedName;
+}
+
+QByteArray trashRecordPath(const QByteArray &trashFolder, const QByteArray &trashedName)
+{
+    return trashFolder + "/info/" + trashedName + kRecordSuffix;
+}
+
 QByteArray recordedPlace(const QByteArray &originalPath, const QByteArray &topFolder)
 {
     if (topFolder.isEmpty())
@@ -44,8 +55,6 @@ QByteArray recordedPlace(const QByteArray &originalPath, const QByteArray &topFo
     const QByteArray prefix = topFolder.endsWith('/') ? topFolder : topFolder + '/';
     return originalPath.startsWith(prefix) ? originalPath.mid(prefix.size()) : originalPath;
 }
-
-} // namespace
 
 qsizetype trashNameRoom(const QByteArray &trashFolder)
 {
@@ -100,27 +109,43 @@ std::optional<QByteArray> findTrashedName(const QByteArray &trashFolder, const Q
     return std::nullopt;
 }
 
-bool recordNames(const QByteArray &trashFolder, const QByteArray &trashedName, const QByteArray &originalPath,
-                 const QByteArray &topFolder)
+std::optional<TrashInfo> readRecord(const QByteArray &trashFolder, const QByteArray &trashedName)
 {
-    const int fd = ::open(recordPath(trashFolder, trashedName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(recordPath(trashFolder, trashedName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     QByteArray bytes(kRecordLimit + 1, Qt::Uninitialized);
     const qint64 size = readFully(fd, bytes.data(), bytes.size());
     ::close(fd);
     if (size <= 0 || size > kRecordLimit)
-        return false;
+        return std::nullopt;
     bytes.truncate(size);
-    const QByteArray expected = recordedPlace(originalPath, topFolder);
     const QList<QByteArray> lines = bytes.split('\n');
     if (lines.value(0).trimmed() != "[Trash Info]")
-        return false;
+        return std::nullopt;
+    std::optional<TrashInfo> info;
+    QByteArray date;
     for (const QByteArray &line : lines) {
-        if (line.startsWith("Path="))
-            return QByteArray::fromPercentEncoding(line.mid(5)) == expected;
+        if (line.startsWith("Path=") && !info)
+            info = TrashInfo{QByteArray::fromPercentEncoding(line.mid(5)), {}};
+        else if (line.startsWith("DeletionDate=") && date.isEmpty())
+            date = line.mid(13).trimmed();
     }
-    return false;
+    if (info)
+        info->deletionDate = date;
+    return info;
+}
+
+bool recordNames(const QByteArray &trashFolder, const QByteArray &trashedName, const QByteArray &originalPath,
+                 const QByteArray &topFolder)
+{
+    const std::optional<TrashInfo> info = readRecord(trashFolder, trashedName);
+    return info && info->path == recordedPlace(originalPath, topFolder);
 }
 
 bool writeRecord(const QByteArray &trashFolder, const QByteArray &trashedName, const QByteArray &originalPath,
@@ -141,7 +166,7 @@ bool writeRecord(const QByteArray &trashFolder, const QByteArray &trashedName, c
 
 bool putBack(const QByteArray &trashFolder, const QByteArray &trashedName, const QByteArray &originalPath)
 {
-    const QByteArray trashed = trashFolder + "/files/" + trashedName;
+    const QByteArray trashed = trashedFilePath(trashFolder, trashedName);
     if (::renameat2(AT_FDCWD, trashed.constData(), AT_FDCWD, originalPath.constData(), RENAME_NOREPLACE) != 0)
         return false;
     ::unlink(recordPath(trashFolder, trashedName).constData());

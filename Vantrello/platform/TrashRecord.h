@@ -25,6 +25,27 @@ qsizetype trashNameRoom(const QByteArray &trashFolder);
 std::optional<QByteArray> findTrashedName(const QByteArray &trashFolder, const QByteArray &name, dev_t device,
                                           ino_t inode);
 
+// What a record says: the place its file came from (percent-decoded; for a
+// volume's own Trash relative to the volume's top folder) and the deletion
+// date as written.
+struct TrashInfo
+{
+    QByteArray path;
+    QByteArray deletionDate;
+};
+
+// The record of `trashedName`; absent when it is missing, not a regular
+// file, larger than a record can be, or without a Path= line.
+std::optional<TrashInfo> readRecord(const QByteArray &trashFolder, const QByteArray &trashedName);
+
+// The file `trashedName` of the Trash folder and its record.
+QByteArray trashedFilePath(const QByteArray &trashFolder, const QByteArray &trashedName);
+QByteArray trashRecordPath(const QByteArray &trashFolder, const QByteArray &trashedName);
+
+// The place as a record spells it: relative to `topFolder` (a volume's top
+// folder; empty for the home Trash) when the path lies below it.
+QByteArray recordedPlace(const QByteArray &originalPath, const QByteArray &topFolder);
+
 // Whether the record of `trashedName` says the file came from
 // `originalPath` (an absolute path; `topFolder` is the volume's top folder
 // for a volume's own Trash, else empty): there, not empty, and its Path=

@@ -8,6 +8,7 @@
 #include "Vantrello/platform/ExtendedAttributes.h"
 #include "Vantrello/platform/OperationsUnderWay.h"
 #include "Vantrello/platform/Trash.h"
+#include "Vantrello/platform/TrashRestore.h"
 #include "Vantrello/search/TextIndex.h"
 
 #include <QFile>
@@ -40,8 +41,12 @@ void LibraryStore::moveToTrash(const QStringList &paths, TrashCheck check,
                 QString why = duplicates->reasonToStay(path);
                 if (why.isEmpty() && check)
                     why = check(path);
-                if (why.isEmpty())
-                    why = moveFileToTrash(path).error;
+                if (why.isEmpty()) {
+                    const TrashResult result = moveFileToTrash(path);
+                    why = result.error;
+                    if (result.trashed)
+                        outcome.places.append(*result.trashed);
+                }
                 if (why.isEmpty())
                     outcome.trashed.append(path);
                 else
@@ -76,6 +81,41 @@ void LibraryStore::finishTrash(const TrashOutcome &outcome)
     recordEdit(std::move(edit));
     Q_EMIT filesTrashed(trashed);
     m_dupes->removeTrashedFiles(trashed);
+    Q_EMIT trashMoveFinished(outcome);
+}
+
+void LibraryStore::restoreFromTrash(const QList<TrashedFile> &files, std::function<void(const RestoreOutcome &)> done)
+{
+    std::shared_ptr<OperationTicket> ticket = OperationsUnderWay::shared().begin(
+        {QStringLiteral("putting %1 back from the Trash"), QStringLiteral("put back")}, int(files.size()));
+    runInBackground(
+        TaskPriority::UserFiles, this,
+        [files, ticket] {
+            RestoreOutcome outcome;
+            for (const TrashedFile &file : files) {
+                ticket->setDone(int(outcome.restored.size()));
+                const QString path = QFile::decodeName(file.originalPath);
+                if (ticket->stopRequested()) {
+                    outcome.stayed.append({path, RestoreStatus::failed});
+                    continue;
+                }
+                const RestoreResult result = ::restoreFromTrash(file);
+                if (result.status == RestoreStatus::restored)
+                    outcome.restored.append(path);
+                else
+                    outcome.stayed.append({path, result.status});
+            }
+            ticket->setDone(int(outcome.restored.size()));
+            return outcome;
+        },
+        [this, ticket, done = std::move(done)](const RestoreOutcome &outcome) {
+            OperationsUnderWay::shared().end(ticket, int(outcome.restored.size()));
+            // The files come back with everything a scan reads of them.
+            if (!outcome.restored.isEmpty())
+                refresh();
+            if (done)
+                done(outcome);
+        });
 }
 
 void LibraryStore::toggleTag(const QString &tag, const QStringList &paths)

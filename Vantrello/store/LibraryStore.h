@@ -8,6 +8,8 @@
 #include "Vantrello/library/LibrarySnapshot.h"
 #include "Vantrello/library/SmartCollection.h"
 #include "Vantrello/platform/Debouncer.h"
+#include "Vantrello/platform/Trash.h"
+#include "Vantrello/platform/TrashRestore.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -35,6 +37,17 @@ struct TrashOutcome
     QList<std::pair<QString, QString>> stayed;
     // The paths not tried: the program quit while the move was under way.
     QStringList notReached;
+    // Where the trashed files lie in the Trash, for putting them back; one
+    // whose place GIO did not let us find is missing here.
+    QList<TrashedFile> places;
+};
+
+// How putting files back from the Trash ended, in the order given: the
+// paths back at their places, and the others with why each stayed.
+struct RestoreOutcome
+{
+    QStringList restored;
+    QList<std::pair<QString, RestoreStatus>> stayed;
 };
 
 // A last look at one file just before it moves, on the thread that moves it:
@@ -165,6 +178,13 @@ public:
     // one of OperationsUnderWay: quitting stops it before its next file.
     void moveToTrash(const QStringList &paths, TrashCheck check = {},
                      std::function<void(const TrashOutcome &)> done = {});
+    // Puts files moved to the Trash back at their places (restoreFromTrash),
+    // one after the other on a worker thread; never over something now
+    // there. Back on the main thread: a refresh brings them into the
+    // library, then `done` receives the outcome (not when the store is gone
+    // by then). One of OperationsUnderWay: quitting stops it before its next
+    // file, and the files not reached stay in the Trash.
+    void restoreFromTrash(const QList<TrashedFile> &files, std::function<void(const RestoreOutcome &)> done = {});
     // Adds the tag to the library's files among `paths` that lack it, or,
     // when every one has it, removes it from all.
     void toggleTag(const QString &tag, const QStringList &paths);
@@ -192,6 +212,9 @@ Q_SIGNALS:
     void scanFinished();
     // Files that went to the Trash (the selection forgets them).
     void filesTrashed(const QSet<QString> &paths);
+    // Every move to the Trash that moved something, at its end (after
+    // filesTrashed, before the caller's `done`).
+    void trashMoveFinished(const TrashOutcome &outcome);
 
 private:
     struct Prepared;

@@ -116,7 +116,7 @@ TEST(DesktopWords, TheReaderFindsEveryKindOfLiteral)
     EXPECT_EQ(flagged, (QStringList{QStringLiteral("say \"on this Mac\""), QStringLiteral("Press \"\u2318K\""),
                                     QStringLiteral("Open in Finder")}));
     // Words inside other words are not the platform's names.
-    for (const char *text : {"VantrelloFinder::", "Macro", "Applesauce", "Shelf (Meta+Ctrl+S)"})
+    for (const char *text : {"VantrelloFinder::", "Macro", "Applesauce", "Shelf (Ctrl+Shift+S)"})
         EXPECT_FALSE(otherPlatform().match(QString::fromUtf8(text)).hasMatch()) << text;
 }
 

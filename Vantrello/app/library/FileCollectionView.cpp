@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -457,6 +459,7 @@ FileCollectionView::FileCollectionView(LibraryStore &store, AppState &app, QWidg
     connect(&app, &AppState::lookChanged, this, [this] { m_grid->viewport()->update(); });
     connect(&app, &AppState::tileSizeChanged, this, &FileCollectionView::updateGridGeometry);
     connect(&app, &AppState::gridFocusTokenChanged, this, [this] { currentView()->setFocus(Qt::OtherFocusReason); });
+    connect(&store, &LibraryStore::filesTrashed, this, &FileCollectionView::noteTileAfterTrash);
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (m_marquee)
             m_marqueeOverlay->setGeometry(asGrid(m_grid)->viewportRect(*m_marquee));
@@ -533,6 +536,37 @@ void FileCollectionView::applySort()
     m_published = paths;
     updateRows();
     syncTableSelection();
+    selectTileAfterTrash();
+}
+
+void FileCollectionView::noteTileAfterTrash(const QSet<QString> &trashed)
+{
+    // The first file after the first one trashed that stays, else the last
+    // one before it: where the keyboard carries on once the page shows the
+    // files gone (a moment later).
+    const auto first = std::find_if(m_published.cbegin(), m_published.cend(),
+                                    [&](const QString &path) { return trashed.contains(path); });
+    m_tileAfterTrash.reset();
+    if (!isVisible() || first == m_published.cend())
+        return;
+    const auto stays = [&](const QString &path) { return !trashed.contains(path); };
+    if (const auto after = std::find_if(first, m_published.cend(), stays); after != m_published.cend())
+        m_tileAfterTrash = *after;
+    else if (const auto before = std::find_if(std::make_reverse_iterator(first), m_published.crend(), stays);
+             before != m_published.crend())
+        m_tileAfterTrash = *before;
+}
+
+void FileCollectionView::selectTileAfterTrash()
+{
+    if (!m_tileAfterTrash || !m_published.contains(*m_tileAfterTrash))
+        return;
+    const QString path = *std::exchange(m_tileAfterTrash, std::nullopt);
+    m_app.selectionAnchor = path;
+    m_app.setSelection({path});
+    if (isVisible() && (!QApplication::focusWidget() || !window()->isAncestorOf(QApplication::focusWidget())
+                        || isAncestorOf(QApplication::focusWidget())))
+        currentView()->setFocus(Qt::OtherFocusReason);
 }
 
 void FileCollectionView::showMore()

@@ -112,11 +112,16 @@ private:
     // tile they move to, or with Shift the tiles from the anchor to it.
     bool moveByKey(QKeyEvent *event);
     void tableSelectionChanged();
+    // After a move to the Trash from this page, the next file that stays
+    // becomes the selection and the keyboard stays in the file list.
+    void noteTileAfterTrash(const QSet<QString> &trashed);
+    void selectTileAfterTrash();
 
     LibraryStore &m_store;
     AppState &m_app;
     QList<FileItem> m_items;
     QStringList m_published; // what this view last wrote to visibleURLs
+    std::optional<QString> m_tileAfterTrash;
     std::optional<SortToken> m_token;
     int m_limit = kPageSize;
     std::optional<QRect> m_marquee;

@@ -14,6 +14,8 @@
 #include "Vantrello/cleanup/WeeklyReminder.h"
 #include "Vantrello/desktop/HotKey.h"
 #include "Vantrello/desktop/UpdateChecker.h"
+#include "Vantrello/fileops/AutoSorter.h"
+#include "Vantrello/fileops/Renamer.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Format.h"
@@ -25,6 +27,7 @@
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "Vantrello/store/ProgramServices.h"
+#include "Vantrello/store/UndoHistory.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -70,6 +73,7 @@ Application::Application(LibraryStore &store, AppState &app, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_app(app)
+    , m_undoHistory(std::make_unique<UndoHistory>(store, AutoSorter::shared(), Renamer::shared()))
     , m_links([this](const QString &link) { handleDeepLink(link, programDeepLinkTargets(m_app, m_store)); })
 {
     // The window is built right after this; what it loads first is loaded
@@ -183,7 +187,10 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
         auto *window = qobject_cast<MainWindow *>(watched);
         if (window && !window->property(kMenusInstalled).toBool()) {
             window->setProperty(kMenusInstalled, true);
-            installMenuCommands(window, m_app, m_store);
+            MenuTargets targets = MenuTargets::program();
+            targets.undo = m_undoHistory.get();
+            installMenuCommands(window, m_app, m_store, targets);
+            window->showUndoNotices(*m_undoHistory);
         }
     }
     return QObject::eventFilter(watched, event);

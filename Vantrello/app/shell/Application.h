@@ -11,6 +11,7 @@
 class AppState;
 class HotKey;
 class LibraryStore;
+class UndoHistory;
 
 // AppDelegate: Qt has no application delegate, so this object plays its part.
 //
@@ -19,7 +20,7 @@ class LibraryStore;
 // and the global hot key. Lives for the whole run, on the main thread.
 //
 // The program keeps running when its last window closes; it ends only
-// through "Quit Vantrello" (or a signal).
+// through File ▸ Quit (or a signal).
 class Application : public QObject
 {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
     // tray; then the first
     // main window is shown, on the home page, with the onboarding sheet
     // over it until it was finished once. Every
-    // main window gets the menu commands.
+    // main window gets the menu commands and the undo history's notice.
     void start();
 
     // The arguments of a launch (this one's, or a later one's handed over):
@@ -67,6 +68,7 @@ private:
 
     LibraryStore &m_store;
     AppState &m_app;
+    std::unique_ptr<UndoHistory> m_undoHistory;
     std::unique_ptr<HotKey> m_hotKey;
     QTimer m_updateTimer;
     DeepLinkQueue m_links;

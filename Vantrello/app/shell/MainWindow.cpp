@@ -7,6 +7,7 @@
 #include "Vantrello/app/shell/MainToolbar.h"
 #include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/app/shell/SidebarView.h"
+#include "Vantrello/app/shell/UndoNotice.h"
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/fileops/Renamer.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QSplitter>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
@@ -39,7 +41,11 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     m_toolbar->addWidget(m_searchField);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
 
-    m_splitter = new QSplitter(Qt::Horizontal, this);
+    auto *content = new QWidget(this);
+    m_content = new QVBoxLayout(content);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(0);
+    m_splitter = new QSplitter(Qt::Horizontal, content);
     m_splitter->setChildrenCollapsible(false);
     m_sidebar = new SidebarView(store, app, AutoSorter::shared(), m_splitter);
     m_router = new DetailRouter(store, app, m_splitter);
@@ -51,7 +57,8 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     m_splitter->addWidget(m_inspector);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({235, 1240 - 235 - 310, 310});
-    setCentralWidget(m_splitter);
+    m_content->addWidget(m_splitter, 1);
+    setCentralWidget(content);
 
     // Ctrl+F: the search field, from anywhere in the window.
     auto *find = new QShortcut(QKeySequence::Find, this);
@@ -116,6 +123,17 @@ void MainWindow::focusSearchField()
 {
     m_searchField->setFocus(Qt::ShortcutFocusReason);
     m_searchField->selectAll();
+}
+
+void MainWindow::showUndoNotices(UndoHistory &history)
+{
+    if (m_undoNotice)
+        return;
+    m_undoNotice = new UndoNotice(history, centralWidget());
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(12, 8, 12, 4);
+    row->addWidget(m_undoNotice);
+    m_content->insertLayout(0, row);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -13,14 +13,18 @@ class LibraryStore;
 class MainToolbar;
 class QLineEdit;
 class QSplitter;
+class QVBoxLayout;
 class SidebarView;
+class UndoHistory;
+class UndoNotice;
 
 // ContentView in a QMainWindow: the window and its content are one class here.
 //
 // The main window (object name "main"): sidebar | detail | inspector in a
 // split view, the toolbar with the search field bound to AppState::query,
 // the rename sheet while AppState::renameItems is set and the "Something
-// went wrong" alert while LibraryStore::lastError is set. Each shows
+// went wrong" alert while LibraryStore::lastError is set; above the
+// sidebar and pages, once given one, the undo history's notice. Each shows
 // whenever it is asked for (see SheetSlot); however the rename sheet goes,
 // also with the window, its request ends, and a request made while it was
 // open is shown next.
@@ -40,6 +44,11 @@ public:
     ~MainWindow() override;
 
     void focusSearchField();
+    // Shows the history's notice above the sidebar and pages (once; later
+    // calls do nothing).
+    void showUndoNotices(UndoHistory &history);
+    // Null until showUndoNotices.
+    UndoNotice *undoNotice() const { return m_undoNotice; }
 
     SidebarView *sidebar() const { return m_sidebar; }
     DetailRouter *router() const { return m_router; }
@@ -66,6 +75,8 @@ private:
     MainToolbar *m_toolbar = nullptr;
     QLineEdit *m_searchField = nullptr;
     QSplitter *m_splitter = nullptr;
+    QVBoxLayout *m_content = nullptr;
+    UndoNotice *m_undoNotice = nullptr;
     SidebarView *m_sidebar = nullptr;
     DetailRouter *m_router = nullptr;
     QWidget *m_inspector = nullptr;

@@ -21,6 +21,17 @@ void addButtonShortcuts(QAbstractButton *button, const QList<QKeySequence> &keys
     }
 }
 
+void clickShownBackButton(QWidget *window)
+{
+    const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>(QStringLiteral("backButton"));
+    for (QAbstractButton *button : buttons) {
+        if (button->isVisible() && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+}
+
 QString keyText(const QKeySequence &keys)
 {
     return keys.toString(QKeySequence::NativeText);

@@ -217,19 +217,64 @@ SidebarModel::Row &SidebarModel::addRow(Section &section, const QString &title, 
     return section.rows.last();
 }
 
+QString pageTitle(SidebarItem::Kind kind)
+{
+    using Kind = SidebarItem::Kind;
+    switch (kind) {
+    case Kind::home:
+        return QStringLiteral("Home");
+    case Kind::ask:
+        return QStringLiteral("Ask Vantrello");
+    case Kind::recents:
+        return QStringLiteral("Recents");
+    case Kind::screenshots:
+        return QStringLiteral("Screenshots");
+    case Kind::sources:
+        return QStringLiteral("Downloaded From");
+    case Kind::autoSort:
+        return QStringLiteral("Auto-Sort");
+    case Kind::duplicates:
+        return QStringLiteral("Duplicates");
+    case Kind::cleanup:
+        return QStringLiteral("Clean Up");
+    case Kind::large:
+        return QStringLiteral("Large Files");
+    case Kind::neverOpened:
+        return QStringLiteral("Never Opened");
+    case Kind::storage:
+        return QStringLiteral("Storage");
+    case Kind::category:
+    case Kind::collection:
+    case Kind::tag:
+    case Kind::location:
+    case Kind::saved:
+        break;
+    }
+    return QString();
+}
+
+const QList<SidebarItem::Kind> &fixedPages()
+{
+    using Kind = SidebarItem::Kind;
+    static const QList<Kind> pages = {Kind::home,       Kind::ask,      Kind::recents, Kind::screenshots,
+                                      Kind::sources,    Kind::autoSort, Kind::duplicates, Kind::cleanup,
+                                      Kind::large,      Kind::neverOpened, Kind::storage};
+    return pages;
+}
+
 void SidebarModel::addLibrarySection(QList<Section> &sections)
 {
     using Kind = SidebarItem::Kind;
     const LibrarySnapshot &snapshot = m_store.snapshot();
     Section &section = sections.emplaceBack(Section{QStringLiteral("Library"), {}});
-    addRow(section, QStringLiteral("Home"), QStringLiteral("house"), {}, SidebarItem::of(Kind::home));
-    addRow(section, QStringLiteral("Ask Vantrello"), QStringLiteral("sparkles"), {}, SidebarItem::of(Kind::ask));
-    addRow(section, QStringLiteral("Recents"), QStringLiteral("clock"), {}, SidebarItem::of(Kind::recents));
+    addRow(section, pageTitle(Kind::home), QStringLiteral("house"), {}, SidebarItem::of(Kind::home));
+    addRow(section, pageTitle(Kind::ask), QStringLiteral("sparkles"), {}, SidebarItem::of(Kind::ask));
+    addRow(section, pageTitle(Kind::recents), QStringLiteral("clock"), {}, SidebarItem::of(Kind::recents));
     for (FileCategory category : sidebarCategories()) {
         addRow(section, categoryTitle(category), categorySymbol(category), categoryColor(category, m_app.look()),
                SidebarItem::ofCategory(category), countBadge(snapshot.byCategory(category).size()));
     }
-    addRow(section, QStringLiteral("Screenshots"), QStringLiteral("camera.viewfinder"), {},
+    addRow(section, pageTitle(Kind::screenshots), QStringLiteral("camera.viewfinder"), {},
            SidebarItem::of(Kind::screenshots), countBadge(snapshot.screenshots().size()));
 }
 
@@ -254,19 +299,19 @@ void SidebarModel::addTidyUpSection(QList<Section> &sections)
 {
     using Kind = SidebarItem::Kind;
     Section &section = sections.emplaceBack(Section{QStringLiteral("Tidy Up"), {}});
-    addRow(section, QStringLiteral("Downloaded From"), QStringLiteral("arrow.down.circle"), {},
+    addRow(section, pageTitle(Kind::sources), QStringLiteral("arrow.down.circle"), {},
            SidebarItem::of(Kind::sources));
-    addRow(section, QStringLiteral("Auto-Sort"), QStringLiteral("arrow.triangle.branch"), {},
+    addRow(section, pageTitle(Kind::autoSort), QStringLiteral("arrow.triangle.branch"), {},
            SidebarItem::of(Kind::autoSort), m_sorter.autoEnabled() ? QStringLiteral("On") : QString());
-    addRow(section, QStringLiteral("Duplicates"), QStringLiteral("square.on.square"), {},
+    addRow(section, pageTitle(Kind::duplicates), QStringLiteral("square.on.square"), {},
            SidebarItem::of(Kind::duplicates));
     const qint64 reclaimable = m_store.reclaimableBytes();
-    addRow(section, QStringLiteral("Clean Up"), QStringLiteral("sparkles"), {}, SidebarItem::of(Kind::cleanup),
+    addRow(section, pageTitle(Kind::cleanup), QStringLiteral("sparkles"), {}, SidebarItem::of(Kind::cleanup),
            reclaimable > 0 ? formatByteCount(reclaimable) : QString());
-    addRow(section, QStringLiteral("Large Files"), QStringLiteral("externaldrive"), {}, SidebarItem::of(Kind::large));
-    addRow(section, QStringLiteral("Never Opened"), QStringLiteral("eye.slash"), {},
+    addRow(section, pageTitle(Kind::large), QStringLiteral("externaldrive"), {}, SidebarItem::of(Kind::large));
+    addRow(section, pageTitle(Kind::neverOpened), QStringLiteral("eye.slash"), {},
            SidebarItem::of(Kind::neverOpened));
-    addRow(section, QStringLiteral("Storage"), QStringLiteral("chart.pie"), {}, SidebarItem::of(Kind::storage));
+    addRow(section, pageTitle(Kind::storage), QStringLiteral("chart.pie"), {}, SidebarItem::of(Kind::storage));
 }
 
 void SidebarModel::addLocationsSection(QList<Section> &sections)

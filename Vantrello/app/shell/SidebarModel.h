@@ -93,3 +93,9 @@ private:
     QList<PendingIcon> m_pendingIcons;
     QTimer m_iconTurn;
 };
+
+// The title of a page that has no payload (home, recents, duplicates, …) as
+// the sidebar and the Go menu show it; empty for the kinds with a payload.
+QString pageTitle(SidebarItem::Kind kind);
+// Those pages in the sidebar's order.
+const QList<SidebarItem::Kind> &fixedPages();

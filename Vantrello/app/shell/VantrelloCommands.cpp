@@ -3,12 +3,16 @@
 #include "Vantrello/app/desktop/SettingsWindow.h"
 #include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/search/QuickSearchController.h"
+#include "Vantrello/app/shell/AboutDialog.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/app/shell/Shortcuts.h"
+#include "Vantrello/app/shell/SidebarModel.h"
 #include "Vantrello/desktop/UpdateChecker.h"
+#include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "Vantrello/store/UndoHistory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +34,7 @@ constexpr double kTileStep = 20;
 constexpr double kSmallestTile = 90;
 constexpr double kLargestTile = 260;
 
-enum class TextAction { cut, copy, paste, selectAll, deleteToLineStart };
+enum class TextAction { undo, cut, copy, paste, selectAll, deleteToLineStart };
 
 template <typename Edit>
 void deleteToLineStart(Edit *edit)
@@ -55,6 +59,9 @@ template <typename Edit>
 void perform(Edit *edit, TextAction action)
 {
     switch (action) {
+    case TextAction::undo:
+        edit->undo();
+        break;
     case TextAction::cut:
         edit->cut();
         break;
@@ -121,29 +128,16 @@ MenuTargets MenuTargets::program()
             &SettingsWindow::showProgramWindow};
 }
 
-void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store, const MenuTargets &targets)
+namespace {
+
+void addFileMenu(QMenuBar *bar, QMainWindow *window, AppState &app, LibraryStore &store, const MenuTargets &targets)
 {
-    QMenuBar *bar = window->menuBar();
     const QPointer<QuickSearchController> quickSearch = targets.quickSearch;
     const QPointer<ShelfController> shelf = targets.shelf;
-    const QPointer<UpdateChecker> updates = targets.updates;
-
-    QMenu *appMenu = bar->addMenu(QStringLiteral("Vantrello"));
-    addItem(appMenu, QStringLiteral("Settings…"), {QKeySequence(Qt::CTRL | Qt::Key_Comma)}, [targets] {
-        if (targets.openSettings)
-            targets.openSettings();
-    });
-    addItem(appMenu, QStringLiteral("Check for Updates…"), {}, [updates] {
-        // Like the rescan, the check starts on a later turn of the event
-        // loop and the menu returns at once.
-        if (updates)
-            QTimer::singleShot(0, updates, [updates] { updates->check(true); });
-    });
-    appMenu->addSeparator();
-    addItem(appMenu, QStringLiteral("Quit Vantrello"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &quitVantrello);
-
-    QMenu *file = bar->addMenu(QStringLiteral("File"));
-    addItem(file, QStringLiteral("Quick Search (%1)").arg(keyText(quickSearchKey)), {}, [quickSearch] {
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    // The global hot key; inside the window (or where it could not be
+    // taken) the item's own shortcut toggles the panel the same way.
+    addItem(file, QStringLiteral("Quick Search"), {QKeySequence(quickSearchKey)}, [quickSearch] {
         if (quickSearch)
             quickSearch->toggle();
     });
@@ -163,8 +157,20 @@ void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store
         app.setQuery(QString());
         app.setSidebar(SidebarItem::of(SidebarItem::Kind::cleanup));
     });
+    file->addSeparator();
+    addItem(file, QStringLiteral("Close Window"), {QKeySequence(Qt::CTRL | Qt::Key_W)}, [window] { window->close(); });
+    addItem(file, QStringLiteral("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &quitVantrello);
+}
 
-    QMenu *edit = bar->addMenu(QStringLiteral("Edit"));
+void addEditMenu(QMenuBar *bar, AppState &app, LibraryStore &store, const MenuTargets &targets)
+{
+    const QPointer<UndoHistory> undo = targets.undo;
+    QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
+    addItem(edit, QStringLiteral("Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [undo] {
+        if (!sendToEditedText(TextAction::undo) && undo)
+            undo->undo();
+    });
+    edit->addSeparator();
     addItem(edit, QStringLiteral("Cut"), {QKeySequence(Qt::CTRL | Qt::Key_X)},
             [] { sendToEditedText(TextAction::cut); });
     addItem(edit, QStringLiteral("Copy"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, [&app, &store] {
@@ -182,16 +188,28 @@ void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store
         app.setSelection(QSet<QString>(app.visibleURLs.cbegin(), app.visibleURLs.cend()));
     });
     edit->addSeparator();
-    // Delete too, as file managers here have it; text fields keep both keys
-    // for their own editing.
-    const QList<QKeySequence> trashKeys = {QKeySequence(Qt::CTRL | Qt::Key_Backspace), QKeySequence(Qt::Key_Delete)};
+    addItem(edit, QStringLiteral("Rename…"), {QKeySequence(Qt::Key_F2)}, [&app, &store] {
+        QList<FileItem> items;
+        for (const QString &path : selectedPaths(app)) {
+            if (const std::optional<FileItem> item = store.item(path))
+                items.append(*item);
+        }
+        if (!items.isEmpty())
+            app.setRenameItems(items);
+    });
+    // Delete as this desktop's file managers have it, and the command key;
+    // text fields keep both for their own editing.
+    const QList<QKeySequence> trashKeys = {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_Backspace)};
     addItem(edit, QStringLiteral("Move to Trash"), trashKeys, [&app, &store] {
         if (sendToEditedText(TextAction::deleteToLineStart) || app.selection().isEmpty())
             return;
         store.moveToTrash(selectedPaths(app));
     });
+}
 
-    QMenu *view = bar->addMenu(QStringLiteral("View"));
+void addViewMenu(QMenuBar *bar, AppState &app)
+{
+    QMenu *view = bar->addMenu(QStringLiteral("&View"));
     addItem(view, QStringLiteral("Show as Grid"), {QKeySequence(gridKey)},
             [&app] { app.setViewMode(ViewMode::grid); });
     addItem(view, QStringLiteral("Show as List"), {QKeySequence(listKey)},
@@ -209,4 +227,63 @@ void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store
     addItem(view, QStringLiteral("Smaller Thumbnails"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
             [&app] { app.setTileSize(std::max(app.tileSize() - kTileStep, kSmallestTile)); });
     view->addSeparator();
+}
+
+void addGoMenu(QMenuBar *bar, QMainWindow *window, AppState &app)
+{
+    QMenu *go = bar->addMenu(QStringLiteral("&Go"));
+    // The page shown decides what Back means (a folder page goes up to its
+    // parent); pages without a way back ignore it. The keys belong to the
+    // shown page's Back button (two owners of one key would cancel each
+    // other out): the item only shows them and takes them while the menu
+    // is open.
+    QAction *back = addItem(go, QStringLiteral("Back"), backKeys(), [window] { clickShownBackButton(window); });
+    back->setShortcutContext(Qt::WidgetShortcut);
+    go->addSeparator();
+    for (const SidebarItem::Kind kind : fixedPages()) {
+        const QList<QKeySequence> keys =
+            kind == SidebarItem::Kind::home ? QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_Home)}
+                                            : QList<QKeySequence>{};
+        addItem(go, pageTitle(kind), keys, [&app, kind] { app.setSidebar(SidebarItem::of(kind)); });
+    }
+}
+
+void addSettingsMenu(QMenuBar *bar, const MenuTargets &targets)
+{
+    QMenu *settings = bar->addMenu(QStringLiteral("&Settings"));
+    // The desktop's own key for it where the platform names one.
+    addItem(settings, QStringLiteral("Configure Vantrello…"), QKeySequence::keyBindings(QKeySequence::Preferences),
+            [targets] {
+                if (targets.openSettings)
+                    targets.openSettings();
+            });
+}
+
+void addHelpMenu(QMenuBar *bar, QMainWindow *window, LibraryStore &store, const MenuTargets &targets)
+{
+    const QPointer<UpdateChecker> updates = targets.updates;
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    addItem(help, QStringLiteral("Check for Updates…"), {}, [updates] {
+        // Like the rescan, the check starts on a later turn of the event
+        // loop and the menu returns at once.
+        if (updates)
+            QTimer::singleShot(0, updates, [updates] { updates->check(true); });
+    });
+    help->addSeparator();
+    addItem(help, QStringLiteral("About Vantrello"), {}, [window, &store] {
+        showAboutDialog(window, store.textIndex().cacheFilePath());
+    });
+}
+
+} // namespace
+
+void installMenuCommands(QMainWindow *window, AppState &app, LibraryStore &store, const MenuTargets &targets)
+{
+    QMenuBar *bar = window->menuBar();
+    addFileMenu(bar, window, app, store, targets);
+    addEditMenu(bar, app, store, targets);
+    addViewMenu(bar, app);
+    addGoMenu(bar, window, app);
+    addSettingsMenu(bar, targets);
+    addHelpMenu(bar, window, store, targets);
 }

@@ -7,6 +7,7 @@ class LibraryStore;
 class QMainWindow;
 class QuickSearchController;
 class ShelfController;
+class UndoHistory;
 class UpdateChecker;
 
 // The panels and the checker that the menu commands drive besides the
@@ -18,21 +19,28 @@ struct MenuTargets
     UpdateChecker *updates = nullptr;
     // Opens the settings window (or brings it forward).
     std::function<void()> openSettings;
+    // What Edit ▸ Undo takes back.
+    UndoHistory *undo = nullptr;
 
-    // The process-wide controllers and checker.
+    // The process-wide controllers and checker; no undo history (the
+    // running program's is its Application's).
     static MenuTargets program();
 };
 
-// Puts the program's commands into the window's menu bar: "Vantrello"
-// (Settings…, Check for Updates…, Quit), "File" (quick search, shelf, rescan, find
-// duplicates, clean up), "Edit" (cut, copy, paste, select all, move to
-// trash) and "View" (grid or list, inspector, look, thumbnail size), with
-// their shortcuts (⌘ is Ctrl, ⌃ is Meta). Every item is always enabled.
+// Puts the program's commands into the window's menu bar, as KDE and GNOME
+// programs lay them out: "File" (quick search, shelf, rescan, find
+// duplicates, clean up, close window, quit), "Edit" (undo, cut, copy,
+// paste, select all, rename, move to trash), "View" (grid or list,
+// inspector, look, thumbnail size), "Go" (back, the pages), "Settings"
+// (configure) and "Help" (check for updates, about). Titles never name a
+// key: the menu shows each item's shortcut, and none uses Super/Meta, which
+// the desktop keeps for itself. Every item is always enabled.
 //
 // The Edit items act on the text being edited when the window's focus is in
 // a line edit or text edit (Move to Trash then deletes to the start of the
-// line), else on the selected files. A text field that handles a key of
-// these items itself does the same as the item would.
+// line), else on the selected files (Undo: on the undo history). A text
+// field that handles a key of these items itself does the same as the item
+// would.
 //
 // `app`, `store` and the targets must outlive the window; the menus live as
 // long as the window. Main thread only.

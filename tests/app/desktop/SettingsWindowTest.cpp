@@ -116,7 +116,7 @@ TEST_F(SettingsWindowTest, FreshSettingsShowTheirDefaults)
     EXPECT_FALSE(visible(find<QLabel>(QStringLiteral("Every"))));
     EXPECT_TRUE(toggle(QStringLiteral("Show the Shelf when I drag files to the right edge of the screen"))->isChecked());
     EXPECT_TRUE(find<QLabel>(QStringLiteral("Ctrl+Shift+Space from any app")));
-    EXPECT_TRUE(find<QLabel>(QStringLiteral("Meta+Ctrl+S in Vantrello, or the tray icon")));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("Ctrl+Shift+S in Vantrello, or the tray icon")));
 
     showTab(2);
     EXPECT_TRUE(find<QLabel>(QStringLiteral("2.1 (40)")));

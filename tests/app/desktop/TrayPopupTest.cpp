@@ -188,7 +188,7 @@ TEST_F(TrayPopupTest, HeaderAndFooterButtons)
     QToolButton *shelf = nullptr;
     QToolButton *search = nullptr;
     for (QToolButton *button : m_popup->findChildren<QToolButton *>()) {
-        if (button->toolTip() == QStringLiteral("Show the Shelf (Meta+Ctrl+S)"))
+        if (button->toolTip() == QStringLiteral("Show the Shelf (Ctrl+Shift+S)"))
             shelf = button;
         if (button->toolTip() == QStringLiteral("Quick Search (Ctrl+Shift+Space)"))
             search = button;

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QToolButton>
 
 namespace {
 
@@ -102,22 +103,83 @@ protected:
     QListWidget *m_files = nullptr;
 };
 
-TEST_F(VantrelloCommandsTest, MenusHoldEveryCommandInOrder)
+// Each menu's items in order, each with the shortcut the menu shows beside
+// it, as KDE and GNOME programs lay them out.
+TEST_F(VantrelloCommandsTest, MenusHoldEveryCommandInOrderWithTheirShortcuts)
 {
     QStringList menus;
+    QList<QAction *> items;
     for (QAction *menu : m_window->menuBar()->actions()) {
         QStringList titles;
-        for (QAction *action : menu->menu()->actions())
-            titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        for (QAction *action : menu->menu()->actions()) {
+            QString title = action->isSeparator() ? QStringLiteral("-") : action->text();
+            if (!action->shortcut().isEmpty())
+                title += QStringLiteral(" [%1]").arg(action->shortcut().toString(QKeySequence::NativeText));
+            titles.append(title);
+            items.append(action);
+        }
         menus.append(menu->text() + QStringLiteral(": ") + titles.join(u'|'));
     }
+    const QKeySequence preferences = QKeySequence::keyBindings(QKeySequence::Preferences).value(0);
+    const QString configure = QStringLiteral("Configure Vantrello…")
+        + (preferences.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(preferences.toString(QKeySequence::NativeText)));
     EXPECT_EQ(menus, (QStringList{
-                         "Vantrello: Settings…|Check for Updates…|-|Quit Vantrello",
-                         "File: Quick Search (Ctrl+Shift+Space)|Show Shelf|Rescan Library|-|Find Duplicates…|Clean Up…",
-                         "Edit: Cut|Copy|Paste|Select All|-|Move to Trash",
-                         "View: Show as Grid|Show as List|Show Inspector|Switch Look (Playful / Minimal)|"
-                         "Bigger Thumbnails|Smaller Thumbnails|-",
+                         "&File: Quick Search [Ctrl+Shift+Space]|Show Shelf [Ctrl+Shift+S]|Rescan Library [Ctrl+R]|-|"
+                         "Find Duplicates… [Ctrl+Shift+D]|Clean Up… [Ctrl+Shift+K]|-|Close Window [Ctrl+W]|Quit [Ctrl+Q]",
+                         "&Edit: Undo [Ctrl+Z]|-|Cut [Ctrl+X]|Copy [Ctrl+C]|Paste [Ctrl+V]|Select All [Ctrl+A]|-|"
+                         "Rename… [F2]|Move to Trash [Del]",
+                         "&View: Show as Grid [Ctrl+1]|Show as List [Ctrl+2]|Show Inspector [Ctrl+I]|"
+                         "Switch Look (Playful / Minimal) [Ctrl+Shift+L]|Bigger Thumbnails [Ctrl++]|"
+                         "Smaller Thumbnails [Ctrl+-]|-",
+                         "&Go: Back [Alt+Left]|-|Home [Alt+Home]|Ask Vantrello|Recents|Screenshots|Downloaded From|"
+                         "Auto-Sort|Duplicates|Clean Up|Large Files|Never Opened|Storage",
+                         "&Settings: " + configure,
+                         "&Help: Check for Updates…|-|About Vantrello",
                      }));
+    // The desktop keeps Super combinations for itself, and no title names a
+    // key the menu already shows.
+    for (const QAction *action : std::as_const(items)) {
+        for (const QKeySequence &keys : action->shortcuts()) {
+            for (int i = 0; i < keys.count(); ++i)
+                EXPECT_FALSE(keys[i].keyboardModifiers() & Qt::MetaModifier) << action->text().toStdString();
+        }
+        EXPECT_FALSE(action->text().contains(QLatin1String("Ctrl"))) << action->text().toStdString();
+    }
+}
+
+// The Go menu's pages, and Back, which clicks the shown page's own Back
+// button (the one holding the back keys).
+TEST_F(VantrelloCommandsTest, GoItemsShowThePagesAndBackPressesThePagesBackButton)
+{
+    item(QStringLiteral("Duplicates"))->trigger();
+    EXPECT_EQ(m_app->sidebar()->kind, SidebarItem::Kind::duplicates);
+    press(Qt::ALT | Qt::Key_Home);
+    EXPECT_EQ(m_app->sidebar()->kind, SidebarItem::Kind::home);
+
+    QAction *back = item(QStringLiteral("Back"));
+    ASSERT_TRUE(back);
+    back->trigger(); // no page with a way back: nothing happens
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("backButton"));
+    static_cast<QSplitter *>(m_window->centralWidget())->addWidget(button);
+    QSignalSpy clicked(button, &QToolButton::clicked);
+    back->trigger();
+    EXPECT_EQ(clicked.size(), 1);
+    button->hide();
+    back->trigger();
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+// Ctrl+Z in a text field undoes its typing, as Edit ▸ Undo does there.
+TEST_F(VantrelloCommandsTest, UndoGoesToTheFieldWhileEditing)
+{
+    focusField();
+    QTest::keyClicks(m_field, QStringLiteral("abc"));
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(m_field->text(), QString());
+    QTest::keyClicks(m_field, QStringLiteral("xyz"));
+    item(QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(m_field->text(), QString());
 }
 
 TEST_F(VantrelloCommandsTest, ViewShortcutsChangeAndStoreTheViewSettings)
@@ -129,10 +191,10 @@ TEST_F(VantrelloCommandsTest, ViewShortcutsChangeAndStoreTheViewSettings)
     EXPECT_EQ(m_app->viewMode(), ViewMode::grid);
     EXPECT_EQ(m_defaults->stringValue(QStringLiteral("viewMode")), QStringLiteral("grid"));
 
-    press(Qt::META | Qt::CTRL | Qt::Key_T);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
     EXPECT_EQ(m_app->look(), Look::minimal);
     EXPECT_EQ(m_defaults->stringValue(QStringLiteral("look")), QStringLiteral("minimal"));
-    press(Qt::META | Qt::CTRL | Qt::Key_T);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
     EXPECT_EQ(m_app->look(), Look::playful);
 }
 
@@ -303,14 +365,14 @@ TEST_F(VantrelloCommandsTest, MoveToTrashDeletesToLineStartWhileEditingElseTrash
     EXPECT_TRUE(waitFor([&] { return !m_store->item(m_invoice); }));
 }
 
-// Delete is the menu entry's second key: on the files it chooses "Move to
-// Trash" itself (whatever that entry asks before trashing); in a text field
+// Delete is the menu entry's key (Ctrl+Backspace its second): on the files
+// it chooses "Move to Trash" itself (whatever that entry asks before trashing); in a text field
 // or text view it deletes a character as always.
 TEST_F(VantrelloCommandsTest, DeleteChoosesMoveToTrashOutsideText)
 {
     QAction *trash = item(QStringLiteral("Move to Trash"));
     ASSERT_TRUE(trash);
-    EXPECT_TRUE(trash->shortcuts().contains(QKeySequence(Qt::Key_Delete)));
+    EXPECT_EQ(trash->shortcut(), QKeySequence(Qt::Key_Delete));
     QSignalSpy chosen(trash, &QAction::triggered);
     m_app->setSelection({m_invoice});
 
@@ -344,7 +406,7 @@ TEST_F(VantrelloCommandsTest, RescanFindsNewFiles)
 
 TEST_F(VantrelloCommandsTest, PanelItemsToggleTheirPanels)
 {
-    QAction *quickSearch = item(QStringLiteral("Quick Search (Ctrl+Shift+Space)"));
+    QAction *quickSearch = item(QStringLiteral("Quick Search"));
     ASSERT_TRUE(quickSearch);
     EXPECT_FALSE(m_quickSearch->panel());
     quickSearch->trigger();
@@ -357,11 +419,11 @@ TEST_F(VantrelloCommandsTest, PanelItemsToggleTheirPanels)
     QApplication::setActiveWindow(m_window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     focusFiles();
-    press(Qt::META | Qt::CTRL | Qt::Key_S);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     ASSERT_TRUE(m_shelf.panel());
     EXPECT_TRUE(m_shelf.panel()->isVisible());
     EXPECT_TRUE(item(QStringLiteral("Show Shelf")));
-    press(Qt::META | Qt::CTRL | Qt::Key_S);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     // It fades out first.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_shelf.panel()->isVisible(); }));
 }
@@ -431,9 +493,9 @@ TEST_F(VantrelloCommandsTest, SettingsItemOpensTheSettings)
                         {m_quickSearch.get(), &m_shelf, m_updates.get(), [&opened] { ++opened; }});
     QAction *settings = nullptr;
     for (QAction *action : window.menuBar()->findChildren<QAction *>())
-        settings = action->text() == QStringLiteral("Settings…") ? action : settings;
+        settings = action->text() == QStringLiteral("Configure Vantrello…") ? action : settings;
     ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(settings->shortcuts(), QKeySequence::keyBindings(QKeySequence::Preferences));
     settings->trigger();
     EXPECT_EQ(opened, 1);
 }
