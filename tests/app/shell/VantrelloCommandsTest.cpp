@@ -50,7 +50,11 @@ protected:
         splitter->addWidget(m_notes);
         splitter->addWidget(m_files);
         m_window->setCentralWidget(splitter);
-        installMenuCommands(m_window.get(), *m_app, *m_store, {.quickSearch = m_quickSearch.get(), .shelf = &m_shelf, .updates = m_updates.get()});
+        MenuTargets targets;
+        targets.quickSearch = m_quickSearch.get();
+        targets.shelf = &m_shelf;
+        targets.updates = m_updates.get();
+        installMenuCommands(m_window.get(), *m_app, *m_store, targets);
         m_window->show();
         QApplication::setActiveWindow(m_window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
