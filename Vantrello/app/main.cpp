@@ -18,6 +18,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrello"));
     QApplication::setDesktopFileName(QStringLiteral("vantrello"));
+    // Outside a desktop session Qt knows no icon theme; the installed one
+    // stands in so that symbols and file-type icons show. Before the first
+    // icon is asked for, so that every theme is read with its fallback.
+    installIconThemeFallbacks();
     // Every window, dialog and alert shows it in its title bar.
     QApplication::setWindowIcon(appIcon());
 
@@ -26,9 +30,6 @@ int main(int argc, char **argv)
     if (!instance.becomePrimary())
         return instance.sendToPrimary(arguments) ? 0 : 1;
 
-    // Outside a desktop session Qt knows no icon theme; the installed one
-    // stands in so that symbols and file-type icons show.
-    installIconThemeFallbacks();
     Application application(LibraryStore::shared(), AppState::shared());
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &application, &Application::handleArguments);
     application.start();
