@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/ColorSchemeFollower.h"
 #include "Vantrello/app/shell/Application.h"
 #include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/app/shell/SingleInstance.h"
@@ -7,6 +8,7 @@
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 // VantrelloApp: the QApplication made here, with the windows Application shows.
 //
@@ -30,6 +32,8 @@ int main(int argc, char **argv)
     if (!instance.becomePrimary())
         return instance.sendToPrimary(arguments) ? 0 : 1;
 
+    // Light or dark as the desktop asks, before the first window shows.
+    const ColorSchemeFollower colorScheme(QDBusConnection::sessionBus(), kdeGlobalsPath());
     Application application(LibraryStore::shared(), AppState::shared());
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &application, &Application::handleArguments);
     application.start();
