@@ -103,7 +103,7 @@ AppearancePortal::AppearancePortal(QDBusConnection bus, QObject *parent)
     if (!m_bus.isConnected())
         return;
     m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                  SLOT(settingChanged(QString, QString, QDBusVariant)));
+                  SLOT(settingChanged(QDBusMessage)));
     read(QStringLiteral("ReadOne"));
 }
 
@@ -133,11 +133,13 @@ void AppearancePortal::readFinished(QDBusPendingCallWatcher *call, const QString
         Q_EMIT colorSchemeChanged(*scheme);
 }
 
-void AppearancePortal::settingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+void AppearancePortal::settingChanged(const QDBusMessage &message)
 {
-    if (group != appearanceGroup || key != colorSchemeKey)
+    // The signal is (group, key, value); other shapes are no change of ours.
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() != 3 || arguments[0].toString() != appearanceGroup || arguments[1].toString() != colorSchemeKey)
         return;
-    if (const auto scheme = portalColorScheme(QVariant::fromValue(value))) {
+    if (const auto scheme = portalColorScheme(arguments[2])) {
         m_changed = true;
         Q_EMIT colorSchemeChanged(*scheme);
     }

@@ -6,8 +6,8 @@
 
 #include <optional>
 
+class QDBusMessage;
 class QDBusPendingCallWatcher;
-class QDBusVariant;
 class QVariant;
 
 // Whether the desktop asks for light or dark windows.
@@ -50,7 +50,7 @@ Q_SIGNALS:
     void colorSchemeChanged(ColorScheme scheme);
 
 private Q_SLOTS:
-    void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+    void settingChanged(const QDBusMessage &message);
 
 private:
     void read(const QString &method);
