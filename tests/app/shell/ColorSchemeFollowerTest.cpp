@@ -3,6 +3,7 @@
 // temporary folder.
 
 #include "Vantrello/app/shell/ColorSchemeFollower.h"
+#include "Vantrello/app/shell/SymbolLabel.h"
 #include "Vantrello/platform/Symbols.h"
 #include "support/PrivateBus.h"
 
@@ -167,6 +168,10 @@ TEST_F(ColorSchemeFollowerTest, StartsDarkAndFollowsTheSwitchToLightLive)
     button->setIconSize(QSize(32, 32));
     button->resize(48, 48);
     button->show();
+    // A symbol shown as a picture, as headings show theirs.
+    auto *label = new SymbolLabel(symbolIcon(QStringLiteral("folder")), 32, &m_window);
+    label->move(60, 0);
+    label->show();
 
     follow(kdeGlobals("239,240,241"));
     EXPECT_EQ(m_follower->scheme(), ColorScheme::light);
@@ -183,12 +188,14 @@ TEST_F(ColorSchemeFollowerTest, StartsDarkAndFollowsTheSwitchToLightLive)
     EXPECT_LT(dark.color(QPalette::ToolTipBase).lightness(), 80);
     const QColor darkBackground = dark.color(QPalette::Button);
     EXPECT_GT(inkLightness(button->grab().toImage(), darkBackground), 180);
+    EXPECT_GT(inkLightness(label->pixmap().toImage(), darkBackground), 180);
 
     change(appearance, colorScheme, QVariant(2u));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_follower->scheme() == ColorScheme::light; }));
     EXPECT_TRUE(windowTurns(m_window, false));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), m_lightPalette.color(QPalette::Window));
     EXPECT_LT(inkLightness(button->grab().toImage(), m_lightPalette.color(QPalette::Button)), 80);
+    EXPECT_LT(inkLightness(label->pixmap().toImage(), m_lightPalette.color(QPalette::Window)), 80);
 
     // And back to dark, live again.
     change(appearance, colorScheme, QVariant(1u));
