@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/ColorSchemeFollower.h"
 #include "Vantrello/app/shell/Application.h"
 #include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/app/shell/SingleInstance.h"
@@ -8,6 +9,7 @@
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFile>
 
 #include <cstdio>
@@ -43,6 +45,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrello"));
     QApplication::setDesktopFileName(QStringLiteral("vantrello"));
+    // Outside a desktop session Qt knows no icon theme; the installed one
+    // stands in so that symbols and file-type icons show. Before the first
+    // icon is asked for, so that every theme is read with its fallback.
+    installIconThemeFallbacks();
     // Every window, dialog and alert shows it in its title bar.
     QApplication::setWindowIcon(appIcon());
 
@@ -51,9 +57,8 @@ int main(int argc, char **argv)
     if (!instance.becomePrimary())
         return instance.sendToPrimary(arguments) ? 0 : 1;
 
-    // Outside a desktop session Qt knows no icon theme; the installed one
-    // stands in so that symbols and file-type icons show.
-    installIconThemeFallbacks();
+    // Light or dark as the desktop asks, before the first window shows.
+    const ColorSchemeFollower colorScheme(QDBusConnection::sessionBus(), kdeGlobalsPath());
     Application application(LibraryStore::shared(), AppState::shared());
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &application, &Application::handleArguments);
     application.start();

@@ -114,8 +114,13 @@ void installIconThemeFallbacks()
     for (const QString &theme : {QStringLiteral("breeze"), QStringLiteral("Adwaita")}) {
         if (!installed(theme))
             continue;
-        if (QIcon::fallbackThemeName() != theme)
+        if (QIcon::fallbackThemeName() != theme) {
             QIcon::setFallbackThemeName(theme);
+            // A theme already asked for an icon (the window icon, a platform
+            // theme's own look-ups) keeps the fallbacks it was read with;
+            // setting the search path again makes every theme be read anew.
+            QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());
+        }
         // Without a theme of the platform's, the icon loader looks nowhere,
         // not even in the fallback theme; the installed theme stands in.
         if (unset(QIcon::themeName()))

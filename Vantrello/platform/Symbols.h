@@ -23,12 +23,21 @@ QStringList knownSymbols();
 
 // The theme icon name that stands for a symbol with the installed themes:
 // the first of themeIconNames() that the current theme or its fallbacks
-// have; empty when none has any (the symbol is then drawn).
+// have, its symbolic form ("…-symbolic") before it; outside Breeze, the
+// symbolic form of any of them before any plain one. Empty when they have
+// none (the built-in drawing is then shown).
 QString resolvedThemeIconName(const QString &symbol);
 
-// The icon of a symbol: the theme icon of resolvedThemeIconName(), else a
-// drawn stand-in, so a symbol always shows something. With a valid `tint`
-// every pixel of the icon takes that colour (its shape is kept).
+// The resource path of the program's own drawing of a symbol, used when no
+// installed theme has one (a system with only the "hicolor" base theme);
+// empty for a name without one.
+QString builtInSymbolPath(const QString &symbol);
+
+// The icon of a symbol in one colour: the theme icon of
+// resolvedThemeIconName(), else the built-in drawing. Drawn when painted,
+// in `tint` when valid, else in the application palette's text colour for
+// the icon's mode (highlighted text when selected), so that it follows a
+// change of palette or icon theme. Null only for a name the table lacks.
 QIcon symbolIcon(const QString &symbol, const QColor &tint = QColor());
 
 // A filled circle of the colour, for colour markers such as tags.

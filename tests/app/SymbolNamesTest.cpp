@@ -315,7 +315,7 @@ TEST(SymbolNames, EveryNameOfTheTableHasAThemeIcon)
     EXPECT_TRUE(resolvedThemeIconName(QStringLiteral("no.such.symbol")).isEmpty());
 }
 
-// A user theme that has only a folder icon (a plain red square): its own icon
+// A user theme that has only a folder icon (a plain square): its own icon
 // comes first, and every other name still gets Breeze's.
 TEST(SymbolNames, TheUsersThemeComesFirstAndBreezeFillsItsGaps)
 {
@@ -340,8 +340,11 @@ TEST(SymbolNames, TheUsersThemeComesFirstAndBreezeFillsItsGaps)
 
     EXPECT_EQ(QIcon::fallbackThemeName(), QStringLiteral("breeze"));
     EXPECT_EQ(resolvedThemeIconName(QStringLiteral("folder")), QStringLiteral("folder"));
-    const QImage shown = symbolIcon(QStringLiteral("folder")).pixmap(32, 32).toImage();
-    EXPECT_EQ(shown.pixelColor(16, 16), QColor(Qt::red));
+    // The square fills the corners, which Breeze's folder leaves empty; it
+    // is drawn in the tint like every symbol.
+    const QImage shown = symbolIcon(QStringLiteral("folder"), Qt::blue).pixmap(32, 32).toImage();
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(30, 30), QColor(Qt::blue));
     for (const QString &name : knownSymbols())
         EXPECT_FALSE(resolvedThemeIconName(name).isEmpty()) << qPrintable(name);
 

@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/Labels.h"
 
+#include "Vantrello/app/shell/SymbolLabel.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QHBoxLayout>
@@ -35,9 +36,7 @@ QWidget *symbolHeading(const QString &symbol, const QString &text, int iconSize,
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(symbolIcon(symbol).pixmap(iconSize, iconSize));
-    layout->addWidget(icon);
+    layout->addWidget(new SymbolLabel(symbolIcon(symbol), iconSize, row));
     QLabel *label = plainLabel(text, row);
     scaleFont(label, scale, true);
     layout->addWidget(label);

@@ -359,7 +359,7 @@ TEST(Symbols, EveryNameTheWindowUsesHasAnIcon)
     for (const QString &symbol : used) {
         EXPECT_FALSE(themeIconNames(symbol).isEmpty()) << qPrintable(symbol);
         EXPECT_FALSE(symbolIcon(symbol).isNull()) << qPrintable(symbol);
-        // A tint colours the icon whether it came from the theme or was drawn.
+        // A tint colours the icon, whichever theme drew it.
         const QImage image = symbolIcon(symbol, Qt::red).pixmap(32, 32).toImage();
         bool red = false;
         for (int y = 0; y < image.height() && !red; ++y) {
@@ -371,7 +371,9 @@ TEST(Symbols, EveryNameTheWindowUsesHasAnIcon)
         EXPECT_TRUE(red) << qPrintable(symbol);
     }
     EXPECT_TRUE(themeIconNames(QStringLiteral("no.such.symbol")).isEmpty());
-    EXPECT_FALSE(symbolIcon(QStringLiteral("no.such.symbol")).isNull());
+    // No stand-in for a name the table lacks: the names test keeps every
+    // name the code uses in the table.
+    EXPECT_TRUE(symbolIcon(QStringLiteral("no.such.symbol")).isNull());
 }
 
 } // namespace
