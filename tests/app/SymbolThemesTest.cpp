@@ -142,8 +142,9 @@ TEST(SymbolThemes, WithOnlyHicolorTheBuiltInDrawingsShow)
     ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("share/icons"))));
     const QString hicolor = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("icons/hicolor"),
                                                    QStandardPaths::LocateDirectory);
-    if (!hicolor.isEmpty())
+    if (!hicolor.isEmpty()) {
         ASSERT_TRUE(QFile::link(hicolor, data.filePath(QStringLiteral("share/icons/hicolor"))));
+    }
     QProcessEnvironment environment = offscreen();
     environment.insert(QStringLiteral("XDG_DATA_DIRS"), data.filePath(QStringLiteral("share")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data.filePath(QStringLiteral("home")));

@@ -66,7 +66,7 @@ TEST(UpdateAlert, ShowsTheProgramIconAndFitsItsTitleBar)
     for (const auto &c : cases) {
         const std::unique_ptr<QMessageBox> box = updateAlertBox(c.alert);
         box->show();
-        QTRY_VERIFY(box->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }));
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Vantrello"));
         EXPECT_EQ(box->text(), c.alert.message);
         EXPECT_FALSE(box->windowIcon().isNull());

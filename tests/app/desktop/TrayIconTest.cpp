@@ -103,7 +103,7 @@ TEST_F(TrayIconTest, ATrayThatComesLaterGetsTheIcon)
         if (!hostAlready) {
             // A watcher without a host is no tray yet: once the program
             // has asked and its answer is back, still no icon.
-            QTRY_VERIFY(m_watcher.m_reads > 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_watcher.m_reads > 0; }));
             const QDBusMessage ping = QDBusMessage::createMethodCall(m_panel->baseService(), QStringLiteral("/"),
                                                                      QStringLiteral("org.freedesktop.DBus.Peer"),
                                                                      QStringLiteral("Ping"));
@@ -113,7 +113,7 @@ TEST_F(TrayIconTest, ATrayThatComesLaterGetsTheIcon)
             EXPECT_EQ(m_icon->trayIcon(), nullptr);
             m_watcher.registerHost();
         }
-        QTRY_VERIFY(m_icon->trayIcon());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_icon->trayIcon() != nullptr; }));
         EXPECT_EQ(appeared.size(), 1);
         EXPECT_TRUE(m_icon->trayIcon()->isVisible());
         EXPECT_EQ(m_icon->trayIcon()->toolTip(), QStringLiteral("Vantrello"));
@@ -129,7 +129,7 @@ TEST_F(TrayIconTest, ATrayAlreadyThereGetsTheIconAtOnce)
 {
     startPanel(true);
     auto *watch = new TrayWatch(*m_program);
-    QTRY_VERIFY(watch->trayPresent());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch->trayPresent(); }));
     m_icon = std::make_unique<TrayIcon>(*m_store, *m_app, watch, nullptr);
     ASSERT_TRUE(m_icon->trayIcon());
     EXPECT_TRUE(m_icon->trayIcon()->isVisible());

@@ -344,8 +344,9 @@ TEST_P(PreviewLengthTest, ShowsAtMostTwoHundredRowsAndSortsThemAll)
     AutoSortView &view = page();
     EXPECT_EQ(view.previewList()->model()->rowCount(), 200);
     EXPECT_EQ(view.moreLabel()->isVisible(), count > 200);
-    if (count > 200)
+    if (count > 200) {
         EXPECT_EQ(view.moreLabel()->text(), QStringLiteral("…and %1 more").arg(count - 200));
+    }
     EXPECT_EQ(view.sortButton()->text(), QStringLiteral("Sort %1 Files Now").arg(count));
 
     clickAndWait(view.sortButton());

@@ -396,8 +396,9 @@ TEST_F(QuickSearch, ChipsShowTheUnderstoodFiltersOnly)
         QSignalSpy searched(view, &QuickSearchView::resultsChanged);
         QTest::keyClicks(view->field(), c.query);
         // The chips of a text come with its results, after the wait.
-        if (!c.query.trimmed().isEmpty())
+        if (!c.query.trimmed().isEmpty()) {
             ASSERT_TRUE(waitFor([&] { return searched.count() >= 1; })) << c.query.toStdString();
+        }
         QStringList expected;
         for (const SearchFilter &filter : SearchFilter::parse(c.query, QDateTime::currentDateTime()))
             expected.append(filter.label());

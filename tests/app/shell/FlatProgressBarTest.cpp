@@ -77,8 +77,9 @@ TEST(FlatProgressBar, FillsItsShareOfTheTrackFromTheStartEdge)
         const Filled filled = filledColumns(bar);
         // Antialiased ends blend a column on either side.
         EXPECT_NEAR(filled.count, c.filled, 2);
-        if (c.filled > 0 && c.filled < 200)
+        if (c.filled > 0 && c.filled < 200) {
             EXPECT_NEAR(filled.first, c.fromRight ? 200 - c.filled : 0, 2);
+        }
     }
 }
 

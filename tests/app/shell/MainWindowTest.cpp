@@ -179,8 +179,10 @@ TEST_F(MainWindowTest, ThePreviewTakesTheKeyboardAndEscapeOrSpaceClosesIt)
         auto *preview = window.findChild<QWidget *>(QStringLiteral("previewWindow"));
         ASSERT_TRUE(preview);
         ASSERT_TRUE(preview->isVisible());
-        QTRY_VERIFY(preview->isActiveWindow());
-        QTRY_VERIFY(preview->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == preview);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview->isActiveWindow(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return preview->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == preview;
+        }));
         QTest::keyClick(QApplication::focusWidget(), key);
         EXPECT_FALSE(m_app->quickLookURL().has_value()) << QKeySequence(key).toString().toStdString();
         EXPECT_FALSE(preview->isVisible());

@@ -58,7 +58,7 @@ TEST_F(ThemeScreenshots, MainWindowUnderBreezeAndAdwaitaLightAndDark)
     file.close();
 
     const QString savedTheme = QIcon::themeName();
-    for (const QString theme : {QStringLiteral("breeze"), QStringLiteral("Adwaita")}) {
+    for (const QString &theme : {QStringLiteral("breeze"), QStringLiteral("Adwaita")}) {
         QIcon::setThemeName(theme);
         for (const bool dark : {false, true}) {
             std::unique_ptr<ColorSchemeFollower> follower;

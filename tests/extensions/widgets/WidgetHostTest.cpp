@@ -93,7 +93,7 @@ TEST_F(WidgetHostTest, NoticesTheFirstPublishBeforeTheContainerExists)
     SharedData::write(record(2));
     // The container's appearance is seen first; the record may come with it
     // or with a later change.
-    QTRY_COMPARE_WITH_TIMEOUT(names(host.views()[0]).size(), 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(host.views()[0]).size() == 2; }, 5000));
     // The program never writes into the container.
     EXPECT_EQ(QDir(*SharedData::containerPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{"widget-data.json"});
