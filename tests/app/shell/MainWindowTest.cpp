@@ -174,6 +174,10 @@ TEST_F(MainWindowTest, ThePreviewTakesTheKeyboardAndEscapeOrSpaceClosesIt)
     // Made only when a file is first previewed.
     EXPECT_FALSE(window.findChild<QWidget *>(QStringLiteral("previewWindow")));
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Space}) {
+        // As a window manager does when the preview closes, the main window
+        // is active again before the next preview.
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         window.sidebar()->view()->setFocus();
         m_app->setQuickLookURL(m_home.filePath(QStringLiteral("Documents/a.pdf")));
         auto *preview = window.findChild<QWidget *>(QStringLiteral("previewWindow"));
