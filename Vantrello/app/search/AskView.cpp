@@ -7,6 +7,7 @@
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -76,11 +77,13 @@ QWidget *symbolLine(const QString &symbol, QLabel *label, QWidget *parent)
 
 } // namespace
 
-AskView::AskView(AskModel &model, const QStringList &examples, LibraryStore &store, AppState &app, QWidget *parent)
+AskView::AskView(AskModel &model, const QStringList &examples, LibraryStore &store, AppState &app,
+                 LocalModel &localModel, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_store(store)
     , m_app(app)
+    , m_localModel(localModel)
 {
     setObjectName(QStringLiteral("askPage"));
     QScrollArea *scroll = pageScrollArea(this);
@@ -118,9 +121,13 @@ AskView::AskView(AskModel &model, const QStringList &examples, LibraryStore &sto
     for (auto signal : {&TextIndex::isRunningChanged, &TextIndex::processedChanged, &TextIndex::totalChanged})
         connect(&index, signal, this, &AskView::updateReadingBanner);
 
+    connect(&m_localModel, &LocalModel::stateChanged, this, &AskView::updateModelStatus);
+    m_localModel.follow(m_modelStatus);
+
     m_field->setText(m_model.draft());
     updateButton();
     updateReadingBanner();
+    updateModelStatus();
     updateSources();
     updateAnswerArea();
 }
@@ -210,6 +217,12 @@ QWidget *AskView::makeExamples(const QStringList &examples)
     QWidget *banner = symbolLine(QStringLiteral("hourglass"), m_readingBanner, area);
     banner->setObjectName(QStringLiteral("readingBannerRow"));
     layout->addWidget(banner);
+    m_modelStatus = new QLabel(area);
+    m_modelStatus->setObjectName(QStringLiteral("modelStatus"));
+    m_modelStatus->setTextFormat(Qt::PlainText);
+    QWidget *status = symbolLine(QStringLiteral("info.circle"), m_modelStatus, area);
+    status->setObjectName(QStringLiteral("modelStatusRow"));
+    layout->addWidget(status);
     return area;
 }
 
@@ -297,6 +310,17 @@ void AskView::updateReadingBanner()
     m_readingBanner->parentWidget()->setVisible(index.isRunning());
 }
 
+void AskView::updateModelStatus()
+{
+    // Shown only while the model cannot write answers: what the user would
+    // otherwise learn from the note of their first question.
+    const std::optional<QString> message = m_localModel.availabilityMessage();
+    m_modelStatus->setText(m_localModel.state() == LocalModel::State::checking
+                               ? QStringLiteral("Checking for the local model…")
+                               : message.value_or(QString()));
+    m_modelStatus->parentWidget()->setVisible(message.has_value());
+}
+
 void AskView::updateAnswerArea()
 {
     const bool asked = !m_model.question().isEmpty();
@@ -307,7 +331,8 @@ void AskView::updateAnswerArea()
     m_progressRow->setVisible(thinking);
     m_progressText->setText(m_model.passages().isEmpty() ? QStringLiteral("Looking through your files…")
                                                          : QStringLiteral("Writing an answer…"));
-    m_answerBox->setVisible(!thinking && m_model.answer().has_value());
+    // While the model writes, its answer so far is shown as it grows.
+    m_answerBox->setVisible(m_model.answer().has_value());
     m_answerText->setText(m_model.answer().value_or(QString()));
     m_noteRow->setVisible(!thinking && m_model.note().has_value());
     m_noteText->setText(m_model.note().value_or(QString()));

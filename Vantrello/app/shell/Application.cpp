@@ -21,6 +21,7 @@
 #include "Vantrello/platform/QuitSummaries.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "Vantrello/store/ProgramServices.h"
@@ -104,6 +105,9 @@ void Application::start()
         });
     m_store.startWatching();
     QTimer::singleShot(0, &m_store, [this] { m_store.refresh(); });
+    // The language model's state is looked up at once, so that the welcome
+    // sheet and the first question find it known.
+    LocalModel::shared();
     ShelfController::shared().watchEdgeDrags(Defaults::shared());
     m_hotKey = std::make_unique<HotKey>(quickSearchKey, [this] {
         QMetaObject::invokeMethod(this, &Application::toggleQuickSearchPanel, Qt::QueuedConnection);
