@@ -25,6 +25,7 @@ QString ChatStream::feed(const QByteArray &piece)
         const qsizetype end = m_pending.indexOf('\n', start);
         if (end < 0)
             break;
+        m_sawLines = true;
         added += readLine(m_pending.mid(start, end - start));
         start = end + 1;
     }

@@ -27,6 +27,8 @@ public:
     bool ended() const { return m_state != State::writing; }
     // The reply as written so far.
     const QString &text() const { return m_text; }
+    // Whether any whole line came: a body without one is no event stream.
+    bool sawLines() const { return m_sawLines; }
     // failed: the server's own words (possibly empty).
     const QString &error() const { return m_error; }
 
@@ -37,4 +39,5 @@ private:
     QString m_text;
     QString m_error;
     State m_state = State::writing;
+    bool m_sawLines = false;
 };

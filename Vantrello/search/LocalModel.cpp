@@ -183,6 +183,7 @@ void LocalModel::tryServer(quint64 check, const QStringList &servers, qsizetype 
         }
         LoopbackRequest version;
         version.url = versionUrl(base);
+        version.bearerToken = request.bearerToken;
         version.timeoutMs = m_checkTimeoutMs;
         version.maxBytes = maxListBytes;
         auto *ask = new LoopbackCall(version, this);
@@ -259,6 +260,18 @@ void LocalModel::whenKnown(QObject *context, std::function<void()> then)
 void LocalModel::requestFailed()
 {
     check();
+}
+
+void LocalModel::requestRefused(const QString &sentence)
+{
+    if (m_state == State::unavailable && m_message == sentence)
+        return;
+    {
+        QMutexLocker locker(&m_lock);
+        m_state = State::unavailable;
+        m_message = sentence;
+    }
+    Q_EMIT stateChanged();
 }
 
 void LocalModel::dropModel(const QString &model)

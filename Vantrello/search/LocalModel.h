@@ -78,6 +78,10 @@ public:
     void whenKnown(QObject *context, std::function<void()> then);
     // A request failed: the state is checked again.
     void requestFailed();
+    // The server refused a request for a reason of the whole server (it
+    // wants a key, its model is loading), though its list of models
+    // answered: the state says so until the next check.
+    void requestRefused(const QString &sentence);
     // The server said `model` cannot chat: it is asked no more while the
     // state holds.
     void dropModel(const QString &model);

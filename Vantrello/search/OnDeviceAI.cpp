@@ -179,7 +179,7 @@ private:
             if (const std::optional<ModelReplies::Completion> whole = ModelReplies::completion(m_raw))
                 return {Response::Kind::replied, whole->text.trimmed(),
                         whole->cutOff ? Response::Ending::cutOff : Response::Ending::complete};
-            return {Response::Kind::failed, brokeOff};
+            return {Response::Kind::failed, m_stream.sawLines() || m_raw.isEmpty() ? brokeOff : unreadable};
         }
         return {Response::Kind::replied, text, Response::Ending::brokeOff};
     }
@@ -191,8 +191,9 @@ private:
         m_answered = true;
         if (m_call)
             m_call->abort();
-        const bool failed = response.kind != Response::Kind::replied || response.ending == Response::Ending::brokeOff;
-        if (failed)
+        if (response.text == LocalModel::wantsKeyText() || response.text == LocalModel::notReadyText())
+            LocalModel::shared().requestRefused(response.text);
+        else if (response.kind != Response::Kind::replied || response.ending == Response::Ending::brokeOff)
             LocalModel::shared().requestFailed();
         if (response.kind == Response::Kind::unavailable && response.text.isEmpty())
             response.text = notAvailable;
