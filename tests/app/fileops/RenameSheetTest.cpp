@@ -188,9 +188,8 @@ TEST_F(RenameSheetTest, WithoutAModelNamesComeFromTheText)
     });
     RenameSheet &view = sheet(items, {{}, false});
     EXPECT_EQ(view.descriptionLabel()->text(), QStringLiteral("Names taken from the text inside each file.\nTo have "
-                                                              "answers written, start Vantrello with VantrelloModelURL "
-                                                              "set to a model server on this computer, such as "
-                                                              "http://127.0.0.1:8080/v1."));
+                                                              "answers written, start a local model server such as "
+                                                              "Ollama or llama.cpp's llama-server on this computer."));
     ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
     EXPECT_EQ(newNames(), (QStringList{QStringLiteral("Quarterly report for Acme"), QString()}));
     // No suggestion: the row stays empty and off, the placeholder is plain.
