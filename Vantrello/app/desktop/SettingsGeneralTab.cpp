@@ -96,7 +96,9 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
     m_modelLine->setObjectName(QStringLiteral("modelLine"));
     m_modelLine->setTextFormat(Qt::PlainText);
     m_modelLine->setWordWrap(true);
-    form->addRow(QStringLiteral("Local model"), m_modelLine);
+    // A row of its own: a wrapped text beside a row title is not given the
+    // height of its lines.
+    form->addRow(m_modelLine);
     form->addRow(caption(QStringLiteral(
         "Vantrello looks for Ollama (port 11434), then llama-server (port 8080) on this computer. To use another "
         "server or model, start Vantrello with VantrelloModelURL or VantrelloModelName set (see the README).")));
@@ -151,7 +153,7 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
 
 void SettingsGeneralTab::showModel()
 {
-    m_modelLine->setText(m_model.serverLine());
+    m_modelLine->setText(QStringLiteral("Local model: ") + m_model.serverLine());
 }
 
 QWidget *SettingsGeneralTab::lookPicker()

@@ -145,15 +145,16 @@ TEST_F(SettingsWindowTest, TheLocalModelLineFollowsTheServer)
     QLabel *line = m_window->findChild<QLabel *>(QStringLiteral("modelLine"));
     ASSERT_NE(line, nullptr);
     const QString none = QStringLiteral(
-        "No local model is set up, so Vantrello shows the matching passages instead.\nTo have answers written, start "
-        "a local model server such as Ollama or llama.cpp's llama-server on this computer.");
+        "Local model: No local model is set up, so Vantrello shows the matching passages instead.\nTo have answers "
+        "written, start a local model server such as Ollama or llama.cpp's llama-server on this computer.");
     EXPECT_TRUE(waitFor([&] { return line->text() == none; }));
     EXPECT_TRUE(visible(find<QLabel>(QStringLiteral(
         "Vantrello looks for Ollama (port 11434), then llama-server (port 8080) on this computer. To use another "
         "server or model, start Vantrello with VantrelloModelURL or VantrelloModelName set (see the README)."))));
     ASSERT_TRUE(m_modelServer.resume());
     EXPECT_TRUE(waitFor([&] {
-        return line->text() == QStringLiteral("Using “qwen2.5-0.5b” from llama-server at %1.").arg(m_modelServer.base());
+        return line->text()
+               == QStringLiteral("Local model: Using “qwen2.5-0.5b” from llama-server at %1.").arg(m_modelServer.base());
     }));
     m_modelServer.stop();
     EXPECT_TRUE(waitFor([&] { return line->text() == none; }));
