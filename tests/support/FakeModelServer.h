@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -164,6 +166,9 @@ public:
     int connections() const { return m_connections; }
     // Streams whose client closed the connection before the stream's end.
     int streamsClosedByClient() const { return m_closedByClient; }
+    // When the latest stream's first event was written (steady clock, ns;
+    // 0 before any): a benchmark on another thread reads it.
+    qint64 firstEventSentNs() const { return m_firstEventSentNs.load(); }
 
 private:
     void serve(QTcpSocket *socket)
@@ -226,10 +231,14 @@ private:
                 ++m_closedByClient;
             timer->stop();
         });
-        QObject::connect(timer, &QTimer::timeout, socket, [socket, next, answer, timer] {
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, next, answer, timer] {
             if (*next < answer.events.size()) {
                 const QByteArray &event = answer.events[*next];
                 socket->write(QByteArray::number(event.size(), 16) + "\r\n" + event + "\r\n");
+                if (*next == 0)
+                    m_firstEventSentNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count();
                 ++*next;
                 return;
             }
@@ -248,4 +257,5 @@ private:
     QList<Request> m_requests;
     int m_connections = 0;
     int m_closedByClient = 0;
+    std::atomic<qint64> m_firstEventSentNs{0};
 };
