@@ -8,7 +8,9 @@
 #include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/fileops/ResultLine.h"
 #include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/TextIndex.h"
+#include "support/FakeModelServer.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -178,6 +180,29 @@ TEST_F(RenameSheetTest, SuggestionsFromTheModelFillTheRowsOneByOne)
     EXPECT_EQ(included(), (QList<bool>{true, true}));
     EXPECT_EQ(view.renameButton()->text(), QStringLiteral("Rename 2"));
     EXPECT_FALSE(view.progressBar()->isVisible());
+}
+
+// The "From Contents" description follows the model's state while the
+// sheet is open.
+TEST_F(RenameSheetTest, TheContentsDescriptionFollowsTheModel)
+{
+    const QList<FileItem> items = makeFiles({{QStringLiteral("Documents/a.txt"), "Electricity bill for March"}});
+    FakeModelServer server;
+    server.answer("/v1/models", {200, FakeModelServer::llamaServerModels("tiny-model")});
+    server.stop();
+    LocalModel model(QStringList{server.base()});
+    model.setIntervals(5000, 1000, 50);
+    model.check();
+    ASSERT_TRUE(waitFor([&] { return model.state() == LocalModel::State::unavailable; }));
+    RenameSheet &view = sheet(items, {{}, false, &model});
+    const QString withModel =
+        QStringLiteral("Names written on this computer by the local model from what's inside each file.");
+    EXPECT_NE(view.descriptionLabel()->text(), withModel);
+    ASSERT_TRUE(server.resume());
+    EXPECT_TRUE(waitFor([&] { return view.descriptionLabel()->text() == withModel; }));
+    server.stop();
+    EXPECT_TRUE(waitFor([&] { return view.descriptionLabel()->text() != withModel; }));
+    m_sheet.reset();
 }
 
 TEST_F(RenameSheetTest, WithoutAModelNamesComeFromTheText)
