@@ -1,5 +1,6 @@
 #include "Vantrello/app/search/AskView.h"
 
+#include "Vantrello/app/search/GrowingText.h"
 #include "Vantrello/app/search/SourceRow.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
@@ -251,10 +252,9 @@ QWidget *AskView::makeAnswerArea()
     m_answerBox = new RoundedBox(QPalette::Highlight, 0.12, area);
     auto *answerLayout = new QVBoxLayout(m_answerBox);
     answerLayout->setContentsMargins(16, 16, 16, 16);
-    m_answerText = plainLabel(QString(), m_answerBox, QStringLiteral("answerText"));
-    m_answerText->setWordWrap(true);
+    m_answerText = new GrowingText(m_answerBox);
+    m_answerText->setObjectName(QStringLiteral("answerText"));
     m_answerText->setFont(scaledFont(font(), title3Scale));
-    m_answerText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     answerLayout->addWidget(m_answerText);
     layout->addWidget(m_answerBox);
 
@@ -331,8 +331,12 @@ void AskView::updateAnswerArea()
     m_progressRow->setVisible(thinking);
     m_progressText->setText(m_model.passages().isEmpty() ? QStringLiteral("Looking through your files…")
                                                          : QStringLiteral("Writing an answer…"));
-    // While the model writes, its answer so far is shown as it grows.
+    // While the model writes, its answer so far is shown as it grows; it can
+    // be selected once written (a selectable text is laid out anew, whole,
+    // with each piece).
     m_answerBox->setVisible(m_model.answer().has_value());
+    m_answerText->setTextInteractionFlags(thinking ? Qt::NoTextInteraction
+                                                   : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_answerText->setText(m_model.answer().value_or(QString()));
     m_noteRow->setVisible(!thinking && m_model.note().has_value());
     m_noteText->setText(m_model.note().value_or(QString()));
