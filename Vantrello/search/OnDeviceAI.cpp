@@ -6,7 +6,6 @@
 #include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/ModelReplies.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
