@@ -22,7 +22,8 @@ QString ChatStream::feed(const QByteArray &piece)
     QString added;
     qsizetype start = 0;
     while (!ended()) {
-        const qsizetype end = m_pending.indexOf('\n', start);
+        // Only the new bytes can end the line under way.
+        const qsizetype end = m_pending.indexOf('\n', std::max(start, m_scanned));
         if (end < 0)
             break;
         m_sawLines = true;
@@ -30,6 +31,7 @@ QString ChatStream::feed(const QByteArray &piece)
         start = end + 1;
     }
     m_pending.remove(0, start);
+    m_scanned = m_pending.size();
     if (!ended() && m_pending.size() > maxLineBytes)
         m_state = State::unreadable;
     return added;

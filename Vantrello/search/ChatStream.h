@@ -36,6 +36,7 @@ private:
     QString readLine(QByteArray line);
 
     QByteArray m_pending;
+    qsizetype m_scanned = 0; // m_pending holds no line break before this
     QString m_text;
     QString m_error;
     State m_state = State::writing;
