@@ -1,6 +1,5 @@
 #include "Vantrello/platform/LoopbackHttp.h"
 
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
@@ -9,23 +8,19 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include <optional>
-
 namespace {
 
-// The loopback address to connect to for `host`, or nothing when the host
-// is not on this machine. A name must resolve to loopback addresses only:
-// one outside address among them could be where the next lookup points.
-std::optional<QHostAddress> loopbackAddress(const QString &host)
+bool isWebScheme(const QUrl &url)
 {
-    QHostAddress literal;
-    if (literal.setAddress(host))
-        return literal.isLoopback() ? std::optional<QHostAddress>(literal) : std::nullopt;
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return QHostAddress(QHostAddress::LocalHost);
-    if (host.isEmpty())
-        return std::nullopt;
-    const QHostInfo info = QHostInfo::fromName(host);
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// The loopback address among a name's addresses, or nothing: a name must
+// resolve to loopback addresses only, since one outside address among them
+// could be where the next lookup points.
+std::optional<QHostAddress> onlyLoopback(const QHostInfo &info)
+{
     const QList<QHostAddress> addresses = info.addresses();
     if (info.error() != QHostInfo::NoError || addresses.isEmpty())
         return std::nullopt;
@@ -50,76 +45,136 @@ std::optional<bool> hostIsLoopbackAsWritten(const QString &host)
     return std::nullopt;
 }
 
-LoopbackReply loopbackRequest(const QUrl &url, const QByteArray &jsonBody, int timeoutMs, qint64 maxBytes)
+LoopbackCall::LoopbackCall(LoopbackRequest request, QObject *parent)
+    : QObject(parent)
+    , m_request(std::move(request))
+    , m_deadline(new QTimer(this))
+    , m_idle(new QTimer(this))
 {
-    LoopbackReply result;
-    const QString scheme = url.scheme();
-    const std::optional<QHostAddress> address =
-        (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-            ? loopbackAddress(url.host())
-            : std::nullopt;
-    if (!address) {
-        result.outcome = LoopbackReply::Outcome::notLoopback;
-        return result;
-    }
-    QUrl target = url;
-    target.setHost(address->toString());
+    m_deadline->setSingleShot(true);
+    m_idle->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] { end(LoopbackReply::Outcome::timedOut); });
+    connect(m_idle, &QTimer::timeout, this, [this] { end(LoopbackReply::Outcome::timedOut); });
+    m_deadline->start(m_request.timeoutMs);
 
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    // Everything is reported on a later turn, so that whoever made the call
+    // has connected to it by then.
+    const QUrl url = m_request.url;
+    const std::optional<bool> loopback = isWebScheme(url) ? hostIsLoopbackAsWritten(url.host()) : false;
+    if (loopback == false) {
+        QTimer::singleShot(0, this, [this] { end(LoopbackReply::Outcome::notLoopback); });
+        return;
+    }
+    if (loopback == true) {
+        QUrl target = url;
+        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            target.setHost(QHostAddress(QHostAddress::LocalHost).toString());
+        QTimer::singleShot(0, this, [this, target] { connectTo(target); });
+        return;
+    }
+    m_lookup = QHostInfo::lookupHost(url.host(), this, [this, url](const QHostInfo &info) {
+        m_lookup = -1;
+        const std::optional<QHostAddress> address = onlyLoopback(info);
+        if (!address) {
+            end(LoopbackReply::Outcome::notLoopback);
+            return;
+        }
+        QUrl target = url;
+        target.setHost(address->toString());
+        connectTo(target);
+    });
+}
+
+LoopbackCall::~LoopbackCall()
+{
+    abort();
+}
+
+void LoopbackCall::abort()
+{
+    m_ended = true;
+    m_deadline->stop();
+    m_idle->stop();
+    if (m_lookup >= 0) {
+        QHostInfo::abortHostLookup(m_lookup);
+        m_lookup = -1;
+    }
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+        m_reply = nullptr;
+    }
+}
+
+void LoopbackCall::connectTo(const QUrl &target)
+{
+    if (m_ended)
+        return;
+    m_manager = new QNetworkAccessManager(this);
+    m_manager->setProxy(QNetworkProxy::NoProxy);
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply *reply = nullptr;
-    if (jsonBody.isEmpty()) {
-        reply = manager.get(request);
+    if (!m_request.bearerToken.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + m_request.bearerToken);
+    if (m_request.jsonBody.isEmpty()) {
+        m_reply = m_manager->get(request);
     } else {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        reply = manager.post(request, jsonBody);
+        m_reply = m_manager->post(request, m_request.jsonBody);
     }
-
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    bool timedOut = false;
-    bool tooLarge = false;
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        if (result.body.size() + reply->bytesAvailable() > maxBytes) {
-            tooLarge = true;
-            reply->abort();
+    if (m_request.idleTimeoutMs > 0)
+        m_idle->start(m_request.idleTimeoutMs);
+    connect(m_reply, &QNetworkReply::readyRead, this, &LoopbackCall::readBody);
+    connect(m_reply, &QNetworkReply::finished, this, [this] {
+        readBody();
+        if (m_ended)
             return;
-        }
-        result.body += reply->readAll();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    if (!tooLarge && !timedOut) {
-        if (result.body.size() + reply->bytesAvailable() > maxBytes)
-            tooLarge = true;
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            end(LoopbackReply::Outcome::unreachable);
+        else if (m_reply->error() == QNetworkReply::RemoteHostClosedError)
+            end(LoopbackReply::Outcome::brokeOff);
         else
-            result.body += reply->readAll();
-    }
+            end(LoopbackReply::Outcome::answered);
+    });
+}
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (tooLarge) {
-        result.outcome = LoopbackReply::Outcome::tooLarge;
-    } else if (timedOut) {
-        result.outcome = LoopbackReply::Outcome::timedOut;
-    } else if (status.isValid() && reply->error() != QNetworkReply::RemoteHostClosedError) {
-        result.outcome = LoopbackReply::Outcome::answered;
-        result.status = status.toInt();
-    } else {
-        result.outcome = LoopbackReply::Outcome::unreachable;
+void LoopbackCall::readBody()
+{
+    if (m_ended || !m_reply)
+        return;
+    const qint64 available = m_reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    if (m_received + available > m_request.maxBytes) {
+        end(LoopbackReply::Outcome::tooLarge);
+        return;
     }
-    if (result.outcome != LoopbackReply::Outcome::answered)
+    if (m_request.idleTimeoutMs > 0)
+        m_idle->start(m_request.idleTimeoutMs);
+    const QByteArray piece = m_reply->readAll();
+    m_received += piece.size();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_request.streamed && status >= 200 && status < 300)
+        Q_EMIT bodyReceived(piece);
+    else
+        m_result.body += piece;
+}
+
+void LoopbackCall::end(LoopbackReply::Outcome outcome)
+{
+    if (m_ended)
+        return;
+    LoopbackReply result = std::move(m_result);
+    result.outcome = outcome;
+    if (m_reply)
+        result.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (outcome == LoopbackReply::Outcome::tooLarge || outcome == LoopbackReply::Outcome::timedOut
+        || outcome == LoopbackReply::Outcome::notLoopback || outcome == LoopbackReply::Outcome::unreachable)
         result.body.clear();
-    delete reply;
-    return result;
+    abort();
+    Q_EMIT finished(result);
 }

@@ -10,6 +10,12 @@ constexpr int passageLimit = 5;
 const QString nothingFound = QStringLiteral(
     "I couldn't find any files about that. Try other words — or, if Vantrello is still reading your files, ask "
     "again in a minute.");
+const QString cutOffNote =
+    QStringLiteral("The answer was cut off because it ran longer than Vantrello lets the model write.");
+const QString brokeOffNote = QStringLiteral("The answer broke off before the local model finished it.");
+// The written answer is shown at most this often: a fast model writes
+// dozens of pieces a second, and each new text lays out the answer again.
+constexpr int showWrittenEveryMs = 30;
 
 } // namespace
 
@@ -17,12 +23,18 @@ AskModel::AskModel(LibrarySource library, QObject *parent)
     : QObject(parent)
     , m_library(std::move(library))
 {
+    m_showWritten.setSingleShot(true);
+    m_showWritten.setInterval(showWrittenEveryMs);
+    connect(&m_showWritten, &QTimer::timeout, this, [this] {
+        if (m_thinking)
+            setAnswer(m_written);
+    });
 }
 
 const QString &AskModel::answerInstructions()
 {
     static const QString instructions = QStringLiteral(
-        "You help someone find information in their own files on their Mac. Answer using ONLY the numbered file "
+        "You help someone find information in their own files on this computer. Answer using ONLY the numbered file "
         "excerpts provided. Be brief: one to three sentences. Mention which file the answer comes from using its "
         "number in brackets, like [1]. If the excerpts don't contain the answer, say you couldn't find it in their "
         "files. Never invent details.");
@@ -138,29 +150,52 @@ void AskModel::retrieved(const QString &question, const QList<RetrievedPassage> 
         finish(done);
         return;
     }
-    // Right after launch the model's state may not be known yet: the
-    // question waits (briefly) for it rather than guessing.
+    // The request belongs to this run: cancelling the run deletes it, which
+    // closes the connection so that the server stops writing.
+    m_request = new QObject(this);
     const quint64 run = m_run;
-    OnDeviceAI::checkAvailability(this, [this, run, question, passages, done](const std::optional<QString> &message) {
-        if (run != m_run)
-            return;
-        if (message) {
-            setNote(message);
-            finish(done);
-            return;
-        }
-        OnDeviceAI::respond(answerInstructions(), prompt(question, passages), this,
-                            [this, run, done](const OnDeviceAI::Response &response) {
-                                if (run != m_run)
-                                    return;
-                                if (response.kind == OnDeviceAI::Response::Kind::replied)
-                                    setAnswer(response.text);
-                                else
-                                    setNote(QStringLiteral("Couldn't write an answer (") + response.text
-                                            + QStringLiteral("). Here are the files that match."));
-                                finish(done);
-                            });
-    });
+    OnDeviceAI::respond(
+        answerInstructions(), prompt(question, passages), OnDeviceAI::answerJob(), m_request,
+        [this, run, done](const OnDeviceAI::Response &response) {
+            if (run == m_run)
+                answered(response, done);
+        },
+        [this, run](const QString &soFar) {
+            if (run != m_run)
+                return;
+            m_written = soFar;
+            if (!m_showWritten.isActive())
+                m_showWritten.start();
+        });
+}
+
+void AskModel::answered(const OnDeviceAI::Response &response, const std::function<void(const Outcome &)> &done)
+{
+    switch (response.kind) {
+    case OnDeviceAI::Response::Kind::replied:
+        setAnswer(response.text);
+        if (response.ending == OnDeviceAI::Response::Ending::cutOff)
+            setNote(cutOffNote);
+        else if (response.ending == OnDeviceAI::Response::Ending::brokeOff)
+            setNote(brokeOffNote);
+        break;
+    case OnDeviceAI::Response::Kind::unavailable:
+        setAnswer(std::nullopt);
+        setNote(response.text);
+        break;
+    case OnDeviceAI::Response::Kind::failed: {
+        // The description is a sentence of its own; inside the note's
+        // parentheses it goes without its period.
+        QString reason = response.text;
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        setAnswer(std::nullopt);
+        setNote(QStringLiteral("Couldn't write an answer (") + reason
+                + QStringLiteral("). Here are the files that match."));
+        break;
+    }
+    }
+    finish(done);
 }
 
 void AskModel::cancel()
@@ -168,6 +203,7 @@ void AskModel::cancel()
     if (!m_thinking)
         return;
     ++m_run;
+    endRequest();
     const Outcome before = m_before;
     setQuestion(before.question);
     setDraft(m_draftBefore);
@@ -179,10 +215,20 @@ void AskModel::cancel()
 
 void AskModel::finish(const std::function<void(const Outcome &)> &done)
 {
+    endRequest();
     // The outcome is taken before thinking turns false: whoever reacts to
     // that may start the next question at once.
     const Outcome result = outcome();
     setThinking(false);
     if (done)
         done(result);
+}
+
+void AskModel::endRequest()
+{
+    m_showWritten.stop();
+    // Later: this may run inside one of the request's own callbacks.
+    if (m_request)
+        m_request->deleteLater();
+    m_request = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vantrello/search/OnDeviceAI.h"
 #include "Vantrello/search/PassageRetrieval.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -17,8 +19,10 @@
 //
 // Every setter tells only on a real change, except setPassages, which always
 // tells. A run changes, in this order: question, draft, answer, note,
-// passages, thinking (true); then passages; then answer or note, and thinking
-// (false) last.
+// passages, thinking (true); then passages; then, while the model writes, the
+// answer as written so far (at most every few tens of milliseconds); then
+// answer or note (or both: an answer cut off or broken off comes with a note
+// that says so), and thinking (false) last.
 class AskModel : public QObject
 {
     Q_OBJECT
@@ -66,13 +70,13 @@ public:
     // Answers `text` trimmed of white space and line breaks. Does nothing and
     // returns false when that is empty or a question is being answered (the
     // question is dropped, not queued). Otherwise returns true at once and
-    // works on: retrieval off the main thread, then the model (after its
-    // first availability check, waited for at most about 2 s); when the run
-    // is over (thinking false), `done` gets its outcome.
+    // works on: retrieval off the main thread, then the model (after a check
+    // of its state when the last one is stale or failed); when the run is
+    // over (thinking false), `done` gets its outcome.
     bool ask(const QString &text, std::function<void(const Outcome &)> done = {});
-    // Stops the run under way, if any: its results are dropped, its `done`
-    // is never called, and every field is put back as it was before the
-    // run began (thinking false last).
+    // Stops the run under way, if any: its request to the model is closed,
+    // its results are dropped, its `done` is never called, and every field is
+    // put back as it was before the run began (thinking false last).
     void cancel();
 
 Q_SIGNALS:
@@ -91,7 +95,9 @@ private:
     void setThinking(bool thinking);
     void retrieved(const QString &question, const QList<RetrievedPassage> &passages,
                    const std::function<void(const Outcome &)> &done);
+    void answered(const OnDeviceAI::Response &response, const std::function<void(const Outcome &)> &done);
     void finish(const std::function<void(const Outcome &)> &done);
+    void endRequest();
 
     LibrarySource m_library;
     QString m_draft;
@@ -103,5 +109,9 @@ private:
     // Counts runs; a result of an earlier (cancelled) run is dropped.
     quint64 m_run = 0;
     Outcome m_before;
+    // The model request of the run under way: its context, whose end closes it.
+    QObject *m_request = nullptr;
+    QString m_written;
+    QTimer m_showWritten;
     QString m_draftBefore;
 };

@@ -125,35 +125,66 @@ void Intents::latestDownload(QObject *call, std::function<void(const std::option
         m_services.libraryChecks);
 }
 
+// One ask call: it is answered once, by its run's end or by its deadline.
+struct Intents::AskCall
+{
+    QObject *call = nullptr;
+    std::function<void(const QString &)> done;
+    bool answered = false;
+    // Cancels the run when the caller goes before its answer.
+    QMetaObject::Connection stop;
+};
+
 void Intents::ask(const QString &question, QObject *call, std::function<void(const QString &)> done)
 {
-    whenLibraryReady(call, [this, call, question, done = std::move(done)] { askWhenIdle(question, call, done); },
-                     m_services.libraryChecks);
+    auto asking = std::make_shared<AskCall>(AskCall{call, std::move(done), false, {}});
+    // The caller is answered within the limit whatever the model does: with
+    // the matching files when the answer is not written by then. The run
+    // itself goes on, and the Ask page shows its answer when it comes.
+    QTimer::singleShot(m_services.askLimitMs, call, [this, asking] {
+        if (asking->answered)
+            return;
+        QObject::disconnect(asking->stop);
+        AskModel::Outcome now = m_model.outcome();
+        if (m_model.thinking())
+            now.answer.reset();
+        answer(*asking, replyFrom(now));
+    });
+    whenLibraryReady(call, [this, question, asking] { askWhenIdle(question, asking); }, m_services.libraryChecks);
 }
 
-void Intents::askWhenIdle(const QString &question, QObject *call, std::function<void(const QString &)> done)
+void Intents::answer(AskCall &asking, const QString &reply)
 {
+    if (asking.answered)
+        return;
+    asking.answered = true;
+    asking.done(reply);
+}
+
+void Intents::askWhenIdle(const QString &question, const std::shared_ptr<AskCall> &asking)
+{
+    if (asking->answered)
+        return;
     if (m_model.thinking()) {
         // Another question is being answered: this one waits its turn rather
         // than taking that question's answer for its own.
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(&m_model, &AskModel::thinkingChanged, call, [this, call, connection, question, done] {
+        *connection = connect(&m_model, &AskModel::thinkingChanged, asking->call, [this, connection, question, asking] {
             if (m_model.thinking())
                 return;
             disconnect(*connection);
-            askWhenIdle(question, call, done);
+            askWhenIdle(question, asking);
         });
         return;
     }
     // The run ends either with `done` or, when the call stops first, cancelled.
-    auto stop = std::make_shared<QMetaObject::Connection>();
-    const bool started = m_model.ask(question, [done, stop](const AskModel::Outcome &outcome) {
-        QObject::disconnect(*stop);
-        done(replyFrom(outcome));
+    const bool started = m_model.ask(question, [this, asking](const AskModel::Outcome &outcome) {
+        QObject::disconnect(asking->stop);
+        answer(*asking, replyFrom(outcome));
     });
     if (!started) {
-        done(replyFrom(m_model.outcome()));
+        answer(*asking, replyFrom(m_model.outcome()));
         return;
     }
-    *stop = connect(call, &QObject::destroyed, &m_model, &AskModel::cancel);
+    asking->stop = connect(asking->call, &QObject::destroyed, &m_model, &AskModel::cancel);
 }

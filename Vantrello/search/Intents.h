@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AskModel;
@@ -34,7 +35,13 @@ public:
         // The wait for a first scan: this many checks, this long apart.
         int libraryChecks = 120;
         int libraryCheckIntervalMs = 250;
+        // The longest an ask call takes: the library wait (30 s at most),
+        // the model's check (a few seconds) and a good part of its reply
+        // time fit in it.
+        int askLimitMs = askLimitSeconds * 1000;
     };
+    // What callers are told to wait for an ask call at most.
+    static constexpr int askLimitSeconds = 120;
 
     Intents(Services services, AskModel &model, QObject *parent = nullptr);
 
@@ -64,12 +71,16 @@ public:
     // model answers another waits for that run to end and is then asked
     // itself, so the reply is always about this question. A call that stops
     // while its question is being answered cancels that run, which leaves
-    // the model as it was before.
+    // the model as it was before. The reply comes within askLimitMs: when
+    // the answer is not written by then, the reply names the matching files
+    // found so far (the run goes on for the Ask page).
     void ask(const QString &question, QObject *call, std::function<void(const QString &reply)> done);
 
 private:
     void whenLibraryReady(QObject *call, std::function<void()> then, int checksLeft);
-    void askWhenIdle(const QString &question, QObject *call, std::function<void(const QString &)> done);
+    struct AskCall;
+    void askWhenIdle(const QString &question, const std::shared_ptr<AskCall> &asking);
+    void answer(AskCall &asking, const QString &reply);
 
     Services m_services;
     AskModel &m_model;

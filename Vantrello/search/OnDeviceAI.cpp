@@ -1,16 +1,15 @@
 #include "Vantrello/search/OnDeviceAI.h"
 
-#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/BundleInfo.h"
 #include "Vantrello/platform/LoopbackHttp.h"
+#include "Vantrello/search/ChatStream.h"
+#include "Vantrello/search/LocalModel.h"
+#include "Vantrello/search/ModelReplies.h"
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QUrl>
+#include <QThread>
 
 #include <atomic>
 
@@ -18,247 +17,271 @@ namespace OnDeviceAI {
 
 namespace {
 
-const QString notEligible =
-    QStringLiteral("No local model is set up, so Vantrello shows the matching passages instead.\n") + setupLine();
-const QString notReady = QStringLiteral("The local model is still downloading. Try again in a little while.");
-const QString notNow = QStringLiteral("The local model isn't available right now.");
 const QString notAvailable = QStringLiteral("The local model isn't available.");
+const QString tookTooLong = QStringLiteral("The language model took too long to answer.");
+const QString tooLong = QStringLiteral("The language model's reply was too long.");
+const QString unreadable = QStringLiteral("The language model's reply couldn't be read.");
+const QString brokeOff = QStringLiteral("The language model's answer broke off.");
 
 // Replies are short texts; anything longer is not a reply of a model server.
 constexpr qint64 maxReplyBytes = 1024 * 1024;
-// The last known state is trusted this long before it is checked again.
-constexpr qint64 recheckAfterMs = 10'000;
-// How long a question waits for the first check of the server.
-constexpr int firstCheckWaitMs = 2'000;
 
-std::atomic<int> availabilityTimeoutMs{3000};
-std::atomic<int> replyTimeoutMs{120'000};
+std::atomic<int> replyTimeoutMs{90'000};
+std::atomic<int> quietTimeoutMs{60'000};
 
-// The last known state of the server, shared by every thread.
-struct KnownState
+QString setting(const char *name)
 {
-    QMutex lock;
-    QString base;                   // the address the state belongs to
-    std::optional<QString> message; // nothing: available (or not checked yet)
-    QString model;                  // the model the server offers first
-    QDeadlineTimer fresh;           // expired: worth checking again
-    bool checking = false;
-    bool checked = false;           // a check of this address has finished
+    return bundleInfoValue(QLatin1String(name)).value_or(QString()).trimmed();
+}
+
+QString serverError(int status, const QString &message)
+{
+    if (message.isEmpty())
+        return QStringLiteral("The language model answered with an error (HTTP %1).").arg(status);
+    return QStringLiteral("The language model answered with an error: ") + message;
+}
+
+// One chat request, from making sure of the state to the reply. Lives on
+// the main thread and deletes itself when it has answered; the caller's
+// context going away deletes it sooner, which closes its connection.
+class ChatRequest : public QObject
+{
+public:
+    ChatRequest(QString instructions, QString prompt, Job job, QObject *context,
+                std::function<void(const Response &)> done, std::function<void(const QString &)> written)
+        : m_instructions(std::move(instructions))
+        , m_prompt(std::move(prompt))
+        , m_job(std::move(job))
+        , m_context(context)
+        , m_done(std::move(done))
+        , m_written(std::move(written))
+    {
+    }
+
+    void start()
+    {
+        LocalModel::shared().whenKnown(this, [this] { send(0); });
+    }
+
+private:
+    void send(qsizetype modelIndex)
+    {
+        const LocalModel &model = LocalModel::shared();
+        if (model.state() != LocalModel::State::available) {
+            answer({Response::Kind::unavailable, model.message().value_or(notAvailable)});
+            return;
+        }
+        m_model = model.models().value(modelIndex);
+        QJsonObject body{
+            {QStringLiteral("messages"),
+             QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("system")},
+                                    {QStringLiteral("content"), m_instructions}},
+                        QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                    {QStringLiteral("content"), m_prompt}}}},
+            {QStringLiteral("stream"), m_job.streamed},
+            {QStringLiteral("max_tokens"), m_job.maxTokens},
+            {QStringLiteral("temperature"), m_job.temperature},
+        };
+        if (!m_job.stop.isEmpty())
+            body.insert(QStringLiteral("stop"), QJsonArray::fromStringList(m_job.stop));
+        if (!m_model.isEmpty())
+            body.insert(QStringLiteral("model"), m_model);
+
+        LoopbackRequest request;
+        request.url = QUrl(model.base() + QStringLiteral("/chat/completions"), QUrl::StrictMode);
+        request.jsonBody = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        request.bearerToken = key();
+        request.timeoutMs = replyTimeoutMs.load();
+        request.idleTimeoutMs = m_job.streamed ? quietTimeoutMs.load() : 0;
+        request.maxBytes = maxReplyBytes;
+        request.streamed = m_job.streamed;
+        m_stream = ChatStream();
+        m_raw.clear();
+        delete m_call;
+        m_call = new LoopbackCall(request, this);
+        connect(m_call, &LoopbackCall::bodyReceived, this, [this](const QByteArray &piece) {
+            m_raw += piece;
+            if (!m_stream.feed(piece).isEmpty() && m_written)
+                toContext([written = m_written, text = m_stream.text().trimmed()] { written(text); });
+            // The reply is over: the connection is closed without waiting
+            // for the server to close it.
+            if (m_stream.ended())
+                answer(streamedResponse());
+        });
+        connect(m_call, &LoopbackCall::finished, this,
+                [this, modelIndex](const LoopbackReply &reply) { finished(reply, modelIndex); });
+    }
+
+    void finished(const LoopbackReply &reply, qsizetype modelIndex)
+    {
+        switch (reply.outcome) {
+        case LoopbackReply::Outcome::notLoopback:
+        case LoopbackReply::Outcome::unreachable:
+            answer({Response::Kind::unavailable, LocalModel::notNowText()});
+            return;
+        case LoopbackReply::Outcome::timedOut:
+            answer(m_stream.text().trimmed().isEmpty() ? Response{Response::Kind::failed, tookTooLong}
+                                                        : streamedResponse());
+            return;
+        case LoopbackReply::Outcome::tooLarge:
+            answer({Response::Kind::failed, tooLong});
+            return;
+        case LoopbackReply::Outcome::answered:
+        case LoopbackReply::Outcome::brokeOff:
+            break;
+        }
+        const bool cutShort = reply.outcome == LoopbackReply::Outcome::brokeOff;
+        const QString message = ModelReplies::errorMessage(reply.body);
+        if (reply.status == 401 || reply.status == 403) {
+            answer({Response::Kind::unavailable, LocalModel::wantsKeyText()});
+        } else if (reply.status == 503) {
+            answer({Response::Kind::unavailable, LocalModel::notReadyText()});
+        } else if (reply.status == 400 && ModelReplies::saysModelCannotChat(message)
+                   && modelIndex + 1 < LocalModel::shared().models().size()) {
+            // An embedding model among the listed ones: the next is asked,
+            // and this one no more.
+            const QString skipped = m_model;
+            send(modelIndex + 1);
+            LocalModel::shared().dropModel(skipped);
+        } else if (reply.status != 200) {
+            answer({Response::Kind::failed, serverError(reply.status, message)});
+        } else if (m_job.streamed) {
+            answer(streamedResponse());
+        } else if (cutShort) {
+            answer({Response::Kind::failed, brokeOff});
+        } else if (const std::optional<ModelReplies::Completion> completion = ModelReplies::completion(reply.body)) {
+            answer({Response::Kind::replied, completion->text.trimmed(),
+                    completion->cutOff ? Response::Ending::cutOff : Response::Ending::complete});
+        } else {
+            answer({Response::Kind::failed, unreadable});
+        }
+    }
+
+    // The reply of a stream as far as it went.
+    Response streamedResponse()
+    {
+        const QString text = m_stream.text().trimmed();
+        switch (m_stream.state()) {
+        case ChatStream::State::finished:
+            return {Response::Kind::replied, text};
+        case ChatStream::State::cutOff:
+            return {Response::Kind::replied, text, Response::Ending::cutOff};
+        case ChatStream::State::failed:
+            return {Response::Kind::failed, m_stream.error().isEmpty() ? brokeOff : serverError(200, m_stream.error())};
+        case ChatStream::State::unreadable:
+            return {Response::Kind::failed, unreadable};
+        case ChatStream::State::writing:
+            break;
+        }
+        // A server that ignored "stream" sends its reply whole.
+        if (text.isEmpty()) {
+            if (const std::optional<ModelReplies::Completion> whole = ModelReplies::completion(m_raw))
+                return {Response::Kind::replied, whole->text.trimmed(),
+                        whole->cutOff ? Response::Ending::cutOff : Response::Ending::complete};
+            return {Response::Kind::failed, m_stream.sawLines() || m_raw.isEmpty() ? brokeOff : unreadable};
+        }
+        return {Response::Kind::replied, text, Response::Ending::brokeOff};
+    }
+
+    void answer(Response response)
+    {
+        if (m_answered)
+            return;
+        m_answered = true;
+        if (m_call)
+            m_call->abort();
+        if (response.text == LocalModel::wantsKeyText() || response.text == LocalModel::notReadyText())
+            LocalModel::shared().requestRefused(response.text);
+        else if (response.kind != Response::Kind::replied || response.ending == Response::Ending::brokeOff)
+            LocalModel::shared().requestFailed();
+        if (response.kind == Response::Kind::unavailable && response.text.isEmpty())
+            response.text = notAvailable;
+        toContext([done = m_done, response] { done(response); });
+        deleteLater();
+    }
+
+    template <typename Call>
+    void toContext(Call call)
+    {
+        QMetaObject::invokeMethod(m_context, std::move(call), Qt::QueuedConnection);
+    }
+
+    const QString m_instructions;
+    const QString m_prompt;
+    const Job m_job;
+    // Not owned. On this thread it outlives the request (its end deletes the
+    // request); on another, the caller keeps it until `done`.
+    QObject *m_context;
+    std::function<void(const Response &)> m_done;
+    std::function<void(const QString &)> m_written;
+    LoopbackCall *m_call = nullptr;
+    ChatStream m_stream;
+    QByteArray m_raw;
+    QString m_model;
+    bool m_answered = false;
 };
 
-KnownState &known()
+} // namespace
+
+const Job &answerJob()
 {
-    static KnownState state;
-    return state;
+    // A few hundred tokens hold one to three sentences with room to spare; a
+    // model that runs on is stopped there instead of filling its context.
+    // A new "Question:" would be the model going on with the prompt's form.
+    static const Job job{400, 0.2, {QStringLiteral("\nQuestion:")}, true};
+    return job;
+}
+
+const Job &nameJob()
+{
+    // Six words are at most a few tokens each; the name is one line.
+    static const Job job{32, 0.2, {QStringLiteral("\n")}, false};
+    return job;
+}
+
+QString setupLine()
+{
+    return QStringLiteral("To have answers written, start a local model server such as Ollama or llama.cpp's "
+                          "llama-server on this computer.");
 }
 
 QString configuredBase()
 {
-    const QString base = bundleInfoValue(QStringLiteral("VantrelloModelURL")).value_or(QString()).trimmed();
+    const QString base = setting("VantrelloModelURL");
     return base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base;
 }
 
-QUrl endpoint(const QString &base, const QString &path)
+QString chosenModel()
 {
-    return QUrl(base + path, QUrl::StrictMode);
+    return setting("VantrelloModelName");
 }
 
-struct Probe
+QByteArray key()
 {
-    std::optional<QString> message;
-    QString model;
-};
-
-// Asks the server which models it has, waiting at most `timeoutMs`.
-// Blocking; off the main thread.
-Probe probe(const QString &base, int timeoutMs)
-{
-    const QUrl url = endpoint(base, QStringLiteral("/models"));
-    const LoopbackReply reply = loopbackRequest(url, {}, timeoutMs, maxReplyBytes);
-    if (reply.outcome != LoopbackReply::Outcome::answered)
-        return {notNow, {}};
-    if (reply.status == 503)
-        return {notReady, {}};
-    if (reply.status != 200)
-        return {notNow, {}};
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body);
-    const QJsonValue models = document.object().value(QLatin1String("data"));
-    if (!document.isObject() || !models.isArray())
-        return {notNow, {}};
-    const QJsonArray list = models.toArray();
-    return {std::nullopt, list.isEmpty() ? QString() : list.first().toObject().value(QLatin1String("id")).toString()};
-}
-
-void remember(const QString &base, const Probe &result)
-{
-    // A check of an address no longer configured tells nothing.
-    if (base != configuredBase())
-        return;
-    KnownState &state = known();
-    QMutexLocker locker(&state.lock);
-    state.base = base;
-    state.message = result.message;
-    state.model = result.model;
-    state.fresh = QDeadlineTimer(recheckAfterMs);
-    state.checked = true;
-}
-
-bool hasBeenChecked(const QString &base)
-{
-    KnownState &state = known();
-    QMutexLocker locker(&state.lock);
-    return state.base == base && state.checked;
-}
-
-// A sentence that holds without asking the server, or nothing.
-std::optional<QString> settledMessage(const QString &base)
-{
-    if (base.isEmpty())
-        return notEligible;
-    const QUrl url = endpoint(base, QStringLiteral("/models"));
-    const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return notNow;
-    if (!hostIsLoopbackAsWritten(url.host()).value_or(true))
-        return notNow;
-    return std::nullopt;
-}
-
-QString replyText(const QByteArray &body, bool *ok)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonArray choices = document.object().value(QLatin1String("choices")).toArray();
-    const QJsonValue content =
-        choices.isEmpty() ? QJsonValue() : choices.first().toObject().value(QLatin1String("message")).toObject().value(
-                                              QLatin1String("content"));
-    *ok = document.isObject() && content.isString();
-    return content.toString();
-}
-
-// One whole respond() call. Blocking; off the main thread.
-Response answer(const QString &base, const QString &instructions, const QString &prompt)
-{
-    if (const std::optional<QString> settled = settledMessage(base))
-        return {Response::Kind::unavailable, *settled};
-    // The server is asked first whether its model can be used, as the model
-    // itself would be; this also names the model to ask.
-    const Probe state = probe(base, availabilityTimeoutMs.load());
-    remember(base, state);
-    if (state.message)
-        return {Response::Kind::unavailable, *state.message};
-
-    QJsonObject request{
-        {QStringLiteral("messages"),
-         QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("system")},
-                                {QStringLiteral("content"), instructions}},
-                    QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
-                                {QStringLiteral("content"), prompt}}}},
-        {QStringLiteral("stream"), false},
-    };
-    if (!state.model.isEmpty())
-        request.insert(QStringLiteral("model"), state.model);
-    const LoopbackReply reply = loopbackRequest(endpoint(base, QStringLiteral("/chat/completions")),
-                                                QJsonDocument(request).toJson(QJsonDocument::Compact),
-                                                replyTimeoutMs.load(), maxReplyBytes);
-    switch (reply.outcome) {
-    case LoopbackReply::Outcome::notLoopback:
-    case LoopbackReply::Outcome::unreachable:
-        return {Response::Kind::unavailable, notNow};
-    case LoopbackReply::Outcome::timedOut:
-        return {Response::Kind::failed, QStringLiteral("The language model took too long to answer.")};
-    case LoopbackReply::Outcome::tooLarge:
-        return {Response::Kind::failed, QStringLiteral("The language model's reply was too long.")};
-    case LoopbackReply::Outcome::answered:
-        break;
-    }
-    if (reply.status == 503)
-        return {Response::Kind::unavailable, notReady};
-    if (reply.status != 200)
-        return {Response::Kind::failed,
-                QStringLiteral("The language model answered with an error (HTTP %1).").arg(reply.status)};
-    bool ok = false;
-    const QString text = replyText(reply.body, &ok);
-    if (!ok)
-        return {Response::Kind::failed, QStringLiteral("The language model's reply couldn't be read.")};
-    return {Response::Kind::replied, text.trimmed()};
-}
-
-} // namespace
-
-QString setupLine()
-{
-    return QStringLiteral("To have answers written, start Vantrello with VantrelloModelURL set to a model server on "
-                          "this computer, such as http://127.0.0.1:8080/v1.");
+    return setting("VantrelloModelKey").toUtf8();
 }
 
 std::optional<QString> availabilityMessage()
 {
-    const QString base = configuredBase();
-    if (const std::optional<QString> settled = settledMessage(base))
-        return settled;
-    KnownState &state = known();
-    QMutexLocker locker(&state.lock);
-    if (state.base != base) {
-        state.base = base;
-        state.message.reset();
-        state.model.clear();
-        state.fresh = QDeadlineTimer(0);
-        state.checked = false;
-    }
-    const std::optional<QString> message = state.message;
-    if (state.fresh.hasExpired() && !state.checking) {
-        state.checking = true;
-        // The check outlives no caller: it has no context but the pool, and
-        // nothing waits for its future.
-        (void)QtConcurrent::task([base] {
-            const Probe result = probe(base, availabilityTimeoutMs.load());
-            remember(base, result);
-            QMutexLocker done(&known().lock);
-            known().checking = false;
-        }).onThreadPool(backgroundPool()).withPriority(threadPoolPriority(TaskPriority::Utility)).spawn();
-    }
-    return message;
+    return LocalModel::shared().availabilityMessage();
 }
 
-void checkAvailability(QObject *context, std::function<void(const std::optional<QString> &)> done)
+void respond(const QString &instructions, const QString &prompt, const Job &job, QObject *context,
+             std::function<void(const Response &)> done, std::function<void(const QString &)> written)
 {
-    const QString base = configuredBase();
-    if (settledMessage(base) || hasBeenChecked(base)) {
-        // Known: as availabilityMessage() says it, which also keeps it fresh.
-        QMetaObject::invokeMethod(
-            context, [done = std::move(done)] { done(availabilityMessage()); }, Qt::QueuedConnection);
-        return;
-    }
-    // Not checked yet (right after launch): a check of its own, for at most
-    // firstCheckWaitMs; a server that cannot say that soon is not available now.
-    const int waitMs = std::min(availabilityTimeoutMs.load(), firstCheckWaitMs);
-    runInBackground(
-        TaskPriority::UserInitiated, context,
-        [base, waitMs] {
-            const Probe result = probe(base, waitMs);
-            remember(base, result);
-            return result.message;
-        },
-        std::move(done));
+    LocalModel &model = LocalModel::shared();
+    auto *request = new ChatRequest(instructions, prompt, job, context, std::move(done), std::move(written));
+    request->moveToThread(model.thread());
+    // The request goes with its caller's context, closing its connection.
+    QObject::connect(context, &QObject::destroyed, request, &QObject::deleteLater);
+    QMetaObject::invokeMethod(request, [request] { request->start(); }, Qt::QueuedConnection);
 }
 
-void respond(const QString &instructions, const QString &prompt, QObject *context,
-             std::function<void(const Response &)> done)
+void setTimeouts(int availabilityMs, int replyMs, int quietMs)
 {
-    const QString base = configuredBase();
-    runInBackground(
-        TaskPriority::UserInitiated, context, [base, instructions, prompt] { return answer(base, instructions, prompt); },
-        [done = std::move(done)](Response response) {
-            if (response.kind == Response::Kind::unavailable && response.text.isEmpty())
-                response.text = notAvailable;
-            done(response);
-        });
-}
-
-void setTimeouts(int availabilityMs, int replyMs)
-{
-    availabilityTimeoutMs = availabilityMs;
+    LocalModel::shared().setIntervals(5'000, availabilityMs, 5'000);
     replyTimeoutMs = replyMs;
+    quietTimeoutMs = quietMs;
 }
 
 } // namespace OnDeviceAI

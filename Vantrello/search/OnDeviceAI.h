@@ -1,70 +1,81 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 
-// The language model that writes answers: a chat-completions server on this
-// machine (what local model servers speak), at the base address named by
-// VantrelloModelURL (for example http://127.0.0.1:8080/v1). Only loopback
-// addresses are used, so nothing leaves the machine.
+// The language model that writes answers and names: a chat-completions
+// server on this machine (what local model servers speak), found and
+// followed by LocalModel. Only loopback addresses are used, so nothing
+// leaves the machine.
 namespace OnDeviceAI {
 
-// Why the model cannot be used, as one sentence; this is the whole of what
-// the error says.
-struct AIError
+// What one request asks of the model besides its messages: how much it may
+// write, how freely, where it stops, and whether the reply comes as it is
+// written.
+struct Job
 {
-    QString sentence;
-    const QString &localizedDescription() const { return sentence; }
+    int maxTokens = 0;
+    double temperature = 0;
+    QStringList stop;
+    bool streamed = false;
 };
+// An answer of one to three sentences, streamed.
+const Job &answerJob();
+// A file name of a few words, on one line, in one piece.
+const Job &nameJob();
 
 // The outcome of one respond() call.
 struct Response
 {
     enum class Kind { replied, unavailable, failed };
+    // How a reply ended: complete, at the token limit, or broken off (the
+    // connection closed or went quiet before the model said it was done).
+    enum class Ending { complete, cutOff, brokeOff };
     Kind kind = Kind::failed;
     // replied: the reply trimmed of white space and line breaks at both ends
     // (possibly empty); unavailable: the sentence of AIError; failed: the
-    // description of what went wrong.
+    // description of what went wrong, in a sentence that keeps the server's
+    // own words when it gave some.
     QString text;
+    Ending ending = Ending::complete;
 };
 
 // The sentence telling why written answers are not available, or nothing
-// when the model can be used (or its state is not known yet). Answers at once
-// from the last known state and, when that is older than a few seconds,
-// checks the server again in the background. Any thread.
-//   VantrelloModelURL not set: "No local model is set up, …" and, on a
-//   line of its own, setupLine()
-//   no answer, refused, not on this machine, or an unexpected reply:
-//   "The local model isn't available right now."
-//   the server says its model is still loading (HTTP 503):
-//   "The local model is still downloading. Try again in a little while."
+// when the model can be used: the program's LocalModel as it is now
+// ("Checking…" before its first check ends). Any thread.
 std::optional<QString> availabilityMessage();
 
 // One line telling how to give Vantrello a model: the views that do without
 // one show it.
 QString setupLine();
 
-// The availability sentence, or nothing when the model can be used, as
-// soon as it is known: at once (on the next turn of `context`'s thread)
-// when the server has been checked, else after a check that waits for the
-// server at most about 2 s (a server that does not answer by then gives
-// "The local model isn't available right now."). `done` runs on the
-// thread of `context`, not when `context` is gone.
-void checkAvailability(QObject *context, std::function<void(const std::optional<QString> &)> done);
+// What the user set: the server's base address (VantrelloModelURL, without
+// a trailing "/"), the model to ask (VantrelloModelName) and the key
+// (VantrelloModelKey); each empty when not set. Any thread.
+QString configuredBase();
+QString chosenModel();
+QByteArray key();
 
 // Asks the model once: `instructions` as the system message, `prompt` as the
-// one user message; nothing is kept between calls. Runs off the main thread
-// and calls `done` on the thread of `context` (not when `context` is gone).
-// An unusable model gives Kind::unavailable with the availability sentence
-// (or "The local model isn't available." when there is none).
-void respond(const QString &instructions, const QString &prompt, QObject *context,
-             std::function<void(const Response &)> done);
+// one user message; nothing is kept between calls. The state is made sure
+// of first (LocalModel::whenKnown). The request runs on the main thread's
+// event loop without blocking it; `done` runs on the thread of `context`,
+// which must run an event loop. For a streamed job, `written` gets the reply
+// as written so far, each time it grows. When `context` is destroyed the
+// request stops and closes its connection, and neither callback is called;
+// a `context` on another thread than the main one must outlive the call's
+// `done`. Callable from any thread.
+void respond(const QString &instructions, const QString &prompt, const Job &job, QObject *context,
+             std::function<void(const Response &)> done, std::function<void(const QString &)> written = {});
 
-// How long to wait for the server: to tell whether it is there, and for a
-// whole reply. Process-wide; tests shorten them.
-void setTimeouts(int availabilityMs, int replyMs);
+// How long to wait for the server: to tell whether it is there (the program's
+// LocalModel), for a whole reply, and for the next piece of a streamed one.
+// Process-wide; tests shorten them.
+void setTimeouts(int availabilityMs, int replyMs, int quietMs = 60'000);
 
 } // namespace OnDeviceAI

@@ -92,20 +92,21 @@ FileMoveHooks programFileMoveHooks()
 NamingModel programNamingModel()
 {
     return [](const QString &instructions, const QString &prompt) -> std::optional<QString> {
-        if (!namingModelAvailable())
-            return std::nullopt;
+        // Asked even when the model was unavailable at the last look: the
+        // request checks again first, and a server started meanwhile answers.
         // The reply is handed to this worker thread through a local event
         // loop, which ends with it.
         std::optional<QString> reply;
         bool answered = false;
         QEventLoop loop;
         QObject context;
-        OnDeviceAI::respond(instructions, prompt, &context, [&](const OnDeviceAI::Response &response) {
-            if (response.kind == OnDeviceAI::Response::Kind::replied)
-                reply = response.text;
-            answered = true;
-            loop.quit();
-        });
+        OnDeviceAI::respond(instructions, prompt, OnDeviceAI::nameJob(), &context,
+                            [&](const OnDeviceAI::Response &response) {
+                                if (response.kind == OnDeviceAI::Response::Kind::replied)
+                                    reply = response.text;
+                                answered = true;
+                                loop.quit();
+                            });
         if (!answered)
             loop.exec();
         return reply;

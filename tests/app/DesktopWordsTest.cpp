@@ -4,12 +4,14 @@
 // "this computer". The texts are found by reading the sources, so a new text
 // with such a word fails here.
 
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/OnDeviceAI.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,15 +87,12 @@ const QRegularExpression &otherPlatform()
     return words;
 }
 
-// Texts that use such a word for something else, or that no one sees: the
-// names of websites a download came from (apple.com, icloud.com), and the
-// instructions handed to the model with each question, kept word for word.
+// Texts that use such a word for something else: the names of websites a
+// download came from (apple.com, icloud.com).
 bool isExempt(const QString &path, const QString &text)
 {
-    if (path.endsWith(QLatin1String("Vantrello/library/SourceNames.cpp")))
-        return text == QLatin1String("Apple") || text == QLatin1String("iCloud");
-    return path.endsWith(QLatin1String("Vantrello/search/AskModel.cpp"))
-           && text.startsWith(QLatin1String("You help someone find information in their own files"));
+    return path.endsWith(QLatin1String("Vantrello/library/SourceNames.cpp"))
+           && (text == QLatin1String("Apple") || text == QLatin1String("iCloud"));
 }
 
 TEST(DesktopWords, TheReaderFindsEveryKindOfLiteral)
@@ -149,6 +148,10 @@ TEST(DesktopWords, NoTextOfTheProgramNamesTheOtherPlatform)
 TEST(DesktopWords, TheReadmeQuotesWhatTheAskPageSaysWithoutAModel)
 {
     qunsetenv("VantrelloModelURL");
+    bool known = false;
+    QObject context;
+    LocalModel::shared().whenKnown(&context, [&known] { known = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return known; }, 10000));
     const std::optional<QString> shown = OnDeviceAI::availabilityMessage();
     ASSERT_TRUE(shown);
     QFile readme(projectRoot() + QStringLiteral("/README.md"));
@@ -159,7 +162,8 @@ TEST(DesktopWords, TheReadmeQuotesWhatTheAskPageSaysWithoutAModel)
             quoted.append(line.mid(2).trimmed());
     }
     EXPECT_EQ(quoted.join(QLatin1Char(' ')), QString(*shown).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    EXPECT_TRUE(shown->contains(QLatin1String("VantrelloModelURL")));
+    // The window speaks of servers; the variables are the README's.
+    EXPECT_FALSE(shown->contains(QLatin1String("VantrelloModelURL")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/ViewsFixture.h"
 
 #include "Vantrello/app/desktop/OnboardingSheet.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/app/desktop/SettingsWindow.h"
 #include "Vantrello/app/library/FileCollectionModel.h"
 #include "Vantrello/app/shell/DetailRouter.h"
@@ -335,7 +336,10 @@ TEST_F(PageLooks, SettingsAndOnboardingReadInLightAndDarkPalettes)
                 checkLabels(settings, tabs->currentWidget(), grabTo(&settings, name), name.toStdString());
             }
         }
-        OnboardingSheet sheet(*m_store, *m_defaults, hooks, [] { return std::optional<QString>(); }, [] {});
+        // No server: the longest model line the sheet shows.
+        LocalModel noModel{QStringList()};
+        noModel.check();
+        OnboardingSheet sheet(*m_store, *m_defaults, hooks, noModel, [] {});
         sheet.show();
         for (int step = 0; step < 3; ++step) {
             QApplication::processEvents();

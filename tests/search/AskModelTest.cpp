@@ -83,8 +83,8 @@ TEST_F(AskModelTest, WithoutTheModelTheMatchingFilesComeWithTheReason)
     askAndWait(model, QStringLiteral("When does my passport expire?"));
     EXPECT_EQ(model.answer(), std::nullopt);
     EXPECT_EQ(model.note(), QStringLiteral("No local model is set up, so Vantrello shows the matching "
-                                           "passages instead.\n")
-                                + OnDeviceAI::setupLine());
+                                           "passages instead.\nTo have answers written, start a local model server "
+                                           "such as Ollama or llama.cpp's llama-server on this computer."));
     ASSERT_EQ(model.passages().size(), 3);
     EXPECT_EQ(model.passages()[0].item.name(), QStringLiteral("passport.pdf"));
 }
@@ -105,7 +105,8 @@ TEST_F(AskModelTest, TheModelAnswersFromNumberedExcerpts)
     const QJsonArray messages =
         QJsonDocument::fromJson(server.requests().constLast().body).object().value("messages").toArray();
     EXPECT_EQ(messages[0].toObject().value("content").toString(), AskModel::answerInstructions());
-    EXPECT_EQ(AskModel::answerInstructions().size(), 341);
+    EXPECT_EQ(AskModel::answerInstructions().size(), 345);
+    EXPECT_TRUE(AskModel::answerInstructions().contains(QLatin1String("their own files on this computer.")));
     EXPECT_EQ(messages[1].toObject().value("content").toString(),
               QStringLiteral("File excerpts:\n\n[1] File: passport.pdf\nPassport expires 2031-04-02\n\n"
                              "[2] File: passport scan.jpg\n(no text, matched by name)\n\n"
@@ -123,7 +124,7 @@ TEST_F(AskModelTest, AFailedGenerationLeavesTheFilesAndANote)
     askAndWait(model, QStringLiteral("passport"));
     EXPECT_EQ(model.answer(), std::nullopt);
     EXPECT_EQ(model.note(), QStringLiteral("Couldn't write an answer (The language model answered with an error "
-                                           "(HTTP 500).). Here are the files that match."));
+                                           "(HTTP 500)). Here are the files that match."));
     EXPECT_FALSE(model.passages().isEmpty());
 }
 
@@ -157,7 +158,7 @@ TEST_F(AskModelTest, TheFirstQuestionKnowsWhetherTheModelCanAnswer)
     const QString notNow = QStringLiteral("The local model isn't available right now.");
     for (const Case &c : {
              Case{"loading", {503, "{}", 0, {}},
-                  QStringLiteral("The local model is still downloading. Try again in a little while.")},
+                  QStringLiteral("The local model is still loading. Try again in a little while.")},
              Case{"not a model server", {404, "{}", 0, {}}, notNow},
              Case{"answers too late", {200, R"({"data":[]})", 6000, {}}, notNow},
          }) {
@@ -211,6 +212,91 @@ TEST_F(AskModelTest, ACancelledRunPutsEverythingBack)
     askAndWait(model, QStringLiteral("passport"));
     EXPECT_EQ(answers, (QStringList{"next answer"}));
     EXPECT_FALSE(cancelledDone);
+}
+
+// The answer shows as the model writes it; how it ended is said in a note.
+TEST_F(AskModelTest, AStreamedAnswerGrowsAndSaysHowItEnded)
+{
+    using Answer = FakeModelServer::Answer;
+    struct Case
+    {
+        const char *label;
+        Answer chat;
+        std::optional<QString> answer;
+        std::optional<QString> note;
+    };
+    const QList<QByteArray> pieces{"It expires", " on 2 April", " 2031 [1]."};
+    const Case cases[] = {
+        {"finished", Answer::stream(FakeModelServer::streamedReply(pieces), 40),
+         QStringLiteral("It expires on 2 April 2031 [1]."), std::nullopt},
+        {"at the token limit", Answer::stream(FakeModelServer::streamedReply(pieces, "length"), 40),
+         QStringLiteral("It expires on 2 April 2031 [1]."),
+         QStringLiteral("The answer was cut off because it ran longer than Vantrello lets the model write.")},
+        {"broken off", Answer::stream(FakeModelServer::streamedReply(pieces, "", false), 40, false),
+         QStringLiteral("It expires on 2 April 2031 [1]."),
+         QStringLiteral("The answer broke off before the local model finished it.")},
+        {"broken off before a word", Answer::stream({": ping\n\n"}, 40, false), std::nullopt,
+         QStringLiteral("Couldn't write an answer (The language model's answer broke off). Here are the files that "
+                        "match.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeModelServer server;
+        server.answerAsWorking("unused");
+        server.answer("/v1/chat/completions", c.chat);
+        qputenv("VantrelloModelURL", server.base().toUtf8());
+        AskModel model([this] { return m_library; });
+        QStringList whileThinking;
+        QObject::connect(&model, &AskModel::answerChanged, &model, [&] {
+            if (model.thinking() && model.answer())
+                whileThinking.append(*model.answer());
+        });
+        askAndWait(model, QStringLiteral("When does my passport expire?"));
+        EXPECT_EQ(model.answer(), c.answer);
+        EXPECT_EQ(model.note(), c.note);
+        EXPECT_EQ(model.passages().size(), 3);
+        if (c.answer) {
+            EXPECT_GE(whileThinking.size(), 2);
+            EXPECT_TRUE(c.answer->startsWith(whileThinking.value(0, QStringLiteral("-"))));
+        }
+    }
+}
+
+// The server was down for one question and is back for the next.
+TEST_F(AskModelTest, AQuestionAfterAnOutageIsAnswered)
+{
+    FakeModelServer server;
+    server.answerAsWorking("It expires on 2 April 2031 [1].");
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    AskModel model([this] { return m_library; });
+    askAndWait(model, QStringLiteral("passport"));
+    EXPECT_EQ(model.answer(), QStringLiteral("It expires on 2 April 2031 [1]."));
+
+    server.stop();
+    askAndWait(model, QStringLiteral("When does my passport expire?"));
+    EXPECT_EQ(model.answer(), std::nullopt);
+    EXPECT_EQ(model.note(), QStringLiteral("The local model isn't available right now."));
+
+    ASSERT_TRUE(server.resume());
+    askAndWait(model, QStringLiteral("passport expiry"));
+    EXPECT_EQ(model.answer(), QStringLiteral("It expires on 2 April 2031 [1]."));
+    EXPECT_EQ(model.note(), std::nullopt);
+}
+
+TEST_F(AskModelTest, CancellingWhileTheModelWritesClosesTheConnection)
+{
+    FakeModelServer server;
+    server.answerAsWorking("unused");
+    server.answer("/v1/chat/completions",
+                  FakeModelServer::Answer::stream(FakeModelServer::streamedReply(QList<QByteArray>(300, " word")), 20));
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    AskModel model([this] { return m_library; });
+    ASSERT_TRUE(model.ask(QStringLiteral("passport")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.answer().has_value(); }, 15000));
+    model.cancel();
+    EXPECT_FALSE(model.thinking());
+    EXPECT_EQ(model.answer(), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.streamsClosedByClient() == 1; }, 5000));
 }
 
 TEST_F(AskModelTest, ExamplesAreTheFourQuestions)

@@ -1,185 +1,320 @@
 #include "Vantrello/search/OnDeviceAI.h"
 
+#include "Vantrello/search/LocalModel.h"
 #include "support/FakeModelServer.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString notEligible =
-    QStringLiteral("No local model is set up, so Vantrello shows the matching passages instead.\nTo have answers "
-                   "written, start Vantrello with VantrelloModelURL set to a model server on this computer, such as "
-                   "http://127.0.0.1:8080/v1.");
-const QString notReady = QStringLiteral("The local model is still downloading. Try again in a little while.");
+const QString notEligible = QStringLiteral(
+    "No local model is set up, so Vantrello shows the matching passages instead.\nTo have answers written, start a "
+    "local model server such as Ollama or llama.cpp's llama-server on this computer.");
+const QString notReady = QStringLiteral("The local model is still loading. Try again in a little while.");
 const QString notNow = QStringLiteral("The local model isn't available right now.");
+const QString wantsKey = QStringLiteral(
+    "The local model server wants a key. Start Vantrello with the key in VantrelloModelKey to use it.");
+const QString pullOne = QStringLiteral(
+    "Ollama has no model yet. Run “ollama pull llama3.2” in a terminal to get one, then try again.");
 
 using Kind = OnDeviceAI::Response::Kind;
+using Ending = OnDeviceAI::Response::Ending;
+using Answer = FakeModelServer::Answer;
 
 class OnDeviceAITest : public ::testing::Test
 {
 protected:
-    void SetUp() override { OnDeviceAI::setTimeouts(2000, 5000); }
+    void SetUp() override { OnDeviceAI::setTimeouts(2000, 5000, 3000); }
     void TearDown() override
     {
-        qunsetenv("VantrelloModelURL");
-        OnDeviceAI::setTimeouts(3000, 120'000);
+        for (const char *name : {"VantrelloModelURL", "VantrelloModelName", "VantrelloModelKey"})
+            qunsetenv(name);
+        OnDeviceAI::setTimeouts(3000, 90'000, 60'000);
     }
 
     static void useModelAt(const QString &base) { qputenv("VantrelloModelURL", base.toUtf8()); }
 
-    // respond(), waited for on this thread's event loop.
-    OnDeviceAI::Response ask(const QString &instructions = QStringLiteral("Be brief."),
-                             const QString &prompt = QStringLiteral("What is the total?"))
+    // respond(), waited for on this thread's event loop; `written` gets
+    // each text written so far.
+    OnDeviceAI::Response ask(const OnDeviceAI::Job &job = OnDeviceAI::nameJob(), QStringList *written = nullptr)
     {
         std::optional<OnDeviceAI::Response> response;
         QObject context;
-        OnDeviceAI::respond(instructions, prompt, &context,
-                            [&response](const OnDeviceAI::Response &r) { response = r; });
+        OnDeviceAI::respond(
+            QStringLiteral("Be brief."), QStringLiteral("What is the total?"), job, &context,
+            [&response](const OnDeviceAI::Response &r) { response = r; },
+            [written](const QString &soFar) {
+                if (written)
+                    written->append(soFar);
+            });
         EXPECT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }, 15000));
         return response.value_or(OnDeviceAI::Response{});
     }
 
-    // The availability once the background check has had its answer.
+    // The program's state once its check of the address now set is over.
     static std::optional<QString> settledAvailability()
     {
-        std::optional<QString> message = OnDeviceAI::availabilityMessage();
-        QTest::qWaitFor([&] {
-            message = OnDeviceAI::availabilityMessage();
-            return false;
-        }, 800);
+        bool known = false;
+        QObject context;
+        LocalModel::shared().whenKnown(&context, [&known] { known = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return known; }, 10000));
         return OnDeviceAI::availabilityMessage();
     }
 };
 
-TEST_F(OnDeviceAITest, AWorkingServerAnswersOneRequestWithTheTrimmedReply)
+TEST_F(OnDeviceAITest, RequestsCarryTheirJobAndTheReplyIsTrimmed)
 {
     FakeModelServer server;
-    server.answerAsWorking("\n  The total was 42 EUR [1].  \n");
+    server.answerAsWorking("\n  Invoice Acme October  \n");
     useModelAt(server.base());
 
-    const OnDeviceAI::Response response = ask(QStringLiteral("Answer from the excerpts."), QStringLiteral("Question: total?"));
-    EXPECT_EQ(response.kind, Kind::replied);
-    EXPECT_EQ(response.text, QStringLiteral("The total was 42 EUR [1]."));
-
-    const FakeModelServer::Request &chat = server.requests().constLast();
-    EXPECT_EQ(chat.method, "POST");
-    EXPECT_EQ(chat.path, "/v1/chat/completions");
-    const QJsonObject body = QJsonDocument::fromJson(chat.body).object();
+    const OnDeviceAI::Response name = ask(OnDeviceAI::nameJob());
+    EXPECT_EQ(name.kind, Kind::replied);
+    EXPECT_EQ(name.text, QStringLiteral("Invoice Acme October"));
+    const QJsonObject body = server.requestsTo("/v1/chat/completions").constLast().json();
     EXPECT_EQ(body.value("model").toString(), QStringLiteral("tiny-model"));
+    EXPECT_EQ(body.value("stream").toBool(true), false);
+    EXPECT_EQ(body.value("max_tokens").toInt(), 32);
+    EXPECT_EQ(body.value("stop").toArray(), QJsonArray{QStringLiteral("\n")});
+    EXPECT_TRUE(body.value("temperature").isDouble());
     const QJsonArray messages = body.value("messages").toArray();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0].toObject().value("role").toString(), QStringLiteral("system"));
-    EXPECT_EQ(messages[0].toObject().value("content").toString(), QStringLiteral("Answer from the excerpts."));
+    EXPECT_EQ(messages[0].toObject().value("content").toString(), QStringLiteral("Be brief."));
     EXPECT_EQ(messages[1].toObject().value("role").toString(), QStringLiteral("user"));
-    EXPECT_EQ(messages[1].toObject().value("content").toString(), QStringLiteral("Question: total?"));
+    EXPECT_EQ(messages[1].toObject().value("content").toString(), QStringLiteral("What is the total?"));
 
-    // Nothing of one call is sent with the next.
-    ask(QStringLiteral("Other."), QStringLiteral("Second?"));
-    const QJsonArray second =
-        QJsonDocument::fromJson(server.requests().constLast().body).object().value("messages").toArray();
-    EXPECT_EQ(second.size(), 2);
+    // An answer is streamed: each piece shows as it comes.
+    server.answer("/v1/chat/completions",
+                  Answer::stream(FakeModelServer::streamedReply({" The total", " was 42", " EUR [1]. "})));
+    QStringList written;
+    const OnDeviceAI::Response answer = ask(OnDeviceAI::answerJob(), &written);
+    EXPECT_EQ(answer.kind, Kind::replied);
+    EXPECT_EQ(answer.ending, Ending::complete);
+    EXPECT_EQ(answer.text, QStringLiteral("The total was 42 EUR [1]."));
+    EXPECT_EQ(written, (QStringList{"The total", "The total was 42", "The total was 42 EUR [1]."}));
+    const QJsonObject streamed = server.requestsTo("/v1/chat/completions").constLast().json();
+    EXPECT_EQ(streamed.value("stream").toBool(), true);
+    EXPECT_EQ(streamed.value("max_tokens").toInt(), 400);
     EXPECT_EQ(settledAvailability(), std::nullopt);
 }
 
-TEST_F(OnDeviceAITest, AnEmptyReplyIsAnEmptyAnswer)
-{
-    FakeModelServer server;
-    server.answerAsWorking(" \n ");
-    useModelAt(server.base());
-    const OnDeviceAI::Response response = ask();
-    EXPECT_EQ(response.kind, Kind::replied);
-    EXPECT_EQ(response.text, QString());
-}
-
-TEST_F(OnDeviceAITest, WithoutAnAddressTheDeviceIsNotEligible)
-{
-    qunsetenv("VantrelloModelURL");
-    EXPECT_EQ(OnDeviceAI::availabilityMessage(), notEligible);
-    const OnDeviceAI::Response response = ask();
-    EXPECT_EQ(response.kind, Kind::unavailable);
-    EXPECT_EQ(response.text, notEligible);
-}
-
-TEST_F(OnDeviceAITest, UnusableServersGiveTheirSentence)
+// What a server answers, and what the caller is told.
+TEST_F(OnDeviceAITest, EachServerAnswerHasItsOutcome)
 {
     struct Case
     {
         const char *label;
-        FakeModelServer::Answer models;
-        QString sentence;
-    };
-    const Case cases[] = {
-        {"model still loading", {503, R"({"error":{"message":"Loading model"}})", 0, {}}, notReady},
-        {"server error", {500, "{}", 0, {}}, notNow},
-        {"not the expected JSON", {200, "<html>hello</html>", 0, {}}, notNow},
-        {"too slow to say", {200, "{\"data\":[]}", 4000, {}}, notNow},
-    };
-    for (const Case &c : cases) {
-        FakeModelServer server;
-        server.answer("/v1/models", c.models);
-        useModelAt(server.base());
-        const OnDeviceAI::Response response = ask();
-        EXPECT_EQ(response.kind, Kind::unavailable) << c.label;
-        EXPECT_EQ(response.text, c.sentence) << c.label;
-        EXPECT_EQ(settledAvailability(), c.sentence) << c.label;
-        for (const FakeModelServer::Request &request : server.requests())
-            EXPECT_NE(request.path, "/v1/chat/completions") << c.label;
-    }
-}
-
-TEST_F(OnDeviceAITest, ARefusedConnectionIsNotAvailableRightNow)
-{
-    QString base;
-    {
-        FakeModelServer closed;
-        base = closed.base();
-    }
-    useModelAt(base);
-    const OnDeviceAI::Response response = ask();
-    EXPECT_EQ(response.kind, Kind::unavailable);
-    EXPECT_EQ(response.text, notNow);
-    EXPECT_EQ(settledAvailability(), notNow);
-}
-
-TEST_F(OnDeviceAITest, FailedGenerationsAreFailuresWithADescription)
-{
-    struct Case
-    {
-        const char *label;
-        FakeModelServer::Answer chat;
+        std::function<void(FakeModelServer &)> serve;
         Kind kind;
         QString text;
+        Ending ending = Ending::complete;
     };
+    const auto chat = [](Answer answer) {
+        return [answer](FakeModelServer &server) {
+            server.answerAsWorking("unused");
+            server.answer("/v1/chat/completions", answer);
+        };
+    };
+    const auto stream = [](QList<QByteArray> events, bool complete = true) {
+        return Answer::stream(std::move(events), 5, complete);
+    };
+    const QByteArray overflow =
+        "request (276 tokens) exceeds the available context size (256 tokens), try increasing it";
     const Case cases[] = {
-        {"server error", {500, R"({"error":"boom"})", 0, {}}, Kind::failed,
+        {"stream ends with [DONE]", chat(stream(FakeModelServer::streamedReply({"It is ", "in [2]."}))), Kind::replied,
+         QStringLiteral("It is in [2].")},
+        {"stream stops at the token limit", chat(stream(FakeModelServer::streamedReply({"On and ", "on"}, "length"))),
+         Kind::replied, QStringLiteral("On and on"), Ending::cutOff},
+        {"stream closed mid-answer", chat(stream(FakeModelServer::streamedReply({"It is", " in"}, "", false), false)),
+         Kind::replied, QStringLiteral("It is in"), Ending::brokeOff},
+        {"stream closed before any text", chat(stream({": ping\n\n"}, false)), Kind::failed,
+         QStringLiteral("The language model's answer broke off.")},
+        {"error event in the stream",
+         chat(stream({"data: " + FakeModelServer::errorBody("the model crashed", 500) + "\n\n"})), Kind::failed,
+         QStringLiteral("The language model answered with an error: the model crashed")},
+        {"a whole reply despite the stream", chat({200, FakeModelServer::chatReply("Whole.")}), Kind::replied,
+         QStringLiteral("Whole.")},
+        {"context overflow keeps the server's words", chat({400, FakeModelServer::errorBody(overflow)}), Kind::failed,
+         QStringLiteral("The language model answered with an error: ") + QString::fromUtf8(overflow)},
+        {"error without words", chat({500, "{}"}), Kind::failed,
          QStringLiteral("The language model answered with an error (HTTP 500).")},
-        {"redirect not followed", {302, "", 0, "Location: http://127.0.0.1:1/elsewhere\r\n"}, Kind::failed,
+        {"redirect not followed", chat({302, "", 0, "Location: http://127.0.0.1:1/elsewhere\r\n"}), Kind::failed,
          QStringLiteral("The language model answered with an error (HTTP 302).")},
-        {"not JSON", {200, "not json at all", 0, {}}, Kind::failed,
+        {"chat wants a key", chat({401, FakeModelServer::errorBody("Invalid API Key", 401)}), Kind::unavailable,
+         wantsKey},
+        {"loading after all", chat({503, FakeModelServer::errorBody("Loading model", 503)}), Kind::unavailable,
+         notReady},
+        {"not JSON", chat({200, "<html>hello</html>"}), Kind::failed,
          QStringLiteral("The language model's reply couldn't be read.")},
-        {"JSON without a reply", {200, R"({"choices":[]})", 0, {}}, Kind::failed,
-         QStringLiteral("The language model's reply couldn't be read.")},
-        {"over a mebibyte", {200, FakeModelServer::chatReply(QByteArray(1100 * 1024, 'a')), 0, {}}, Kind::failed,
+        {"over a mebibyte", chat(stream(FakeModelServer::streamedReply(QList<QByteArray>(12, QByteArray(100'000, 'a'))))),
+         Kind::failed,
          QStringLiteral("The language model's reply was too long.")},
-        {"slow reply", {200, FakeModelServer::chatReply("late"), 3000, {}}, Kind::failed,
+        {"slow reply", chat({200, FakeModelServer::chatReply("late"), 3000}), Kind::failed,
          QStringLiteral("The language model took too long to answer.")},
-        {"loading after all", {503, "{}", 0, {}}, Kind::unavailable, notReady},
+        {"model list wants a key",
+         [](FakeModelServer &server) { server.answer("/v1/models", {401, FakeModelServer::errorBody("no key", 401)}); },
+         Kind::unavailable, wantsKey},
+        {"model still loading",
+         [](FakeModelServer &server) {
+             server.answer("/v1/models", {503, R"({"error":{"code":503,"message":"Loading model"}})"});
+         },
+         Kind::unavailable, notReady},
+        {"Ollama without a model", [](FakeModelServer &server) { server.answerAsOllama({}); }, Kind::unavailable,
+         pullOne},
+        {"Ollama with embedding models only",
+         [](FakeModelServer &server) { server.answerAsOllama({"nomic-embed-text:latest", "all-minilm"}); },
+         Kind::unavailable, pullOne},
+        {"another server with an empty list",
+         [](FakeModelServer &server) { server.answer("/v1/models", {200, R"({"object":"list","data":[]})"}); },
+         Kind::unavailable, QStringLiteral("The local model server has no model to answer with.")},
+        {"not a model server",
+         [](FakeModelServer &server) { server.answer("/v1/models", {200, "<html>hello</html>"}); },
+         Kind::unavailable, notNow},
+        {"too slow to say",
+         [](FakeModelServer &server) { server.answer("/v1/models", {200, FakeModelServer::ollamaModels({"m"}), 4000}); },
+         Kind::unavailable, notNow},
     };
-    OnDeviceAI::setTimeouts(2000, 1000);
+    OnDeviceAI::setTimeouts(2000, 1500, 1000);
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
         FakeModelServer server;
-        server.answerAsWorking("unused");
-        server.answer("/v1/chat/completions", c.chat);
+        c.serve(server);
         useModelAt(server.base());
-        const OnDeviceAI::Response response = ask();
-        EXPECT_EQ(response.kind, c.kind) << c.label;
-        EXPECT_EQ(response.text, c.text) << c.label;
+        const OnDeviceAI::Response response = ask(OnDeviceAI::answerJob());
+        EXPECT_EQ(response.kind, c.kind);
+        EXPECT_EQ(response.text, c.text);
+        EXPECT_EQ(response.ending, c.ending);
+        // The views say the same at once.
+        if (c.kind == Kind::unavailable) {
+            EXPECT_EQ(OnDeviceAI::availabilityMessage(), c.text);
+        }
     }
+}
+
+TEST_F(OnDeviceAITest, TheModelIsTheOneChosenOrTheFirstThatCanChat)
+{
+    FakeModelServer server;
+    server.answerAsOllama({"nomic-embed-text:latest", "odd-one", "llama3.2:latest"});
+    server.answerBy("/v1/chat/completions", [](const FakeModelServer::Request &request) {
+        const QString model = request.json().value("model").toString();
+        if (model == QLatin1String("odd-one"))
+            return Answer{400, FakeModelServer::errorBody("\"odd-one\" does not support chat")};
+        return Answer{200, FakeModelServer::chatReply("from " + model.toUtf8())};
+    });
+    useModelAt(server.base());
+
+    // Embedding models are skipped by name; one that says it cannot chat is
+    // skipped once it said so.
+    EXPECT_EQ(ask().text, QStringLiteral("from llama3.2:latest"));
+    EXPECT_EQ(server.requestsTo("/v1/chat/completions").size(), 2);
+    EXPECT_EQ(LocalModel::shared().serverKind(), QStringLiteral("Ollama"));
+    EXPECT_EQ(ask().text, QStringLiteral("from llama3.2:latest"));
+    EXPECT_EQ(server.requestsTo("/v1/chat/completions").size(), 3);
+
+    qputenv("VantrelloModelName", "mistral");
+    qputenv("VantrelloModelKey", "s3cret");
+    // A new address (the same server): checked again.
+    qputenv("VantrelloModelURL", QStringLiteral("http://localhost:%1/v1").arg(server.port()).toUtf8());
+    EXPECT_EQ(ask().text, QStringLiteral("from mistral"));
+    for (const FakeModelServer::Request &request : server.requests().mid(server.requests().size() - 2))
+        EXPECT_EQ(request.authorization, QByteArray("Bearer s3cret")) << request.path.constData();
+}
+
+TEST_F(OnDeviceAITest, WithoutAnAddressTheUsualServersAreLookedFor)
+{
+    QString closed;
+    {
+        FakeModelServer gone;
+        closed = gone.base();
+    }
+    FakeModelServer llama;
+    llama.answer("/v1/models", {200, FakeModelServer::llamaServerModels("qwen2.5-0.5b")});
+    struct Case
+    {
+        const char *label;
+        QStringList servers;
+        LocalModel::State state;
+        QString base;
+        QString line;
+    };
+    for (const Case &c : {
+             Case{"none to look for", {}, LocalModel::State::unavailable, QString(), notEligible},
+             Case{"none answers", {closed}, LocalModel::State::unavailable, QString(), notEligible},
+             Case{"the second answers", {closed, llama.base()}, LocalModel::State::available, llama.base(),
+                  QStringLiteral("Using “qwen2.5-0.5b” from llama-server at %1.").arg(llama.base())},
+         }) {
+        SCOPED_TRACE(c.label);
+        LocalModel model(c.servers);
+        EXPECT_EQ(model.state(), LocalModel::State::checking);
+        EXPECT_EQ(model.availabilityMessage(), QStringLiteral("Checking…"));
+        QSignalSpy changed(&model, &LocalModel::stateChanged);
+        model.check();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 5000));
+        EXPECT_EQ(model.state(), c.state);
+        EXPECT_EQ(model.base(), c.base);
+        EXPECT_EQ(model.serverLine(), c.line);
+    }
+}
+
+// A server that was down is looked at again before the next question, and
+// a view on screen sees it come and go.
+TEST_F(OnDeviceAITest, TheStateFollowsAServerThatComesAndGoes)
+{
+    FakeModelServer server;
+    server.answerAsWorking("Back again.");
+    server.stop();
+    useModelAt(server.base());
+    EXPECT_EQ(ask().text, notNow);
+    ASSERT_TRUE(server.resume());
+    const OnDeviceAI::Response again = ask();
+    EXPECT_EQ(again.kind, Kind::replied);
+    EXPECT_EQ(again.text, QStringLiteral("Back again."));
+
+    qunsetenv("VantrelloModelURL");
+    LocalModel model({server.base()});
+    model.setIntervals(5000, 1000, 50);
+    QObject view;
+    model.follow(&view);
+    QEvent show(QEvent::Show);
+    QCoreApplication::sendEvent(&view, &show);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state() == LocalModel::State::available; }, 5000));
+    server.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state() == LocalModel::State::unavailable; }, 5000));
+    EXPECT_EQ(model.message(), notEligible);
+    // Hidden: nobody looks, nothing is checked.
+    QEvent hide(QEvent::Hide);
+    QCoreApplication::sendEvent(&view, &hide);
+    ASSERT_TRUE(server.resume());
+    const int connections = server.connections();
+    QTest::qWait(300);
+    EXPECT_EQ(server.connections(), connections);
+}
+
+TEST_F(OnDeviceAITest, ACancelledAnswerClosesItsConnection)
+{
+    FakeModelServer server;
+    server.answerAsWorking("unused");
+    QList<QByteArray> pieces(200, " word");
+    server.answer("/v1/chat/completions", Answer::stream(FakeModelServer::streamedReply(pieces), 20));
+    useModelAt(server.base());
+    bool done = false;
+    QStringList written;
+    auto context = std::make_unique<QObject>();
+    OnDeviceAI::respond(
+        QStringLiteral("Be brief."), QStringLiteral("Go on."), OnDeviceAI::answerJob(), context.get(),
+        [&done](const OnDeviceAI::Response &) { done = true; }, [&written](const QString &w) { written.append(w); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() >= 3; }, 10000));
+    context.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.streamsClosedByClient() == 1; }, 5000));
+    QTest::qWait(100);
+    EXPECT_FALSE(done);
 }
 
 TEST_F(OnDeviceAITest, AddressesOffThisMachineAreNeverContacted)

@@ -8,7 +8,7 @@
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
-#include "Vantrello/search/OnDeviceAI.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
@@ -84,13 +84,12 @@ QWidget *page(QVBoxLayout *&column, int spacing, bool centred)
 } // namespace
 
 OnboardingSheet::OnboardingSheet(LibraryStore &store, Defaults &defaults, SettingsWindow::Hooks hooks,
-                                 std::function<std::optional<QString>()> modelAvailability,
-                                 std::function<void()> onFinish, QWidget *parent)
+                                 LocalModel &model, std::function<void()> onFinish, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
     , m_defaults(defaults)
     , m_hooks(std::move(hooks))
-    , m_modelAvailability(std::move(modelAvailability))
+    , m_model(model)
     , m_onFinish(std::move(onFinish))
     , m_launchAtLogin(m_hooks.loginItemEnabled())
     , m_pages(new QStackedWidget)
@@ -113,6 +112,11 @@ OnboardingSheet::OnboardingSheet(LibraryStore &store, Defaults &defaults, Settin
     m_primary->setDefault(true);
     setFixedSize(620, 520);
     showStep();
+    // The model's line says what the model is now: a server started or
+    // stopped while the sheet is open changes it.
+    connect(&m_model, &LocalModel::stateChanged, this, &OnboardingSheet::showModelStatus);
+    m_model.follow(m_modelStatus);
+    showModelStatus();
 }
 
 void OnboardingSheet::presentIfNeeded(QWidget *window, LibraryStore &store, Defaults &defaults)
@@ -120,7 +124,7 @@ void OnboardingSheet::presentIfNeeded(QWidget *window, LibraryStore &store, Defa
     const QString key = QStringLiteral("onboarded");
     if (defaults.boolValue(key, false))
         return;
-    auto *sheet = new OnboardingSheet(store, defaults, SettingsWindow::programHooks(), &OnDeviceAI::availabilityMessage,
+    auto *sheet = new OnboardingSheet(store, defaults, SettingsWindow::programHooks(), LocalModel::shared(),
                                       [&defaults, key] { defaults.setValue(key, true); }, window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
@@ -134,6 +138,11 @@ QString OnboardingSheet::modelStatus(const std::optional<QString> &availabilityM
     if (availabilityMessage->isEmpty())
         return QStringLiteral("Not available on this computer.");
     return *availabilityMessage;
+}
+
+void OnboardingSheet::showModelStatus()
+{
+    m_modelStatus->setText(modelStatus(m_model.availabilityMessage()));
 }
 
 QWidget *OnboardingSheet::welcomePage()
@@ -271,7 +280,6 @@ QWidget *OnboardingSheet::bottomBar()
 void OnboardingSheet::showEvent(QShowEvent *event)
 {
     loadCandidates();
-    m_modelStatus->setText(modelStatus(m_modelAvailability ? m_modelAvailability() : std::nullopt));
     QDialog::showEvent(event);
 }
 

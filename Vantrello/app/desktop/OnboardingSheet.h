@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class LocalModel;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -28,19 +29,19 @@ class OnboardingSheet : public QDialog
     Q_OBJECT
 
 public:
-    // `modelAvailability` gives why written answers are unavailable, or
-    // nothing when the model can be used. `store` and `defaults` must
-    // outlive the sheet.
-    OnboardingSheet(LibraryStore &store, Defaults &defaults, SettingsWindow::Hooks hooks,
-                    std::function<std::optional<QString>()> modelAvailability, std::function<void()> onFinish,
-                    QWidget *parent = nullptr);
+    // The extras page shows `model`'s state as it changes. `store`,
+    // `defaults` and `model` must outlive the sheet.
+    OnboardingSheet(LibraryStore &store, Defaults &defaults, SettingsWindow::Hooks hooks, LocalModel &model,
+                    std::function<void()> onFinish, QWidget *parent = nullptr);
 
     // While "onboarded" is not true, shows the sheet over `window` (modal to
     // it); finishing sets "onboarded" to true.
     static void presentIfNeeded(QWidget *window, LibraryStore &store, Defaults &defaults);
 
-    // The model status line of the extras page.
+    // The model status line of the extras page, from the state's sentence
+    // (LocalModel::availabilityMessage(): "Checking…" until it is known).
     static QString modelStatus(const std::optional<QString> &availabilityMessage);
+    QLabel *modelStatusLabel() const { return m_modelStatus; }
 
     int step() const { return m_step; }
     const QStringList &candidates() const { return m_candidates; }
@@ -67,11 +68,12 @@ private:
     void setStep(int step);
     void showFolders();
     void showStep();
+    void showModelStatus();
 
     LibraryStore &m_store;
     Defaults &m_defaults;
     SettingsWindow::Hooks m_hooks;
-    std::function<std::optional<QString>()> m_modelAvailability;
+    LocalModel &m_model;
     std::function<void()> m_onFinish;
     int m_step = 0;
     QStringList m_candidates;

@@ -4,6 +4,7 @@
 #include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -58,6 +59,7 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
                                        SettingsWindow::Hooks hooks, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_model(hooks.localModel ? *hooks.localModel : LocalModel::shared())
     , m_app(app)
     , m_defaults(defaults)
     , m_hooks(std::move(hooks))
@@ -80,7 +82,7 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
     });
     form->addRow(QStringLiteral("Thumbnail size"), m_tileSize);
 
-    m_readText = new QCheckBox(QStringLiteral("Read text in images and PDFs (on-device)"));
+    m_readText = new QCheckBox(QStringLiteral("Read text in images and PDFs (on this computer)"));
     m_readText->setChecked(store.textIndex().enabled());
     connect(m_readText, &QCheckBox::toggled, this, [this](bool on) { m_store.textIndex().setEnabled(on); });
     connect(&store.textIndex(), &TextIndex::enabledChanged, m_readText, [this] {
@@ -88,7 +90,21 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
         m_readText->setChecked(m_store.textIndex().enabled());
     });
     form->addRow(m_readText);
-    form->addRow(caption(QStringLiteral("Uses on-device text recognition (tesseract). Nothing leaves this computer.")));
+    form->addRow(caption(QStringLiteral("Text is recognised by tesseract on this computer. Nothing leaves it.")));
+
+    m_modelLine = new QLabel;
+    m_modelLine->setObjectName(QStringLiteral("modelLine"));
+    m_modelLine->setTextFormat(Qt::PlainText);
+    m_modelLine->setWordWrap(true);
+    // A row of its own: a wrapped text beside a row title is not given the
+    // height of its lines.
+    form->addRow(m_modelLine);
+    form->addRow(caption(QStringLiteral(
+        "Vantrello looks for Ollama (port 11434), then llama-server (port 8080) on this computer. To use another "
+        "server or model, start Vantrello with VantrelloModelURL or VantrelloModelName set (see the README).")));
+    connect(&m_model, &LocalModel::stateChanged, this, &SettingsGeneralTab::showModel);
+    m_model.follow(m_modelLine);
+    showModel();
 
     m_launchAtLogin = new QCheckBox(QStringLiteral("Open at login"));
     m_launchAtLogin->setChecked(m_hooks.loginItemEnabled());
@@ -133,6 +149,11 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
     showReminder();
+}
+
+void SettingsGeneralTab::showModel()
+{
+    m_modelLine->setText(QStringLiteral("Local model: ") + m_model.serverLine());
 }
 
 QWidget *SettingsGeneralTab::lookPicker()

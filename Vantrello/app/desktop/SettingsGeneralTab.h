@@ -4,13 +4,15 @@
 
 #include <QWidget>
 
+class LocalModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
 
-// GeneralSettings: look, thumbnail size, text reading, login item, the
+// GeneralSettings: look, thumbnail size, text reading, the local model in
+// use (followed as it changes), login item, the
 // weekly reminder and its day and hour, the shelf's edge drag, the two
 // shortcuts, and the rescan and re-read buttons. Main thread only.
 class SettingsGeneralTab : public QWidget
@@ -32,8 +34,10 @@ private:
     void setLaunchAtLogin(bool enabled);
     void showLook();
     void showReminder();
+    void showModel();
 
     LibraryStore &m_store;
+    LocalModel &m_model;
     AppState &m_app;
     Defaults &m_defaults;
     SettingsWindow::Hooks m_hooks;
@@ -41,6 +45,7 @@ private:
     QPushButton *m_minimal = nullptr;
     QSlider *m_tileSize = nullptr;
     QCheckBox *m_readText = nullptr;
+    QLabel *m_modelLine = nullptr;
     QCheckBox *m_launchAtLogin = nullptr;
     QCheckBox *m_reminder = nullptr;
     QWidget *m_reminderPickers = nullptr;

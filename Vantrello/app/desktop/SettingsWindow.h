@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class LocalModel;
 class AppState;
 class Defaults;
 class LibraryStore;
@@ -38,6 +39,9 @@ public:
         // on failure.
         std::function<bool()> loginItemEnabled;
         std::function<std::optional<QString>(bool)> setLoginItem;
+        // The local model whose state the General tab shows; nullptr: the
+        // program's (LocalModel::shared()).
+        LocalModel *localModel = nullptr;
     };
     static Hooks programHooks();
 

@@ -12,6 +12,7 @@
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/OnDeviceAI.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -148,6 +149,15 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
 
     connect(m_model, &RenameRowsModel::rowsEdited, this, &RenameSheet::updateControls);
     connect(&m_renamer.operation(), &FileOperation::progressChanged, this, &RenameSheet::renderWork);
+    if (LocalModel *live = m_naming.liveState) {
+        // The "From Contents" description follows the model as it comes and goes.
+        m_naming.modelAvailable = live->state() == LocalModel::State::available;
+        connect(live, &LocalModel::stateChanged, this, [this, live] {
+            m_naming.modelAvailable = live->state() == LocalModel::State::available;
+            updateControls();
+        });
+        live->follow(this);
+    }
     updateControls();
     startPreviewTask();
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHash>
 
+class LocalModel;
 class LibraryStore;
 class QAbstractButton;
 class QCheckBox;
@@ -45,6 +46,7 @@ public:
     {
         NamingModel model;       // empty or unavailable: names come from the text alone
         bool modelAvailable = false;
+        LocalModel *liveState = nullptr; // when set, modelAvailable follows it
     };
 
     RenameSheet(const QList<FileItem> &items, LibraryStore &store, Renamer &renamer, Naming naming,

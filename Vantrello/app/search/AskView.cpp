@@ -1,5 +1,6 @@
 #include "Vantrello/app/search/AskView.h"
 
+#include "Vantrello/app/search/GrowingText.h"
 #include "Vantrello/app/search/SourceRow.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
@@ -7,6 +8,7 @@
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -76,11 +78,13 @@ QWidget *symbolLine(const QString &symbol, QLabel *label, QWidget *parent)
 
 } // namespace
 
-AskView::AskView(AskModel &model, const QStringList &examples, LibraryStore &store, AppState &app, QWidget *parent)
+AskView::AskView(AskModel &model, const QStringList &examples, LibraryStore &store, AppState &app,
+                 LocalModel &localModel, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_store(store)
     , m_app(app)
+    , m_localModel(localModel)
 {
     setObjectName(QStringLiteral("askPage"));
     QScrollArea *scroll = pageScrollArea(this);
@@ -118,9 +122,13 @@ AskView::AskView(AskModel &model, const QStringList &examples, LibraryStore &sto
     for (auto signal : {&TextIndex::isRunningChanged, &TextIndex::processedChanged, &TextIndex::totalChanged})
         connect(&index, signal, this, &AskView::updateReadingBanner);
 
+    connect(&m_localModel, &LocalModel::stateChanged, this, &AskView::updateModelStatus);
+    m_localModel.follow(m_modelStatus);
+
     m_field->setText(m_model.draft());
     updateButton();
     updateReadingBanner();
+    updateModelStatus();
     updateSources();
     updateAnswerArea();
 }
@@ -210,6 +218,12 @@ QWidget *AskView::makeExamples(const QStringList &examples)
     QWidget *banner = symbolLine(QStringLiteral("hourglass"), m_readingBanner, area);
     banner->setObjectName(QStringLiteral("readingBannerRow"));
     layout->addWidget(banner);
+    m_modelStatus = new QLabel(area);
+    m_modelStatus->setObjectName(QStringLiteral("modelStatus"));
+    m_modelStatus->setTextFormat(Qt::PlainText);
+    QWidget *status = symbolLine(QStringLiteral("info.circle"), m_modelStatus, area);
+    status->setObjectName(QStringLiteral("modelStatusRow"));
+    layout->addWidget(status);
     return area;
 }
 
@@ -238,10 +252,9 @@ QWidget *AskView::makeAnswerArea()
     m_answerBox = new RoundedBox(QPalette::Highlight, 0.12, area);
     auto *answerLayout = new QVBoxLayout(m_answerBox);
     answerLayout->setContentsMargins(16, 16, 16, 16);
-    m_answerText = plainLabel(QString(), m_answerBox, QStringLiteral("answerText"));
-    m_answerText->setWordWrap(true);
+    m_answerText = new GrowingText(m_answerBox);
+    m_answerText->setObjectName(QStringLiteral("answerText"));
     m_answerText->setFont(scaledFont(font(), title3Scale));
-    m_answerText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     answerLayout->addWidget(m_answerText);
     layout->addWidget(m_answerBox);
 
@@ -297,6 +310,17 @@ void AskView::updateReadingBanner()
     m_readingBanner->parentWidget()->setVisible(index.isRunning());
 }
 
+void AskView::updateModelStatus()
+{
+    // Shown only while the model cannot write answers: what the user would
+    // otherwise learn from the note of their first question.
+    const std::optional<QString> message = m_localModel.availabilityMessage();
+    m_modelStatus->setText(m_localModel.state() == LocalModel::State::checking
+                               ? QStringLiteral("Checking for the local model…")
+                               : message.value_or(QString()));
+    m_modelStatus->parentWidget()->setVisible(message.has_value());
+}
+
 void AskView::updateAnswerArea()
 {
     const bool asked = !m_model.question().isEmpty();
@@ -307,7 +331,12 @@ void AskView::updateAnswerArea()
     m_progressRow->setVisible(thinking);
     m_progressText->setText(m_model.passages().isEmpty() ? QStringLiteral("Looking through your files…")
                                                          : QStringLiteral("Writing an answer…"));
-    m_answerBox->setVisible(!thinking && m_model.answer().has_value());
+    // While the model writes, its answer so far is shown as it grows; it can
+    // be selected once written (a selectable text is laid out anew, whole,
+    // with each piece).
+    m_answerBox->setVisible(m_model.answer().has_value());
+    m_answerText->setTextInteractionFlags(thinking ? Qt::NoTextInteraction
+                                                   : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_answerText->setText(m_model.answer().value_or(QString()));
     m_noteRow->setVisible(!thinking && m_model.note().has_value());
     m_noteText->setText(m_model.note().value_or(QString()));

@@ -5,6 +5,7 @@
 
 class AppState;
 class AskModel;
+class LocalModel;
 class LibraryStore;
 class QAbstractButton;
 class QLabel;
@@ -14,21 +15,24 @@ class QVBoxLayout;
 
 // The Ask page: a question field, the example questions until a first
 // question is asked, then the question's answer area (progress, answer, note,
-// sources). Shows `model` as it changes; every question goes through
-// AskModel::ask, which never blocks the window. Main thread; the store, the
-// state and the model must outlive the page.
+// sources). Shows `model` as it changes, the answer as the language model
+// writes it, and, until a first question, the language model's state as it
+// changes (`localModel`); every question goes through AskModel::ask, which
+// never blocks the window. Main thread; the store, the state and both models
+// must outlive the page.
 class AskView : public QWidget
 {
     Q_OBJECT
 
 public:
     AskView(AskModel &model, const QStringList &examples, LibraryStore &store, AppState &app,
-            QWidget *parent = nullptr);
+            LocalModel &localModel, QWidget *parent = nullptr);
 
     QLineEdit *questionField() const { return m_field; }
     QAbstractButton *askButton() const { return m_askButton; }
     QWidget *exampleQuestions() const { return m_examples; }
     QLabel *readingBanner() const { return m_readingBanner; }
+    QLabel *modelStatus() const { return m_modelStatus; }
     QWidget *answerArea() const { return m_answerArea; }
     QLabel *progressText() const { return m_progressText; }
     QLabel *answerText() const { return m_answerText; }
@@ -48,17 +52,20 @@ private:
     void askDraft();
     void updateButton();
     void updateReadingBanner();
+    void updateModelStatus();
     void updateAnswerArea();
     void updateSources();
 
     AskModel &m_model;
     LibraryStore &m_store;
     AppState &m_app;
+    LocalModel &m_localModel;
     QLineEdit *m_field = nullptr;
     QAbstractButton *m_askButton = nullptr;
     QProgressBar *m_fieldProgress = nullptr;
     QWidget *m_examples = nullptr;
     QLabel *m_readingBanner = nullptr;
+    QLabel *m_modelStatus = nullptr;
     QWidget *m_answerArea = nullptr;
     QLabel *m_questionLabel = nullptr;
     QWidget *m_progressRow = nullptr;

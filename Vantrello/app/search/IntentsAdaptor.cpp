@@ -8,6 +8,9 @@
 #include <QDBusServiceWatcher>
 #include <QUrl>
 
+// The introspection data states the ask limit in words of its own.
+static_assert(Intents::askLimitSeconds == 120, "update RepliesWithinSeconds in IntentsAdaptor.h and the README");
+
 namespace {
 
 QString fileUrl(const QString &path)

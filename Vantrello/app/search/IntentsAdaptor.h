@@ -13,7 +13,10 @@ class Intents;
 //   FindFiles(s query, i limit) -> as    file URLs, newest first
 //   GetLatestDownload() -> s             a file URL
 //   SearchInVantrello(s query)           shows the search in the main window
-//   AskVantrello(s question) -> s        the reply text
+//   AskVantrello(s question) -> s        the reply text, within
+//                                        Intents::askLimitSeconds (120 s; the
+//                                        introspection says so): a caller's
+//                                        timeout should be longer
 // Failures are error replies whose message is the text the user sees. The
 // titles, prompts and phrases are annotations of the interface. Replies are
 // sent when ready (delayed replies): the slots return at once, the work runs
@@ -59,6 +62,7 @@ class IntentsAdaptor : public QDBusAbstractAdaptor
 "    </method>\n"
 "    <method name=\"AskVantrello\">\n"
 "      <annotation name=\"app.vantrello.Intent.Title\" value=\"Ask Vantrello\"/>\n"
+"      <annotation name=\"app.vantrello.Intent.RepliesWithinSeconds\" value=\"120\"/>\n"
 "      <arg name=\"question\" type=\"s\" direction=\"in\">\n"
 "        <annotation name=\"app.vantrello.Intent.Title\" value=\"Question\"/>\n"
 "        <annotation name=\"app.vantrello.Intent.Prompt\" value=\"What would you like to know?\"/>\n"

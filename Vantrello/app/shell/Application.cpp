@@ -24,6 +24,7 @@
 #include "Vantrello/platform/ToolkitWarmUp.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "Vantrello/store/ProgramServices.h"
@@ -112,6 +113,9 @@ void Application::start()
         });
     m_store.startWatching();
     QTimer::singleShot(0, &m_store, [this] { m_store.refresh(); });
+    // The language model's state is looked up at once, so that the welcome
+    // sheet and the first question find it known.
+    LocalModel::shared();
     ShelfController::shared().watchEdgeDrags(Defaults::shared());
     m_hotKey = std::make_unique<HotKey>(quickSearchKey, [this] {
         QMetaObject::invokeMethod(this, &Application::toggleQuickSearchPanel, Qt::QueuedConnection);

@@ -16,6 +16,7 @@
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/fileops/FileNames.h"
 #include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/QueryText.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "Vantrello/store/ProgramServices.h"
@@ -140,7 +141,7 @@ QWidget *DetailRouter::makePage(const DetailRoute &route)
     case DetailRoute::Page::location:
         return new LocationView(route.argument, m_store, m_app, this);
     case DetailRoute::Page::ask:
-        return new AskView(programAskModel(), AskModel::exampleQuestions(), m_store, m_app, this);
+        return new AskView(programAskModel(), AskModel::exampleQuestions(), m_store, m_app, LocalModel::shared(), this);
     case DetailRoute::Page::duplicates:
         return new DuplicatesView(m_store, m_app, this);
     case DetailRoute::Page::cleanup:

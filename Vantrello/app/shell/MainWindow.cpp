@@ -10,6 +10,7 @@
 #include "Vantrello/app/shell/UndoNotice.h"
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "Vantrello/store/ProgramServices.h"
 
@@ -183,7 +184,7 @@ void MainWindow::updateRenameSheet()
         return;
     m_renameShown = *items;
     m_renameSheet.open(new RenameSheet(*items, m_store, Renamer::shared(),
-                                       RenameSheet::Naming{programNamingModel(), namingModelAvailable()}, this));
+                                       RenameSheet::Naming{programNamingModel(), namingModelAvailable(), &LocalModel::shared()}, this));
 }
 
 void MainWindow::updateAlert()

@@ -2,7 +2,8 @@
 
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Format.h"
-#include "Vantrello/search/OnDeviceAI.h"
+#include "Vantrello/search/LocalModel.h"
+#include "support/FakeModelServer.h"
 #include "app/PaletteScreenshots.h"
 #include "store/StoreFixture.h"
 
@@ -42,6 +43,7 @@ protected:
     void TearDown() override
     {
         m_sheet.reset();
+        m_model.reset();
         // Finishing applies the reminder choice on a later turn, with this
         // test's settings: it runs before they go.
         QCoreApplication::sendPostedEvents();
@@ -50,8 +52,7 @@ protected:
 
     OnboardingSheet &sheet()
     {
-        m_sheet = std::make_unique<OnboardingSheet>(
-            *m_store, *m_defaults, m_hooks, [this] { return m_model; }, [this] { ++m_finished; });
+        m_sheet = std::make_unique<OnboardingSheet>(*m_store, *m_defaults, m_hooks, *m_model, [this] { ++m_finished; });
         m_sheet->show();
         return *m_sheet;
     }
@@ -70,7 +71,13 @@ protected:
 
     SettingsWindow::Hooks m_hooks;
     std::unique_ptr<OnboardingSheet> m_sheet;
-    std::optional<QString> m_model;
+    // The model's state, looking at this test's own server only.
+    FakeModelServer m_server;
+    std::unique_ptr<LocalModel> m_model = [this] {
+        auto model = std::make_unique<LocalModel>(QStringList{m_server.base()});
+        model->setIntervals(5000, 1000, 50);
+        return model;
+    }();
     QStringList m_picked;
     bool m_loginItem = false;
     QList<bool> m_loginChanges;
@@ -236,29 +243,50 @@ TEST_F(OnboardingSheetTest, FinishingWithChangedExtras)
     EXPECT_TRUE(waitFor([&] { return m_scheduled == 1; }));
 }
 
-TEST_F(OnboardingSheetTest, CannotBeDismissedAndShowsTheModelStatus)
+TEST_F(OnboardingSheetTest, CannotBeDismissed)
 {
     makeStore();
-    m_model = QStringLiteral("The local model isn't available right now.");
     sheet();
     QTest::keyClick(m_sheet.get(), Qt::Key_Escape);
     EXPECT_TRUE(m_sheet->isVisible());
-    bool statusShown = false;
-    for (QLabel *label : m_sheet->findChildren<QLabel *>())
-        statusShown |= label->text() == *m_model;
-    EXPECT_TRUE(statusShown);
-
-    EXPECT_EQ(OnboardingSheet::modelStatus(std::nullopt),
-              QStringLiteral("Turned on — Ask Vantrello and smart renaming will write answers and names for you."));
     EXPECT_EQ(OnboardingSheet::modelStatus(QString()), QStringLiteral("Not available on this computer."));
+}
+
+// The model's line says what the server does now: none yet, one started
+// while the sheet is open, the same one stopped.
+TEST_F(OnboardingSheetTest, TheModelLineFollowsTheServer)
+{
+    const QString none = QStringLiteral(
+        "No local model is set up, so Vantrello shows the matching passages instead.\nTo have answers written, start "
+        "a local model server such as Ollama or llama.cpp's llama-server on this computer.");
+    const QString on =
+        QStringLiteral("Turned on — Ask Vantrello and smart renaming will write answers and names for you.");
+    m_server.answer("/v1/models", {200, FakeModelServer::llamaServerModels("qwen2.5-0.5b")});
+    m_server.stop();
+    makeStore();
+    sheet();
+    QLabel *line = m_sheet->modelStatusLabel();
+    // Not known yet is never "on".
+    EXPECT_EQ(line->text(), QStringLiteral("Checking…"));
+    primary();
+    primary();
+    ASSERT_EQ(m_sheet->step(), 2);
+    EXPECT_TRUE(waitFor([&] { return line->text() == none; }));
+
+    ASSERT_TRUE(m_server.resume());
+    EXPECT_TRUE(waitFor([&] { return line->text() == on; }));
+    grabInLightAndDark(QStringLiteral("onboarding-model-on"), [this] { return static_cast<QWidget *>(m_sheet.get()); });
+
+    m_server.stop();
+    EXPECT_TRUE(waitFor([&] { return line->text() == none; }));
 }
 
 TEST_F(OnboardingSheetTest, ScreenshotsOfTheStepsWithoutAModel)
 {
-    qunsetenv("VantrelloModelURL");
+    m_server.stop();
     makeStore();
-    m_model = OnDeviceAI::availabilityMessage();
-    ASSERT_TRUE(m_model);
+    m_model->check();
+    ASSERT_TRUE(waitFor([&] { return m_model->state() == LocalModel::State::unavailable; }));
     sheet();
     for (int step = 0; step <= 2; ++step) {
         while (m_sheet->step() < step)

@@ -7,6 +7,7 @@
 #include "Vantrello/platform/Autostart.h"
 #include "Vantrello/platform/DesktopEntry.h"
 #include "Vantrello/search/TextIndex.h"
+#include "Vantrello/search/LocalModel.h"
 #include "app/PaletteScreenshots.h"
 #include "store/StoreFixture.h"
 #include "support/FakeModelServer.h"
@@ -53,6 +54,11 @@ protected:
             QTimer::singleShot(0, context, [this, answer] { answer(m_notificationsAnswer); });
         };
         hooks.scheduleReminder = [this] { ++m_scheduled; };
+        m_modelServer.answer("/v1/models", {200, FakeModelServer::llamaServerModels("qwen2.5-0.5b")});
+        m_modelServer.stop();
+        m_model = std::make_unique<LocalModel>(QStringList{m_modelServer.base()});
+        m_model->setIntervals(5000, 1000, 100);
+        hooks.localModel = m_model.get();
         m_window = std::make_unique<SettingsWindow>(*m_store, *m_app, *m_updates, *m_defaults, hooks);
         m_window->show();
     }
@@ -60,6 +66,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
+        m_model.reset();
         StoreFixture::TearDown();
     }
 
@@ -88,6 +95,8 @@ protected:
 
     std::unique_ptr<AppState> m_app;
     std::unique_ptr<UpdateChecker> m_updates;
+    FakeModelServer m_modelServer;
+    std::unique_ptr<LocalModel> m_model;
     std::unique_ptr<SettingsWindow> m_window;
     QUrl m_feed;
     QStringList m_alerts;
@@ -110,7 +119,7 @@ TEST_F(SettingsWindowTest, FreshSettingsShowTheirDefaults)
     EXPECT_EQ(slider->value(), 140);
     EXPECT_EQ(slider->minimum(), 90);
     EXPECT_EQ(slider->maximum(), 260);
-    EXPECT_FALSE(toggle(QStringLiteral("Read text in images and PDFs (on-device)"))->isChecked());
+    EXPECT_FALSE(toggle(QStringLiteral("Read text in images and PDFs (on this computer)"))->isChecked());
     EXPECT_FALSE(toggle(QStringLiteral("Open at login"))->isChecked());
     EXPECT_FALSE(toggle(QStringLiteral("Weekly clean-up reminder"))->isChecked());
     EXPECT_FALSE(visible(find<QLabel>(QStringLiteral("Every"))));
@@ -131,6 +140,27 @@ TEST_F(SettingsWindowTest, FreshSettingsShowTheirDefaults)
     }
 }
 
+// The General tab names the model server in use as it comes and goes.
+TEST_F(SettingsWindowTest, TheLocalModelLineFollowsTheServer)
+{
+    QLabel *line = m_window->findChild<QLabel *>(QStringLiteral("modelLine"));
+    ASSERT_NE(line, nullptr);
+    const QString none = QStringLiteral(
+        "Local model: No local model is set up, so Vantrello shows the matching passages instead.\nTo have answers "
+        "written, start a local model server such as Ollama or llama.cpp's llama-server on this computer.");
+    EXPECT_TRUE(waitFor([&] { return line->text() == none; }));
+    EXPECT_TRUE(visible(find<QLabel>(QStringLiteral(
+        "Vantrello looks for Ollama (port 11434), then llama-server (port 8080) on this computer. To use another "
+        "server or model, start Vantrello with VantrelloModelURL or VantrelloModelName set (see the README)."))));
+    ASSERT_TRUE(m_modelServer.resume());
+    EXPECT_TRUE(waitFor([&] {
+        return line->text()
+               == QStringLiteral("Local model: Using “qwen2.5-0.5b” from llama-server at %1.").arg(m_modelServer.base());
+    }));
+    m_modelServer.stop();
+    EXPECT_TRUE(waitFor([&] { return line->text() == none; }));
+}
+
 TEST_F(SettingsWindowTest, ControlsWriteTheirSettings)
 {
     QTest::mouseClick(button(QStringLiteral("Minimal")), Qt::LeftButton);
@@ -142,10 +172,10 @@ TEST_F(SettingsWindowTest, ControlsWriteTheirSettings)
     only<QSlider>(tab(0))->setValue(200);
     EXPECT_EQ(m_defaults->doubleValue(QStringLiteral("tileSize"), 0), 200);
 
-    toggle(QStringLiteral("Read text in images and PDFs (on-device)"))->click();
+    toggle(QStringLiteral("Read text in images and PDFs (on this computer)"))->click();
     EXPECT_TRUE(m_store->textIndex().enabled());
     EXPECT_TRUE(m_defaults->boolValue(QStringLiteral("ocrEnabled"), false));
-    toggle(QStringLiteral("Read text in images and PDFs (on-device)"))->click();
+    toggle(QStringLiteral("Read text in images and PDFs (on this computer)"))->click();
     EXPECT_FALSE(m_defaults->boolValue(QStringLiteral("ocrEnabled"), true));
 
     toggle(QStringLiteral("Show the Shelf when I drag files to the right edge of the screen"))->click();

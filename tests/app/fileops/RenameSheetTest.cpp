@@ -9,7 +9,9 @@
 #include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/fileops/ResultLine.h"
 #include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/TextIndex.h"
+#include "support/FakeModelServer.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -216,6 +218,29 @@ TEST_F(RenameSheetTest, SuggestionsFromTheModelFillTheRowsOneByOne)
     EXPECT_FALSE(view.progressBar()->isVisible());
 }
 
+// The "From Contents" description follows the model's state while the
+// sheet is open.
+TEST_F(RenameSheetTest, TheContentsDescriptionFollowsTheModel)
+{
+    const QList<FileItem> items = makeFiles({{QStringLiteral("Documents/a.txt"), "Electricity bill for March"}});
+    FakeModelServer server;
+    server.answer("/v1/models", {200, FakeModelServer::llamaServerModels("tiny-model")});
+    server.stop();
+    LocalModel model(QStringList{server.base()});
+    model.setIntervals(5000, 1000, 50);
+    model.check();
+    ASSERT_TRUE(waitFor([&] { return model.state() == LocalModel::State::unavailable; }));
+    RenameSheet &view = sheet(items, {{}, false, &model});
+    const QString withModel =
+        QStringLiteral("Names written on this computer by the local model from what's inside each file.");
+    EXPECT_NE(view.descriptionLabel()->text(), withModel);
+    ASSERT_TRUE(server.resume());
+    EXPECT_TRUE(waitFor([&] { return view.descriptionLabel()->text() == withModel; }));
+    server.stop();
+    EXPECT_TRUE(waitFor([&] { return view.descriptionLabel()->text() != withModel; }));
+    m_sheet.reset();
+}
+
 TEST_F(RenameSheetTest, WithoutAModelNamesComeFromTheText)
 {
     const QList<FileItem> items = makeFiles({
@@ -224,9 +249,8 @@ TEST_F(RenameSheetTest, WithoutAModelNamesComeFromTheText)
     });
     RenameSheet &view = sheet(items, {{}, false});
     EXPECT_EQ(view.descriptionLabel()->text(), QStringLiteral("Names taken from the text inside each file.\nTo have "
-                                                              "answers written, start Vantrello with VantrelloModelURL "
-                                                              "set to a model server on this computer, such as "
-                                                              "http://127.0.0.1:8080/v1."));
+                                                              "answers written, start a local model server such as "
+                                                              "Ollama or llama.cpp's llama-server on this computer."));
     ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
     EXPECT_EQ(newNames(), (QStringList{QStringLiteral("Quarterly report for Acme"), QString()}));
     // No suggestion: the row stays empty and off, the placeholder is plain.

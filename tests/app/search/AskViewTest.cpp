@@ -2,6 +2,7 @@
 #include "Vantrello/app/search/SearchResultsView.h"
 
 #include "Vantrello/search/AskModel.h"
+#include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/OnDeviceAI.h"
 #include "Vantrello/store/ProgramServices.h"
 #include "app/PaletteScreenshots.h"
@@ -16,10 +17,9 @@
 
 namespace {
 
-const QString notEligible =
-    QStringLiteral("No local model is set up, so Vantrello shows the matching passages instead.\nTo have answers "
-                   "written, start Vantrello with VantrelloModelURL set to a model server on this computer, such as "
-                   "http://127.0.0.1:8080/v1.");
+const QString notEligible = QStringLiteral(
+    "No local model is set up, so Vantrello shows the matching passages instead.\nTo have answers written, start a "
+    "local model server such as Ollama or llama.cpp's llama-server on this computer.");
 
 class AskViewTest : public ViewsFixture
 {
@@ -52,7 +52,8 @@ protected:
 
     AskView *showPage()
     {
-        return show(std::make_unique<AskView>(*m_model, AskModel::exampleQuestions(), *m_store, *m_app));
+        return show(
+            std::make_unique<AskView>(*m_model, AskModel::exampleQuestions(), *m_store, *m_app, LocalModel::shared()));
     }
     static bool visible(QWidget *page, QWidget *part) { return part->isVisibleTo(page); }
     bool waitUntilAnswered() { return waitFor([this] { return !m_model->thinking(); }); }
@@ -81,6 +82,9 @@ TEST_F(AskViewTest, ShowsTheExamplesUntilAQuestionIsAsked)
     EXPECT_EQ(shown, AskModel::exampleQuestions());
     EXPECT_EQ(page->questionField()->placeholderText(), QStringLiteral("Ask anything, e.g. “When does my passport expire?”"));
     EXPECT_EQ(page->focusWidget(), page->questionField());
+    // Until a first question, the page says why answers will not be written.
+    EXPECT_TRUE(waitFor([&] { return page->modelStatus()->text() == notEligible; }));
+    EXPECT_TRUE(visible(page, page->modelStatus()));
     grab(page, QStringLiteral("ask-examples"));
 }
 
@@ -183,9 +187,96 @@ TEST_F(AskViewTest, NothingFoundAndFailuresEndInTheirTexts)
     ASSERT_TRUE(waitUntilAnswered());
     EXPECT_FALSE(visible(page, page->answerText()));
     EXPECT_EQ(page->noteText()->text(), QStringLiteral("Couldn't write an answer (The language model's reply couldn't "
-                                                       "be read.). Here are the files that match."));
+                                                       "be read). Here are the files that match."));
     EXPECT_EQ(page->sourcesHeader()->text(), QStringLiteral("Matching files"));
     EXPECT_EQ(page->sourceRows().size(), 1);
+}
+
+// What a model server does, and what the user then sees on the page.
+TEST_F(AskViewTest, EachServerStateEndsInWhatThePageShows)
+{
+    using Answer = FakeModelServer::Answer;
+    const QList<QByteArray> pieces{"The total was ", "84.20 EUR [1]."};
+    const QString written = QStringLiteral("The total was 84.20 EUR [1].");
+    struct Case
+    {
+        const char *label;
+        std::function<void(FakeModelServer &)> serve;
+        QString answer; // empty: no answer box
+        QString note;   // empty: no note
+    };
+    const auto chat = [](Answer answer) {
+        return [answer](FakeModelServer &server) {
+            server.answerAsWorking("unused");
+            server.answer("/v1/chat/completions", answer);
+        };
+    };
+    const Case cases[] = {
+        {"llama-server streams the answer", chat(Answer::stream(FakeModelServer::streamedReply(pieces))), written, {}},
+        {"stopped at the token limit", chat(Answer::stream(FakeModelServer::streamedReply(pieces, "length"))), written,
+         QStringLiteral("The answer was cut off because it ran longer than Vantrello lets the model write.")},
+        {"connection closed mid-answer",
+         chat(Answer::stream(FakeModelServer::streamedReply(pieces, "", false), 5, false)), written,
+         QStringLiteral("The answer broke off before the local model finished it.")},
+        {"the prompt does not fit",
+         chat({400, FakeModelServer::errorBody("request (276 tokens) exceeds the available context size (256 tokens), "
+                                               "try increasing it")}),
+         {},
+         QStringLiteral("Couldn't write an answer (The language model answered with an error: request (276 tokens) "
+                        "exceeds the available context size (256 tokens), try increasing it). Here are the files "
+                        "that match.")},
+        {"the server wants a key", chat({401, FakeModelServer::errorBody("Invalid API Key", 401)}), {},
+         QStringLiteral("The local model server wants a key. Start Vantrello with the key in VantrelloModelKey to use "
+                        "it.")},
+        {"the model is loading",
+         [](FakeModelServer &server) { server.answer("/v1/models", {503, FakeModelServer::errorBody("Loading model", 503)}); },
+         {}, QStringLiteral("The local model is still loading. Try again in a little while.")},
+        {"Ollama without a model", [](FakeModelServer &server) { server.answerAsOllama({}); }, {},
+         QStringLiteral("Ollama has no model yet. Run “ollama pull llama3.2” in a terminal to get one, then try again.")},
+        {"no server there", [](FakeModelServer &server) { server.stop(); }, {},
+         QStringLiteral("The local model isn't available right now.")},
+    };
+    AskView *page = showPage();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeModelServer server;
+        c.serve(server);
+        qputenv("VantrelloModelURL", server.base().toUtf8());
+        page->questionField()->clear();
+        QTest::keyClicks(page->questionField(), QStringLiteral("What was the total on my electricity bill?"));
+        QTest::keyClick(page->questionField(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntilAnswered());
+        EXPECT_EQ(visible(page, page->answerText()), !c.answer.isEmpty());
+        if (!c.answer.isEmpty())
+            EXPECT_EQ(page->answerText()->text(), c.answer);
+        EXPECT_EQ(visible(page, page->noteText()), !c.note.isEmpty());
+        if (!c.note.isEmpty())
+            EXPECT_EQ(page->noteText()->text(), c.note);
+        EXPECT_EQ(page->sourcesHeader()->text(),
+                  c.answer.isEmpty() ? QStringLiteral("Matching files") : QStringLiteral("Sources"));
+        EXPECT_EQ(page->sourceRows().size(), 2);
+    }
+}
+
+TEST_F(AskViewTest, TheAnswerShowsWhileItIsWritten)
+{
+    FakeModelServer server;
+    server.answerAsWorking("unused");
+    QList<QByteArray> pieces{"The total", " was", " 84.20", " EUR", " [1]."};
+    server.answer("/v1/chat/completions", FakeModelServer::Answer::stream(FakeModelServer::streamedReply(pieces), 150));
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    AskView *page = showPage();
+    m_model->ask(QStringLiteral("electricity bill total"));
+    ASSERT_TRUE(waitFor([&] { return visible(page, page->answerText()); }));
+    EXPECT_TRUE(m_model->thinking());
+    EXPECT_TRUE(visible(page, page->progressText()));
+    EXPECT_EQ(page->progressText()->text(), QStringLiteral("Writing an answer…"));
+    EXPECT_TRUE(page->answerText()->text().startsWith(QLatin1String("The total")));
+    EXPECT_NE(page->answerText()->text(), QStringLiteral("The total was 84.20 EUR [1]."));
+    grab(page, QStringLiteral("ask-writing"));
+    ASSERT_TRUE(waitUntilAnswered());
+    EXPECT_EQ(page->answerText()->text(), QStringLiteral("The total was 84.20 EUR [1]."));
+    EXPECT_FALSE(visible(page, page->progressText()));
 }
 
 TEST_F(AskViewTest, ThePageShowsTheLatestQuestionWhenShownAgain)

@@ -7,6 +7,9 @@
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QProcess>
@@ -45,6 +48,7 @@ protected:
         services.libraryChecks = 4;
         services.libraryCheckIntervalMs = 20;
         m_model = std::make_unique<AskModel>([this] { return AskModel::Library{m_items, m_texts, {}}; });
+        m_services = services;
         m_intents = std::make_unique<Intents>(services, *m_model);
         m_owner = std::make_unique<QObject>();
         QDBusConnection server = QDBusConnection::connectToBus(m_bus.address(), "intents-server");
@@ -77,6 +81,7 @@ protected:
     QList<FileItem> m_items;
     IndexedTexts m_texts;
     std::unique_ptr<AskModel> m_model;
+    Intents::Services m_services;
     std::unique_ptr<Intents> m_intents;
     std::unique_ptr<QObject> m_owner;
     std::unique_ptr<QDBusConnection> m_client;
@@ -321,6 +326,46 @@ TEST_F(IntentsBusTest, TitlesAndPromptsAreInTheInterface)
                              "Search in Vantrello", "What should Vantrello search for?", "Ask Vantrello",
                              "What would you like to know?", "Ask Vantrello about my files"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(text))) << text;
+    // The ask limit is stated, and the README's calls wait longer than it.
+    EXPECT_TRUE(xml.contains(QStringLiteral("name=\"app.vantrello.Intent.RepliesWithinSeconds\" value=\"%1\"")
+                                 .arg(Intents::askLimitSeconds)));
+    QFile readme(QStringLiteral(VANTRELLO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    QRegularExpressionMatchIterator timeouts =
+        QRegularExpression(QStringLiteral("gdbus call .*--timeout (\\d+)")).globalMatch(text);
+    int calls = 0;
+    while (timeouts.hasNext()) {
+        EXPECT_GT(timeouts.next().captured(1).toInt(), Intents::askLimitSeconds);
+        ++calls;
+    }
+    EXPECT_EQ(calls, int(text.count(QLatin1String("gdbus call"))));
+    EXPECT_GE(calls, 1);
+}
+
+// Whatever the model does, the caller has a reply within the limit: the
+// matching files when the answer is not written yet; the Ask page still
+// gets the answer.
+TEST_F(IntentsBusTest, AnAskIsAnsweredWithinItsLimit)
+{
+    FakeModelServer server;
+    server.answerAsWorking("unused");
+    server.answer("/v1/chat/completions", {200, FakeModelServer::chatReply("It was 84.20 EUR [1]."), 1500});
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    Intents::Services services = m_services;
+    services.askLimitMs = 400;
+    Intents limited(services, *m_model);
+    QObject caller;
+    std::optional<QString> reply;
+    QElapsedTimer timer;
+    timer.start();
+    limited.ask(QStringLiteral("electricity bill total"), &caller, [&reply](const QString &r) { reply = r; });
+    ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
+    EXPECT_LT(timer.elapsed(), 1400);
+    EXPECT_EQ(*reply, QStringLiteral("These files match: electricity bill.pdf, Bill Splitter, old bill.pdf"));
+    EXPECT_TRUE(m_model->thinking());
+    ASSERT_TRUE(waitFor([&] { return !m_model->thinking(); }));
+    EXPECT_EQ(m_model->answer(), QStringLiteral("It was 84.20 EUR [1]."));
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#include "Vantrello/search/ChatStream.h"
+
+#include "Vantrello/search/ModelReplies.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// One event of a chat stream is one piece of text with some fields around
+// it; a line this long is not one.
+constexpr qsizetype maxLineBytes = 256 * 1024;
+
+} // namespace
+
+QString ChatStream::feed(const QByteArray &piece)
+{
+    if (ended())
+        return {};
+    m_pending += piece;
+    QString added;
+    qsizetype start = 0;
+    while (!ended()) {
+        // Only the new bytes can end the line under way.
+        const qsizetype end = m_pending.indexOf('\n', std::max(start, m_scanned));
+        if (end < 0)
+            break;
+        m_sawLines = true;
+        added += readLine(m_pending.mid(start, end - start));
+        start = end + 1;
+    }
+    m_pending.remove(0, start);
+    m_scanned = m_pending.size();
+    if (!ended() && m_pending.size() > maxLineBytes)
+        m_state = State::unreadable;
+    return added;
+}
+
+QString ChatStream::readLine(QByteArray line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    // Comments, event names and ids carry nothing of the reply.
+    if (!line.startsWith("data:"))
+        return {};
+    const QByteArray data = line.mid(5).trimmed();
+    if (data == "[DONE]") {
+        m_state = State::finished;
+        return {};
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    if (!document.isObject()) {
+        m_state = State::unreadable;
+        return {};
+    }
+    const QJsonObject event = document.object();
+    if (event.contains(QLatin1String("error"))) {
+        m_error = ModelReplies::errorMessage(data);
+        m_state = State::failed;
+        return {};
+    }
+    const QJsonArray choices = event.value(QLatin1String("choices")).toArray();
+    if (choices.isEmpty())
+        return {};
+    const QJsonObject choice = choices.first().toObject();
+    const QString added = choice.value(QLatin1String("delta")).toObject().value(QLatin1String("content")).toString();
+    m_text += added;
+    const QString reason = choice.value(QLatin1String("finish_reason")).toString();
+    // A finish reason ends the reply as well as [DONE] does: what may follow
+    // it (usage figures, timings) adds no text.
+    if (reason == QLatin1String("length"))
+        m_state = State::cutOff;
+    else if (!reason.isEmpty())
+        m_state = State::finished;
+    return added;
+}
