@@ -247,11 +247,13 @@ TEST_F(AskViewTest, EachServerStateEndsInWhatThePageShows)
         QTest::keyClick(page->questionField(), Qt::Key_Return);
         ASSERT_TRUE(waitUntilAnswered());
         EXPECT_EQ(visible(page, page->answerText()), !c.answer.isEmpty());
-        if (!c.answer.isEmpty())
+        if (!c.answer.isEmpty()) {
             EXPECT_EQ(page->answerText()->text(), c.answer);
+        }
         EXPECT_EQ(visible(page, page->noteText()), !c.note.isEmpty());
-        if (!c.note.isEmpty())
+        if (!c.note.isEmpty()) {
             EXPECT_EQ(page->noteText()->text(), c.note);
+        }
         EXPECT_EQ(page->sourcesHeader()->text(),
                   c.answer.isEmpty() ? QStringLiteral("Matching files") : QStringLiteral("Sources"));
         EXPECT_EQ(page->sourceRows().size(), 2);
