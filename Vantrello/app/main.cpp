@@ -1,6 +1,7 @@
 #include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Application.h"
+#include "Vantrello/app/shell/ContextMenuKeys.h"
 #include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/app/shell/SingleInstance.h"
 #include "Vantrello/platform/MimeIcon.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     // Outside a desktop session Qt knows no icon theme; the installed one
     // stands in so that symbols and file-type icons show.
     installIconThemeFallbacks();
+    ContextMenuKeys::install();
     Application application(LibraryStore::shared(), AppState::shared());
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &application, &Application::handleArguments);
     application.start();

@@ -90,6 +90,7 @@ InspectorPanel::InspectorPanel(LibraryStore &store, AppState &app, QWidget *pare
         *area = new QScrollArea(m_stack);
         (*area)->setWidgetResizable(true);
         (*area)->setFrameShape(QFrame::NoFrame);
+        (*area)->setFocusPolicy(Qt::NoFocus); // Tab goes through its controls, scrolling each into view
         (*area)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_stack->addWidget(*area);
     }

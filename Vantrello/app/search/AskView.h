@@ -37,9 +37,6 @@ public:
     // The source rows, in order.
     QList<QWidget *> sourceRows() const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     QWidget *makeHeader();
     QWidget *makeQuestionField();

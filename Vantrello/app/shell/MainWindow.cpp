@@ -30,7 +30,8 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     resize(1240, 800);
 
     m_toolbar = new MainToolbar(app, this);
-    m_searchField = new SearchField(m_toolbar);
+    auto *searchField = new SearchField(m_toolbar);
+    m_searchField = searchField;
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setPlaceholderText(QStringLiteral("Try “pdfs from last week over 5 MB”"));
     m_searchField->setClearButtonEnabled(true);
@@ -59,6 +60,8 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
 
     // Every keystroke is a new query at once.
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_app.setQuery(text); });
+    connect(searchField, &SearchField::resultsRequested, this,
+            [this] { m_app.setGridFocusToken(m_app.gridFocusToken() + 1); });
     connect(&app, &AppState::queryChanged, this, [this] {
         if (m_searchField->text() != m_app.query())
             m_searchField->setText(m_app.query());

@@ -80,6 +80,8 @@ TEST_F(AskViewTest, ShowsTheExamplesUntilAQuestionIsAsked)
         shown.append(button->text());
     EXPECT_EQ(shown, AskModel::exampleQuestions());
     EXPECT_EQ(page->questionField()->placeholderText(), QStringLiteral("Ask anything, e.g. “When does my passport expire?”"));
+    // The page takes the focus when given it, in its question field.
+    page->setFocus();
     EXPECT_EQ(page->focusWidget(), page->questionField());
     grab(page, QStringLiteral("ask-examples"));
 }

@@ -1,0 +1,274 @@
+// The main window without a mouse: the sidebar's arrows show pages without
+// giving them the focus, Return goes into the page, Down from the search
+// field goes into the results, and every Tab stop shows that it has the focus.
+#include "Vantrello/app/library/FileCollectionView.h"
+#include "Vantrello/app/search/AskView.h"
+#include "Vantrello/app/search/SearchResultsView.h"
+#include "Vantrello/app/shell/DetailRouter.h"
+#include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/app/shell/SidebarModel.h"
+#include "Vantrello/app/shell/SidebarView.h"
+#include "app/PaletteScreenshots.h"
+#include "app/WindowFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+class WindowKeyboard : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        makeLibrary({{"Documents/a.pdf", FileCategory::documents},
+                     {"Documents/b.pdf", FileCategory::documents},
+                     {"Pictures/c.png", FileCategory::images},
+                     {"Downloads/d.zip", FileCategory::archives, 1, {"Red"}}});
+        m_window = std::make_unique<MainWindow>(*m_store, *m_app);
+        m_window->resize(1240, 800);
+        m_window->show();
+        m_window->activateWindow();
+        QApplication::setActiveWindow(m_window.get());
+        QApplication::processEvents();
+    }
+
+    void destroyViews() override { m_window.reset(); }
+
+    QTreeView *sidebarList() const { return m_window->sidebar()->view(); }
+    QWidget *page() const { return m_window->router()->currentPage(); }
+
+    // Types a query and waits until its results are on screen.
+    SearchResultsView *search(const QString &query)
+    {
+        QLineEdit *field = m_window->searchField();
+        field->setFocus();
+        QTest::keyClicks(field, query);
+        SearchResultsView *results = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            results = qobject_cast<SearchResultsView *>(page());
+            return results && !results->isSearching() && results->collectionView()->isVisible();
+        }));
+        QApplication::processEvents();
+        return results;
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(WindowKeyboard, SidebarArrowsShowEveryPageAndKeepTheFocus)
+{
+    QTreeView *list = sidebarList();
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Home);
+    QStringList shown;
+    QModelIndex previous;
+    for (int step = 0; step < 200; ++step) {
+        QTest::keyClick(list, Qt::Key_Down);
+        QApplication::processEvents();
+        if (list->currentIndex() == previous)
+            break;
+        previous = list->currentIndex();
+        const QString name = page() ? QString::fromLatin1(page()->metaObject()->className()) : QString();
+        if (!shown.contains(name))
+            shown.append(name);
+        ASSERT_EQ(QApplication::focusWidget(), list)
+            << "after " << list->currentIndex().data().toString().toStdString() << " showed " << name.toStdString();
+    }
+    // Down to the end and back up past every page, the Ask page among them.
+    EXPECT_TRUE(shown.contains(QStringLiteral("AskView"))) << shown.join(u' ').toStdString();
+    EXPECT_GE(shown.size(), 6) << shown.join(u' ').toStdString();
+    for (int step = 0; step < 200 && list->currentIndex().row() > 0; ++step) {
+        QTest::keyClick(list, Qt::Key_Up);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+    }
+}
+
+TEST_F(WindowKeyboard, ReturnOrTabFromTheSidebarGoesIntoTheAskField)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        QTreeView *list = sidebarList();
+        m_app->setSidebar(SidebarItem::of(SidebarItem::Kind::home));
+        list->setFocus(Qt::TabFocusReason);
+        const QModelIndex ask = m_window->sidebar()->model()->indexOf(SidebarItem::of(SidebarItem::Kind::ask));
+        ASSERT_TRUE(ask.isValid());
+        // Arrow to the Ask row from the one above it.
+        list->setCurrentIndex(list->indexAbove(ask));
+        QTest::keyClick(list, Qt::Key_Down);
+        auto *askPage = qobject_cast<AskView *>(page());
+        ASSERT_NE(askPage, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        QTest::keyClick(list, key);
+        EXPECT_EQ(QApplication::focusWidget(), askPage->questionField())
+            << QApplication::focusWidget()->metaObject()->className() << " "
+            << QApplication::focusWidget()->objectName().toStdString() << " | " << QKeySequence(key).toString().toStdString();
+    }
+}
+
+TEST_F(WindowKeyboard, DownOrReturnFromTheSearchFieldEntersTheResultsAtTheFirst)
+{
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return}) {
+        m_window->searchField()->clear();
+        m_app->setSelection({});
+        SearchResultsView *results = search(QStringLiteral("pdf"));
+        ASSERT_NE(results, nullptr);
+        FileCollectionView *files = results->collectionView();
+        ASSERT_EQ(files->sorted().size(), 2);
+        QTest::keyClick(m_window->searchField(), key);
+        EXPECT_EQ(QApplication::focusWidget(), files->currentView()) << QKeySequence(key).toString().toStdString();
+        const QString first = files->sorted().first().path();
+        EXPECT_EQ(files->currentPath(), first);
+        EXPECT_EQ(m_app->selection(), QSet<QString>{first});
+        // The arrows go on from there.
+        QTest::keyClick(files->currentView(), Qt::Key_Right);
+        EXPECT_EQ(m_app->selection(), QSet<QString>{files->sorted().at(1).path()});
+    }
+    // Up in the field, or Down with the field empty, stays in the field.
+    m_window->searchField()->clear();
+    m_window->searchField()->setFocus();
+    QTest::keyClick(m_window->searchField(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), m_window->searchField());
+}
+
+} // namespace
+
+namespace {
+
+// Tab from the start of the window round to it again: every stop on the way
+// shows that it has the focus (the pixels about it differ from the same
+// place without the focus), in the light and the dark palette.
+class TabStops : public WindowKeyboard
+{
+protected:
+    // The stops that look the same focused and not, named for the message.
+    QStringList unseenStops()
+    {
+        QStringList unseen;
+        QWidget *start = nullptr;
+        for (int step = 0; step < 200; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *stop = QApplication::focusWidget();
+            if (!stop || stop == start)
+                break;
+            if (!start)
+                start = stop;
+            if (!looksFocused(stop))
+                unseen.append(QString::fromLatin1(stop->metaObject()->className()) + QLatin1Char('/')
+                              + stop->objectName());
+            stop->setFocus(Qt::TabFocusReason);
+        }
+        return unseen;
+    }
+
+    bool looksFocused(QWidget *stop)
+    {
+        const QRect area = QRect(stop->mapTo(m_window.get(), QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4);
+        QApplication::processEvents();
+        const QImage focused = m_window->grab(area).toImage();
+        stop->clearFocus();
+        QApplication::processEvents();
+        const QImage plain = m_window->grab(area).toImage();
+        return focused != plain;
+    }
+};
+
+TEST_F(TabStops, EveryStopShowsItsFocusInLightAndDark)
+{
+    const QList<SidebarItem> pages{
+        SidebarItem::of(SidebarItem::Kind::home),
+        SidebarItem::ofCategory(FileCategory::documents),
+        SidebarItem::of(SidebarItem::Kind::ask),
+        SidebarItem::of(SidebarItem::Kind::cleanup),
+        SidebarItem::of(SidebarItem::Kind::storage),
+        SidebarItem::of(SidebarItem::Kind::autoSort),
+    };
+    const QPalette saved = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        setSessionPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        for (const SidebarItem &item : pages) {
+            m_app->setSidebar(item);
+            QApplication::processEvents();
+            // Two files selected, so that the selection bar is on the way.
+            if (item.kind == SidebarItem::Kind::category)
+                m_app->setSelection({m_home.filePath(QStringLiteral("Documents/a.pdf")),
+                                     m_home.filePath(QStringLiteral("Documents/b.pdf"))});
+            sidebarList()->setFocus(Qt::TabFocusReason);
+            const QStringList unseen = unseenStops();
+            EXPECT_TRUE(unseen.isEmpty()) << (dark ? "dark " : "light ")
+                                          << page()->metaObject()->className() << ": "
+                                          << unseen.join(QStringLiteral(", ")).toStdString();
+        }
+    }
+    setSessionPalette(saved);
+}
+
+} // namespace
+
+namespace {
+
+// With VANTRELLO_SCREENSHOTS set: the window with the focus on the grid's
+// current tile, on a selection bar button, in the Ask field and in the
+// sidebar, in light and dark, as <folder>/focus-<place>-<palette>.png.
+TEST_F(WindowKeyboard, FocusScreenshots)
+{
+    const QString folder = qEnvironmentVariable("VANTRELLO_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VANTRELLO_SCREENSHOTS is not set";
+    QDir().mkpath(folder);
+    const QPalette saved = QApplication::palette();
+    const auto documents = [&] {
+        m_app->setSidebar(SidebarItem::ofCategory(FileCategory::documents));
+        QApplication::processEvents();
+        return page()->findChild<FileCollectionView *>();
+    };
+    const QList<std::pair<QString, std::function<void()>>> places{
+        {QStringLiteral("tile"),
+         [&] {
+             FileCollectionView *files = documents();
+             sidebarList()->setFocus();
+             QTest::keyClick(sidebarList(), Qt::Key_Tab);
+             files->gridView()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(files->gridView(), Qt::Key_Right);
+         }},
+        {QStringLiteral("selection-bar"),
+         [&] {
+             FileCollectionView *files = documents();
+             m_app->setSelection({m_home.filePath(QStringLiteral("Documents/a.pdf")),
+                                  m_home.filePath(QStringLiteral("Documents/b.pdf"))});
+             QApplication::processEvents();
+             files->gridView()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(files->gridView(), Qt::Key_Tab);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+         }},
+        {QStringLiteral("ask"),
+         [&] {
+             m_app->setSidebar(SidebarItem::of(SidebarItem::Kind::ask));
+             sidebarList()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(sidebarList(), Qt::Key_Return);
+         }},
+        {QStringLiteral("sidebar"),
+         [&] {
+             m_app->setSidebar(SidebarItem::of(SidebarItem::Kind::home));
+             sidebarList()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(sidebarList(), Qt::Key_Down);
+         }},
+    };
+    for (const bool dark : {false, true}) {
+        setSessionPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        for (const auto &[name, prepare] : places) {
+            prepare();
+            ASSERT_TRUE(drawnWithPictures(m_window.get()));
+            const QString path = folder + QStringLiteral("/focus-") + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+            EXPECT_TRUE(m_window->grab().toImage().save(path)) << path.toStdString();
+        }
+    }
+    setSessionPalette(saved);
+}
+
+} // namespace
