@@ -165,6 +165,7 @@ QWidget *AskView::makeQuestionField()
     // The page takes the focus only when asked to (a click, Return from the
     // sidebar, Tab): arrowing past it in the sidebar leaves the focus there.
     setFocusProxy(m_field);
+    FocusRing::attach(m_field, box, 14);
     auto *button = new QPushButton(QStringLiteral("Ask"), box);
     button->setObjectName(QStringLiteral("askButton"));
     button->setDefault(true);

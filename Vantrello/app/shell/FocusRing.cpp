@@ -11,18 +11,22 @@ constexpr qreal kWidth = 2;
 
 } // namespace
 
-FocusRing *FocusRing::attach(QWidget *control)
+FocusRing *FocusRing::attach(QWidget *control, QWidget *frame, qreal cornerRadius)
 {
-    return new FocusRing(control);
+    return new FocusRing(control, frame ? frame : control, cornerRadius);
 }
 
-FocusRing::FocusRing(QWidget *control)
-    : QWidget(control->parentWidget())
+FocusRing::FocusRing(QWidget *control, QWidget *frame, qreal cornerRadius)
+    : QWidget(frame->parentWidget())
     , m_control(control)
+    , m_frame(frame)
+    , m_cornerRadius(cornerRadius)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     control->installEventFilter(this);
+    if (frame != control)
+        frame->installEventFilter(this);
     // The ring goes with its control.
     connect(control, &QObject::destroyed, this, &QObject::deleteLater);
     follow();
@@ -30,7 +34,7 @@ FocusRing::FocusRing(QWidget *control)
 
 bool FocusRing::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_control) {
+    if (watched == m_control || watched == m_frame) {
         switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut:
@@ -38,6 +42,7 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
+        case QEvent::ParentChange:
             follow();
             break;
         default:
@@ -51,7 +56,10 @@ void FocusRing::follow()
 {
     const bool shown = m_control->isVisible() && m_control->hasFocus()
         && m_control->window()->testAttribute(Qt::WA_KeyboardFocusChange);
-    setGeometry(m_control->geometry().adjusted(-kOutset, -kOutset, kOutset, kOutset));
+    // A frame put in a layout after the ring was made has moved to another parent.
+    if (parentWidget() != m_frame->parentWidget())
+        setParent(m_frame->parentWidget());
+    setGeometry(m_frame->geometry().adjusted(-kOutset, -kOutset, kOutset, kOutset));
     setVisible(shown);
     if (shown)
         raise();
@@ -62,6 +70,8 @@ void FocusRing::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette().color(QPalette::Highlight), kWidth));
+    // The ring's middle line runs parallel to the frame's edge.
     const qreal inset = kWidth / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kOutset + 3, kOutset + 3);
+    const qreal radius = m_cornerRadius + kOutset - inset;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
 }

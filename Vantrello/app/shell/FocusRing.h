@@ -4,28 +4,33 @@
 
 // A ring around a control while it has the keyboard's focus, for a control
 // whose own drawing shows none: the style draws a default button (outside a
-// dialog, where the default never moves) the same focused or not. Shown
+// dialog, where the default never moves) the same focused or not; a
+// frameless field shows only its text cursor. Shown
 // like the style's own focus marks, once the window has been moved through
 // with the keyboard.
 //
-// A child of the control's parent, drawn above the control, transparent to
-// the mouse; it follows the control's place, size and visibility and goes
-// with it. Main thread.
+// A child of the frame's parent (also after the frame moves to another), drawn above the frame, transparent to the
+// mouse; it follows the frame's place and size and the control's
+// visibility, and goes with the control. Main thread.
 class FocusRing : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Gives `control` (which must have a parent) its ring.
-    static FocusRing *attach(QWidget *control);
+    // Gives `control` its ring, drawn around `frame` (which must have a
+    // parent): the control itself, or the box it sits in, whose corners
+    // have the radius `cornerRadius`.
+    static FocusRing *attach(QWidget *control, QWidget *frame = nullptr, qreal cornerRadius = 3);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    explicit FocusRing(QWidget *control);
+    FocusRing(QWidget *control, QWidget *frame, qreal cornerRadius);
     void follow();
 
     QWidget *m_control;
+    QWidget *m_frame;
+    qreal m_cornerRadius;
 };

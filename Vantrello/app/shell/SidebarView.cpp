@@ -144,6 +144,8 @@ void SidebarView::focusPage()
     for (QWidget *next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
         if (isAncestorOf(next) || !next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus))
             continue;
+        // A move by the keyboard, which the focus marks show as after Tab.
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
         next->setFocus(Qt::TabFocusReason);
         return;
     }

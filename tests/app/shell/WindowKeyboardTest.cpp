@@ -5,6 +5,7 @@
 #include "Vantrello/app/search/AskView.h"
 #include "Vantrello/app/search/SearchResultsView.h"
 #include "Vantrello/app/shell/DetailRouter.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/app/shell/SidebarModel.h"
 #include "Vantrello/app/shell/SidebarView.h"
@@ -105,6 +106,9 @@ TEST_F(WindowKeyboard, ReturnOrTabFromTheSidebarGoesIntoTheAskField)
         ASSERT_NE(askPage, nullptr);
         EXPECT_EQ(QApplication::focusWidget(), list);
         QTest::keyClick(list, key);
+        // The field shows that it has the focus, in a ring around its box.
+        const QList<FocusRing *> rings = askPage->findChildren<FocusRing *>();
+        EXPECT_TRUE(std::any_of(rings.cbegin(), rings.cend(), [](FocusRing *ring) { return ring->isVisible(); }));
         EXPECT_EQ(QApplication::focusWidget(), askPage->questionField())
             << QApplication::focusWidget()->metaObject()->className() << " "
             << QApplication::focusWidget()->objectName().toStdString() << " | " << QKeySequence(key).toString().toStdString();
