@@ -7,6 +7,7 @@
 #include "Vantrello/app/search/LibrarySearch.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/app/shell/RoundedFill.h"
@@ -212,7 +213,8 @@ QWidget *SearchResultsView::makeFiltersRow()
     QPalette linkPalette = reset->palette();
     linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
     reset->setPalette(linkPalette);
-    reset->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 2px; }"));
+    reset->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 4px; padding: 0; }")
+                         + focusBorderRule(QStringLiteral("QPushButton")));
     connect(reset, &QPushButton::clicked, this, &SearchResultsView::resetRemoved);
     reset->hide();
     m_chipRow->addTrailing(reset);

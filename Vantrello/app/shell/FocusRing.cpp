@@ -11,6 +11,11 @@ constexpr qreal kWidth = 2;
 
 } // namespace
 
+QString focusBorderRule(const QString &type)
+{
+    return type + QStringLiteral(":focus { border-color: palette(highlight); }");
+}
+
 FocusRing *FocusRing::attach(QWidget *control, QWidget *frame, qreal cornerRadius)
 {
     return new FocusRing(control, frame ? frame : control, cornerRadius);

@@ -12,6 +12,12 @@
 // A child of the frame's parent (also after the frame moves to another), drawn above the frame, transparent to the
 // mouse; it follows the frame's place and size and the control's
 // visibility, and goes with the control. Main thread.
+// The style sheet rule that marks the focus of a control drawn by a style
+// sheet (which then shows no focus of its own), for controls of `type`
+// ("QToolButton") whose own rule gives them a border: the border takes the
+// focus colour.
+QString focusBorderRule(const QString &type);
+
 class FocusRing : public QWidget
 {
     Q_OBJECT

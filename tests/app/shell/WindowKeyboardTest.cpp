@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QTreeView>
 
 #include <memory>
@@ -150,31 +151,42 @@ namespace {
 class TabStops : public WindowKeyboard
 {
 protected:
-    // The stops that look the same focused and not, named for the message.
+    // The stops that look the same focused and not (or that went away when
+    // they took the focus), named for the message.
     QStringList unseenStops()
     {
         QStringList unseen;
-        QWidget *start = nullptr;
+        QPointer<QWidget> start;
         for (int step = 0; step < 200; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QWidget *stop = QApplication::focusWidget();
+            // A panel that rebuilds itself hands the focus to the new control.
+            QApplication::processEvents();
+            QPointer<QWidget> stop = QApplication::focusWidget();
             if (!stop || stop == start)
                 break;
             if (!start)
                 start = stop;
+            const QString name = QString::fromLatin1(stop->metaObject()->className()) + QLatin1Char('/') + stop->objectName();
             if (!looksFocused(stop))
-                unseen.append(QString::fromLatin1(stop->metaObject()->className()) + QLatin1Char('/')
-                              + stop->objectName());
+                unseen.append(stop ? name : name + QStringLiteral(" (deleted with the focus)"));
+            if (!stop)
+                break;
             stop->setFocus(Qt::TabFocusReason);
         }
         return unseen;
     }
 
-    bool looksFocused(QWidget *stop)
+    bool looksFocused(QPointer<QWidget> &stop)
     {
+        const QString name = stop->objectName();
         const QRect area = QRect(stop->mapTo(m_window.get(), QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4);
         QApplication::processEvents();
         const QImage focused = m_window->grab(area).toImage();
+        // A control rebuilt meanwhile passes the focus to its successor.
+        if (!stop && QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name)
+            stop = QApplication::focusWidget();
+        if (!stop)
+            return false;
         stop->clearFocus();
         QApplication::processEvents();
         const QImage plain = m_window->grab(area).toImage();
@@ -208,6 +220,16 @@ TEST_F(TabStops, EveryStopShowsItsFocusInLightAndDark)
                                           << page()->metaObject()->className() << ": "
                                           << unseen.join(QStringLiteral(", ")).toStdString();
         }
+        // The results of a search, with their chips, and the inspector of a file.
+        m_app->setShowInspector(true);
+        search(QStringLiteral("pdf"));
+        m_app->setSelection({m_home.filePath(QStringLiteral("Documents/a.pdf"))});
+        sidebarList()->setFocus(Qt::TabFocusReason);
+        const QStringList unseen = unseenStops();
+        EXPECT_TRUE(unseen.isEmpty()) << (dark ? "dark search: " : "light search: ")
+                                      << unseen.join(QStringLiteral(", ")).toStdString();
+        m_window->searchField()->clear();
+        m_app->setShowInspector(false);
     }
     setSessionPalette(saved);
 }
