@@ -126,6 +126,9 @@ SearchResultsView::SearchResultsView(LibraryStore &store, AppState &app, const Q
     }
     m_header = new PageHeader(m_title.value_or(QStringLiteral("Search")), std::nullopt, 0, 0, m_saveButton, this);
 
+    // Made before the files, so that Tab goes through them in the order they read.
+    QWidget *askRow = makeAskRow();
+    QWidget *filtersRow = makeFiltersRow();
     auto *divider = dividerLine(this);
 
     // FileCollectionView lays its grid out with spacing 10, row spacing 14
@@ -150,8 +153,8 @@ SearchResultsView::SearchResultsView(LibraryStore &store, AppState &app, const Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_header);
-    layout->addWidget(makeAskRow());
-    layout->addWidget(makeFiltersRow());
+    layout->addWidget(askRow);
+    layout->addWidget(filtersRow);
     layout->addWidget(divider);
     layout->addWidget(m_stack, 1);
 

@@ -3,15 +3,18 @@
 // field goes into the results, and every Tab stop shows that it has the focus.
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/search/AskView.h"
+#include "Vantrello/app/search/FilterChip.h"
 #include "Vantrello/app/search/SearchResultsView.h"
 #include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/app/shell/FocusRing.h"
+#include "Vantrello/app/shell/MainToolbar.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/app/shell/SidebarModel.h"
 #include "Vantrello/app/shell/SidebarView.h"
 #include "app/PaletteScreenshots.h"
 #include "app/WindowFixture.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -147,7 +150,9 @@ namespace {
 
 // Tab from the start of the window round to it again: every stop on the way
 // shows that it has the focus (the pixels about it differ from the same
-// place without the focus), in the light and the dark palette.
+// place without the focus), in the light and the dark palette, and each
+// comes after the one before it as the window reads: left to right, top to
+// bottom within the toolbar, the sidebar, the page and the inspector.
 class TabStops : public WindowKeyboard
 {
 protected:
@@ -167,14 +172,74 @@ protected:
             if (!start)
                 start = stop;
             const QString name = QString::fromLatin1(stop->metaObject()->className()) + QLatin1Char('/') + stop->objectName();
+            const Place place = placeOf(stop);
             if (!looksFocused(stop))
                 unseen.append(stop ? name : name + QStringLiteral(" (deleted with the focus)"));
             if (!stop)
                 break;
+            m_walked.append({name, place});
             stop->setFocus(Qt::TabFocusReason);
         }
         return unseen;
     }
+
+    // Where a stop sits as the user reads the window: its area (the toolbar,
+    // the sidebar, the page, the inspector, in that order) and its rectangle
+    // in that area's own coordinates, scrolled content counted unscrolled.
+    struct Place
+    {
+        int area = -1;
+        QRect rect;
+    };
+    struct Stop
+    {
+        QString name;
+        Place place;
+    };
+
+    Place placeOf(QWidget *stop) const
+    {
+        const QList<const QWidget *> areas{m_window->toolbar(), m_window->sidebar(), m_window->router(),
+                                           m_window->findChild<QWidget *>(QStringLiteral("inspector"))};
+        Place place;
+        QPoint offset;
+        for (QWidget *widget = stop; widget; widget = widget->parentWidget()) {
+            const int area = int(areas.indexOf(widget));
+            if (area >= 0) {
+                place.area = area;
+                break;
+            }
+            // The content of a scroll area counts from its own top.
+            const QWidget *parent = widget->parentWidget();
+            const bool scrolled = parent && qobject_cast<QAbstractScrollArea *>(parent->parentWidget())
+                                  && static_cast<QAbstractScrollArea *>(parent->parentWidget())->viewport() == parent;
+            if (!scrolled)
+                offset += widget->pos();
+        }
+        place.rect = QRect(offset, stop->size());
+        return place;
+    }
+
+    // The stops walked that come, within their area, before the one Tab
+    // reached before them.
+    QStringList outOfReadingOrder() const
+    {
+        QStringList wrong;
+        for (qsizetype i = 1; i < m_walked.size(); ++i) {
+            const Place &a = m_walked[i - 1].place;
+            const Place &b = m_walked[i].place;
+            // From one area to the next, or from the last round to the first.
+            if (a.area < 0 || b.area != a.area)
+                continue;
+            const bool sameRow = b.rect.top() < a.rect.bottom() && a.rect.top() < b.rect.bottom();
+            const bool before = sameRow ? b.rect.left() < a.rect.left() : b.rect.bottom() <= a.rect.top();
+            if (before)
+                wrong.append(m_walked[i - 1].name + QStringLiteral(" → ") + m_walked[i].name);
+        }
+        return wrong;
+    }
+
+    QList<Stop> m_walked;
 
     bool looksFocused(QPointer<QWidget> &stop)
     {
@@ -194,7 +259,7 @@ protected:
     }
 };
 
-TEST_F(TabStops, EveryStopShowsItsFocusInLightAndDark)
+TEST_F(TabStops, EveryStopShowsItsFocusAndTheyFollowReadingOrder)
 {
     const QList<SidebarItem> pages{
         SidebarItem::of(SidebarItem::Kind::home),
@@ -215,17 +280,22 @@ TEST_F(TabStops, EveryStopShowsItsFocusInLightAndDark)
                 m_app->setSelection({m_home.filePath(QStringLiteral("Documents/a.pdf")),
                                      m_home.filePath(QStringLiteral("Documents/b.pdf"))});
             sidebarList()->setFocus(Qt::TabFocusReason);
+            m_walked.clear();
             const QStringList unseen = unseenStops();
             EXPECT_TRUE(unseen.isEmpty()) << (dark ? "dark " : "light ")
                                           << page()->metaObject()->className() << ": "
                                           << unseen.join(QStringLiteral(", ")).toStdString();
+            EXPECT_TRUE(outOfReadingOrder().isEmpty()) << page()->metaObject()->className() << ": "
+                                                       << outOfReadingOrder().join(QStringLiteral(", ")).toStdString();
         }
         // The results of a search, with their chips, and the inspector of a file.
         m_app->setShowInspector(true);
         search(QStringLiteral("pdf"));
         m_app->setSelection({m_home.filePath(QStringLiteral("Documents/a.pdf"))});
         sidebarList()->setFocus(Qt::TabFocusReason);
+        m_walked.clear();
         const QStringList unseen = unseenStops();
+        EXPECT_TRUE(outOfReadingOrder().isEmpty()) << "search: " << outOfReadingOrder().join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(unseen.isEmpty()) << (dark ? "dark search: " : "light search: ")
                                       << unseen.join(QStringLiteral(", ")).toStdString();
         m_window->searchField()->clear();
@@ -295,6 +365,28 @@ TEST_F(WindowKeyboard, FocusScreenshots)
         }
     }
     setSessionPalette(saved);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowKeyboard, AChipKeepsTheFocusWhenTheRowIsMadeAgain)
+{
+    SearchResultsView *results = search(QStringLiteral("pdf"));
+    ASSERT_NE(results, nullptr);
+    ASSERT_FALSE(results->chips().isEmpty());
+    QPointer<QWidget> remove = results->chips().first()->findChild<QWidget *>(QStringLiteral("removeFilter"));
+    ASSERT_NE(remove, nullptr);
+    remove->setFocus(Qt::TabFocusReason);
+    // A narrower window makes the chips again.
+    m_window->resize(1000, 800);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(remove.isNull()) << "the chip was made again";
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("removeFilter"));
+    EXPECT_TRUE(results->chips().first()->isAncestorOf(QApplication::focusWidget()));
 }
 
 } // namespace
