@@ -161,6 +161,8 @@ SearchResultsView::SearchResultsView(LibraryStore &store, AppState &app, const Q
     connect(&store, &LibraryStore::lastScanChanged, this, &SearchResultsView::updateSearch);
     connect(&store.textIndex(), &TextIndex::textsChanged, this, &SearchResultsView::updateSearch);
     connect(&app, &AppState::lookChanged, this, &SearchResultsView::updateChips);
+    // Asked to go into the files before they are found: once they are.
+    connect(&app, &AppState::gridFocusTokenChanged, this, [this] { m_enterWhenFound = m_searching; });
 
     updateQueryParts();
     updateChips();
@@ -256,6 +258,7 @@ void SearchResultsView::setQuery(const QString &query)
     if (query == m_query)
         return;
     m_query = query;
+    m_enterWhenFound = false;
     m_removed.clear();
     m_reset->hide();
     m_chipRow->relayout();
@@ -333,6 +336,12 @@ void SearchResultsView::applyResults(const QList<FileItem> &results)
     m_searching = false;
     m_collection->setItems(m_results);
     updateContent();
+    if (m_enterWhenFound && isVisible()) {
+        // The files asked for are these, not those shown while they were sought.
+        m_enterWhenFound = false;
+        m_app.setSelection({});
+        m_collection->enterFiles();
+    }
     Q_EMIT searchFinished();
 }
 

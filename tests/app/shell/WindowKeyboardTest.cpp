@@ -137,7 +137,22 @@ TEST_F(WindowKeyboard, DownOrReturnFromTheSearchFieldEntersTheResultsAtTheFirst)
         QTest::keyClick(files->currentView(), Qt::Key_Right);
         EXPECT_EQ(m_app->selection(), QSet<QString>{files->sorted().at(1).path()});
     }
-    // Up in the field, or Down with the field empty, stays in the field.
+    // Down at once after typing, before the search has found anything: the
+    // results are entered when they arrive.
+    m_window->searchField()->clear();
+    m_app->setSelection({});
+    QTest::keyClicks(m_window->searchField(), QStringLiteral("png"));
+    auto *pending = qobject_cast<SearchResultsView *>(page());
+    ASSERT_NE(pending, nullptr);
+    ASSERT_TRUE(pending->isSearching());
+    QTest::keyClick(m_window->searchField(), Qt::Key_Down);
+    ASSERT_TRUE(waitFor([&] { return !pending->isSearching(); }));
+    FileCollectionView *found = pending->collectionView();
+    ASSERT_EQ(found->sorted().size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), found->currentView());
+    EXPECT_EQ(m_app->selection(), QSet<QString>{found->sorted().first().path()});
+
+    // Down with the field empty stays in the field.
     m_window->searchField()->clear();
     m_window->searchField()->setFocus();
     QTest::keyClick(m_window->searchField(), Qt::Key_Down);
