@@ -37,7 +37,12 @@ ContextMenuKeys::ContextMenuKeys(QObject *parent)
 
 void ContextMenuKeys::install()
 {
-    qApp->installEventFilter(new ContextMenuKeys(qApp));
+    // Once: a second filter would never see the keys the first took.
+    static const bool installed = [] {
+        qApp->installEventFilter(new ContextMenuKeys(qApp));
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 void ContextMenuKeys::request(QWidget *widget)

@@ -20,7 +20,8 @@ class ContextMenuKeys : public QObject
 public:
     explicit ContextMenuKeys(QObject *parent = nullptr);
 
-    // Filters the application's events from now until it quits.
+    // Filters the application's events from now until it quits (once,
+    // however often it is called).
     static void install();
 
     // Opens the context menu of `widget` as the keyboard does.

@@ -21,11 +21,7 @@ protected:
     void SetUp() override
     {
         CollectionFixture::SetUp();
-        static const bool installed = [] {
-            ContextMenuKeys::install();
-            return true;
-        }();
-        (void)installed;
+        ContextMenuKeys::install();
     }
 
     void TearDown() override
