@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QTableView>
 #include <QTreeView>
 
 #include <memory>
@@ -276,18 +277,21 @@ protected:
 
 TEST_F(TabStops, EveryStopShowsItsFocusAndTheyFollowReadingOrder)
 {
-    const QList<SidebarItem> pages{
-        SidebarItem::of(SidebarItem::Kind::home),
-        SidebarItem::ofCategory(FileCategory::documents),
-        SidebarItem::of(SidebarItem::Kind::ask),
-        SidebarItem::of(SidebarItem::Kind::cleanup),
-        SidebarItem::of(SidebarItem::Kind::storage),
-        SidebarItem::of(SidebarItem::Kind::autoSort),
+    // The file page twice: as a grid and as a list.
+    const QList<std::pair<SidebarItem, ViewMode>> pages{
+        {SidebarItem::of(SidebarItem::Kind::home), ViewMode::grid},
+        {SidebarItem::ofCategory(FileCategory::documents), ViewMode::grid},
+        {SidebarItem::ofCategory(FileCategory::documents), ViewMode::list},
+        {SidebarItem::of(SidebarItem::Kind::ask), ViewMode::grid},
+        {SidebarItem::of(SidebarItem::Kind::cleanup), ViewMode::grid},
+        {SidebarItem::of(SidebarItem::Kind::storage), ViewMode::grid},
+        {SidebarItem::of(SidebarItem::Kind::autoSort), ViewMode::grid},
     };
     const QPalette saved = QApplication::palette();
     for (const bool dark : {false, true}) {
         setSessionPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
-        for (const SidebarItem &item : pages) {
+        for (const auto &[item, mode] : pages) {
+            m_app->setViewMode(mode);
             m_app->setSidebar(item);
             QApplication::processEvents();
             // Two files selected, so that the selection bar is on the way.
@@ -297,13 +301,14 @@ TEST_F(TabStops, EveryStopShowsItsFocusAndTheyFollowReadingOrder)
             sidebarList()->setFocus(Qt::TabFocusReason);
             m_walked.clear();
             const QStringList unseen = unseenStops();
-            EXPECT_TRUE(unseen.isEmpty()) << (dark ? "dark " : "light ")
+            EXPECT_TRUE(unseen.isEmpty()) << (dark ? "dark " : "light ") << viewModeString(mode).toStdString() << " "
                                           << page()->metaObject()->className() << ": "
                                           << unseen.join(QStringLiteral(", ")).toStdString();
             EXPECT_TRUE(outOfReadingOrder().isEmpty()) << page()->metaObject()->className() << ": "
                                                        << outOfReadingOrder().join(QStringLiteral(", ")).toStdString();
         }
         // The results of a search, with their chips, and the inspector of a file.
+        m_app->setViewMode(ViewMode::grid);
         m_app->setShowInspector(true);
         search(QStringLiteral("pdf"));
         m_app->setSelection({m_home.filePath(QStringLiteral("Documents/a.pdf"))});
@@ -324,8 +329,8 @@ TEST_F(TabStops, EveryStopShowsItsFocusAndTheyFollowReadingOrder)
 namespace {
 
 // With VANTRELLO_SCREENSHOTS set: the window with the focus on the grid's
-// current tile, on a selection bar button, in the Ask field and in the
-// sidebar, in light and dark, as <folder>/focus-<place>-<palette>.png.
+// current tile, on a row of the list, on a selection bar button, in the Ask
+// field and in the sidebar, in light and dark, as <folder>/focus-<place>-<palette>.png.
 TEST_F(WindowKeyboard, FocusScreenshots)
 {
     const QString folder = qEnvironmentVariable("VANTRELLO_SCREENSHOTS");
@@ -347,8 +352,17 @@ TEST_F(WindowKeyboard, FocusScreenshots)
              files->gridView()->setFocus(Qt::TabFocusReason);
              QTest::keyClick(files->gridView(), Qt::Key_Right);
          }},
+        {QStringLiteral("list"),
+         [&] {
+             m_app->setViewMode(ViewMode::list);
+             FileCollectionView *files = documents();
+             files->tableView()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(files->tableView(), Qt::Key_Down);
+             QTest::keyClick(files->tableView(), Qt::Key_Down);
+         }},
         {QStringLiteral("selection-bar"),
          [&] {
+             m_app->setViewMode(ViewMode::grid);
              FileCollectionView *files = documents();
              m_app->setSelection({m_home.filePath(QStringLiteral("Documents/a.pdf")),
                                   m_home.filePath(QStringLiteral("Documents/b.pdf"))});
