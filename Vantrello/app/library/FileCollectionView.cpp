@@ -759,8 +759,8 @@ void FileCollectionView::ensureCurrent()
 {
     if (m_grid->currentIndex().isValid() || m_model->shownCount() == 0)
         return;
-    // The file the keys or the mouse left off at, else the first selected
-    // in display order, else the first.
+    // The anchor of the selection, else the first selected in display
+    // order, else the first file.
     const QSet<QString> &selection = m_app.selection();
     if (m_app.selectionAnchor && selection.contains(*m_app.selectionAnchor)) {
         setCurrent(*m_app.selectionAnchor);
