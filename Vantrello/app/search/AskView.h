@@ -15,8 +15,9 @@ class QVBoxLayout;
 // The Ask page: a question field, the example questions until a first
 // question is asked, then the question's answer area (progress, answer, note,
 // sources). Shows `model` as it changes; every question goes through
-// AskModel::ask, which never blocks the window. Main thread; the store, the
-// state and the model must outlive the page.
+// AskModel::ask, which never blocks the window. The page does not take the
+// focus when shown; given the focus, it puts it in the question field.
+// Main thread; the store, the state and the model must outlive the page.
 class AskView : public QWidget
 {
     Q_OBJECT
