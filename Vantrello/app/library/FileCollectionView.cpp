@@ -804,6 +804,10 @@ void FileCollectionView::showContextMenu(const QStringList &paths, const QPoint 
 
 void FileCollectionView::selectionChanged()
 {
+    // A selection made with no current file yet (Select All, a marquee, the
+    // files a rename selected) gives the keyboard its place.
+    if (!m_app.selection().isEmpty() && !m_grid->currentIndex().isValid())
+        ensureCurrent();
     m_bar->setVisible(m_app.selection().size() >= 2);
     m_grid->viewport()->update();
     syncTableSelection();

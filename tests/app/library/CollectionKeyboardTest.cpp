@@ -152,6 +152,25 @@ TEST_F(CollectionKeyboard, TheGridShowsItsCurrentTileWhenItHasTheFocus)
     EXPECT_EQ(view.currentPath(), pathAt(3));
 }
 
+TEST_F(CollectionKeyboard, ASelectionMadeWithNoCurrentFileGivesItOne)
+{
+    FileCollectionView &view = makeView(records(12));
+    // As before the grid ever had the focus.
+    view.gridView()->clearFocus();
+    view.gridView()->selectionModel()->clearCurrentIndex();
+    ASSERT_FALSE(view.currentPath());
+    // As Select All or a rename selects files.
+    m_app->setSelection(paths({7, 4, 9}));
+    EXPECT_EQ(view.currentPath(), pathAt(4)) << "the first selected as they show";
+    // The Menu key then acts on the selection, at that tile.
+    view.gridView()->setFocus();
+    QTest::keyClick(view.gridView(), Qt::Key_Menu);
+    auto *menu = qobject_cast<TileContextMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(QSet<QString>(menu->paths().cbegin(), menu->paths().cend()), paths({4, 7, 9}));
+    EXPECT_EQ(menu->pos(), view.gridView()->viewport()->mapToGlobal(tileCentre(4)));
+}
+
 TEST_F(CollectionKeyboard, RaisingTheGridFocusTokenEntersTheFilesAtTheFirst)
 {
     FileCollectionView &view = makeView(records(12));
