@@ -1,6 +1,7 @@
 #include "Vantrello/app/search/ChipRow.h"
 
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TabChain.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 
@@ -149,14 +150,10 @@ void ChipRow::orderTabStops(qsizetype focusedChip)
         }
     }
     if (!m_trailing.isEmpty() && !stops.isEmpty()) {
-        // The stop before the trailing widgets (Qt orders only focusable ones).
-        QWidget *before = m_trailing.first()->previousInFocusChain();
-        while (before != m_trailing.first() && (before->focusPolicy() == Qt::NoFocus || stops.contains(before)))
-            before = before->previousInFocusChain();
-        for (QWidget *stop : std::as_const(stops)) {
-            QWidget::setTabOrder(before, stop);
-            before = stop;
-        }
+        QWidget *before = previousTabStop(m_trailing.first());
+        while (stops.contains(before))
+            before = previousTabStop(before);
+        placeTabStopsAfter(before, stops);
     }
     if (focusedChip < 0)
         return;

@@ -286,6 +286,12 @@ TEST_F(TabStops, EveryStopShowsItsFocusAndTheyFollowReadingOrder)
         {SidebarItem::of(SidebarItem::Kind::cleanup), ViewMode::grid},
         {SidebarItem::of(SidebarItem::Kind::storage), ViewMode::grid},
         {SidebarItem::of(SidebarItem::Kind::autoSort), ViewMode::grid},
+        {SidebarItem::of(SidebarItem::Kind::duplicates), ViewMode::grid},
+        {SidebarItem::of(SidebarItem::Kind::sources), ViewMode::grid},
+        {SidebarItem::of(SidebarItem::Kind::recents), ViewMode::grid},
+        {SidebarItem::of(SidebarItem::Kind::neverOpened), ViewMode::grid},
+        {SidebarItem::ofLocation(m_home.filePath(QStringLiteral("Documents"))), ViewMode::grid},
+        {SidebarItem::ofTag(QStringLiteral("Red")), ViewMode::grid},
     };
     const QPalette saved = QApplication::palette();
     for (const bool dark : {false, true}) {
