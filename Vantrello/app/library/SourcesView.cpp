@@ -90,7 +90,7 @@ SourcesView::SourcesView(LibraryStore &store, AppState &app, QWidget *parent)
     m_list->setPalette(tint);
     sideLayout->addWidget(m_list);
     // Its rows are widgets of their own, which cover the style's focus mark.
-    FocusRing::attach(m_list);
+    FocusRing::attach(m_list, m_list, 3, FocusRing::Side::inside);
     layout->addWidget(side);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kOutset = 3; // the ring's room outside the control
+constexpr int kOutset = 3; // the ring's room outside the frame
 constexpr qreal kWidth = 2;
 
 } // namespace
@@ -16,16 +16,17 @@ QString focusBorderRule(const QString &type)
     return type + QStringLiteral(":focus { border-color: palette(highlight); }");
 }
 
-FocusRing *FocusRing::attach(QWidget *control, QWidget *frame, qreal cornerRadius)
+FocusRing *FocusRing::attach(QWidget *control, QWidget *frame, qreal cornerRadius, Side side)
 {
-    return new FocusRing(control, frame ? frame : control, cornerRadius);
+    return new FocusRing(control, frame ? frame : control, cornerRadius, side);
 }
 
-FocusRing::FocusRing(QWidget *control, QWidget *frame, qreal cornerRadius)
-    : QWidget(frame->parentWidget())
+FocusRing::FocusRing(QWidget *control, QWidget *frame, qreal cornerRadius, Side side)
+    : QWidget(side == Side::inside ? frame : frame->parentWidget())
     , m_control(control)
     , m_frame(frame)
     , m_cornerRadius(cornerRadius)
+    , m_side(side)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -61,10 +62,14 @@ void FocusRing::follow()
 {
     const bool shown = m_control->isVisible() && m_control->hasFocus()
         && m_control->window()->testAttribute(Qt::WA_KeyboardFocusChange);
-    // A frame put in a layout after the ring was made has moved to another parent.
-    if (parentWidget() != m_frame->parentWidget())
-        setParent(m_frame->parentWidget());
-    setGeometry(m_frame->geometry().adjusted(-kOutset, -kOutset, kOutset, kOutset));
+    if (m_side == Side::inside) {
+        setGeometry(m_frame->rect());
+    } else {
+        // A frame put in a layout after the ring was made has moved to another parent.
+        if (parentWidget() != m_frame->parentWidget())
+            setParent(m_frame->parentWidget());
+        setGeometry(m_frame->geometry().adjusted(-kOutset, -kOutset, kOutset, kOutset));
+    }
     setVisible(shown);
     if (shown)
         raise();
@@ -74,9 +79,10 @@ void FocusRing::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), kWidth));
+    // The window's accent: a control may tint its own highlight.
+    painter.setPen(QPen(window()->palette().color(QPalette::Highlight), kWidth));
     // The ring's middle line runs parallel to the frame's edge.
     const qreal inset = kWidth / 2;
-    const qreal radius = m_cornerRadius + kOutset - inset;
+    const qreal radius = m_side == Side::inside ? m_cornerRadius : m_cornerRadius + kOutset - inset;
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
 }

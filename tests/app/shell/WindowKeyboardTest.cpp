@@ -336,7 +336,7 @@ namespace {
 
 // With VANTRELLO_SCREENSHOTS set: the window with the focus on the grid's
 // current tile, on a row of the list, on a selection bar button, in the Ask
-// field and in the sidebar, in light and dark, as <folder>/focus-<place>-<palette>.png.
+// field, in the sources list and in the sidebar, in light and dark, as <folder>/focus-<place>-<palette>.png.
 TEST_F(WindowKeyboard, FocusScreenshots)
 {
     const QString folder = qEnvironmentVariable("VANTRELLO_SCREENSHOTS");
@@ -380,6 +380,12 @@ TEST_F(WindowKeyboard, FocusScreenshots)
         {QStringLiteral("ask"),
          [&] {
              m_app->setSidebar(SidebarItem::of(SidebarItem::Kind::ask));
+             sidebarList()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(sidebarList(), Qt::Key_Return);
+         }},
+        {QStringLiteral("sources"),
+         [&] {
+             m_app->setSidebar(SidebarItem::of(SidebarItem::Kind::sources));
              sidebarList()->setFocus(Qt::TabFocusReason);
              QTest::keyClick(sidebarList(), Qt::Key_Return);
          }},
