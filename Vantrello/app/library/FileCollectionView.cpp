@@ -780,12 +780,12 @@ void FileCollectionView::enterFiles()
     // Only the list on screen answers; a page kept hidden waits its turn.
     if (!isVisible())
         return;
-    if (m_app.selection().isEmpty() && m_model->shownCount() > 0) {
-        const QString first = m_model->record(0).path();
-        m_app.setSelection({first});
-        m_app.selectionAnchor = first;
-        setCurrent(first);
-    }
+    // The keyboard lands on the selection.
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid() && !m_app.selection().isEmpty()
+        && !m_app.selection().contains(m_model->record(current.row()).path()))
+        m_grid->selectionModel()->clearCurrentIndex();
+    ensureCurrent();
     currentView()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -97,8 +97,8 @@ public:
     // first selected tile becomes current, else the first tile.
     void ensureCurrent();
     // What raising AppState::gridFocusToken does to the list on screen: it
-    // takes the focus, and with nothing selected its first file becomes
-    // current and selected.
+    // takes the focus, its current file on the selection (the anchor, else
+    // the first selected) when there is one.
     void enterFiles();
 
 protected:

@@ -337,9 +337,15 @@ void SearchResultsView::applyResults(const QList<FileItem> &results)
     m_collection->setItems(m_results);
     updateContent();
     if (m_enterWhenFound && isVisible()) {
-        // The files asked for are these, not those shown while they were sought.
+        // The files asked for are these, not those shown while they were
+        // sought: the first of them.
         m_enterWhenFound = false;
         m_app.setSelection({});
+        if (!m_collection->sorted().isEmpty()) {
+            const QString first = m_collection->sorted().first().path();
+            m_app.setSelection({first});
+            m_app.selectionAnchor = first;
+        }
         m_collection->enterFiles();
     }
     Q_EMIT searchFinished();

@@ -45,7 +45,7 @@ class QStackedWidget;
 // with no results and searching, and searches at once.
 //
 // Asked to go into the files (AppState::gridFocusToken) while it searches,
-// the page does so when the results are in: the first file is current.
+// the page does so when the results are in, on the first file, selected.
 //
 // Main thread; the store and the state must outlive the page.
 class SearchResultsView : public QWidget

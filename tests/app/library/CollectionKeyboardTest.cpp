@@ -171,20 +171,24 @@ TEST_F(CollectionKeyboard, ASelectionMadeWithNoCurrentFileGivesItOne)
     EXPECT_EQ(menu->pos(), view.gridView()->viewport()->mapToGlobal(tileCentre(4)));
 }
 
-TEST_F(CollectionKeyboard, RaisingTheGridFocusTokenEntersTheFilesAtTheFirst)
+TEST_F(CollectionKeyboard, RaisingTheGridFocusTokenEntersTheFilesOnTheSelection)
 {
     FileCollectionView &view = makeView(records(12));
     QApplication::setActiveWindow(&view);
+    view.gridView()->clearFocus();
+    view.gridView()->selectionModel()->clearCurrentIndex();
+    // Nothing selected: the first file is current, nothing gets selected.
     m_app->setGridFocusToken(m_app->gridFocusToken() + 1);
     EXPECT_TRUE(view.gridView()->hasFocus());
     EXPECT_EQ(view.currentPath(), pathAt(0));
-    EXPECT_EQ(m_app->selection(), paths({0}));
+    EXPECT_TRUE(m_app->selection().isEmpty());
 
-    // A selection made before stays.
-    m_app->setSelection(paths({4, 5}));
+    // A selection made elsewhere meanwhile: the current file moves onto it.
     view.gridView()->clearFocus();
+    m_app->setSelection(paths({5, 4}));
     m_app->setGridFocusToken(m_app->gridFocusToken() + 1);
     EXPECT_TRUE(view.gridView()->hasFocus());
+    EXPECT_EQ(view.currentPath(), pathAt(4));
     EXPECT_EQ(m_app->selection(), paths({4, 5}));
 }
 
