@@ -2,6 +2,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/ColorSchemeFollower.h"
 #include "Vantrello/app/shell/Application.h"
+#include "Vantrello/app/shell/ContextMenuKeys.h"
 #include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/app/shell/SingleInstance.h"
 #include "Vantrello/platform/LauncherEntry.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv)
 
     // Light or dark as the desktop asks, before the first window shows.
     const ColorSchemeFollower colorScheme(QDBusConnection::sessionBus(), kdeGlobalsPath());
+    ContextMenuKeys::install();
     Application application(LibraryStore::shared(), AppState::shared());
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &application, &Application::handleArguments);
     application.start();

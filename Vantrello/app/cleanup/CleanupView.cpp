@@ -6,6 +6,7 @@
 #include "Vantrello/app/cleanup/TrashConfirmation.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -97,6 +98,7 @@ CleanupView::CleanupView(LibraryStore &store, AppState &app, QWidget *parent)
     m_safe->setObjectName(QStringLiteral("trashSafeSuggestions"));
     m_safe->setIcon(symbolIcon(QStringLiteral("sparkles")));
     m_safe->setDefault(true);
+    FocusRing::attach(m_safe);
     m_safe->setAutoDefault(false);
     m_safe->setToolTip(QStringLiteral("Old installers, already-unzipped archives and empty files"));
     header->addWidget(m_safe, 0, Qt::AlignLeft);

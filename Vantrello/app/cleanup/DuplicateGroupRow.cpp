@@ -96,6 +96,7 @@ DuplicateGroupRow::DuplicateGroupRow(const DuplicateGroup &group, DuplicateModel
     auto *strip = new QScrollArea(this);
     strip->setObjectName(QStringLiteral("tileStrip"));
     strip->setFrameShape(QFrame::NoFrame);
+    strip->setFocusPolicy(Qt::NoFocus);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setWidgetResizable(true);

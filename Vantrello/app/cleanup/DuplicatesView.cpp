@@ -8,6 +8,7 @@
 #include "Vantrello/app/cleanup/TrashConfirmation.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/FlatProgressBar.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -38,6 +39,7 @@ QPushButton *prominentButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setDefault(true);
+    FocusRing::attach(button);
     button->setAutoDefault(false);
     return button;
 }

@@ -69,6 +69,7 @@ QChartView *chartView(QChart *chart, int height, QWidget *parent)
     view->setFixedHeight(height);
     view->setStyleSheet(QStringLiteral("background: transparent"));
     view->setFrameShape(QFrame::NoFrame);
+    view->setFocusPolicy(Qt::NoFocus); // nothing in it answers keys
     return view;
 }
 

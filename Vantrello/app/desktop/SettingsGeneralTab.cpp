@@ -145,6 +145,7 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes through its controls, scrolling each into view
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -9,6 +9,7 @@
 #include "Vantrello/app/fileops/StayedText.h"
 #include "Vantrello/app/shell/ElidedLabel.h"
 #include "Vantrello/app/shell/FlatProgressBar.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -155,6 +156,7 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     m_sortButton = new QPushButton(content);
     m_sortButton->setObjectName(QStringLiteral("sortNow"));
     m_sortButton->setDefault(true);
+    FocusRing::attach(m_sortButton);
     connect(m_sortButton, &QPushButton::clicked, this, &AutoSortView::sortNow);
     previewHeader->addWidget(m_sortButton);
     preview->addLayout(previewHeader);

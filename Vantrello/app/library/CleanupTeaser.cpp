@@ -1,6 +1,7 @@
 #include "Vantrello/app/library/CleanupTeaser.h"
 
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -49,6 +50,7 @@ CleanupTeaser::CleanupTeaser(LibraryStore &store, AppState &app, QWidget *parent
     auto *review = new QPushButton(QStringLiteral("Review suggestions"), this);
     review->setObjectName(QStringLiteral("reviewSuggestions"));
     review->setDefault(true);
+    FocusRing::attach(review);
     connect(review, &QPushButton::clicked, this, [&app] { app.setSidebar(SidebarItem::of(SidebarItem::Kind::cleanup)); });
     column->addWidget(review, 0, Qt::AlignLeft);
 

@@ -165,6 +165,7 @@ protected:
             const QModelIndex index = model()->index(int(row), 0);
             option.rect = viewportRect(grid.tileFrame(row).toRect());
             option.state.setFlag(QStyle::State_MouseOver, row == m_hoverRow);
+            option.state.setFlag(QStyle::State_HasFocus, hasFocus() && row == currentIndex().row());
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
     }
@@ -242,6 +243,20 @@ protected:
     {
         if (!m_owner->handleKey(event))
             event->ignore();
+    }
+
+    // The current tile wears the focus ring while the grid has the focus.
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_owner->ensureCurrent();
+        QAbstractItemView::focusInEvent(event);
+        viewport()->update();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QAbstractItemView::focusOutEvent(event);
+        viewport()->update();
     }
 
     void contextMenuEvent(QContextMenuEvent *event) override
@@ -458,7 +473,7 @@ FileCollectionView::FileCollectionView(LibraryStore &store, AppState &app, QWidg
     connect(&app, &AppState::viewModeChanged, this, &FileCollectionView::updateMode);
     connect(&app, &AppState::lookChanged, this, [this] { m_grid->viewport()->update(); });
     connect(&app, &AppState::tileSizeChanged, this, &FileCollectionView::updateGridGeometry);
-    connect(&app, &AppState::gridFocusTokenChanged, this, [this] { currentView()->setFocus(Qt::OtherFocusReason); });
+    connect(&app, &AppState::gridFocusTokenChanged, this, &FileCollectionView::enterFiles);
     connect(&store, &LibraryStore::filesTrashed, this, &FileCollectionView::noteTileAfterTrash);
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (m_marquee)
@@ -536,6 +551,9 @@ void FileCollectionView::applySort()
     m_published = paths;
     updateRows();
     syncTableSelection();
+    // The reset forgot the current tile; it stays on its file.
+    if (m_current)
+        setCurrent(*m_current);
     selectTileAfterTrash();
 }
 
@@ -564,6 +582,7 @@ void FileCollectionView::selectTileAfterTrash()
     const QString path = *std::exchange(m_tileAfterTrash, std::nullopt);
     m_app.selectionAnchor = path;
     m_app.setSelection({path});
+    setCurrent(path);
     if (isVisible() && (!QApplication::focusWidget() || !window()->isAncestorOf(QApplication::focusWidget())
                         || isAncestorOf(QApplication::focusWidget())))
         currentView()->setFocus(Qt::OtherFocusReason);
@@ -632,6 +651,7 @@ const QSet<QString> &FileCollectionView::selection() const
 void FileCollectionView::tileClicked(int row, Qt::KeyboardModifiers modifiers)
 {
     const QString path = m_model->record(row).path();
+    setCurrent(path);
     if (modifiers.testFlag(Qt::ControlModifier)) {
         QSet<QString> selection = m_app.selection();
         if (!selection.remove(path))
@@ -692,16 +712,20 @@ bool FileCollectionView::moveByKey(QKeyEvent *event)
     // The tile the keyboard is on: the one it last moved to while that is
     // still selected, else the anchor of the last click, else any selected.
     std::optional<int> from;
-    for (const std::optional<QString> &path : {m_keyCursor, m_app.selectionAnchor}) {
+    for (const std::optional<QString> &path : {m_current, m_app.selectionAnchor}) {
         if (!from && path && selection.contains(*path))
             from = m_model->position(*path);
     }
     if (!from && !selection.isEmpty())
         from = m_model->position(*selection.cbegin());
     const int pageRows = int(grid->viewport()->height() / geometry.rowPitch());
-    const std::optional<qsizetype> to = geometry.keyTarget(from.value_or(-1), event->key(), pageRows);
+    std::optional<qsizetype> to = geometry.keyTarget(from.value_or(-1), event->key(), pageRows);
     if (!to)
         return false;
+    // With nothing selected, a move starts on the tile that shows the focus.
+    const QModelIndex current = grid->currentIndex();
+    if (!from && current.isValid() && event->key() != Qt::Key_Home && event->key() != Qt::Key_End)
+        to = current.row();
     const QString path = m_model->record(int(*to)).path();
     const std::optional<int> anchor =
         m_app.selectionAnchor ? m_model->position(*m_app.selectionAnchor) : std::optional<int>();
@@ -714,7 +738,7 @@ bool FileCollectionView::moveByKey(QKeyEvent *event)
         m_app.setSelection({path});
         m_app.selectionAnchor = path;
     }
-    m_keyCursor = path;
+    setCurrent(path);
     grid->scrollTo(m_model->index(int(*to), 0), QAbstractItemView::EnsureVisible);
     return true;
 }
@@ -745,6 +769,61 @@ bool FileCollectionView::handleKey(QKeyEvent *event)
     }
 }
 
+void FileCollectionView::setCurrent(const QString &path)
+{
+    m_current = path;
+    const std::optional<int> row = m_model->position(path);
+    const QModelIndex index = row && *row < m_model->shownCount() ? m_model->index(*row, 0) : QModelIndex();
+    m_grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    if (m_app.viewMode() == ViewMode::list && index.isValid()) {
+        m_syncingTable = true;
+        m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        m_syncingTable = false;
+    }
+}
+
+std::optional<QString> FileCollectionView::currentPath() const
+{
+    const QModelIndex index = currentView()->currentIndex();
+    if (!index.isValid())
+        return std::nullopt;
+    return m_model->record(index.row()).path();
+}
+
+void FileCollectionView::ensureCurrent()
+{
+    if (m_grid->currentIndex().isValid() || m_model->shownCount() == 0)
+        return;
+    // The anchor of the selection, else the first selected in display
+    // order, else the first file.
+    const QSet<QString> &selection = m_app.selection();
+    if (m_app.selectionAnchor && selection.contains(*m_app.selectionAnchor)) {
+        setCurrent(*m_app.selectionAnchor);
+        return;
+    }
+    for (int row = 0; row < m_model->shownCount(); ++row) {
+        if (selection.contains(m_model->record(row).path())) {
+            setCurrent(m_model->record(row).path());
+            return;
+        }
+    }
+    setCurrent(m_model->record(0).path());
+}
+
+void FileCollectionView::enterFiles()
+{
+    // Only the list on screen answers; a page kept hidden waits its turn.
+    if (!isVisible())
+        return;
+    // The keyboard lands on the selection.
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid() && !m_app.selection().isEmpty()
+        && !m_app.selection().contains(m_model->record(current.row()).path()))
+        m_grid->selectionModel()->clearCurrentIndex();
+    ensureCurrent();
+    currentView()->setFocus(Qt::OtherFocusReason);
+}
+
 void FileCollectionView::open(const QStringList &paths)
 {
     if (!m_opener)
@@ -760,6 +839,10 @@ void FileCollectionView::showContextMenu(const QStringList &paths, const QPoint 
 
 void FileCollectionView::selectionChanged()
 {
+    // A selection made with no current file yet (Select All, a marquee, the
+    // files a rename selected) gives the keyboard its place.
+    if (!m_app.selection().isEmpty() && !m_grid->currentIndex().isValid())
+        ensureCurrent();
     m_bar->setVisible(m_app.selection().size() >= 2);
     m_grid->viewport()->update();
     syncTableSelection();

@@ -26,7 +26,9 @@ class SelectionBar;
 // by GridGeometry (columns, spacing and padding worked out from its width and
 // AppState::tileSize) and shows 600 files and a button that shows 600 more;
 // the table shows four times as many rows and no button. Their context menu
-// is TileContextMenu, which outlives the view. The selection lives in AppState: the grid applies its own rules
+// is TileContextMenu, which outlives the view; from the keyboard it opens
+// for the current file, at its tile or row. The grid shows the focus as a
+// ring on its current tile. The selection lives in AppState: the grid applies its own rules
 // (click, Ctrl-click, Shift-click from the anchor, marquee on empty space,
 // arrow keys, Home, End, Page Up and Page Down as in the table, with Shift
 // extending from the anchor, Escape, Space for the preview, Return to open),
@@ -86,6 +88,19 @@ public:
     QStringList selectedPaths() const;
     const QSet<QString> &selection() const;
 
+    // The current file: the one the keyboard is on, which shows the focus
+    // and whose context menu the Menu key and Shift+F10 open. A click or a
+    // key that moves the selection makes its file current; the file stays
+    // current through a re-sort.
+    std::optional<QString> currentPath() const;
+    // When the grid gets the focus with no current file: the anchor or the
+    // first selected tile becomes current, else the first tile.
+    void ensureCurrent();
+    // What raising AppState::gridFocusToken does to the list on screen: it
+    // takes the focus, its current file on the selection (the anchor, else
+    // the first selected) when there is one.
+    void enterFiles();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -116,6 +131,7 @@ private:
     // becomes the selection and the keyboard stays in the file list.
     void noteTileAfterTrash(const QSet<QString> &trashed);
     void selectTileAfterTrash();
+    void setCurrent(const QString &path);
 
     LibraryStore &m_store;
     AppState &m_app;
@@ -136,5 +152,5 @@ private:
     SelectionBar *m_bar = nullptr;
     Opener m_opener;
     bool m_syncingTable = false;
-    std::optional<QString> m_keyCursor; // the tile the keys last moved to
+    std::optional<QString> m_current; // the file the keys or a click last went to
 };

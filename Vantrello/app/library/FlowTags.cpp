@@ -1,6 +1,7 @@
 #include "Vantrello/app/library/FlowTags.h"
 
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/FocusRing.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -19,8 +20,9 @@ FlowTags::FlowTags(const QStringList &tags, int availableWidth, AppState &app, Q
         chip->setText(QString(tag).replace(QLatin1Char('&'), QStringLiteral("&&"))); // "&" would be a mnemonic
         chip->setToolTip(QStringLiteral("Find more like this"));
         chip->setAutoRaise(true);
-        chip->setStyleSheet(QStringLiteral("QToolButton { border-radius: 9px; padding: 3px 8px;"
-                                           " background: rgba(10, 132, 255, 36); }"));
+        chip->setStyleSheet(QStringLiteral("QToolButton { border-radius: 9px; padding: 1px 6px;"
+                                           " border: 2px solid transparent; background: rgba(10, 132, 255, 36); }")
+                            + focusBorderRule(QStringLiteral("QToolButton")));
         connect(chip, &QToolButton::clicked, &app, [&app, tag] { app.setQuery(tag); });
         chips.append(chip);
     }

@@ -108,6 +108,12 @@ void GridTileDelegate::paint(QPainter *painter, const QRect &rect, const Tile &t
         painter->setPen(QPen(withAlpha(accent, 0.6), 1));
         painter->drawPath(rounded(box.adjusted(0.5, 0.5, -0.5, -0.5), 14));
     }
+    if (tile.hasFocus) {
+        // Full strength and twice the selection's line, so that a focused
+        // tile reads apart from a merely selected one in either palette.
+        painter->setPen(QPen(accent, 2));
+        painter->drawPath(rounded(box.adjusted(1, 1, -1, -1), 13));
+    }
 
     // Thumbnail area: the picture framed s × round(0.78 s), 8 points inside its backdrop.
     const QRectF area(box.x() + 6, box.y() + 6, s + 16, thumbnailHeight(s) + 16);
@@ -179,6 +185,7 @@ void GridTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     tile.look = m_app.look();
     tile.isSelected = m_app.selection().contains(tile.item.path());
     tile.hovering = option.state.testFlag(QStyle::State_MouseOver);
+    tile.hasFocus = option.state.testFlag(QStyle::State_HasFocus);
     const QImage thumbnail = ThumbnailLoader::shared().image(tile.item.path(), tile.size).value_or(QImage());
     paint(painter, option.rect, tile, thumbnail, option.palette);
 }

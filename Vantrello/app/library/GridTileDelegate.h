@@ -29,6 +29,7 @@ public:
         Look look = Look::playful;
         bool isSelected = false;
         bool hovering = false;
+        bool hasFocus = false; // the keyboard's current tile in a focused grid
     };
 
     GridTileDelegate(AppState &app, QObject *parent = nullptr);

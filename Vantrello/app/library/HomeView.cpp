@@ -341,6 +341,7 @@ HomeView::HomeView(LibraryStore &store, AppState &app, QWidget *parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes through its controls, scrolling each into view
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(m_scroll);
     m_scroll->viewport()->installEventFilter(this);

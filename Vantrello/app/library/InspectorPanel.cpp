@@ -19,6 +19,7 @@
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QEvent>
@@ -90,6 +91,7 @@ InspectorPanel::InspectorPanel(LibraryStore &store, AppState &app, QWidget *pare
         *area = new QScrollArea(m_stack);
         (*area)->setWidgetResizable(true);
         (*area)->setFrameShape(QFrame::NoFrame);
+        (*area)->setFocusPolicy(Qt::NoFocus); // Tab goes through its controls, scrolling each into view
         (*area)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_stack->addWidget(*area);
     }
@@ -156,9 +158,25 @@ void InspectorPanel::showMany()
 void InspectorPanel::replaceContent(QScrollArea *area, QWidget *content)
 {
     const int scroll = area->verticalScrollBar() ? area->verticalScrollBar()->value() : 0;
+    // A rebuild while a control inside has the keyboard's focus hands the
+    // focus to the same control of the new content (found by its name).
+    QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = focused && area->widget() && area->widget()->isAncestorOf(focused);
+    const QString focusedName = hadFocus ? focused->objectName() : QString();
     delete area->takeWidget();
     area->setWidget(content);
     area->verticalScrollBar()->setValue(scroll);
+    if (!hadFocus)
+        return;
+    // Else the first control of the new content.
+    QWidget *again = focusedName.isEmpty() ? nullptr : content->findChild<QWidget *>(focusedName);
+    const QList<QWidget *> children = content->findChildren<QWidget *>();
+    for (auto it = children.cbegin(); !again && it != children.cend(); ++it) {
+        if ((*it)->focusPolicy() & Qt::TabFocus)
+            again = *it;
+    }
+    if (again)
+        again->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *InspectorPanel::buildOne(const FileItem &item)

@@ -8,6 +8,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/app/shell/StripScroll.h"
+#include "Vantrello/app/shell/TabChain.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/FileManager.h"
@@ -255,6 +256,7 @@ void LocationView::updateHeader()
         delete item;
     }
     const QList<Crumb> crumbs = breadcrumb();
+    QList<QWidget *> stops;
     for (qsizetype i = 0; i < crumbs.size(); ++i) {
         if (i > 0) {
             auto *chevron = new QLabel(this);
@@ -275,7 +277,10 @@ void LocationView::updateHeader()
             setTextTone(crumb, TextTone::secondary);
         connect(crumb, &QToolButton::clicked, this, [this, path = crumbs[i].path] { setPath(path); });
         m_crumbs->addWidget(crumb);
+        stops.append(crumb);
     }
+    // Made again at each step, the crumbs go back beside the Back button.
+    placeTabStopsAfter(m_back, stops);
     m_back->setEnabled(!m_path.isEmpty() && m_path != m_rootPath);
     m_counts->setText(countsLine());
 }

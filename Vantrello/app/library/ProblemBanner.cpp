@@ -1,5 +1,6 @@
 #include "Vantrello/app/library/ProblemBanner.h"
 
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Symbols.h"
@@ -44,6 +45,7 @@ ProblemBanner::ProblemBanner(const FolderProblem &problem, const QString &rootPa
     if (locked) {
         auto *settings = new QPushButton(QStringLiteral("Open Privacy Settings"), this);
         settings->setDefault(true);
+        FocusRing::attach(settings);
         connect(settings, &QPushButton::clicked, this, [rootPath] { showItemProperties(rootPath); });
         buttons->addWidget(settings);
     }

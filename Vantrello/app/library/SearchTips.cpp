@@ -1,6 +1,7 @@
 #include "Vantrello/app/library/SearchTips.h"
 
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/app/shell/StripScroll.h"
@@ -37,7 +38,8 @@ SearchTips::SearchTips(AppState &app, QWidget *parent)
         auto *button = new QPushButton(QString(example).replace(QLatin1Char('&'), QStringLiteral("&&")), row);
         button->setObjectName(QStringLiteral("example"));
         button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; padding: 4px 12px;"
-                                             " border: 1px solid palette(mid); }"));
+                                             " border: 1px solid palette(mid); }")
+                              + focusBorderRule(QStringLiteral("QPushButton")));
         connect(button, &QPushButton::clicked, this, [&app, example] { app.setQuery(example); });
         buttons->addWidget(button);
     }

@@ -41,14 +41,6 @@ SelectionBar::SelectionBar(LibraryStore &store, AppState &app, QWidget *parent)
     row->addWidget(m_label);
     row->addStretch(1);
 
-    m_more = new QToolButton(this);
-    m_more->setObjectName(QStringLiteral("moreActions"));
-    m_more->setText(QStringLiteral("More"));
-    m_more->setAutoRaise(true);
-    m_more->setPopupMode(QToolButton::InstantPopup);
-    m_more->setMenu(new QMenu(m_more));
-    m_more->hide();
-
     const auto button = [this, row](const QString &text, auto action) {
         auto *pushButton = new QPushButton(text, this);
         connect(pushButton, &QPushButton::clicked, this, action);
@@ -71,6 +63,14 @@ SelectionBar::SelectionBar(LibraryStore &store, AppState &app, QWidget *parent)
     button(QStringLiteral("Show in %1").arg(fileManagerName()), [this] { FileActionsMenu::showInFinder(paths()); });
     button(QStringLiteral("Move to Trash"), [this] { m_store.moveToTrash(paths()); })
         ->setObjectName(QStringLiteral("destructive"));
+    // Made after the buttons, so that Tab reaches it after them, as it reads.
+    m_more = new QToolButton(this);
+    m_more->setObjectName(QStringLiteral("moreActions"));
+    m_more->setText(QStringLiteral("More"));
+    m_more->setAutoRaise(true);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setMenu(new QMenu(m_more));
+    m_more->hide();
     row->addWidget(m_more);
     m_deselect = new QToolButton(this);
     m_deselect->setObjectName(QStringLiteral("deselectAll"));

@@ -4,6 +4,7 @@
 #include "Vantrello/app/library/SourceAvatar.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
@@ -88,6 +89,8 @@ SourcesView::SourcesView(LibraryStore &store, AppState &app, QWidget *parent)
     }
     m_list->setPalette(tint);
     sideLayout->addWidget(m_list);
+    // Its rows are widgets of their own, which cover the style's focus mark.
+    FocusRing::attach(m_list, m_list, 3, FocusRing::Side::inside);
     layout->addWidget(side);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);

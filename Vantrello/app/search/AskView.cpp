@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/search/GrowingText.h"
 #include "Vantrello/app/search/SourceRow.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/RoundedFill.h"
@@ -169,9 +170,14 @@ QWidget *AskView::makeQuestionField()
     clear.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(clear);
     layout->addWidget(m_field, 1);
+    // The page takes the focus only when asked to (a click, Return from the
+    // sidebar, Tab): arrowing past it in the sidebar leaves the focus there.
+    setFocusProxy(m_field);
+    FocusRing::attach(m_field, box, 14);
     auto *button = new QPushButton(QStringLiteral("Ask"), box);
     button->setObjectName(QStringLiteral("askButton"));
     button->setDefault(true);
+    FocusRing::attach(button);
     m_askButton = button;
     layout->addWidget(m_askButton);
     m_fieldProgress = smallProgress(box);
@@ -276,12 +282,6 @@ QWidget *AskView::makeAnswerArea()
     sourcesLayout->addLayout(m_sourceRows);
     layout->addWidget(m_sources);
     return area;
-}
-
-void AskView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_field->setFocus(Qt::OtherFocusReason);
 }
 
 void AskView::askDraft()

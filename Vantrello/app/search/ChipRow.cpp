@@ -1,9 +1,11 @@
 #include "Vantrello/app/search/ChipRow.h"
 
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/TabChain.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Format.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QResizeEvent>
 
@@ -76,6 +78,12 @@ void ChipRow::refit()
     if (m_fittedWidth == width())
         return;
     m_fittedWidth = width();
+    // The chip that holds the keyboard's focus, which its successor takes.
+    qsizetype focusedChip = -1;
+    for (qsizetype i = 0; i < m_chips.size(); ++i) {
+        if (m_chips[i]->isAncestorOf(QApplication::focusWidget()))
+            focusedChip = i;
+    }
     for (QWidget *chip : std::as_const(m_chips)) {
         chip->hide();
         chip->deleteLater();
@@ -126,5 +134,42 @@ void ChipRow::refit()
         widget->setGeometry(x, (height - size.height()) / 2, size.width(), size.height());
         x += size.width() + kSpacing;
     }
+    orderTabStops(focusedChip);
     updateGeometry();
+}
+
+void ChipRow::orderTabStops(qsizetype focusedChip)
+{
+    // New chips join the end of the window's Tab chain; they belong before
+    // the trailing widgets, in the row's order.
+    QList<QWidget *> stops;
+    for (QWidget *chip : std::as_const(m_chips)) {
+        for (QWidget *child : chip->findChildren<QWidget *>()) {
+            if (child->focusPolicy() & Qt::TabFocus)
+                stops.append(child);
+        }
+    }
+    if (!m_trailing.isEmpty() && !stops.isEmpty()) {
+        QWidget *before = previousTabStop(m_trailing.first());
+        while (stops.contains(before))
+            before = previousTabStop(before);
+        placeTabStopsAfter(before, stops);
+    }
+    if (focusedChip < 0)
+        return;
+    // The same place in the row, else what follows the chips.
+    QWidget *again = nullptr;
+    if (focusedChip < m_chips.size()) {
+        const QList<QWidget *> children = m_chips[focusedChip]->findChildren<QWidget *>();
+        for (QWidget *child : children) {
+            if (!again && (child->focusPolicy() & Qt::TabFocus))
+                again = child;
+        }
+    }
+    for (QWidget *widget : std::as_const(m_trailing)) {
+        if (!again && !widget->isHidden() && (widget->focusPolicy() & Qt::TabFocus))
+            again = widget;
+    }
+    if (again)
+        again->setFocus(Qt::OtherFocusReason);
 }

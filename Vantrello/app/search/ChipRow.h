@@ -44,6 +44,10 @@ protected:
 
 private:
     void refit();
+    // Puts the chips' controls before the trailing widgets in the Tab
+    // chain, and the focus on the chip at `focusedChip` (the one that had it
+    // before the row was made again), if any.
+    void orderTabStops(qsizetype focusedChip);
 
     Maker m_make;
     QList<SearchFilter> m_filters;

@@ -1,5 +1,6 @@
 #include "Vantrello/app/search/FilterChip.h"
 
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -57,7 +58,8 @@ FilterChip::FilterChip(const SearchFilter &filter, Look look, std::function<void
     const int iconSize = captionIconSize(this);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryText(palette())));
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 4px; padding: 0; }")
+                          + focusBorderRule(QStringLiteral("QToolButton")));
     connect(button, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] {
         if (onRemove)
             onRemove();

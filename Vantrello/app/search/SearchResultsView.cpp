@@ -7,6 +7,7 @@
 #include "Vantrello/app/search/LibrarySearch.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/app/shell/RoundedFill.h"
@@ -125,6 +126,9 @@ SearchResultsView::SearchResultsView(LibraryStore &store, AppState &app, const Q
     }
     m_header = new PageHeader(m_title.value_or(QStringLiteral("Search")), std::nullopt, 0, 0, m_saveButton, this);
 
+    // Made before the files, so that Tab goes through them in the order they read.
+    QWidget *askRow = makeAskRow();
+    QWidget *filtersRow = makeFiltersRow();
     auto *divider = dividerLine(this);
 
     // FileCollectionView lays its grid out with spacing 10, row spacing 14
@@ -149,14 +153,16 @@ SearchResultsView::SearchResultsView(LibraryStore &store, AppState &app, const Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_header);
-    layout->addWidget(makeAskRow());
-    layout->addWidget(makeFiltersRow());
+    layout->addWidget(askRow);
+    layout->addWidget(filtersRow);
     layout->addWidget(divider);
     layout->addWidget(m_stack, 1);
 
     connect(&store, &LibraryStore::lastScanChanged, this, &SearchResultsView::updateSearch);
     connect(&store.textIndex(), &TextIndex::textsChanged, this, &SearchResultsView::updateSearch);
     connect(&app, &AppState::lookChanged, this, &SearchResultsView::updateChips);
+    // Asked to go into the files before they are found: once they are.
+    connect(&app, &AppState::gridFocusTokenChanged, this, [this] { m_enterWhenFound = m_searching; });
 
     updateQueryParts();
     updateChips();
@@ -212,7 +218,8 @@ QWidget *SearchResultsView::makeFiltersRow()
     QPalette linkPalette = reset->palette();
     linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
     reset->setPalette(linkPalette);
-    reset->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 2px; }"));
+    reset->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 4px; padding: 0; }")
+                         + focusBorderRule(QStringLiteral("QPushButton")));
     connect(reset, &QPushButton::clicked, this, &SearchResultsView::resetRemoved);
     reset->hide();
     m_chipRow->addTrailing(reset);
@@ -251,6 +258,7 @@ void SearchResultsView::setQuery(const QString &query)
     if (query == m_query)
         return;
     m_query = query;
+    m_enterWhenFound = false;
     m_removed.clear();
     m_reset->hide();
     m_chipRow->relayout();
@@ -328,6 +336,18 @@ void SearchResultsView::applyResults(const QList<FileItem> &results)
     m_searching = false;
     m_collection->setItems(m_results);
     updateContent();
+    if (m_enterWhenFound && isVisible()) {
+        // The files asked for are these, not those shown while they were
+        // sought: the first of them.
+        m_enterWhenFound = false;
+        m_app.setSelection({});
+        if (!m_collection->sorted().isEmpty()) {
+            const QString first = m_collection->sorted().first().path();
+            m_app.setSelection({first});
+            m_app.selectionAnchor = first;
+        }
+        m_collection->enterFiles();
+    }
     Q_EMIT searchFinished();
 }
 

@@ -44,6 +44,9 @@ class QStackedWidget;
 // thread nothing), and the chip row shows as many as fit. The page starts
 // with no results and searching, and searches at once.
 //
+// Asked to go into the files (AppState::gridFocusToken) while it searches,
+// the page does so when the results are in, on the first file, selected.
+//
 // Main thread; the store and the state must outlive the page.
 class SearchResultsView : public QWidget
 {
@@ -129,6 +132,7 @@ private:
     QString m_parsedQuery;
     QList<FileItem> m_results;
     bool m_searching = true;
+    bool m_enterWhenFound = false; // the files were asked for while searching
     std::optional<SearchKey> m_key; // of the search last started
     Debouncer *m_debouncer = nullptr;
 

@@ -3,6 +3,7 @@
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -15,6 +16,7 @@
 #include <QDrag>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -79,6 +81,10 @@ SourceRow::SourceRow(int index, const RetrievedPassage &passage, const QStringLi
 {
     setObjectName(QStringLiteral("sourceRow"));
     setAttribute(Qt::WA_Hover);
+    // A Tab stop, so that its file's menu (the Menu key), selection (Space)
+    // and opening (Return) need no mouse.
+    setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(this, this, 12, FocusRing::Side::inside);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(12);
@@ -143,6 +149,21 @@ void SourceRow::mousePressEvent(QMouseEvent *event)
         return QWidget::mousePressEvent(event);
     m_pressedAt = event->position().toPoint();
     select();
+}
+
+void SourceRow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        select();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openWithDesktop(m_passage.item.path());
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void SourceRow::mouseDoubleClickEvent(QMouseEvent *event)

@@ -13,6 +13,8 @@ class LibraryStore;
 // around the first of `words`, the question's words, that it holds). A click selects
 // the file alone and shows the inspector; a double click also opens it; the
 // row drags out as the file; its context menu is the file actions menu.
+// From the keyboard it is a Tab stop with a focus ring: Space selects,
+// Return opens, the Menu key opens the menu.
 // Main thread; the store and the state must outlive the row.
 class SourceRow : public QWidget
 {
@@ -31,6 +33,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -33,7 +33,8 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     resize(1240, 800);
 
     m_toolbar = new MainToolbar(app, this);
-    m_searchField = new SearchField(m_toolbar);
+    auto *searchField = new SearchField(m_toolbar);
+    m_searchField = searchField;
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setPlaceholderText(QStringLiteral("Try “pdfs from last week over 5 MB”"));
     m_searchField->setClearButtonEnabled(true);
@@ -67,6 +68,14 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
 
     // Every keystroke is a new query at once.
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_app.setQuery(text); });
+    connect(searchField, &SearchField::resultsRequested, this, [this] {
+        // Into the results, on the first when none is selected.
+        if (m_app.selection().isEmpty() && !m_app.visibleURLs.isEmpty()) {
+            m_app.setSelection({m_app.visibleURLs.first()});
+            m_app.selectionAnchor = m_app.visibleURLs.first();
+        }
+        m_app.setGridFocusToken(m_app.gridFocusToken() + 1);
+    });
     connect(&app, &AppState::queryChanged, this, [this] {
         if (m_searchField->text() != m_app.query())
             m_searchField->setText(m_app.query());

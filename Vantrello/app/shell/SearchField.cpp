@@ -48,6 +48,15 @@ void SearchField::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    const bool enters = event->key() == Qt::Key_Down || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enters && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !text().isEmpty()) {
+        // Return still tells returnPressed to whoever listens.
+        if (event->key() != Qt::Key_Down)
+            QLineEdit::keyPressEvent(event);
+        event->accept();
+        Q_EMIT resultsRequested();
+        return;
+    }
     if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
         pasteWithinLimit();
         event->accept();

@@ -12,7 +12,8 @@
 // out without optional shaping (ligatures, kerning), which roughly halves
 // the layout of a long line redone at each keystroke.
 //
-// Escape clears a field that holds text.
+// Escape clears a field that holds text. Down, and Return, in a field that
+// holds text ask to move into the files found (resultsRequested).
 //
 // Main thread only.
 class SearchField : public QLineEdit
@@ -24,6 +25,10 @@ public:
 
     // QLineEdit::paste with the cut above.
     void pasteWithinLimit();
+
+Q_SIGNALS:
+    // Down or Return with a query typed: the user goes on to the results.
+    void resultsRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

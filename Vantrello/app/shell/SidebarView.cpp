@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QTreeView>
@@ -59,6 +60,7 @@ SidebarView::SidebarView(LibraryStore &store, AppState &app, AutoSorter &sorter,
     connect(m_model, &SidebarModel::rebuilt, this, &SidebarView::selectCurrentDestination);
     // The rows' icons come once the list has painted its first frame.
     m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SidebarView::userSelectionChanged);
     connect(&app, &AppState::sidebarChanged, this, &SidebarView::selectCurrentDestination);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
@@ -73,6 +75,14 @@ SidebarView::SidebarView(LibraryStore &store, AppState &app, AutoSorter &sorter,
 
 bool SidebarView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The arrows only show pages; Return goes into the one shown.
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusPage();
+            return true;
+        }
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::Paint) {
         m_view->viewport()->removeEventFilter(this);
         QTimer::singleShot(0, m_model, &SidebarModel::showIcons);
@@ -127,6 +137,19 @@ void SidebarView::userSelectionChanged()
         return;
     if (const std::optional<SidebarItem> item = m_model->destination(selected.constFirst()))
         m_app.setSidebar(*item);
+}
+
+void SidebarView::focusPage()
+{
+    // The first place after the sidebar that Tab would reach.
+    for (QWidget *next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+        if (isAncestorOf(next) || !next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus))
+            continue;
+        // A move by the keyboard, which the focus marks show as after Tab.
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        next->setFocus(Qt::TabFocusReason);
+        return;
+    }
 }
 
 void SidebarView::removeRoot(const QString &key)

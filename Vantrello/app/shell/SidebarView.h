@@ -13,7 +13,9 @@ class QTreeView;
 
 // The sidebar column: the list of destinations (SidebarModel) with its
 // selection bound both ways to AppState::sidebar, the context menus of roots
-// and saved searches, and the status footer below the list. Main thread; the
+// and saved searches, and the status footer below the list. Moving through
+// the list with the arrows shows each page and leaves the focus in the list;
+// Return moves it into the page, to the place Tab would reach. Main thread; the
 // store, the state and the sorter must outlive it.
 class SidebarView : public QWidget
 {
@@ -36,6 +38,7 @@ private:
     void selectCurrentDestination();
     void userSelectionChanged();
     void removeRoot(const QString &key);
+    void focusPage();
 
     LibraryStore &m_store;
     AppState &m_app;

@@ -5,6 +5,8 @@
 #include "Vantrello/app/cleanup/FolderGroupRow.h"
 #include "Vantrello/app/cleanup/LazyRowList.h"
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
+#include "Vantrello/app/fileops/FileActionsMenu.h"
+#include "Vantrello/app/shell/ContextMenuKeys.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
@@ -398,6 +400,31 @@ TEST_F(DuplicatesViewTest, ALargeResultFillsTheListInSlicesKeepingTheRowsShown)
     EXPECT_EQ(view->groupList()->rowCount(), pairs);
     EXPECT_FALSE(firstRowMadeAgain);
     EXPECT_TRUE(barLine(view).startsWith(QStringLiteral("2500 files selected")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DuplicatesViewTest, TheMenuKeyOnACopysBoxOpensThatFilesMenuAtItsTile)
+{
+    copies();
+    DuplicatesView *view = page();
+    scanAndWait(view);
+    DuplicateGroupRow *row = fileRow(view, 0);
+    ASSERT_NE(row, nullptr);
+    const QString path = m_store->dupes().groups().first().items.last().path();
+    QCheckBox *box = row->markBox(path);
+    ASSERT_NE(box, nullptr);
+    ContextMenuKeys::install();
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Menu);
+    auto *menu = qobject_cast<FileActionsMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->paths(), QStringList{path});
+    // At the box, whose place the keyboard names (not the mouse's).
+    EXPECT_LE((menu->pos() - box->mapToGlobal(box->rect().center())).manhattanLength(), 2);
+    menu->close();
 }
 
 } // namespace

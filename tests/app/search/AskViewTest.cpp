@@ -81,6 +81,8 @@ TEST_F(AskViewTest, ShowsTheExamplesUntilAQuestionIsAsked)
         shown.append(button->text());
     EXPECT_EQ(shown, AskModel::exampleQuestions());
     EXPECT_EQ(page->questionField()->placeholderText(), QStringLiteral("Ask anything, e.g. “When does my passport expire?”"));
+    // The page takes the focus when given it, in its question field.
+    page->setFocus();
     EXPECT_EQ(page->focusWidget(), page->questionField());
     // Until a first question, the page says why answers will not be written.
     EXPECT_TRUE(waitFor([&] { return page->modelStatus()->text() == notEligible; }));

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QList>
+
+class QWidget;
+
+// Widgets made after their neighbours join the end of the window's Tab
+// chain; these put them back where they read. Main thread.
+
+// The nearest widget before `widget` in the Tab chain that can take the
+// focus (Qt orders only those), or `widget` itself when there is none.
+QWidget *previousTabStop(QWidget *widget);
+
+// Puts `stops`, in their order, right after `after` in the Tab chain.
+void placeTabStopsAfter(QWidget *after, const QList<QWidget *> &stops);
