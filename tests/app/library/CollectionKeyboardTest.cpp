@@ -211,8 +211,9 @@ TEST_F(CollectionKeyboard, SelectionBarIsWalkedInReadingOrder)
                   [](QWidget *a, QWidget *b) { return a->geometry().x() < b->geometry().x(); });
         ASSERT_GE(expected.size(), 3) << width;
         EXPECT_EQ(expected.last()->objectName(), QStringLiteral("deselectAll")) << width;
-        if (width < 600)
+        if (width < 600) {
             EXPECT_TRUE(bar->findChild<QToolButton *>(QStringLiteral("moreActions"))->isVisible()) << width;
+        }
         expected.first()->setFocus(Qt::TabFocusReason);
         QList<QWidget *> walked{QApplication::focusWidget()};
         for (int i = 1; i < expected.size(); ++i) {
