@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vantrello/app/shell/ColorSchemeFollower.h"
 #include "Vantrello/platform/MimeIcon.h"
 
 #include <QApplication>
@@ -17,34 +18,10 @@
 
 #include <algorithm>
 
-// A dark palette as dark desktop themes give one.
+// The dark palette the program itself sets when the desktop asks for dark.
 inline QPalette darkPalette()
 {
-    QPalette dark;
-    const QColor window(45, 45, 48), base(30, 30, 32), text(232, 232, 232), dim(150, 150, 155);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        const bool disabled = group == QPalette::Disabled;
-        dark.setColor(group, QPalette::Window, window);
-        dark.setColor(group, QPalette::WindowText, disabled ? dim : text);
-        dark.setColor(group, QPalette::Base, base);
-        dark.setColor(group, QPalette::AlternateBase, QColor(38, 38, 41));
-        dark.setColor(group, QPalette::Text, disabled ? dim : text);
-        dark.setColor(group, QPalette::Button, QColor(58, 58, 62));
-        dark.setColor(group, QPalette::ButtonText, disabled ? dim : text);
-        dark.setColor(group, QPalette::BrightText, Qt::white);
-        dark.setColor(group, QPalette::Highlight, QColor(53, 132, 228));
-        dark.setColor(group, QPalette::HighlightedText, Qt::white);
-        dark.setColor(group, QPalette::PlaceholderText, dim);
-        dark.setColor(group, QPalette::ToolTipBase, window);
-        dark.setColor(group, QPalette::ToolTipText, text);
-        dark.setColor(group, QPalette::Light, QColor(80, 80, 84));
-        dark.setColor(group, QPalette::Midlight, QColor(66, 66, 70));
-        dark.setColor(group, QPalette::Mid, QColor(40, 40, 42));
-        dark.setColor(group, QPalette::Dark, QColor(24, 24, 26));
-        dark.setColor(group, QPalette::Shadow, Qt::black);
-        dark.setColor(group, QPalette::Link, QColor(99, 160, 240));
-    }
-    return dark;
+    return darkColorPalette();
 }
 
 // Sets the application palette as a desktop session does, with the icon

@@ -21,11 +21,6 @@
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 TEST(FileMovesTest, FreeNames)
 {
@@ -51,7 +46,7 @@ TEST(FileMovesTest, MovesNeverReplace)
     const QString a = dir.createFile("a", "A");
     const QString b = dir.createFile("b", "B");
     EXPECT_EQ(moveWithoutReplacing(a, b).status, MoveStatus::targetExists);
-    EXPECT_EQ(contents(b), "B");
+    EXPECT_EQ(fileContents(b), "B");
 
     // A name taken between the check and the move: the next free name.
     int tries = 0;
@@ -62,8 +57,8 @@ TEST(FileMovesTest, MovesNeverReplace)
     });
     EXPECT_EQ(placed.result.status, MoveStatus::moved);
     EXPECT_EQ(placed.path, dir.filePath("c 2"));
-    EXPECT_EQ(contents(dir.filePath("c")), "arrived meanwhile");
-    EXPECT_EQ(contents(dir.filePath("c 2")), "A");
+    EXPECT_EQ(fileContents(dir.filePath("c")), "arrived meanwhile");
+    EXPECT_EQ(fileContents(dir.filePath("c 2")), "A");
 }
 
 // A folder on another file system than the temporary folder, or none.
@@ -77,10 +72,6 @@ std::unique_ptr<QTemporaryDir> otherFileSystem(const TestDir &here)
     return other;
 }
 
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 std::optional<QByteArray> attribute(const QString &path, const char *name)
 {
@@ -107,7 +98,7 @@ TEST(FileMovesTest, AcrossFileSystemsTheFileKeepsItsTagsOriginModeAndTimesBothWa
     const auto same = [&](const QString &path) {
         struct stat now;
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &now), 0);
-        EXPECT_EQ(contents(path), bytes);
+        EXPECT_EQ(fileContents(path), bytes);
         EXPECT_EQ(now.st_mode & 07777, 0640u);
         EXPECT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec);
         EXPECT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
@@ -120,13 +111,13 @@ TEST(FileMovesTest, AcrossFileSystemsTheFileKeepsItsTagsOriginModeAndTimesBothWa
     EXPECT_FALSE(QFile::exists(source));
     EXPECT_NE(identityOf(target)->device, before.st_dev);
     same(target);
-    EXPECT_EQ(entries(other->path()), QStringList{"big.iso"});
+    EXPECT_EQ(folderEntries(other->path()), QStringList{"big.iso"});
 
     // And back, the way undo takes it.
     ASSERT_EQ(moveWithoutReplacing(target, source).status, MoveStatus::moved);
     EXPECT_FALSE(QFile::exists(target));
     same(source);
-    EXPECT_EQ(entries(dir.path()), QStringList{"big.iso"});
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{"big.iso"});
 }
 
 TEST(FileMovesTest, AcrossFileSystemsAFailedCopyOrAReplacedSourceLeavesEverythingAsItWas)
@@ -151,7 +142,7 @@ TEST(FileMovesTest, AcrossFileSystemsAFailedCopyOrAReplacedSourceLeavesEverythin
     const MoveResult filled = moveWithoutReplacing(full, other->filePath("full.bin"), diskFills);
     EXPECT_EQ(filled.status, MoveStatus::failed);
     EXPECT_EQ(filled.error, ENOSPC);
-    EXPECT_EQ(contents(full), bytes);
+    EXPECT_EQ(fileContents(full), bytes);
 
     // Another file renamed onto the source while it was copied: that file is
     // not what was copied, so it stays, and the copy goes.
@@ -162,8 +153,8 @@ TEST(FileMovesTest, AcrossFileSystemsAFailedCopyOrAReplacedSourceLeavesEverythin
         ASSERT_EQ(::rename(QFile::encodeName(newcomer).constData(), QFile::encodeName(source).constData()), 0);
     };
     EXPECT_EQ(moveWithoutReplacing(source, other->filePath("big.iso"), replaced).status, MoveStatus::failed);
-    EXPECT_EQ(contents(source), "a new download");
-    EXPECT_TRUE(entries(other->path()).isEmpty());
+    EXPECT_EQ(fileContents(source), "a new download");
+    EXPECT_TRUE(folderEntries(other->path()).isEmpty());
 
     // The same file with its contents rewritten and its times put back.
     const QString rewritten = dir.createFile("notes.txt", "first");
@@ -179,9 +170,9 @@ TEST(FileMovesTest, AcrossFileSystemsAFailedCopyOrAReplacedSourceLeavesEverythin
         ::utimensat(AT_FDCWD, QFile::encodeName(rewritten).constData(), times, 0);
     };
     EXPECT_EQ(moveWithoutReplacing(rewritten, other->filePath("notes.txt"), rewrite).status, MoveStatus::failed);
-    EXPECT_EQ(contents(rewritten), "other");
-    EXPECT_TRUE(entries(other->path()).isEmpty());
-    EXPECT_EQ(entries(dir.path()), (QStringList{"big.iso", "full.bin", "notes.txt"}));
+    EXPECT_EQ(fileContents(rewritten), "other");
+    EXPECT_TRUE(folderEntries(other->path()).isEmpty());
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{"big.iso", "full.bin", "notes.txt"}));
 }
 
 // A move across file systems is recorded before it begins: when the record
@@ -201,8 +192,8 @@ TEST(FileMovesTest, AcrossFileSystemsAMoveThatCannotBeRecordedIsNotBegun)
     const MoveResult result = moveWithoutReplacing(source, other->filePath("report.pdf"));
     EXPECT_EQ(result.status, MoveStatus::notRecorded);
     EXPECT_NE(result.error, 0);
-    EXPECT_EQ(contents(source), "the report");
-    EXPECT_TRUE(entries(other->path()).isEmpty());
+    EXPECT_EQ(fileContents(source), "the report");
+    EXPECT_TRUE(folderEntries(other->path()).isEmpty());
 }
 
 TEST(FileMovesTest, ATargetRefusingUserAttributesTakesOnlyFilesWhoseOnesAreDownloadOrigins)
@@ -246,18 +237,18 @@ TEST(FileMovesTest, ATargetRefusingUserAttributesTakesOnlyFilesWhoseOnesAreDownl
         if (expected == MoveStatus::moved) {
             moved.append(name);
             EXPECT_FALSE(QFile::exists(source)) << name.toStdString();
-            EXPECT_EQ(contents(target), name.toUtf8());
+            EXPECT_EQ(fileContents(target), name.toUtf8());
             EXPECT_FALSE(attribute(target, "user.xdg.origin.url")) << name.toStdString();
         } else {
             EXPECT_EQ(result.error, refusal) << name.toStdString();
-            EXPECT_EQ(contents(source), name.toUtf8());
+            EXPECT_EQ(fileContents(source), name.toUtf8());
             for (const auto &[attributeName, value] : attributes)
                 EXPECT_EQ(attribute(source, attributeName.constData()), value) << name.toStdString();
         }
     }
     // No copy is left behind for the files that stayed.
     moved.sort();
-    EXPECT_EQ(entries(other->path()), moved);
+    EXPECT_EQ(folderEntries(other->path()), moved);
 }
 
 TEST(FileMovesTest, APathWithANulIsNeverCut)
@@ -270,7 +261,7 @@ TEST(FileMovesTest, APathWithANulIsNeverCut)
     EXPECT_EQ(moveWithoutReplacing(source, withNul).status, MoveStatus::failed);
     EXPECT_EQ(renameWithoutReplacing(source, withNul).error, EINVAL);
     EXPECT_FALSE(existsAt(withNul));
-    EXPECT_EQ(entries(dir.path()), QStringList{"a.pdf"});
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{"a.pdf"});
 }
 
 TEST(FileMovesTest, AnUnpublishedOutputLeavesNoFile)
@@ -286,7 +277,7 @@ TEST(FileMovesTest, AnUnpublishedOutputLeavesNoFile)
     dir.createFile("out.txt", "mine");
     ExclusiveOutput output(dir.path(), "out");
     EXPECT_EQ(output.publish(dir.filePath("out.txt")).status, MoveStatus::targetExists);
-    EXPECT_EQ(contents(dir.filePath("out.txt")), "mine");
+    EXPECT_EQ(fileContents(dir.filePath("out.txt")), "mine");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Vantrello/platform/FileIdentity.h"
 #include "Vantrello/platform/OperationJournal.h"
 #include "support/TempHome.h"
+#include "support/TestDir.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -41,10 +42,6 @@ QByteArray hashOf(const QString &path)
     return hash.result();
 }
 
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // A folder on another file system than the temporary home: /dev/shm, else a
 // tmpfs mounted for the test where that is permitted.
@@ -129,7 +126,7 @@ void settleAndCount(Figures &figures)
 {
     const SettleReport report = settleInterruptedOperations();
     figures.reported += int(report.unsettled.size()) / 2;
-    figures.leftovers += report.waiting + int(entries(operationJournalFolder()).size());
+    figures.leftovers += report.waiting + int(folderEntries(operationJournalFolder()).size());
 }
 
 // Every file of `expected` whole at exactly one of the two folders, nothing
@@ -150,7 +147,7 @@ void countPlaces(const Hashes &expected, const QString &a, const QString &b, Fig
         figures.lost += whole != 1 || present != 1;
     }
     for (const QString &folder : {a, b}) {
-        for (const QString &name : entries(folder))
+        for (const QString &name : folderEntries(folder))
             figures.leftovers += expected.count(name) == 0;
     }
 }
@@ -209,7 +206,7 @@ void killMovesAcrossVolumes(const char *mode)
             // The whole run once, unkilled: it moves every file, and takes
             // the time the kills spread over.
             duration = durationOf(arguments);
-            EXPECT_EQ(entries(undo ? downloads : sorted).size(), qsizetype(hashes.size()));
+            EXPECT_EQ(folderEntries(undo ? downloads : sorted).size(), qsizetype(hashes.size()));
         } else {
             const auto delay = std::chrono::microseconds(random() % std::max<qint64>(1, duration.count()));
             figures.killed += runAndKill(arguments, delay);
@@ -256,7 +253,7 @@ TEST(InterruptedOperationsTest, KilledQuickActionLeavesNoHiddenOutput)
         const QStringList arguments{QStringLiteral("convert"), folder};
         if (round == 0) {
             duration = durationOf(arguments);
-            EXPECT_EQ(entries(folder).size(), qsizetype(2 * originals.size()));
+            EXPECT_EQ(folderEntries(folder).size(), qsizetype(2 * originals.size()));
         } else {
             const auto delay = std::chrono::microseconds(random() % std::max<qint64>(1, duration.count()));
             figures.killed += runAndKill(arguments, delay);
@@ -265,7 +262,7 @@ TEST(InterruptedOperationsTest, KilledQuickActionLeavesNoHiddenOutput)
         settleAndCount(figures);
         // The photos untouched; each output absent or a whole image under
         // its own name.
-        for (const QString &name : entries(folder)) {
+        for (const QString &name : folderEntries(folder)) {
             const QString path = folder + QLatin1Char('/') + name;
             if (originals.count(name)) {
                 figures.lost += hashOf(path) != originals[name];

@@ -12,25 +12,16 @@
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // A journal left by a process that died mid-step: the record as the step
 // wrote it, with no process holding it any more.
 void leaveRecord(const JournalRecord &record, const QString &journal)
 {
-    const QStringList before = entries(journal);
+    const QStringList before = folderEntries(journal);
     const JournalEntry entry(record, journal);
     ASSERT_TRUE(entry.isWritten());
-    for (const QString &name : entries(journal)) {
+    for (const QString &name : folderEntries(journal)) {
         if (!before.contains(name)) {
             ASSERT_TRUE(QFile::copy(journal + "/" + name, journal + "/entry-left-" + QString::number(before.size())));
         }
@@ -134,19 +125,19 @@ TEST(OperationJournalTest, InterruptedMovesAreSettledOnlyWhenSafe)
             c.interrupt(f, record);
             leaveRecord(record, f.journal);
             const SettleReport report = settleInterruptedOperations(mode, f.journal);
-            EXPECT_EQ(entries(f.dir.filePath("Downloads")), c.downloads);
-            EXPECT_EQ(entries(f.dir.filePath("Sorted")), c.sorted);
+            EXPECT_EQ(folderEntries(f.dir.filePath("Downloads")), c.downloads);
+            EXPECT_EQ(folderEntries(f.dir.filePath("Sorted")), c.sorted);
             for (const QString &folder : {QStringLiteral("Downloads"), QStringLiteral("Sorted")}) {
-                for (const QString &name : entries(f.dir.filePath(folder))) {
+                for (const QString &name : folderEntries(f.dir.filePath(folder))) {
                     if (name == QLatin1String("report.pdf") && !c.reported) {
-                        EXPECT_EQ(contents(f.dir.filePath(folder + "/" + name)), "the report");
+                        EXPECT_EQ(fileContents(f.dir.filePath(folder + "/" + name)), "the report");
                     }
                 }
             }
             const bool told = c.reported && mode == SettleMode::report;
             EXPECT_EQ(report.unsettled, told ? (QStringList{f.source, f.destination}) : QStringList());
             const bool stays = c.waits || (c.reported && mode == SettleMode::quiet);
-            EXPECT_EQ(entries(f.journal).size(), stays ? 1 : 0);
+            EXPECT_EQ(folderEntries(f.journal).size(), stays ? 1 : 0);
             EXPECT_EQ(report.waiting, stays ? 1 : 0);
         }
     }
@@ -187,11 +178,11 @@ TEST(OperationJournalTest, HiddenOutputsGoAndHiddenRenamesGetTheirNameBack)
     const SettleReport report = settleInterruptedOperations(SettleMode::report, journal);
     EXPECT_EQ(report.settled, 3);
     EXPECT_TRUE(report.unsettled.isEmpty());
-    EXPECT_EQ(entries(dir.filePath("Pictures")), (QStringList{"Notes.txt", "beach.png", "notes.txt"}));
-    EXPECT_EQ(contents(dir.filePath("Pictures/beach.png")), "beach");
-    EXPECT_EQ(contents(dir.filePath("Pictures/Notes.txt")), "notes");
-    EXPECT_EQ(contents(dir.filePath("Pictures/notes.txt")), "new notes");
-    EXPECT_TRUE(entries(journal).isEmpty());
+    EXPECT_EQ(folderEntries(dir.filePath("Pictures")), (QStringList{"Notes.txt", "beach.png", "notes.txt"}));
+    EXPECT_EQ(fileContents(dir.filePath("Pictures/beach.png")), "beach");
+    EXPECT_EQ(fileContents(dir.filePath("Pictures/Notes.txt")), "notes");
+    EXPECT_EQ(fileContents(dir.filePath("Pictures/notes.txt")), "new notes");
+    EXPECT_TRUE(folderEntries(journal).isEmpty());
 }
 
 TEST(OperationJournalTest, StepsUnderWayAreLeftAloneAndEndWithoutTrace)
@@ -203,12 +194,12 @@ TEST(OperationJournalTest, StepsUnderWayAreLeftAloneAndEndWithoutTrace)
         f.dir.createFile("Sorted/.vantrello-move-abc", "being copied");
         const SettleReport report = settleInterruptedOperations(SettleMode::report, f.journal);
         EXPECT_EQ(report.settled + report.waiting, 0);
-        EXPECT_EQ(entries(f.dir.filePath("Sorted")), QStringList{".vantrello-move-abc"});
+        EXPECT_EQ(folderEntries(f.dir.filePath("Sorted")), QStringList{".vantrello-move-abc"});
         EXPECT_EQ(modeOf(f.journal), 0700u);
-        ASSERT_EQ(entries(f.journal).size(), 1);
-        EXPECT_EQ(modeOf(f.journal + "/" + entries(f.journal).first()), 0600u);
+        ASSERT_EQ(folderEntries(f.journal).size(), 1);
+        EXPECT_EQ(modeOf(f.journal + "/" + folderEntries(f.journal).first()), 0600u);
     }
-    EXPECT_TRUE(entries(f.journal).isEmpty());
+    EXPECT_TRUE(folderEntries(f.journal).isEmpty());
 }
 
 // What settling would refuse to read back is never written, so a step it
@@ -241,7 +232,7 @@ TEST(OperationJournalTest, ARecordWithDotStepsIsNotWritten)
         const JournalEntry entry(record, f.journal);
         EXPECT_FALSE(entry.isWritten()) << c.what;
         EXPECT_EQ(entry.error(), EINVAL) << c.what;
-        EXPECT_TRUE(entries(f.journal).isEmpty()) << c.what;
+        EXPECT_TRUE(folderEntries(f.journal).isEmpty()) << c.what;
     }
     const JournalEntry plain(f.record(), f.journal);
     EXPECT_TRUE(plain.isWritten());
@@ -295,12 +286,12 @@ TEST(OperationJournalTest, CorruptAndHostileJournalFilesAreDroppedTouchingNothin
     const SettleReport report = settleInterruptedOperations(SettleMode::report, f.journal);
     EXPECT_EQ(report.settled + report.waiting, 0);
     EXPECT_TRUE(report.unsettled.isEmpty());
-    EXPECT_EQ(entries(f.journal), QStringList{"unrelated"});
-    EXPECT_EQ(contents(precious), "keep me");
-    EXPECT_EQ(contents(hiddenOfUser), "the user's own");
-    EXPECT_EQ(contents(f.source), "the report");
-    EXPECT_EQ(contents(outside), "outside the folder named");
-    EXPECT_EQ(contents(elsewhere), "not beside the destination");
+    EXPECT_EQ(folderEntries(f.journal), QStringList{"unrelated"});
+    EXPECT_EQ(fileContents(precious), "keep me");
+    EXPECT_EQ(fileContents(hiddenOfUser), "the user's own");
+    EXPECT_EQ(fileContents(f.source), "the report");
+    EXPECT_EQ(fileContents(outside), "outside the folder named");
+    EXPECT_EQ(fileContents(elsewhere), "not beside the destination");
 }
 
 } // namespace

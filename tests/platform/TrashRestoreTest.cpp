@@ -18,16 +18,7 @@
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // Documents/report.pdf, trashed into Trash/files/report.pdf with its record.
 struct TrashFixture
@@ -109,11 +100,11 @@ TEST(TrashRestoreTest, AFileGoesBackOnlyWhenItIsStillTheOneTrashedAndItsPlaceIsF
         const TrashedFile trashed = f.trashed();
         c.meanwhile(f);
         EXPECT_EQ(restoreFromTrash(trashed, f.journal).status, c.status);
-        EXPECT_EQ(contents(f.original), c.atOriginal);
-        EXPECT_EQ(entries(f.dir.filePath("Trash/files")), c.inTrashFiles);
-        EXPECT_EQ(entries(f.dir.filePath("Trash/info")), c.inTrashRecords);
+        EXPECT_EQ(fileContents(f.original), c.atOriginal);
+        EXPECT_EQ(folderEntries(f.dir.filePath("Trash/files")), c.inTrashFiles);
+        EXPECT_EQ(folderEntries(f.dir.filePath("Trash/info")), c.inTrashRecords);
         // Every step is over: nothing is left in the journal.
-        EXPECT_EQ(entries(f.journal), QStringList());
+        EXPECT_EQ(folderEntries(f.journal), QStringList());
     }
 }
 
@@ -125,7 +116,7 @@ TEST(TrashRestoreTest, ARestoreThatCannotBeJournaledIsNotBegun)
     const RestoreResult result = restoreFromTrash(f.trashed(), f.journal);
     EXPECT_EQ(result.status, RestoreStatus::notRecorded);
     EXPECT_NE(result.error, 0);
-    EXPECT_EQ(contents(f.inTrash), "the report");
+    EXPECT_EQ(fileContents(f.inTrash), "the report");
     EXPECT_FALSE(QFile::exists(f.original));
 }
 
@@ -171,17 +162,17 @@ TEST(TrashRestoreTest, AnInterruptedRestoreIsSettledAtTheNextStart)
             // held by anyone.
             const JournalEntry entry(step, f.journal);
             ASSERT_TRUE(entry.isWritten());
-            const QString name = entries(f.journal).value(0);
+            const QString name = folderEntries(f.journal).value(0);
             ASSERT_TRUE(QFile::copy(f.journal + "/" + name, f.journal + "/entry-left"));
         }
         c.interrupted(f);
         const SettleReport report = settleInterruptedOperations(SettleMode::report, f.journal);
         EXPECT_EQ(report.settled, 1);
         EXPECT_TRUE(report.unsettled.isEmpty());
-        EXPECT_EQ(contents(f.original), c.atOriginal);
-        EXPECT_EQ(entries(f.dir.filePath("Trash/files")), c.inTrashFiles);
-        EXPECT_EQ(entries(f.dir.filePath("Trash/info")), c.inTrashRecords);
-        EXPECT_EQ(entries(f.journal), QStringList());
+        EXPECT_EQ(fileContents(f.original), c.atOriginal);
+        EXPECT_EQ(folderEntries(f.dir.filePath("Trash/files")), c.inTrashFiles);
+        EXPECT_EQ(folderEntries(f.dir.filePath("Trash/info")), c.inTrashRecords);
+        EXPECT_EQ(folderEntries(f.journal), QStringList());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Vantrello/platform/OperationJournal.h"
 #include "Vantrello/store/UndoHistory.h"
 #include "store/StoreFixture.h"
+#include "support/TestDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,12 +46,6 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
     // Undoes the newest action and waits for the notice it ends with (a
     // new text: while a Trash move is undone its notice only loses Undo).
     bool undoAndWait(UndoHistory &history)
@@ -87,9 +82,9 @@ TEST_F(UndoHistoryTest, TrashedFilesGoBackToTheirPlacesButNeverOverAFileNowThere
     ASSERT_TRUE(undoAndWait(history));
     EXPECT_EQ(history.notice(), QStringLiteral("2 files put back from the Trash. “c.txt” stayed in the Trash: "
                                                "something else is at its place now."));
-    EXPECT_EQ(contents(a), "a");
-    EXPECT_EQ(contents(b), "b");
-    EXPECT_EQ(contents(c), "the new c");
+    EXPECT_EQ(fileContents(a), "a");
+    EXPECT_EQ(fileContents(b), "b");
+    EXPECT_EQ(fileContents(c), "the new c");
     EXPECT_EQ(inTrash(QStringLiteral("files")), QStringList{"c.txt"});
     EXPECT_EQ(inTrash(QStringLiteral("info")), QStringList{"c.txt.trashinfo"});
     EXPECT_EQ(QDir(operationJournalFolder()).entryList(QDir::Files), QStringList());
@@ -121,15 +116,15 @@ TEST_F(UndoHistoryTest, UndoTakesBackTheNewestActionFirst)
 
     ASSERT_TRUE(undoAndWait(history));
     EXPECT_EQ(history.notice(), QStringLiteral("1 file renamed back."));
-    EXPECT_EQ(contents(b), "b");
+    EXPECT_EQ(fileContents(b), "b");
     // The rename's record is used up; the Trash move is next.
     ASSERT_TRUE(waitFor([&] { return !m_renamer->operation().isRunning(); }));
     EXPECT_EQ(history.newest(), UndoHistory::Kind::trash);
 
     ASSERT_TRUE(undoAndWait(history));
     EXPECT_EQ(history.notice(), QStringLiteral("2 items put back from the Trash."));
-    EXPECT_EQ(contents(a), "a");
-    EXPECT_EQ(contents(folder + QStringLiteral("/inside.txt")), "inside");
+    EXPECT_EQ(fileContents(a), "a");
+    EXPECT_EQ(fileContents(folder + QStringLiteral("/inside.txt")), "inside");
     EXPECT_EQ(history.newest(), std::nullopt);
 }
 
@@ -149,11 +144,11 @@ TEST_F(UndoHistoryTest, WhatAnEarlierRunLeftIsUndoneAfterWhatThisRunDid)
     ASSERT_TRUE(trashAndWait({a}));
     EXPECT_EQ(history.newest(), UndoHistory::Kind::trash);
     ASSERT_TRUE(undoAndWait(history));
-    EXPECT_EQ(contents(a), "a");
+    EXPECT_EQ(fileContents(a), "a");
     EXPECT_EQ(history.newest(), UndoHistory::Kind::rename);
     ASSERT_TRUE(undoAndWait(history));
     EXPECT_EQ(history.notice(), QStringLiteral("1 file renamed back."));
-    EXPECT_EQ(contents(before), "renamed");
+    EXPECT_EQ(fileContents(before), "renamed");
 }
 
 TEST_F(UndoHistoryTest, TheNoticeCountsInOneWayForEveryNumber)

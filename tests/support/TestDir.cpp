@@ -46,3 +46,14 @@ bool TestDir::setXattr(const QString &relative, const QByteArray &name, const QB
     return setxattr(QFile::encodeName(filePath(relative)).constData(), name.constData(),
                     value.constData(), size_t(value.size()), 0) == 0;
 }
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A fixture folder for tests that touch the file system. Everything lives in a
@@ -30,3 +31,11 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// What a file holds, or "<missing>" when it cannot be read: a test's
+// comparison then names the missing file instead of passing on empty data.
+QByteArray fileContents(const QString &path);
+
+// Every entry of a folder by name, hidden ones included: a test sees a
+// temporary left behind.
+QStringList folderEntries(const QString &folder);
