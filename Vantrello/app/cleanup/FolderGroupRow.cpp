@@ -7,6 +7,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/platform/UserFolders.h"

@@ -16,6 +16,7 @@
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/platform/UserFolders.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 
 #include <QCheckBox>
@@ -304,8 +305,8 @@ void AutoSortView::renderPreview()
     const bool busy = m_sorter.operation().isRunning();
     m_undoButton->setVisible(!m_sorter.lastMoves().isEmpty());
     m_undoButton->setEnabled(!busy);
-    m_sortButton->setText(QStringLiteral("Sort %1 %2 Now").arg(count).arg(count == 1 ? QStringLiteral("File")
-                                                                                   : QStringLiteral("Files")));
+    m_sortButton->setText(
+        QStringLiteral("Sort %1 Now").arg(formatCountOf(count, QStringLiteral("File"), CountGrouping::plain)));
     m_sortButton->setEnabled(count > 0 && !busy);
     renderProgress();
     m_previewModel->setPlan(m_plan);

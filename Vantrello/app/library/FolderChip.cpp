@@ -6,6 +6,7 @@
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/FileManager.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 

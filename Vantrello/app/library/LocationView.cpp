@@ -11,6 +11,7 @@
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/FinderOrder.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
