@@ -10,6 +10,7 @@
 class AppState;
 class LibraryStore;
 class QChartView;
+class QBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -37,10 +38,17 @@ public:
     // Null while that chart is not shown.
     QChartView *growthChart() const;
     QChartView *historyChart() const;
+    // The cards stand in two columns on a page at least this wide (a window
+    // of about 1,200 pixels beside the sidebar), else in one.
+    static constexpr int twoColumnWidth = 1000;
+    bool twoColumns() const;
 
 Q_SIGNALS:
     // After a load's result is shown.
     void loaded();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showHeader();
@@ -58,6 +66,7 @@ private:
     quint64 m_generation = 0;
     StorageFigures m_figures;
 
+    QBoxLayout *m_cards = nullptr;
     QLabel *m_summary = nullptr;
     SegmentedPicker *m_period = nullptr;
     QStackedWidget *m_growth = nullptr;
