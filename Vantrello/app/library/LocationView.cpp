@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/library/FolderChip.h"
+#include "Vantrello/app/library/FolderChipFlow.h"
 #include "Vantrello/app/library/FolderNames.h"
 #include "Vantrello/app/library/ProblemBanner.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
@@ -15,7 +16,6 @@
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
-#include "Vantrello/app/shell/StripScroll.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -131,10 +132,20 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_bannerSlot->setContentsMargins(20, 0, 20, 12);
     page->addLayout(m_bannerSlot);
 
-    // Every subfolder reachable: the row scrolls sideways.
-    m_folderRow = new StripScroll(this);
+    // The subfolders in rows that wrap; with every card open the rows
+    // scroll within a part of the page, so the files keep their room.
+    m_folderBox = new QWidget(this);
+    auto *folderBoxLayout = new QVBoxLayout(m_folderBox);
+    folderBoxLayout->setContentsMargins(0, 0, 0, 10);
+    m_folderRow = new QScrollArea(m_folderBox);
     m_folderRow->setObjectName(QStringLiteral("folderRow"));
-    page->addWidget(m_folderRow);
+    m_folderRow->setFrameShape(QFrame::NoFrame);
+    m_folderRow->setWidgetResizable(true);
+    m_folderRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_folderRow->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_folderRow->viewport()->setAutoFillBackground(false);
+    folderBoxLayout->addWidget(m_folderRow);
+    page->addWidget(m_folderBox);
 
     auto *divider = dividerLine(this);
     page->addWidget(divider);
@@ -160,6 +171,21 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     updateBanner();
     updateFolderRow();
     updateFileArea();
+}
+
+void LocationView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFolderRow();
+}
+
+void LocationView::fitFolderRow()
+{
+    if (!m_chipFlow)
+        return;
+    const int wanted = m_chipFlow->heightForWidth(m_folderRow->width());
+    const int most = std::max(m_chipFlow->heightOfRows(FolderChipFlow::collapsedRows), height() * 2 / 5);
+    m_folderRow->setFixedHeight(std::min(wanted, most));
 }
 
 void LocationView::showEvent(QShowEvent *event)
@@ -294,23 +320,23 @@ void LocationView::updateBanner()
 void LocationView::updateFolderRow()
 {
     delete m_folderRow->takeWidget();
-    m_folderRow->setVisible(!m_folders.isEmpty() && !m_includeSubfolders);
-    if (!m_folderRow->isVisibleTo(this))
+    m_chipFlow = nullptr;
+    m_folderBox->setVisible(!m_folders.isEmpty() && !m_includeSubfolders);
+    if (m_folderBox->isHidden())
         return;
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(20, 2, 20, 2);
-    layout->setSpacing(8);
     // Opening a folder rebuilds this row: the page is reached through a
     // guard, never through the card.
     const FolderChip::Opener open = [page = QPointer<LocationView>(this)](const QString &path) {
         if (page)
             page->setPath(path);
     };
+    QList<FolderChip *> chips;
     for (const FolderInfo &folder : std::as_const(m_folders))
-        layout->addWidget(new FolderChip(folder, this, open, row));
-    layout->addStretch();
-    m_folderRow->setRow(row);
+        chips.append(new FolderChip(folder, this, open));
+    m_chipFlow = new FolderChipFlow(chips);
+    m_folderRow->setWidget(m_chipFlow);
+    connect(m_chipFlow->showAllButton(), &QToolButton::clicked, this, &LocationView::fitFolderRow);
+    fitFolderRow();
 }
 
 void LocationView::updateFileArea()

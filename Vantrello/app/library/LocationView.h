@@ -13,7 +13,8 @@ class LibraryStore;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
-class StripScroll;
+class FolderChipFlow;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -74,6 +75,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void reload();
@@ -81,6 +83,9 @@ private:
     void updateHeader();
     void updateBanner();
     void updateFolderRow();
+    // The folder row as tall as its cards, or, with every card open, at
+    // most two fifths of the page.
+    void fitFolderRow();
     void updateFileArea();
 
     LibraryStore &m_store;
@@ -99,7 +104,9 @@ private:
     QCheckBox *m_deep = nullptr;
     QVBoxLayout *m_bannerSlot = nullptr;
     QWidget *m_banner = nullptr;
-    StripScroll *m_folderRow = nullptr;
+    QWidget *m_folderBox = nullptr; // the row and the room below it
+    QScrollArea *m_folderRow = nullptr;
+    FolderChipFlow *m_chipFlow = nullptr;
     QStackedWidget *m_fileArea = nullptr;
     FileCollectionView *m_collection = nullptr;
     EmptyStateView *m_empty = nullptr;
