@@ -42,16 +42,12 @@ void FolderChipFlow::setExpanded(bool expanded)
     m_toggle->setText(expanded ? QStringLiteral("Show less") : QStringLiteral("Show all"));
     apply();
     updateGeometry();
+    Q_EMIT expandedChanged(expanded);
 }
 
 int FolderChipFlow::rowCount() const
 {
     return place(width()).rows;
-}
-
-int FolderChipFlow::shownCount() const
-{
-    return int(place(width()).chips.size());
 }
 
 int FolderChipFlow::heightOfRows(int rows) const

@@ -25,8 +25,6 @@ public:
     void setExpanded(bool expanded);
     // The rows the cards take at the current width (all of them, also when cut).
     int rowCount() const;
-    // The cards shown at the current width.
-    int shownCount() const;
     // The height of `rows` rows of cards with the margins.
     int heightOfRows(int rows) const;
     QToolButton *showAllButton() const { return m_toggle; }
@@ -35,6 +33,10 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // After the cards were cut to three rows again or all shown.
+    void expandedChanged(bool expanded);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

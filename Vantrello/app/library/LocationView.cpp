@@ -121,6 +121,7 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     connect(m_deep, &QCheckBox::toggled, this, &LocationView::setIncludeSubfolders);
     header->addWidget(m_deep);
     auto *open = new QPushButton(symbolIcon(QStringLiteral("folder")), QStringLiteral("Open in Files"), this);
+    m_openInFiles = open;
     connect(open, &QPushButton::clicked, this, [this] {
         if (!m_path.isEmpty())
             openWithDesktop(m_path);
@@ -142,7 +143,6 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_folderRow->setFrameShape(QFrame::NoFrame);
     m_folderRow->setWidgetResizable(true);
     m_folderRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_folderRow->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_folderRow->viewport()->setAutoFillBackground(false);
     folderBoxLayout->addWidget(m_folderRow);
     page->addWidget(m_folderBox);
@@ -335,7 +335,17 @@ void LocationView::updateFolderRow()
         chips.append(new FolderChip(folder, this, open));
     m_chipFlow = new FolderChipFlow(chips);
     m_folderRow->setWidget(m_chipFlow);
-    connect(m_chipFlow->showAllButton(), &QToolButton::clicked, this, &LocationView::fitFolderRow);
+    m_chipFlow->setAutoFillBackground(false); // the page shows through, in any palette
+    connect(m_chipFlow, &FolderChipFlow::expandedChanged, this, &LocationView::fitFolderRow);
+    // Tab goes through the cards in reading order, after the header and
+    // before the files (the cards are made after the file area).
+    QWidget *previous = m_openInFiles;
+    for (FolderChip *chip : std::as_const(chips)) {
+        setTabOrder(previous, chip);
+        previous = chip;
+    }
+    setTabOrder(previous, m_chipFlow->showAllButton());
+    setTabOrder(m_chipFlow->showAllButton(), m_collection);
     fitFolderRow();
 }
 

@@ -13,6 +13,7 @@ class LibraryStore;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class FolderChipFlow;
 class QScrollArea;
 class QStackedWidget;
@@ -102,6 +103,7 @@ private:
     QHBoxLayout *m_crumbs = nullptr;
     QLabel *m_counts = nullptr;
     QCheckBox *m_deep = nullptr;
+    QPushButton *m_openInFiles = nullptr;
     QVBoxLayout *m_bannerSlot = nullptr;
     QWidget *m_banner = nullptr;
     QWidget *m_folderBox = nullptr; // the row and the room below it
