@@ -65,7 +65,7 @@ int FolderChipFlow::heightForWidth(int width) const
 
 QSize FolderChipFlow::sizeHint() const
 {
-    const int width = std::max(this->width(), 2 * horizontalMargin + 240);
+    const int width = 2 * horizontalMargin + 240;
     return {width, heightForWidth(width)};
 }
 

@@ -183,7 +183,13 @@ void LocationView::fitFolderRow()
 {
     if (!m_chipFlow)
         return;
+    // Cut to three rows, the cards always fit: no scroll bar narrows them.
+    m_folderRow->setVerticalScrollBarPolicy(m_chipFlow->expanded() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int wanted = m_chipFlow->heightForWidth(m_folderRow->width());
+    if (!m_chipFlow->expanded()) {
+        m_folderRow->setFixedHeight(wanted);
+        return;
+    }
     const int most = std::max(m_chipFlow->heightOfRows(FolderChipFlow::collapsedRows), height() * 2 / 5);
     m_folderRow->setFixedHeight(std::min(wanted, most));
 }
