@@ -205,6 +205,17 @@ bool StorageView::twoColumns() const
     return m_cards->direction() == QBoxLayout::LeftToRight;
 }
 
+void StorageView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The charts take their colours when they are made: made again, they
+    // follow a change of palette (the desktop going dark).
+    if (event->type() == QEvent::PaletteChange && !m_loading) {
+        showGrowth();
+        showHistory();
+    }
+}
+
 void StorageView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -352,6 +363,7 @@ void StorageView::showGrowth()
     m_growthChart = chartView(chart, growthChartHeight(int(bars.size()), QFontMetrics(font())), m_growth->widget(1));
     m_growthChart->setObjectName(QStringLiteral("growthChart"));
     m_growth->widget(1)->layout()->addWidget(m_growthChart);
+    m_growthChart->show(); // at once, also when made again on a palette change
     place();
     m_growth->setCurrentIndex(1);
 }
@@ -394,6 +406,14 @@ void StorageView::showHistory()
     size->setRange(0, top > 0 ? top * 1.1 : 1);
     size->setLabelsColor(secondaryText(palette()));
     size->setTitleBrush(secondaryText(palette()));
+    // Faint lines of the text colour, which the chart's own light theme
+    // would draw glaring white on a dark page.
+    QColor grid = palette().color(QPalette::WindowText);
+    grid.setAlphaF(0.15);
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(days), static_cast<QAbstractAxis *>(size)}) {
+        axis->setGridLineColor(grid);
+        axis->setLinePenColor(grid);
+    }
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(size, Qt::AlignLeft);
     // A colour of its own for every root, however many there are: hues a
@@ -417,6 +437,7 @@ void StorageView::showHistory()
     m_historyChart = chartView(chart, 220, nullptr);
     m_historyChart->setObjectName(QStringLiteral("historyChart"));
     m_historyBox->addWidget(m_historyChart);
+    m_historyChart->show();
 }
 
 void StorageView::showBiggest()

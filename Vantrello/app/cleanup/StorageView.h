@@ -48,6 +48,7 @@ Q_SIGNALS:
     void loaded();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -1,4 +1,5 @@
 #include "app/cleanup/CleanupPagesFixture.h"
+#include "app/PaletteScreenshots.h"
 
 #include "Vantrello/app/cleanup/FilledCard.h"
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
@@ -172,6 +173,26 @@ TEST_F(StorageViewTest, CardsUseTheWidthAndBarLabelsStandWhole)
             EXPECT_EQ(axis->count(), items.size());
             EXPECT_FALSE(axis->labelsTruncated()) << chart->height();
         }
+    }
+}
+
+// The page beside the sidebar of a 940 × 600 and a 1440 × 900 window, with
+// two growing folders and a few days of history, in light and dark.
+TEST_F(StorageViewTest, Screenshots)
+{
+    QList<FileItem> items = {added(QStringLiteral("Downloads/a.zip"), 3'000'000, 2),
+                             added(QStringLiteral("Documents/b.pdf"), 1'000'000, 2)};
+    for (int index = 0; index < 14; ++index)
+        items.append(added(QStringLiteral("Documents/Folder %1/f.bin").arg(index), 200'000 * (index + 1), 60));
+    makeLibraryOf(items);
+    for (int day = 5; day >= 0; --day)
+        recordSample(items, m_roots, QDateTime::currentDateTime().addDays(-day));
+    for (const QSize window : {QSize(940, 600), QSize(1440, 900)}) {
+        m_view.reset();
+        StorageView *view = page(QSize(window.width() - 210, window.height()));
+        ASSERT_TRUE(loadedAgain());
+        grabInLightAndDark(QStringLiteral("storage-%1x%2").arg(window.width()).arg(window.height()),
+                           [&]() -> QWidget * { return view; });
     }
 }
 
