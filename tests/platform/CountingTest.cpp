@@ -15,9 +15,18 @@ TEST(Counting, EveryNounAgreesWithItsCount)
         const char *plural;
     };
     const Case nouns[] = {
-        {"file", "files"},   {"File", "Files"}, {"folder", "folders"}, {"group", "groups"},
-        {"item", "items"},   {"byte", "bytes"}, {"day", "days"},       {"copy", "copies"},
-        {"match", "matches"}, {"box", "boxes"},
+        {"file", "files"},
+        {"File", "Files"},
+        {"folder", "folders"},
+        {"group", "groups"},
+        {"item", "items"},
+        {"byte", "bytes"},
+        {"day", "days"},
+        {"copy", "copies"},
+        {"match", "matches"},
+        {"box", "boxes"},
+        {"saved rule", "saved rules"},
+        {"identical copy", "identical copies"},
     };
     for (const Case &noun : nouns) {
         const QString singular = QString::fromLatin1(noun.singular);

@@ -292,9 +292,9 @@ void AutoSortView::renderRules()
     m_emptyRules->setVisible(rules.isEmpty());
     const int setAside = m_sorter.unreadableRuleCount();
     m_setAside->setVisible(setAside > 0);
-    m_setAside->setText(setAside == 1
-                            ? QStringLiteral("1 saved rule couldn't be read and was set aside.")
-                            : QStringLiteral("%1 saved rules couldn't be read and were set aside.").arg(setAside));
+    m_setAside->setText(formatCountOf(setAside, QStringLiteral("saved rule"), CountGrouping::plain)
+                        + (takesSingular(setAside) ? QStringLiteral(" couldn't be read and was set aside.")
+                                                   : QStringLiteral(" couldn't be read and were set aside.")));
 }
 
 void AutoSortView::renderPreview()
