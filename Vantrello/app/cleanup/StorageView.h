@@ -19,7 +19,8 @@ class SegmentedPicker;
 // The Storage page: the library's size and file count, the folders that
 // received new files in the chosen period as a bar chart, each root's size
 // over the recorded days as a line chart, and the twelve biggest folders
-// with a button that shows each in the file manager. The counting and the
+// with a button that shows each in the file manager; on a wide page the
+// biggest folders stand beside the two charts. The counting and the
 // reading of the history run on a worker thread; a load starts when the
 // page is shown, when a scan finishes and when the period changes, and only
 // the newest load's result is shown. Main thread; store and state outlive
