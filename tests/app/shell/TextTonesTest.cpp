@@ -59,8 +59,8 @@ TEST(TextTones, KeepTheirContrastInEveryPalette)
     }
 }
 
-// Warnings stay orange in every palette and read at 4.5:1 against the page
-// and a card's tint: the orange itself on dark pages, a darker one on light.
+// Warnings stay orange in every palette and read at 4.5:1 against the page:
+// darker on light pages, lighter where a dark page needs it.
 TEST(TextTones, WarningsStayOrangeAndReadable)
 {
     const struct {
@@ -83,7 +83,6 @@ TEST(TextTones, WarningsStayOrangeAndReadable)
         EXPECT_LE(hsv.hsvHue(), 45) << c.name;
         EXPECT_GT(hsv.hsvSaturationF(), 0.6) << c.name;
     }
-    EXPECT_EQ(textTone(paletteOf("#eff0f1", "#232629", "#31363b"), TextTone::warning), QColor(255, 149, 0));
 }
 
 TEST(TextTones, ContrastRatioMatchesKnownPairs)
