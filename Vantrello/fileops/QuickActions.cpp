@@ -3,6 +3,7 @@
 #include "Vantrello/fileops/FreeName.h"
 #include "Vantrello/platform/BoundedImage.h"
 #include "Vantrello/platform/ContentTypes.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/ExclusiveOutput.h"
 #include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/ImageMetadata.h"
@@ -283,9 +284,8 @@ QString skippedNotice(const Result &result)
 {
     if (result.skipped.isEmpty())
         return {};
-    return QStringLiteral("Skipped ") + QString::number(result.skipped.size())
-        + (result.skipped.size() == 1 ? QStringLiteral(" file: ") : QStringLiteral(" files: "))
-        + result.skipped.join(QStringLiteral(", ")) + QLatin1Char('.');
+    return QStringLiteral("Skipped ")
+        + formatCountOf(result.skipped.size(), QStringLiteral("file"), CountGrouping::plain) + QStringLiteral(": ") + result.skipped.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 } // namespace QuickActions

@@ -1,5 +1,7 @@
 #include "Vantrello/platform/Format.h"
 
+#include "Vantrello/platform/Counting.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -164,12 +166,6 @@ QString unitName(Unit unit, qint64 count, RelativeUnits units)
 
 } // namespace
 
-QString formatCountOf(qint64 count, const QString &noun, CountGrouping grouping)
-{
-    const QString number = grouping == CountGrouping::grouped ? formatGroupedInteger(count) : QString::number(count);
-    return number + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
 QString formatByteCount(qint64 bytes)
 {
     if (bytes == 0)
@@ -178,7 +174,7 @@ QString formatByteCount(qint64 bytes)
     // Unsigned, because the magnitude of the smallest qint64 does not fit one.
     const quint64 magnitude = bytes < 0 ? 0 - quint64(bytes) : quint64(bytes);
     if (magnitude < 1000)
-        return sign + QString::number(magnitude) + (magnitude == 1 ? QLatin1String(" byte") : QLatin1String(" bytes"));
+        return sign + QString::number(magnitude) + QLatin1Char(' ') + countedNoun(qint64(magnitude), QStringLiteral("byte"));
 
     // Exabytes already hold the largest qint64 (9.22 EB).
     static const char *const unitNames[] = {"KB", "MB", "GB", "TB", "PB", "EB"};

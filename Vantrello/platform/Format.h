@@ -4,9 +4,10 @@
 #include <QLocale>
 #include <QString>
 
-// The texts that every view writes for sizes, dates, counts and paths. All
-// functions are pure (they read only HOME, the local time zone and the
-// default locale) and safe to call from any thread.
+// The texts that every view writes for sizes, dates, counts and paths (a
+// count with its noun: Counting.h). All functions are pure (they read only
+// HOME, the local time zone and the default locale) and safe to call from
+// any thread.
 
 // A file size in decimal units (1 KB = 1,000 bytes): "Zero KB", "1 byte",
 // "999 bytes", "345 KB", "1.2 MB", "3.45 GB". KB carry no fraction, MB one
@@ -36,14 +37,6 @@ QString formatRelativeDate(const QDateTime &date, const QDateTime &relativeTo,
 // locale (normally the user's, QLocale()); the C/POSIX locale is taken as
 // English, so it still reads "12,400".
 QString formatGroupedInteger(qint64 value);
-
-enum class CountGrouping { grouped, plain };
-
-// A count and what it counts: "1 file", "0 files", "12,400 files". The noun
-// is the singular given for exactly one, else the plural made by adding "s"
-// (every noun the views count takes it). Grouped as formatGroupedInteger in
-// headers and badges, plain inside longer texts.
-QString formatCountOf(qint64 count, const QString &noun, CountGrouping grouping = CountGrouping::grouped);
 
 // The path with the home folder (HOME) written as "~" wherever the home path
 // occurs as the whole text or followed by "/": with home /home/me,

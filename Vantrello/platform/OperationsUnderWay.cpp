@@ -1,17 +1,19 @@
 #include "Vantrello/platform/OperationsUnderWay.h"
 
+#include "Vantrello/platform/Counting.h"
+
 #include <utility>
 
 namespace {
 
 QString files(int count)
 {
-    return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
+    return formatCountOf(count, QStringLiteral("file"), CountGrouping::plain);
 }
 
 QString were(int count)
 {
-    return count == 1 ? QStringLiteral("%1 was").arg(count) : QStringLiteral("%1 were").arg(count);
+    return QString::number(count) + (takesSingular(count) ? QStringLiteral(" was") : QStringLiteral(" were"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/cleanup/DuplicateTrashCheck.h"
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/ExtendedAttributes.h"
 #include "Vantrello/platform/OperationsUnderWay.h"
 #include "Vantrello/platform/Trash.h"
@@ -67,9 +68,8 @@ void LibraryStore::finishTrash(const TrashOutcome &outcome)
 {
     const qsizetype failures = outcome.stayed.size();
     if (failures > 0) {
-        setLastError(QStringLiteral("Couldn't move %1 item%2 to the Trash.")
-                         .arg(failures)
-                         .arg(failures == 1 ? QString() : QStringLiteral("s")));
+        setLastError(QStringLiteral("Couldn't move %1 to the Trash.")
+                         .arg(formatCountOf(failures, QStringLiteral("item"), CountGrouping::plain)));
     }
     if (outcome.trashed.isEmpty())
         return;

@@ -3,6 +3,7 @@
 #include "OneLineLabel.h"
 #include "shared/DeepLink.h"
 
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 

@@ -44,14 +44,17 @@ inline void setSessionPalette(const QPalette &palette)
     QApplication::setPalette(palette);
 }
 
-// Writes `view` as screenshots/<name>-light.png and <name>-dark.png next to
-// the test program, for reviewers to look at: once in the style's own
+// Writes `view` as <name>-light.png and <name>-dark.png into the folder
+// named by VANTRELLO_SCREENSHOTS, else into screenshots/ next to the test
+// program, for reviewers to look at: once in the style's own
 // palette and once in a dark one. `prepare` runs after each palette change
 // (to open a menu again, say) and returns the widget to grab.
 template <typename Prepare>
 void grabInLightAndDark(const QString &name, Prepare prepare)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    const QString folder = qEnvironmentVariableIsEmpty("VANTRELLO_SCREENSHOTS")
+        ? QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots")
+        : qEnvironmentVariable("VANTRELLO_SCREENSHOTS");
     QDir().mkpath(folder);
     const QPalette saved = QApplication::palette();
     for (const bool dark : {false, true}) {

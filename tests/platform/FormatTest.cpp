@@ -1,4 +1,5 @@
 #include "Vantrello/platform/DateCoding.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 
 #include "support/TempHome.h"

@@ -9,6 +9,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/CleanupTrashCheck.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 
@@ -168,7 +169,8 @@ void CleanupReviewSheet::confirmAll()
 {
     if (m_confirmation.sheet())
         return;
-    const QString question = QStringLiteral("Move all %1 items to the Trash?").arg(m_card.items.size());
+    const QString question = QStringLiteral("Move all %1 to the Trash?")
+                                 .arg(formatCountOf(m_card.items.size(), QStringLiteral("item"), CountGrouping::plain));
     m_confirmation.open(openTrashConfirmation(
         this,
         {QStringLiteral("trashAllConfirmation"), question, {},

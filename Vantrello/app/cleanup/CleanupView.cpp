@@ -11,6 +11,7 @@
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/CleanupTrashCheck.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -188,7 +189,9 @@ void CleanupView::confirmSafe()
                                               {QStringLiteral("safeConfirmation"),
                                                QStringLiteral("Move the safe suggestions to the Trash?"),
                                                safeSuggestionsMessage(safe),
-                                               QStringLiteral("Move %1 Files to Trash").arg(itemCount(safe))},
+                                               QStringLiteral("Move %1 to Trash")
+                                                   .arg(formatCountOf(itemCount(safe), QStringLiteral("File"),
+                                                                      CountGrouping::plain))},
                                               [this, counted] { trashSafeSuggestions(counted); }));
 }
 

@@ -8,6 +8,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 
 #include <QCheckBox>
@@ -60,9 +61,9 @@ int DuplicateGroupRow::rowHeight()
 
 QString DuplicateGroupRow::headline(const DuplicateGroup &group)
 {
-    const QString count = QString::number(group.items.size());
-    return group.kind == DuplicateGroup::Kind::exact ? count + QStringLiteral(" identical copies")
-                                                    : count + QStringLiteral(" look-alike photos");
+    const QString noun = group.kind == DuplicateGroup::Kind::exact ? QStringLiteral("identical copy")
+                                                                   : QStringLiteral("look-alike photo");
+    return formatCountOf(group.items.size(), noun, CountGrouping::plain);
 }
 
 DuplicateGroupRow::DuplicateGroupRow(const DuplicateGroup &group, DuplicateModel &model, LibraryStore &store,

@@ -14,6 +14,7 @@
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/cleanup/DuplicateTrashCheck.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -311,14 +312,13 @@ void DuplicatesView::confirmMove()
         return;
     const bool folders = folderMode();
     const qsizetype count = folders ? m_model.markedFolders().size() : m_model.marked().size();
-    const QString noun = folders ? QStringLiteral("folders") : QStringLiteral("files");
+    const QString noun = folders ? QStringLiteral("folder") : QStringLiteral("file");
     QString message = QStringLiteral("You can restore them from the Trash until you empty it.");
     // The user's own marks can take every copy of something; say so plainly.
     const qsizetype lost = m_model.groupsLeftWithoutCopy();
     if (lost > 0) {
-        message = QStringLiteral("No copy of %1 %2 would stay: you selected every copy, the one marked KEEP too.\n\n")
-                      .arg(lost)
-                      .arg(lost == 1 ? QStringLiteral("group") : QStringLiteral("groups"))
+        message = QStringLiteral("No copy of %1 would stay: you selected every copy, the one marked KEEP too.\n\n")
+                      .arg(formatCountOf(lost, QStringLiteral("group"), CountGrouping::plain))
             + message;
     }
     // The move takes exactly the marks counted here, each checked against
@@ -329,7 +329,9 @@ void DuplicatesView::confirmMove()
     auto shown = std::make_shared<const DuplicateTrashCheck>(m_model, paths);
     m_confirmation.open(openTrashConfirmation(this,
                                            {QStringLiteral("duplicatesConfirmation"),
-                                            QStringLiteral("Move %1 %2 to the Trash?").arg(count).arg(noun), message,
+                                            QStringLiteral("Move %1 to the Trash?")
+                                                .arg(formatCountOf(count, noun, CountGrouping::plain)),
+                                            message,
                                             QStringLiteral("Move to Trash")},
                                            [this, folders, paths, shown] {
                                                trashMarked(folders, paths, [shown](const QString &path) {

@@ -7,6 +7,7 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
@@ -47,8 +48,9 @@ FolderGroupRow::FolderGroupRow(const FolderGroup &group, DuplicateModel &model, 
     column->setSpacing(8);
 
     auto *header = new QHBoxLayout;
-    QLabel *headline = plainLabel(QString::number(group.folders.size()) + QStringLiteral(" identical folders"),
-                                  this, QStringLiteral("groupHeadline"));
+    QLabel *headline
+        = plainLabel(formatCountOf(group.folders.size(), QStringLiteral("identical folder"), CountGrouping::plain),
+                     this, QStringLiteral("groupHeadline"));
     scaleFont(headline, 1.0, true);
     header->addWidget(headline);
     const FolderInfo first = group.folders.isEmpty() ? FolderInfo() : group.folders.first();

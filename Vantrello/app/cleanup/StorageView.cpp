@@ -9,12 +9,14 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QBarCategoryAxis>
+#include <QBoxLayout>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -30,6 +32,7 @@
 #include <QPen>
 #include <QPointer>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -62,6 +65,17 @@ QChart *bareChart()
     return chart;
 }
 
+// 34 points a bar and 10 more, and never so short that a folder's name no
+// longer fits beside its bar: the category axis gives each of its n + 1
+// label slots an equal share of the plot's height, less some room of its
+// own, and shortens a label taller than its share (a line and the label's
+// text margins) to "…", which with one or two bars cut "Downloads" to "…".
+int growthChartHeight(int bars, const QFontMetrics &labels)
+{
+    const int slot = labels.lineSpacing() + 12;
+    return std::max(34 * bars + 10, (bars + 1) * slot + 3 * labels.lineSpacing());
+}
+
 QChartView *chartView(QChart *chart, int height, QWidget *parent)
 {
     auto *view = new QChartView(chart, parent);
@@ -82,14 +96,8 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
 {
     setObjectName(QStringLiteral("storageView"));
     QScrollArea *scroll = pageScrollArea(this);
-    auto *canvas = new QWidget;
-    auto *canvasRow = new QHBoxLayout(canvas);
-    canvasRow->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget(canvas);
-    content->setMaximumWidth(900);
-    canvasRow->addWidget(content, 1);
-    canvasRow->addStretch(0);
-    scroll->setWidget(canvas);
+    auto *content = new QWidget;
+    scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(28);
@@ -103,6 +111,19 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
     m_summary->setObjectName(QStringLiteral("storageSummary"));
     header->addWidget(m_summary);
     column->addLayout(header);
+
+    // The growth and history cards on the left, the biggest folders beside
+    // them once the page is wide enough (resizeEvent); one column otherwise,
+    // in the same reading order.
+    m_cards = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_cards->setSpacing(28);
+    auto *leftColumn = new QVBoxLayout;
+    leftColumn->setSpacing(28);
+    auto *rightColumn = new QVBoxLayout;
+    rightColumn->setSpacing(28);
+    m_cards->addLayout(leftColumn, 3);
+    m_cards->addLayout(rightColumn, 2);
+    column->addLayout(m_cards);
 
     auto *growthCard = new FilledCard(content);
     auto *growthHead = new QHBoxLayout;
@@ -137,7 +158,7 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
     m_nothingNew->setObjectName(QStringLiteral("nothingNew"));
     m_growth->addWidget(m_nothingNew);
     growthCard->column()->addWidget(m_growth);
-    column->addWidget(growthCard);
+    leftColumn->addWidget(growthCard);
 
     auto *historyCard = new FilledCard(content);
     historyCard->column()->addWidget(symbolHeading(QStringLiteral("chart.xyaxis.line"), QStringLiteral("Size over time"),
@@ -149,7 +170,8 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
                                historyCard);
     m_fewDays->setObjectName(QStringLiteral("fewDays"));
     m_historyBox->addWidget(m_fewDays);
-    column->addWidget(historyCard);
+    leftColumn->addWidget(historyCard);
+    leftColumn->addStretch(1);
 
     auto *biggestCard = new FilledCard(content);
     biggestCard->column()->addWidget(
@@ -157,7 +179,8 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
     m_biggestBox = new QVBoxLayout;
     m_biggestBox->setSpacing(10);
     biggestCard->column()->addLayout(m_biggestBox);
-    column->addWidget(biggestCard);
+    rightColumn->addWidget(biggestCard);
+    rightColumn->addStretch(1);
     column->addStretch(1);
 
     connect(m_period, &SegmentedPicker::picked, this, [this](int index) {
@@ -179,11 +202,34 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
 
 StorageView::~StorageView() = default;
 
+bool StorageView::twoColumns() const
+{
+    return m_cards->direction() == QBoxLayout::LeftToRight;
+}
+
+void StorageView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The charts take their colours when they are made: made again, they
+    // follow a change of palette (the desktop going dark).
+    if (event->type() == QEvent::PaletteChange && !m_loading) {
+        showGrowth();
+        showHistory();
+    }
+}
+
+void StorageView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_cards->setDirection(width() >= twoColumnWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
 void StorageView::showHeader()
 {
     const LibrarySnapshot &snapshot = m_store.snapshot();
-    m_summary->setText(QStringLiteral("%1 across %2 files. See what's growing and where your space goes.")
-                           .arg(formatByteCount(snapshot.totalSize()), formatGroupedInteger(snapshot.items().size())));
+    m_summary->setText(QStringLiteral("%1 across %2. See what's growing and where your space goes.")
+                           .arg(formatByteCount(snapshot.totalSize()),
+                                formatCountOf(snapshot.items().size(), QStringLiteral("file"))));
 }
 
 void StorageView::load()
@@ -239,14 +285,17 @@ void StorageView::showGrowth()
     m_growthChart = nullptr;
     const QList<FolderUsage> &growth = m_figures.growth;
     if (growth.isEmpty()) {
-        m_nothingNew->setText(QStringLiteral("Nothing new in the last %1 days.").arg(m_days));
+        m_nothingNew->setText(QStringLiteral("Nothing new in the last %1.")
+                                  .arg(formatCountOf(m_days, QStringLiteral("day"), CountGrouping::plain)));
         m_growth->setCurrentIndex(2);
         return;
     }
     qint64 total = 0;
     for (const FolderUsage &usage : growth)
         total += usage.bytes;
-    m_growthTotal->setText(QStringLiteral("%1 added in the last %2 days").arg(formatByteCount(total)).arg(m_days));
+    m_growthTotal->setText(QStringLiteral("%1 added in the last %2")
+                               .arg(formatByteCount(total),
+                                    formatCountOf(m_days, QStringLiteral("day"), CountGrouping::plain)));
 
     const QList<FolderUsage> bars = growth.first(std::min<qsizetype>(growth.size(), maxBars));
     QChart *chart = bareChart();
@@ -280,6 +329,7 @@ void StorageView::showGrowth()
     chart->addSeries(series);
     auto *categories = new QBarCategoryAxis;
     categories->append(folders);
+    categories->setLabelsFont(font());
     categories->setLabelsColor(palette().color(QPalette::WindowText));
     categories->setGridLineVisible(false);
     categories->setLineVisible(false);
@@ -312,9 +362,10 @@ void StorageView::showGrowth()
         }
     };
     connect(chart, &QChart::plotAreaChanged, chart, place);
-    m_growthChart = chartView(chart, 34 * int(bars.size()) + 10, m_growth->widget(1));
+    m_growthChart = chartView(chart, growthChartHeight(int(bars.size()), QFontMetrics(font())), m_growth->widget(1));
     m_growthChart->setObjectName(QStringLiteral("growthChart"));
     m_growth->widget(1)->layout()->addWidget(m_growthChart);
+    m_growthChart->show(); // at once, also when made again on a palette change
     place();
     m_growth->setCurrentIndex(1);
 }
@@ -359,6 +410,14 @@ void StorageView::showHistory()
     size->setRange(0, top > 0 ? top * 1.1 : 1);
     size->setLabelsColor(secondaryText(palette()));
     size->setTitleBrush(secondaryText(palette()));
+    // Faint lines of the text colour, which the chart's own light theme
+    // would draw glaring white on a dark page.
+    QColor grid = palette().color(QPalette::WindowText);
+    grid.setAlphaF(0.15);
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(days), static_cast<QAbstractAxis *>(size)}) {
+        axis->setGridLineColor(grid);
+        axis->setLinePenColor(grid);
+    }
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(size, Qt::AlignLeft);
     // A colour of its own for every root, however many there are: hues a
@@ -382,6 +441,7 @@ void StorageView::showHistory()
     m_historyChart = chartView(chart, 220, nullptr);
     m_historyChart->setObjectName(QStringLiteral("historyChart"));
     m_historyBox->addWidget(m_historyChart);
+    m_historyChart->show();
 }
 
 void StorageView::showBiggest()
@@ -413,9 +473,10 @@ void StorageView::showBiggest()
         QLabel *name = plainLabel(shortFolderPath(usage.path), row, QStringLiteral("folderName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         top->addWidget(name, 1);
-        QLabel *amount = plainLabel(QStringLiteral("%1 · %2")
-                                        .arg(formatByteCount(usage.bytes), formatCountOf(usage.count, QStringLiteral("file"))),
-                                    row, QStringLiteral("folderAmount"));
+        QLabel *amount = plainLabel(
+            QStringLiteral("%1 · %2")
+                .arg(formatByteCount(usage.bytes), formatCountOf(usage.count, QStringLiteral("file"))),
+            row, QStringLiteral("folderAmount"));
         amount->setFont(scaledFont(amount->font(), captionScale));
         setTextTone(amount, TextTone::secondary);
         top->addWidget(amount);

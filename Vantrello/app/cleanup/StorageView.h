@@ -10,6 +10,7 @@
 class AppState;
 class LibraryStore;
 class QChartView;
+class QBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -18,7 +19,8 @@ class SegmentedPicker;
 // The Storage page: the library's size and file count, the folders that
 // received new files in the chosen period as a bar chart, each root's size
 // over the recorded days as a line chart, and the twelve biggest folders
-// with a button that shows each in the file manager. The counting and the
+// with a button that shows each in the file manager; on a wide page the
+// biggest folders stand beside the two charts. The counting and the
 // reading of the history run on a worker thread; a load starts when the
 // page is shown, when a scan finishes and when the period changes, and only
 // the newest load's result is shown. Main thread; store and state outlive
@@ -37,10 +39,18 @@ public:
     // Null while that chart is not shown.
     QChartView *growthChart() const;
     QChartView *historyChart() const;
+    // The cards stand in two columns on a page at least this wide (a window
+    // of about 1,200 pixels beside the sidebar), else in one.
+    static constexpr int twoColumnWidth = 1000;
+    bool twoColumns() const;
 
 Q_SIGNALS:
     // After a load's result is shown.
     void loaded();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showHeader();
@@ -58,6 +68,7 @@ private:
     quint64 m_generation = 0;
     StorageFigures m_figures;
 
+    QBoxLayout *m_cards = nullptr;
     QLabel *m_summary = nullptr;
     SegmentedPicker *m_period = nullptr;
     QStackedWidget *m_growth = nullptr;

@@ -216,10 +216,8 @@ QWidget *SettingsGeneralTab::reminderPickers()
     column->addLayout(row);
     m_blockedWarning = caption(
         QStringLiteral("Notifications are off for Vantrello. Turn them on in your desktop's notification settings."));
-    QPalette palette = m_blockedWarning->palette();
-    palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
-    m_blockedWarning->setPalette(palette);
-    m_blockedWarning->setForegroundRole(QPalette::WindowText);
+    m_blockedWarning->setObjectName(QStringLiteral("notificationsBlocked"));
+    setTextTone(m_blockedWarning, TextTone::warning);
     m_blockedWarning->hide();
     column->addWidget(m_blockedWarning);
     return m_reminderPickers;

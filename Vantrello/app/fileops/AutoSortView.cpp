@@ -17,6 +17,7 @@
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/platform/UserFolders.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 
 #include <QCheckBox>
@@ -293,9 +294,9 @@ void AutoSortView::renderRules()
     m_emptyRules->setVisible(rules.isEmpty());
     const int setAside = m_sorter.unreadableRuleCount();
     m_setAside->setVisible(setAside > 0);
-    m_setAside->setText(setAside == 1
-                            ? QStringLiteral("1 saved rule couldn't be read and was set aside.")
-                            : QStringLiteral("%1 saved rules couldn't be read and were set aside.").arg(setAside));
+    m_setAside->setText(formatCountOf(setAside, QStringLiteral("saved rule"), CountGrouping::plain)
+                        + (takesSingular(setAside) ? QStringLiteral(" couldn't be read and was set aside.")
+                                                   : QStringLiteral(" couldn't be read and were set aside.")));
 }
 
 void AutoSortView::renderPreview()
@@ -306,8 +307,8 @@ void AutoSortView::renderPreview()
     const bool busy = m_sorter.operation().isRunning();
     m_undoButton->setVisible(!m_sorter.lastMoves().isEmpty());
     m_undoButton->setEnabled(!busy);
-    m_sortButton->setText(QStringLiteral("Sort %1 %2 Now").arg(count).arg(count == 1 ? QStringLiteral("File")
-                                                                                   : QStringLiteral("Files")));
+    m_sortButton->setText(
+        QStringLiteral("Sort %1 Now").arg(formatCountOf(count, QStringLiteral("File"), CountGrouping::plain)));
     m_sortButton->setEnabled(count > 0 && !busy);
     renderProgress();
     m_previewModel->setPlan(m_plan);

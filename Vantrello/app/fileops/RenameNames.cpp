@@ -1,5 +1,7 @@
 #include "Vantrello/app/fileops/RenameNames.h"
 
+#include "Vantrello/platform/Counting.h"
+
 #include <QStringList>
 
 namespace {
@@ -74,15 +76,14 @@ QString initialBaseName(const QList<FileItem> &items)
 
 QString renameTitle(int count)
 {
-    if (count == 1)
+    if (takesSingular(count))
         return QStringLiteral("Rename File");
-    return QStringLiteral("Rename ") + QString::number(count) + QStringLiteral(" Files");
+    return QStringLiteral("Rename ") + formatCountOf(count, QStringLiteral("File"), CountGrouping::plain);
 }
 
 QString renameResultText(int renamed, int failed)
 {
-    QString text = QStringLiteral("Renamed ") + QString::number(renamed)
-        + (renamed == 1 ? QStringLiteral(" file") : QStringLiteral(" files"));
+    QString text = QStringLiteral("Renamed ") + formatCountOf(renamed, QStringLiteral("file"), CountGrouping::plain);
     if (failed >= 1)
         text += QStringLiteral(" · ") + QString::number(failed) + QStringLiteral(" couldn't be renamed");
     return text;

@@ -10,6 +10,7 @@
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/fileops/Renamer.h"
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/search/LocalModel.h"

@@ -58,9 +58,7 @@ QWidget *warningLine(const QString &text, const QString &objectName, const QMarg
     QLabel *label = plainLabel(text, line, objectName + QStringLiteral("Text"));
     label->setFont(scaledFont(label->font(), calloutScale));
     label->setWordWrap(true);
-    QPalette orange = label->palette();
-    orange.setColor(QPalette::WindowText, kWarningColor);
-    label->setPalette(orange);
+    setTextTone(label, TextTone::warning);
     layout->addWidget(label, 1);
     return line;
 }

@@ -6,6 +6,7 @@
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/FileManager.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 
@@ -17,8 +18,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -38,6 +41,8 @@ FolderChip::FolderChip(const FolderInfo &folder, QWidget *page, Opener open, QWi
     setMaximumWidth(240);
     setToolTip(abbreviateHome(folder.path));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QFileInfo(folder.path).fileName());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(8);
@@ -69,6 +74,12 @@ void FolderChip::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     fillRounded(painter, QRectF(rect()), 10, palette().color(QPalette::WindowText), m_hovering ? 0.09 : 0.045);
+    if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);
+    }
     QFrame::paintEvent(event);
 }
 
@@ -110,15 +121,51 @@ void FolderChip::mouseMoveEvent(QMouseEvent *event)
 
 void FolderChip::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && !m_dragged && rect().contains(event->position().toPoint()) && m_open) {
-        // Opening rebuilds the row this card lies in: nothing of the card
-        // may be touched after the call.
-        const Opener open = m_open;
-        const QString path = m_folder.path;
-        open(path);
+    if (event->button() == Qt::LeftButton && !m_dragged && rect().contains(event->position().toPoint())) {
+        openFolder();
         return;
     }
     QFrame::mouseReleaseEvent(event);
+}
+
+void FolderChip::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            openFolder();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void FolderChip::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QFrame::focusInEvent(event);
+}
+
+void FolderChip::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QFrame::focusOutEvent(event);
+}
+
+void FolderChip::openFolder()
+{
+    if (!m_open)
+        return;
+    // Opening rebuilds the row this card lies in: nothing of the card may be
+    // touched after the call.
+    const Opener open = m_open;
+    const QString path = m_folder.path;
+    open(path);
 }
 
 void FolderChip::contextMenuEvent(QContextMenuEvent *event)

@@ -10,8 +10,10 @@
 
 // The card of one subfolder in the folder browser: its icon, name and
 // "N files · size". A click opens it in the browser (`open`, given by the
-// page); a drag offers the folder's URL; the context menu offers Open, Open
-// in Finder, Show in Finder and Copy Path.
+// page), and so do Return, Enter and Space when it has the focus: Tab
+// reaches every card, which then shows a focus ring. A drag offers the
+// folder's URL; the context menu offers Open, Open in Finder, Show in
+// Finder and Copy Path.
 //
 // The page rebuilds its cards after every scan, also while a card's menu is
 // open: the menu lives on the heap without a parent, deletes itself when it
@@ -37,9 +39,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void openFolder();
+
     FolderInfo m_folder;
     QPointer<QWidget> m_page;
     Opener m_open;

@@ -161,12 +161,14 @@ void GridTileDelegate::paint(QPainter *painter, const QRect &rect, const Tile &t
         y += nameMetrics.lineSpacing();
     }
 
-    // Caption: size · recency.
+    // Caption: size · recency, right under the name's last line, so a
+    // one-line name leaves no gap above it (the spare room stays below).
     QFont captionFont = baseFont;
     captionFont.setPointSizeF(std::max(6.0, captionFont.pointSizeF() - 2));
     painter->setFont(captionFont);
     painter->setPen(secondaryText(palette));
-    const QRectF caption(box.x() + 6, nameRow.bottom() + 4, box.width() - 12, 14);
+    const qreal nameBottom = nameRow.top() + std::max<qsizetype>(lines.size(), 1) * nameMetrics.lineSpacing();
+    const QRectF caption(box.x() + 6, nameBottom + 2, box.width() - 12, QFontMetricsF(captionFont).height());
     const QString captionText = formatByteCount(tile.item.size()) + QStringLiteral(" · ")
         + relativeDateFormatter().localizedString(recencyDate(tile.item), QDateTime::currentDateTime());
     painter->drawText(caption, Qt::AlignCenter,

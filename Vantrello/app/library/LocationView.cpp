@@ -2,17 +2,18 @@
 
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/library/FolderChip.h"
+#include "Vantrello/app/library/FolderChipFlow.h"
 #include "Vantrello/app/library/FolderNames.h"
 #include "Vantrello/app/library/ProblemBanner.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/Shortcuts.h"
-#include "Vantrello/app/shell/StripScroll.h"
 #include "Vantrello/app/shell/TabChain.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/FinderOrder.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -121,6 +123,7 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     header->addWidget(m_deep);
     auto *open = new QPushButton(symbolIcon(QStringLiteral("folder")),
                                  QStringLiteral("Open in %1").arg(fileManagerName()), this);
+    m_openInFiles = open;
     connect(open, &QPushButton::clicked, this, [this] {
         if (!m_path.isEmpty())
             openWithDesktop(m_path);
@@ -132,10 +135,19 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_bannerSlot->setContentsMargins(20, 0, 20, 12);
     page->addLayout(m_bannerSlot);
 
-    // Every subfolder reachable: the row scrolls sideways.
-    m_folderRow = new StripScroll(this);
+    // The subfolders in rows that wrap; with every card open the rows
+    // scroll within a part of the page, so the files keep their room.
+    m_folderBox = new QWidget(this);
+    auto *folderBoxLayout = new QVBoxLayout(m_folderBox);
+    folderBoxLayout->setContentsMargins(0, 0, 0, 10);
+    m_folderRow = new QScrollArea(m_folderBox);
     m_folderRow->setObjectName(QStringLiteral("folderRow"));
-    page->addWidget(m_folderRow);
+    m_folderRow->setFrameShape(QFrame::NoFrame);
+    m_folderRow->setWidgetResizable(true);
+    m_folderRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_folderRow->viewport()->setAutoFillBackground(false);
+    folderBoxLayout->addWidget(m_folderRow);
+    page->addWidget(m_folderBox);
 
     auto *divider = dividerLine(this);
     page->addWidget(divider);
@@ -161,6 +173,27 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     updateBanner();
     updateFolderRow();
     updateFileArea();
+}
+
+void LocationView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFolderRow();
+}
+
+void LocationView::fitFolderRow()
+{
+    if (!m_chipFlow)
+        return;
+    // Cut to three rows, the cards always fit: no scroll bar narrows them.
+    m_folderRow->setVerticalScrollBarPolicy(m_chipFlow->expanded() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int wanted = m_chipFlow->heightForWidth(m_folderRow->width());
+    if (!m_chipFlow->expanded()) {
+        m_folderRow->setFixedHeight(wanted);
+        return;
+    }
+    const int most = std::max(m_chipFlow->heightOfRows(FolderChipFlow::collapsedRows), height() * 2 / 5);
+    m_folderRow->setFixedHeight(std::min(wanted, most));
 }
 
 void LocationView::showEvent(QShowEvent *event)
@@ -299,23 +332,33 @@ void LocationView::updateBanner()
 void LocationView::updateFolderRow()
 {
     delete m_folderRow->takeWidget();
-    m_folderRow->setVisible(!m_folders.isEmpty() && !m_includeSubfolders);
-    if (!m_folderRow->isVisibleTo(this))
+    m_chipFlow = nullptr;
+    m_folderBox->setVisible(!m_folders.isEmpty() && !m_includeSubfolders);
+    if (m_folderBox->isHidden())
         return;
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(20, 2, 20, 2);
-    layout->setSpacing(8);
     // Opening a folder rebuilds this row: the page is reached through a
     // guard, never through the card.
     const FolderChip::Opener open = [page = QPointer<LocationView>(this)](const QString &path) {
         if (page)
             page->setPath(path);
     };
+    QList<FolderChip *> chips;
     for (const FolderInfo &folder : std::as_const(m_folders))
-        layout->addWidget(new FolderChip(folder, this, open, row));
-    layout->addStretch();
-    m_folderRow->setRow(row);
+        chips.append(new FolderChip(folder, this, open));
+    m_chipFlow = new FolderChipFlow(chips);
+    m_folderRow->setWidget(m_chipFlow);
+    m_chipFlow->setAutoFillBackground(false); // the page shows through, in any palette
+    connect(m_chipFlow, &FolderChipFlow::expandedChanged, this, &LocationView::fitFolderRow);
+    // Tab goes through the cards in reading order, after the header and
+    // before the files (the cards are made after the file area).
+    QWidget *previous = m_openInFiles;
+    for (FolderChip *chip : std::as_const(chips)) {
+        setTabOrder(previous, chip);
+        previous = chip;
+    }
+    setTabOrder(previous, m_chipFlow->showAllButton());
+    setTabOrder(m_chipFlow->showAllButton(), m_collection);
+    fitFolderRow();
 }
 
 void LocationView::updateFileArea()

@@ -13,7 +13,9 @@ class LibraryStore;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
-class StripScroll;
+class QPushButton;
+class FolderChipFlow;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -74,6 +76,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void reload();
@@ -81,6 +84,9 @@ private:
     void updateHeader();
     void updateBanner();
     void updateFolderRow();
+    // The folder row as tall as its cards, or, with every card open, at
+    // most two fifths of the page.
+    void fitFolderRow();
     void updateFileArea();
 
     LibraryStore &m_store;
@@ -97,9 +103,12 @@ private:
     QHBoxLayout *m_crumbs = nullptr;
     QLabel *m_counts = nullptr;
     QCheckBox *m_deep = nullptr;
+    QPushButton *m_openInFiles = nullptr;
     QVBoxLayout *m_bannerSlot = nullptr;
     QWidget *m_banner = nullptr;
-    StripScroll *m_folderRow = nullptr;
+    QWidget *m_folderBox = nullptr; // the row and the room below it
+    QScrollArea *m_folderRow = nullptr;
+    FolderChipFlow *m_chipFlow = nullptr;
     QStackedWidget *m_fileArea = nullptr;
     FileCollectionView *m_collection = nullptr;
     EmptyStateView *m_empty = nullptr;

@@ -7,6 +7,7 @@
 #include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/app/shell/TextTones.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/store/LibraryStore.h"
 

@@ -1,6 +1,7 @@
 #include "Vantrello/app/shell/PageHeader.h"
 
 #include "Vantrello/app/shell/TextTones.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 
 #include <QHBoxLayout>

@@ -92,7 +92,7 @@ private:
 
 double minimumContrast(TextTone tone)
 {
-    return tone == TextTone::secondary ? 4.5 : 3.0;
+    return tone == TextTone::tertiary ? 3.0 : 4.5;
 }
 
 double contrastRatio(const QColor &a, const QColor &b)
@@ -116,6 +116,21 @@ QColor textTone(const QPalette &palette, TextTone tone)
         return contrastRatio(color, base) >= needed && contrastRatio(color, window) >= needed
             && contrastRatio(color, tinted) >= needed;
     };
+    if (tone == TextTone::warning) {
+        // The desktop's warning orange where it reads; else moved towards
+        // the text colour (darker on a light page, lighter on a dark one)
+        // only as far as needed, so it stays recognisably orange.
+        const QColor orange(255, 149, 0);
+        if (readable(orange))
+            return orange;
+        double low = 0.0;
+        double high = 1.0;
+        for (int step = 0; step < 12; ++step) {
+            const double middle = (low + high) / 2;
+            (readable(mix(orange, text, middle)) ? high : low) = middle;
+        }
+        return mix(orange, text, high);
+    }
     const QColor background = mix(base, window, 0.5);
     double amount = preferredMix(tone);
     if (!readable(mix(text, background, amount))) {
@@ -135,7 +150,8 @@ QColor textTone(const QPalette &palette, TextTone tone)
 void setTextTone(QWidget *widget, TextTone tone)
 {
     widget->setProperty("textTone", tone == TextTone::secondary ? QStringLiteral("secondary")
-                                                                : QStringLiteral("tertiary"));
+                                    : tone == TextTone::tertiary ? QStringLiteral("tertiary")
+                                                                 : QStringLiteral("warning"));
     // A widget whose tone changes keeps its one keeper.
     if (QObject *keeper = widget->findChild<QObject *>(ToneKeeper::keeperName(), Qt::FindDirectChildrenOnly)) {
         static_cast<ToneKeeper *>(keeper)->setTone(tone);

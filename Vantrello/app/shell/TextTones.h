@@ -6,7 +6,7 @@ class QPalette;
 class QWidget;
 
 // The colours of secondary and tertiary text (captions, subtitles, counts,
-// list columns). The palette's PlaceholderText is meant for empty fields and
+// list columns) and of warnings. The palette's PlaceholderText is meant for empty fields and
 // stays dark in many dark palettes; these tones are mixed from the palette's
 // Text towards its Base and Window instead, as far as the contrast allows, so
 // they stay readable in any palette. Main thread.
@@ -14,6 +14,7 @@ class QWidget;
 enum class TextTone {
     secondary, // at least 4.5:1 against Base, Window and a card's faint tint
     tertiary,  // at least 3:1 against the same
+    warning,   // orange, darkened or lightened to at least 4.5:1 against the same
 };
 
 // The smallest contrast ratio each tone keeps (WCAG relative luminance).

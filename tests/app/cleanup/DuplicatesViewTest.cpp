@@ -184,6 +184,15 @@ TEST_F(DuplicatesViewTest, CancelMovesNothingAndConfirmPutsTheMarkedFilesInTheTr
     EXPECT_EQ(m_store->dupes().marked().size(), 3);
 
     const QSet<QString> marked = m_store->dupes().marked();
+    // One file marked: the question and the bar count it in the singular.
+    m_store->dupes().setMarked({*marked.cbegin()});
+    EXPECT_TRUE(barLine(view).startsWith(QStringLiteral("1 file selected · ")));
+    QTest::mouseClick(button(view, QStringLiteral("Move Selected to Trash")), Qt::LeftButton);
+    ASSERT_NE(view->confirmation(), nullptr);
+    EXPECT_EQ(view->confirmation()->text(), QStringLiteral("Move 1 file to the Trash?"));
+    answer(view->confirmation(), false);
+    EXPECT_TRUE(waitFor([&] { return !view->confirmation(); }));
+    m_store->dupes().setMarked(marked);
     QTest::mouseClick(button(view, QStringLiteral("Move Selected to Trash")), Qt::LeftButton);
     answer(view->confirmation(), true);
     ASSERT_TRUE(waitFor([&] { return view->groupList()->rowCount() == 0; }));

@@ -1,10 +1,13 @@
 #include "app/cleanup/CleanupPagesFixture.h"
+#include "app/PaletteScreenshots.h"
 
+#include "Vantrello/app/cleanup/FilledCard.h"
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
 #include "Vantrello/app/cleanup/StorageView.h"
 #include "Vantrello/app/cleanup/UsageBar.h"
 #include "Vantrello/platform/Format.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -28,11 +31,11 @@ protected:
         return FileItem(fields);
     }
 
-    StorageView *page()
+    StorageView *page(QSize size = QSize(900, 1200))
     {
         auto view = std::make_unique<StorageView>(*m_store, *m_app);
         m_loaded = std::make_unique<QSignalSpy>(view.get(), &StorageView::loaded);
-        return show(std::move(view), QSize(900, 1200));
+        return show(std::move(view), size);
     }
 
     bool loadedAgain(int times = 1) { return waitFor([&] { return m_loaded->count() >= times; }); }
@@ -107,6 +110,8 @@ TEST_F(StorageViewTest, TwentyGrowingFoldersShowEightBarsAndTheWholeTotal)
     ASSERT_EQ(bars->barSets().first()->count(), 8);
     // The biggest stands on top (the last category).
     EXPECT_DOUBLE_EQ(bars->barSets().first()->at(7), 20.0);
+    chart->grab();
+    EXPECT_FALSE(qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Vertical).first())->labelsTruncated());
     EXPECT_EQ(named(view, QStringLiteral("growthTotal"))->text(),
               QStringLiteral("%1 added in the last 30 days").arg(formatByteCount(total)));
 
@@ -120,6 +125,75 @@ TEST_F(StorageViewTest, TwentyGrowingFoldersShowEightBarsAndTheWholeTotal)
     EXPECT_DOUBLE_EQ(rows.last()->findChild<UsageBar *>()->fraction(), 9.0 / 20.0);
     EXPECT_EQ(rows.first()->findChild<QAbstractButton *>(QStringLiteral("revealFolder"))->toolTip(),
               QStringLiteral("Show in Files"));
+}
+
+// The page beside the sidebar (210 points) of a window of 940 × 600 and of
+// 1440 × 900: one column of cards in the small window, the biggest folders
+// beside the charts in the large one; with one bar or two, every folder's
+// name stands whole beside its bar.
+TEST_F(StorageViewTest, CardsUseTheWidthAndBarLabelsStandWhole)
+{
+    const struct {
+        QSize page;
+        bool twoColumns;
+    } windows[] = {{QSize(940 - 210, 600), false}, {QSize(1440 - 210, 900), true}};
+    const QList<QList<FileItem>> libraries = {
+        {added(QStringLiteral("Downloads/a.zip"), 3'000'000, 2)},
+        {added(QStringLiteral("Downloads/a.zip"), 3'000'000, 2), added(QStringLiteral("Documents/b.pdf"), 1'000'000, 2)},
+    };
+    for (const auto &window : windows) {
+        for (const QList<FileItem> &items : libraries) {
+            SCOPED_TRACE(testing::Message() << window.page.width() << " wide, " << items.size() << " bars");
+            m_view.reset();
+            makeLibraryOf(items);
+            StorageView *view = page(window.page);
+            ASSERT_TRUE(loadedAgain());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(view->twoColumns(), window.twoColumns);
+            const QList<FilledCard *> cards = view->findChildren<FilledCard *>();
+            ASSERT_EQ(cards.size(), 3); // growth, history, biggest folders
+            const QRect growth(cards[0]->mapTo(view, QPoint()), cards[0]->size());
+            const QRect biggest(cards[2]->mapTo(view, QPoint()), cards[2]->size());
+            if (window.twoColumns) {
+                EXPECT_GT(biggest.left(), growth.right());
+                EXPECT_EQ(biggest.top(), growth.top());
+                EXPECT_GT(growth.width(), 500);
+            } else {
+                EXPECT_GT(biggest.top(), growth.bottom());
+                EXPECT_EQ(biggest.left(), growth.left());
+            }
+            // Nothing stands beyond the page: the cards fill its width.
+            EXPECT_GE(std::max(growth.right(), biggest.right()), view->width() - 28 - 24);
+
+            QChartView *chart = view->growthChart();
+            ASSERT_NE(chart, nullptr);
+            chart->grab();
+            auto *axis = qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Vertical).first());
+            ASSERT_NE(axis, nullptr);
+            EXPECT_EQ(axis->count(), items.size());
+            EXPECT_FALSE(axis->labelsTruncated()) << chart->height();
+        }
+    }
+}
+
+// The page beside the sidebar of a 940 × 600 and a 1440 × 900 window, with
+// two growing folders and a few days of history, in light and dark.
+TEST_F(StorageViewTest, Screenshots)
+{
+    QList<FileItem> items = {added(QStringLiteral("Downloads/a.zip"), 3'000'000, 2),
+                             added(QStringLiteral("Documents/b.pdf"), 1'000'000, 2)};
+    for (int index = 0; index < 14; ++index)
+        items.append(added(QStringLiteral("Documents/Folder %1/f.bin").arg(index), 200'000 * (index + 1), 60));
+    makeLibraryOf(items);
+    for (int day = 5; day >= 0; --day)
+        recordSample(items, m_roots, QDateTime::currentDateTime().addDays(-day));
+    for (const QSize window : {QSize(940, 600), QSize(1440, 900)}) {
+        m_view.reset();
+        StorageView *view = page(QSize(window.width() - 210, window.height()));
+        ASSERT_TRUE(loadedAgain());
+        grabInLightAndDark(QStringLiteral("storage-%1x%2").arg(window.width()).arg(window.height()),
+                           [&]() -> QWidget * { return view; });
+    }
 }
 
 TEST_F(StorageViewTest, OneDayOfHistoryAsksToComeBackSeveralDaysDrawLines)

@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/desktop/SettingsWindow.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/desktop/UpdateChecker.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Autostart.h"
@@ -222,6 +223,18 @@ TEST_F(SettingsWindowTest, ReminderPickersAndTheNotificationWarning)
     reminder->click();
     reminder->click();
     ASSERT_TRUE(waitFor([&] { return visible(find<QLabel>(warning)); }));
+    // Orange, and readable on the page, in a light and in a dark palette.
+    QLabel *shownWarning = find<QLabel>(warning);
+    const QPalette saved = QApplication::palette();
+    for (const QPalette &palette : {QApplication::style()->standardPalette(), darkPalette()}) {
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        const QColor colour = shownWarning->palette().color(QPalette::Active, shownWarning->foregroundRole());
+        EXPECT_GE(contrastRatio(colour, palette.color(QPalette::Window)), 4.5);
+        EXPECT_NEAR(colour.toHsv().hsvHue(), 35, 10);
+        EXPECT_NE(colour, textTone(palette, TextTone::secondary));
+    }
+    QApplication::setPalette(saved);
     EXPECT_TRUE(reminder->isChecked());
     EXPECT_EQ(m_scheduled, 4); // only the removal when it went off
     reminder->click();

@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/library/FolderChip.h"
+#include "Vantrello/app/library/FolderChipFlow.h"
 #include "Vantrello/app/library/LocationView.h"
 #include "Vantrello/app/library/ProblemBanner.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
+#include "app/PaletteScreenshots.h"
 #include "support/ItemNames.h"
 
 namespace {
@@ -250,3 +252,135 @@ TEST_F(LocationViewTest, ANewScanListsAgain)
 }
 
 } // namespace
+
+class FolderChipRows : public LocationViewTest
+{
+protected:
+    // A root with `count` subfolders of varied name lengths, one file each.
+    LocationView *browseFolders(int count, QSize size)
+    {
+        QList<FileItem> items{FileItem(fields(QStringLiteral("Documents/top.pdf"), FileCategory::documents))};
+        for (int index = 0; index < count; ++index) {
+            const QString name = index % 3 == 0 ? QStringLiteral("Project %1").arg(index)
+                : index % 3 == 1            ? QStringLiteral("Receipts and statements %1").arg(index)
+                                            : QStringLiteral("Tax %1").arg(index);
+            items.append(FileItem(fields(QStringLiteral("Documents/%1/file.pdf").arg(name), FileCategory::documents)));
+        }
+        makeLibraryOf(items);
+        auto view = std::make_unique<LocationView>(m_roots[0], *m_store, *m_app);
+        QSignalSpy shown(view.get(), &LocationView::listingShown);
+        LocationView *browser = show(std::move(view), size);
+        EXPECT_TRUE(waitFor([&] { return shown.count() >= 1; }));
+        QCoreApplication::processEvents();
+        return browser;
+    }
+
+    static QList<FolderChip *> shownChips(LocationView *browser)
+    {
+        QList<FolderChip *> shown;
+        for (FolderChip *chip : browser->findChildren<FolderChip *>()) {
+            if (chip->isVisibleTo(browser))
+                shown.append(chip);
+        }
+        return shown;
+    }
+};
+
+// The page beside the 210-point sidebar of a 940 × 600 and a 1440 × 900
+// window: forty cards wrap into three rows within the width, the rest behind
+// "Show all", which shows them all in rows that scroll within two fifths of
+// the page; a few cards take one row and no button.
+TEST_F(FolderChipRows, WrapWithinTheWidthAndShowAllPastThreeRows)
+{
+    for (const QSize page : {QSize(940 - 210, 600), QSize(1440 - 210, 900)}) {
+        SCOPED_TRACE(testing::Message() << page.width() << " × " << page.height());
+        m_view.reset();
+        LocationView *browser = browseFolders(40, page);
+        auto *flow = browser->findChild<FolderChipFlow *>();
+        ASSERT_NE(flow, nullptr);
+        EXPECT_GT(flow->rowCount(), FolderChipFlow::collapsedRows);
+        QList<FolderChip *> chips = shownChips(browser);
+        EXPECT_LT(chips.size(), 40);
+        QSet<int> rows;
+        for (FolderChip *chip : chips) {
+            const QRect frame(chip->mapTo(browser, QPoint()), chip->size());
+            EXPECT_GE(frame.left(), 0);
+            EXPECT_LE(frame.right(), browser->width());
+            rows.insert(frame.top());
+        }
+        EXPECT_EQ(rows.size(), FolderChipFlow::collapsedRows);
+        QToolButton *showAll = flow->showAllButton();
+        ASSERT_TRUE(showAll->isVisibleTo(browser));
+        EXPECT_EQ(showAll->text(), QStringLiteral("Show all"));
+        auto *row = browser->findChild<QScrollArea *>(QStringLiteral("folderRow"));
+        EXPECT_EQ(row->height(), flow->height()); // three rows, nothing cut
+
+        QTest::mouseClick(showAll, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownChips(browser).size(), 40);
+        EXPECT_EQ(showAll->text(), QStringLiteral("Show less"));
+        EXPECT_LE(row->height(), std::max(flow->heightOfRows(FolderChipFlow::collapsedRows), page.height() * 2 / 5));
+        // The files keep their room below.
+        EXPECT_GT(browser->findChild<FileCollectionView *>()->height(), page.height() / 3);
+        QTest::mouseClick(showAll, Qt::LeftButton);
+        EXPECT_EQ(shownChips(browser).size(), chips.size());
+    }
+    m_view.reset();
+    LocationView *browser = browseFolders(3, QSize(1440 - 210, 900));
+    EXPECT_EQ(shownChips(browser).size(), 3);
+    EXPECT_FALSE(browser->findChild<FolderChipFlow *>()->showAllButton()->isVisibleTo(browser));
+}
+
+// Tab goes from the header's last button through the cards in order, each
+// showing a focus ring; Return and Space open the card's folder.
+TEST_F(FolderChipRows, TabReachesTheCardsAndReturnOpensOne)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        m_view.reset();
+        LocationView *browser = browseFolders(6, QSize(1440 - 210, 900));
+        QApplication::setActiveWindow(browser);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(browser));
+        QPushButton *open = nullptr;
+        for (QPushButton *button : browser->findChildren<QPushButton *>())
+            open = button->text() == QStringLiteral("Open in Files") ? button : open;
+        ASSERT_NE(open, nullptr);
+        open->setFocus(Qt::TabFocusReason);
+        const QList<FolderChip *> chips = shownChips(browser);
+        ASSERT_EQ(chips.size(), 6);
+        const QImage unfocused = chips[0]->grab().toImage();
+        QTest::keyClick(open, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), chips[0]);
+        const QImage focused = chips[0]->grab().toImage();
+        // A ring in the highlight colour along the card's edge.
+        const QColor ring = chips[0]->palette().color(QPalette::Highlight);
+        const QColor edge = focused.pixelColor(focused.width() / 2, 1);
+        EXPECT_NE(unfocused.pixelColor(unfocused.width() / 2, 1), edge);
+        EXPECT_LT(std::abs(edge.blue() - ring.blue()) + std::abs(edge.red() - ring.red()), 60);
+        QTest::keyClick(chips[0], Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), chips[1]);
+        const QString target = chips[1]->folder().path;
+        ASSERT_TRUE(moveTo(browser, [&] { QTest::keyClick(chips[1], key); }));
+        EXPECT_EQ(browser->path(), target);
+    }
+}
+
+// The location page with forty subfolders at both window sizes, collapsed
+// and with every card shown, in light and dark.
+TEST_F(FolderChipRows, Screenshots)
+{
+    for (const QSize window : {QSize(940, 600), QSize(1440, 900)}) {
+        m_view.reset();
+        LocationView *browser = browseFolders(40, QSize(window.width() - 210, window.height()));
+        for (const bool all : {false, true}) {
+            browser->findChild<FolderChipFlow *>()->setExpanded(all);
+            grabInLightAndDark(QStringLiteral("location-%1x%2%3")
+                                   .arg(window.width())
+                                   .arg(window.height())
+                                   .arg(all ? QStringLiteral("-all") : QString()),
+                               [&]() -> QWidget * {
+                                   drawnWithPictures(browser);
+                                   return browser;
+                               });
+        }
+    }
+}

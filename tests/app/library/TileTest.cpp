@@ -80,6 +80,42 @@ TEST(GridTile, PaintsTheLookAndTheSelection)
     EXPECT_EQ(paintTile(Look::minimal, false).pixelColor(3, 100), QColor(Qt::white));
 }
 
+// The size line follows a one-line name at once: under the thumbnail the
+// rows of ink come in two bands (name, caption) with only a few blank rows
+// between them, not the room of a second name line.
+TEST(GridTile, CaptionSitsUnderTheName)
+{
+    const auto blankRowsBetweenNameAndCaption = [](const QString &name) {
+        QImage image(GridTileDelegate::tileSize(140), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QPalette palette;
+        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        palette.setColor(QPalette::Text, Qt::black);
+        palette.setColor(QPalette::Base, Qt::white);
+        GridTileDelegate::paint(&painter, image.rect(), {item(name), 140, Look::minimal, false, false}, QImage(),
+                                palette);
+        painter.end();
+        // Below the thumbnail's backdrop (6 + round(0.78 × 140) + 16 points).
+        const int top = 6 + qRound(0.78 * 140) + 16 + 1;
+        QList<bool> inked;
+        for (int y = top; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() && !ink; ++x)
+                ink = qGray(image.pixel(x, y)) < 200;
+            inked.append(ink);
+        }
+        const qsizetype nameStart = inked.indexOf(true);
+        const qsizetype nameEnd = inked.indexOf(false, nameStart);
+        const qsizetype captionStart = inked.indexOf(true, nameEnd);
+        EXPECT_GT(nameStart, -1);
+        EXPECT_GT(captionStart, nameEnd); // the caption is drawn
+        return captionStart - nameEnd;
+    };
+    EXPECT_LE(blankRowsBetweenNameAndCaption(QStringLiteral("a.txt")), 6);
+}
+
 using Tiles = CollectionFixture;
 
 TEST_F(Tiles, FileTileSelectsTogglesAndOpens)

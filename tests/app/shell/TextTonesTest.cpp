@@ -59,6 +59,32 @@ TEST(TextTones, KeepTheirContrastInEveryPalette)
     }
 }
 
+// Warnings stay orange in every palette and read at 4.5:1 against the page:
+// darker on light pages, lighter where a dark page needs it.
+TEST(TextTones, WarningsStayOrangeAndReadable)
+{
+    const struct {
+        const char *name;
+        const char *text, *base, *window;
+    } cases[] = {
+        {"Breeze", "#232629", "#ffffff", "#eff0f1"},
+        {"Breeze Dark", "#eff0f1", "#232629", "#31363b"},
+        {"black on white", "#000000", "#ffffff", "#ffffff"},
+        {"white on black", "#ffffff", "#000000", "#000000"},
+        {"Adwaita dark", "#ffffff", "#1e1e1e", "#242424"},
+    };
+    for (const auto &c : cases) {
+        const QPalette palette = paletteOf(c.text, c.base, c.window);
+        const QColor warning = textTone(palette, TextTone::warning);
+        for (QPalette::ColorRole background : {QPalette::Base, QPalette::Window})
+            EXPECT_GE(contrastRatio(warning, palette.color(background)), 4.5) << c.name;
+        const QColor hsv = warning.toHsv();
+        EXPECT_GE(hsv.hsvHue(), 25) << c.name;
+        EXPECT_LE(hsv.hsvHue(), 45) << c.name;
+        EXPECT_GT(hsv.hsvSaturationF(), 0.6) << c.name;
+    }
+}
+
 TEST(TextTones, ContrastRatioMatchesKnownPairs)
 {
     EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
