@@ -3,7 +3,7 @@
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/fileops/FileOperation.h"
 #include "Vantrello/fileops/Renamer.h"
-#include "Vantrello/platform/Format.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/PathPlace.h"
 #include "Vantrello/store/LibraryStore.h"
 
