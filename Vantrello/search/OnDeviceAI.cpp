@@ -9,9 +9,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 namespace OnDeviceAI {
 
@@ -41,18 +43,28 @@ QString serverError(int status, const QString &message)
     return QStringLiteral("The language model answered with an error: ") + message;
 }
 
+// The caller's context as a request may still reach it. The context's own
+// thread clears it, under the lock, as the context goes: a reply or a piece
+// of the answer that arrives between that and the request's deletion is
+// then dropped instead of being posted to an object that is gone.
+struct ContextLink
+{
+    QMutex lock;
+    QObject *context = nullptr;
+};
+
 // One chat request, from making sure of the state to the reply. Lives on
 // the main thread and deletes itself when it has answered; the caller's
 // context going away deletes it sooner, which closes its connection.
 class ChatRequest : public QObject
 {
 public:
-    ChatRequest(QString instructions, QString prompt, Job job, QObject *context,
+    ChatRequest(QString instructions, QString prompt, Job job, std::shared_ptr<ContextLink> context,
                 std::function<void(const Response &)> done, std::function<void(const QString &)> written)
         : m_instructions(std::move(instructions))
         , m_prompt(std::move(prompt))
         , m_job(std::move(job))
-        , m_context(context)
+        , m_context(std::move(context))
         , m_done(std::move(done))
         , m_written(std::move(written))
     {
@@ -203,15 +215,16 @@ private:
     template <typename Call>
     void toContext(Call call)
     {
-        QMetaObject::invokeMethod(m_context, std::move(call), Qt::QueuedConnection);
+        QMutexLocker locker(&m_context->lock);
+        if (m_context->context)
+            QMetaObject::invokeMethod(m_context->context, std::move(call), Qt::QueuedConnection);
     }
 
     const QString m_instructions;
     const QString m_prompt;
     const Job m_job;
-    // Not owned. On this thread it outlives the request (its end deletes the
-    // request); on another, the caller keeps it until `done`.
-    QObject *m_context;
+    // Not owned; cleared when it goes.
+    const std::shared_ptr<ContextLink> m_context;
     std::function<void(const Response &)> m_done;
     std::function<void(const QString &)> m_written;
     LoopbackCall *m_call = nullptr;
@@ -270,7 +283,14 @@ void respond(const QString &instructions, const QString &prompt, const Job &job,
              std::function<void(const Response &)> done, std::function<void(const QString &)> written)
 {
     LocalModel &model = LocalModel::shared();
-    auto *request = new ChatRequest(instructions, prompt, job, context, std::move(done), std::move(written));
+    auto link = std::make_shared<ContextLink>();
+    link->context = context;
+    // Direct: on the context's thread, before it is gone.
+    QObject::connect(context, &QObject::destroyed, [link] {
+        QMutexLocker locker(&link->lock);
+        link->context = nullptr;
+    });
+    auto *request = new ChatRequest(instructions, prompt, job, link, std::move(done), std::move(written));
     request->moveToThread(model.thread());
     // The request goes with its caller's context, closing its connection.
     QObject::connect(context, &QObject::destroyed, request, &QObject::deleteLater);
