@@ -284,11 +284,16 @@ void LocationView::apply(const FolderListing &listing)
 
 void LocationView::updateHeader()
 {
+    m_back->setEnabled(!m_path.isEmpty() && m_path != m_rootPath);
+    m_counts->setText(countsLine());
+    const QList<Crumb> crumbs = breadcrumb();
+    if (crumbs == m_shownCrumbs)
+        return;
+    m_shownCrumbs = crumbs;
     while (QLayoutItem *item = m_crumbs->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const QList<Crumb> crumbs = breadcrumb();
     QList<QWidget *> stops;
     for (qsizetype i = 0; i < crumbs.size(); ++i) {
         if (i > 0) {
@@ -314,8 +319,6 @@ void LocationView::updateHeader()
     }
     // Made again at each step, the crumbs go back beside the Back button.
     placeTabStopsAfter(m_back, stops);
-    m_back->setEnabled(!m_path.isEmpty() && m_path != m_rootPath);
-    m_counts->setText(countsLine());
 }
 
 void LocationView::updateBanner()

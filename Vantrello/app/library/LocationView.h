@@ -101,6 +101,9 @@ private:
 
     QToolButton *m_back = nullptr;
     QHBoxLayout *m_crumbs = nullptr;
+    // What the crumbs show: a listing of the same folder keeps them, and the
+    // focus one of them may have.
+    QList<Crumb> m_shownCrumbs;
     QLabel *m_counts = nullptr;
     QCheckBox *m_deep = nullptr;
     QPushButton *m_openInFiles = nullptr;
