@@ -319,6 +319,11 @@ void LocalModel::shownChanged(QObject *view, bool shown)
     }
 }
 
+bool LocalModel::isLooking() const
+{
+    return m_checking || m_followTimer->isActive();
+}
+
 void LocalModel::armFollowing()
 {
     if (!m_shown.isEmpty() && !m_checking)

@@ -88,6 +88,9 @@ public:
     // While `view` is shown, the state is checked every few seconds, so that
     // a server that starts or stops is seen.
     void follow(QObject *view);
+    // Whether a check is under way or one is due: false once no view is
+    // shown and the last check has ended.
+    bool isLooking() const;
 
     // How long an available state is trusted, how long a check waits for the
     // server, and how often a shown view has the state checked. Tests

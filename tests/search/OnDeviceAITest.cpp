@@ -291,9 +291,12 @@ TEST_F(OnDeviceAITest, TheStateFollowsAServerThatComesAndGoes)
     // Hidden: nobody looks, nothing is checked.
     QEvent hide(QEvent::Hide);
     QCoreApplication::sendEvent(&view, &hide);
+    // A check begun just before the hiding may still end; none follows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isLooking(); }, 5000));
     ASSERT_TRUE(server.resume());
     const int connections = server.connections();
-    QTest::qWait(300);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.isLooking());
     EXPECT_EQ(server.connections(), connections);
 }
 
@@ -313,7 +316,10 @@ TEST_F(OnDeviceAITest, ACancelledAnswerClosesItsConnection)
     ASSERT_TRUE(QTest::qWaitFor([&] { return written.size() >= 3; }, 10000));
     context.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.streamsClosedByClient() == 1; }, 5000));
-    QTest::qWait(100);
+    // The request was gone before its connection closed: whatever it had
+    // posted is delivered (or dropped) by now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(done);
 }
 
