@@ -367,6 +367,11 @@ TEST_F(SettingsWindowTest, UpdatesTabFollowsTheChecker)
 TEST_F(SettingsWindowTest, ScreenshotOfTheGeneralTabInLightAndDark)
 {
     showTab(0);
+    // Shown, as the user sees it: the scrolled page takes its size from
+    // layout requests that only a running window handles.
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QCoreApplication::sendPostedEvents();
     grabInLightAndDark(QStringLiteral("settings-general"), [this] { return static_cast<QWidget *>(m_window.get()); });
 }
 
