@@ -194,6 +194,8 @@ protected:
         m_app->setSidebar(item);
         QWidget *page = main.router()->currentPage();
         EXPECT_TRUE(filledIn(&main)) << name.toStdString();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         grabTo(&main, QStringLiteral("page-%1-%2x%3-%4").arg(name).arg(size.width()).arg(size.height()).arg(paletteName));
         return page;
     }
