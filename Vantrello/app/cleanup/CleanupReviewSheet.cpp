@@ -35,26 +35,39 @@ CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &st
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addLayout(makeHeader());
+    column->addLayout(makeTable(), 1);
+    column->addLayout(makeFooter());
+    showSelection();
+}
 
+// The card's symbol and title over "{n} items · {size}".
+QLayout *CleanupReviewSheet::makeHeader()
+{
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 20, 20, 16);
     header->setSpacing(12);
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(symbolIcon(card.symbol, card.color).pixmap(28, 28));
+    symbol->setPixmap(symbolIcon(m_card.symbol, m_card.color).pixmap(28, 28));
     header->addWidget(symbol);
     auto *titles = new QVBoxLayout;
-    QLabel *title = plainLabel(card.title, this, QStringLiteral("sheetTitle"));
+    QLabel *title = plainLabel(m_card.title, this, QStringLiteral("sheetTitle"));
     scaleFont(title, 1.4, true);
     titles->addWidget(title);
-    QLabel *summary = plainLabel(formatCountOf(card.items.size(), QStringLiteral("item"), CountGrouping::plain)
-                                     + QStringLiteral(" · ") + formatByteCount(CleanupCardView::cardSize(card)),
+    QLabel *summary = plainLabel(formatCountOf(m_card.items.size(), QStringLiteral("item"), CountGrouping::plain)
+                                     + QStringLiteral(" · ") + formatByteCount(CleanupCardView::cardSize(m_card)),
                                  this, QStringLiteral("sheetSummary"));
     setTextTone(summary, TextTone::secondary);
     titles->addWidget(summary);
     header->addLayout(titles, 1);
-    column->addLayout(header);
+    return header;
+}
 
-    m_model = new CleanupItemsModel(card.items, this);
+// The table of the card's files: rows selected together, previewed on a
+// double click or Return, the file actions on a right click.
+QLayout *CleanupReviewSheet::makeTable()
+{
+    m_model = new CleanupItemsModel(m_card.items, this);
     m_table = new QTableView(this);
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -72,12 +85,25 @@ CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &st
     m_table->setColumnWidth(CleanupItemsModel::lastTouched, 110);
     m_table->horizontalHeader()->setSectionResizeMode(CleanupItemsModel::folder, QHeaderView::Stretch);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CleanupReviewSheet::showSelection);
+    // Double click (and Return, through the filter below).
+    connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
+        const QStringList selected = selectedPaths();
+        preview(selected.isEmpty() ? QStringList{m_model->item(index.row()).path()} : selected);
+    });
+    m_table->installEventFilter(this);
+    connect(m_table, &QTableView::customContextMenuRequested, this, &CleanupReviewSheet::showMenu);
     // The table lines up with the header and the buttons, not with the sheet's edges.
     auto *tableBox = new QHBoxLayout;
     tableBox->setContentsMargins(20, 0, 20, 0);
     tableBox->addWidget(m_table);
-    column->addLayout(tableBox, 1);
+    return tableBox;
+}
 
+// Cancel, then "Trash Selected ({n})" and "Trash All".
+QLayout *CleanupReviewSheet::makeFooter()
+{
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(20, 16, 20, 16);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -92,21 +118,10 @@ CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &st
     m_trashAll = new QPushButton(QStringLiteral("Trash All"), this);
     m_trashAll->setAutoDefault(false);
     footer->addWidget(m_trashAll);
-    column->addLayout(footer);
-
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_trashSelected, &QPushButton::clicked, this, &CleanupReviewSheet::trashSelected);
     connect(m_trashAll, &QPushButton::clicked, this, &CleanupReviewSheet::confirmAll);
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &CleanupReviewSheet::showSelection);
-    // Double click (and Return, through the filter below).
-    connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
-        const QStringList selected = selectedPaths();
-        preview(selected.isEmpty() ? QStringList{m_model->item(index.row()).path()} : selected);
-    });
-    m_table->installEventFilter(this);
-    connect(m_table, &QTableView::customContextMenuRequested, this, &CleanupReviewSheet::showMenu);
-    showSelection();
+    return footer;
 }
 
 QStringList CleanupReviewSheet::selectedPaths() const

@@ -11,6 +11,7 @@ class AppState;
 class CleanupItemsModel;
 class CleanupTrashCheck;
 class LibraryStore;
+class QLayout;
 class QMessageBox;
 class QPushButton;
 class QTableView;
@@ -41,6 +42,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QLayout *makeHeader();
+    QLayout *makeTable();
+    QLayout *makeFooter();
     void showSelection();
     void trashSelected();
     void confirmAll();

@@ -1,5 +1,6 @@
 #include "Vantrello/app/cleanup/DuplicateGroupRow.h"
 
+#include "Vantrello/app/cleanup/GroupRowFrame.h"
 #include "Vantrello/app/cleanup/KeepBadge.h"
 #include "Vantrello/app/cleanup/MarkBoxes.h"
 #include "Vantrello/app/fileops/FileActionsMenu.h"
@@ -75,24 +76,9 @@ DuplicateGroupRow::DuplicateGroupRow(const DuplicateGroup &group, DuplicateModel
     , m_app(app)
 {
     setObjectName(QStringLiteral("duplicateGroupRow"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 6, 20, 6);
-    column->setSpacing(8);
-
-    auto *header = new QHBoxLayout;
-    QLabel *headline = plainLabel(DuplicateGroupRow::headline(group), this, QStringLiteral("groupHeadline"));
-    scaleFont(headline, 1.0, true);
-    header->addWidget(headline);
     const QString firstName = group.items.isEmpty() ? QString() : group.items.first().name();
-    QLabel *name = plainLabel(QStringLiteral("· ") + firstName, this, QStringLiteral("groupName"));
-    setTextTone(name, TextTone::secondary);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    header->addWidget(name, 1);
-    QLabel *frees = plainLabel(QStringLiteral("frees ") + formatByteCount(group.reclaimableBytes()), this,
-                               QStringLiteral("groupFrees"));
-    setTextTone(frees, TextTone::secondary);
-    header->addWidget(frees);
-    column->addLayout(header);
+    QVBoxLayout *column = groupRowFrame(this, DuplicateGroupRow::headline(group), QStringLiteral("· ") + firstName,
+                                        group.reclaimableBytes());
 
     auto *strip = new QScrollArea(this);
     strip->setObjectName(QStringLiteral("tileStrip"));

@@ -67,7 +67,21 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
+    page->addWidget(makeHeader());
+    page->addWidget(makeProgress());
+    page->addWidget(dividerLine(this));
+    m_content = new QStackedWidget(this);
+    page->addWidget(m_content, 1);
+    makePages();
+    followModel();
+    m_progress->setValue(int(std::lround(m_model.progress() * 1000)));
+    showModel();
+    showGroups();
+}
 
+// The title with the mode picker, the look-alike strictness and Scan at its end.
+PageHeader *DuplicatesView::makeHeader()
+{
     auto *controls = new QWidget;
     auto *controlRow = new QHBoxLayout(controls);
     controlRow->setContentsMargins(0, 0, 0, 0);
@@ -76,8 +90,24 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
         modeNames.append(duplicateModeString(mode));
     m_modes = new SegmentedPicker(modeNames, QStringLiteral("Mode"), controls);
     controlRow->addWidget(m_modes);
-    // The slider with its label and its value, shown together.
-    m_strictnessGroup = new QWidget(controls);
+    controlRow->addWidget(makeStrictness(controls));
+    m_scan = prominentButton(QStringLiteral("Scan"), controls);
+    m_scan->setObjectName(QStringLiteral("scanButton"));
+    controlRow->addWidget(m_scan);
+    m_header = new PageHeader(QStringLiteral("Duplicates"), std::nullopt, 0, 0, controls, this);
+    connect(m_modes, &SegmentedPicker::picked, this,
+            [this](int index) { m_model.setMode(allDuplicateModes().value(index)); });
+    connect(m_strictness, &QSlider::valueChanged, this, [this](int value) {
+        m_model.setSensitivity(lowestStrictness + (highestStrictness - lowestStrictness) * value / sliderSteps);
+    });
+    connect(m_scan, &QPushButton::clicked, this, &DuplicatesView::startScan);
+    return m_header;
+}
+
+// The slider with its label and its value, shown together.
+QWidget *DuplicatesView::makeStrictness(QWidget *parent)
+{
+    m_strictnessGroup = new QWidget(parent);
     auto *strictnessRow = new QHBoxLayout(m_strictnessGroup);
     strictnessRow->setContentsMargins(0, 0, 6, 0);
     strictnessRow->setSpacing(6);
@@ -95,37 +125,55 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
     // Room for the widest value, so the controls do not shift while dragging.
     m_strictnessValue->setMinimumWidth(m_strictnessValue->fontMetrics().horizontalAdvance(QStringLiteral("0.00")));
     strictnessRow->addWidget(m_strictnessValue);
-    controlRow->addWidget(m_strictnessGroup);
-    m_scan = prominentButton(QStringLiteral("Scan"), controls);
-    m_scan->setObjectName(QStringLiteral("scanButton"));
-    controlRow->addWidget(m_scan);
-    m_header = new PageHeader(QStringLiteral("Duplicates"), std::nullopt, 0, 0, controls, this);
-    page->addWidget(m_header);
+    return m_strictnessGroup;
+}
 
+// The progress of a search, under the header only while one runs.
+QWidget *DuplicatesView::makeProgress()
+{
     m_progress = new FlatProgressBar(this);
     m_progress->setRange(0, 1000);
     auto *progressBox = new QWidget(this);
     auto *progressRow = new QHBoxLayout(progressBox);
     progressRow->setContentsMargins(20, 0, 20, 8);
     progressRow->addWidget(m_progress);
-    page->addWidget(progressBox);
     connect(&m_model, &DuplicateModel::runningChanged, progressBox,
             [this, progressBox] { progressBox->setVisible(m_model.running()); });
     progressBox->setVisible(m_model.running());
+    return progressBox;
+}
 
-    auto *divider = dividerLine(this);
-    page->addWidget(divider);
+// The pages of the content, in the order showCounts() picks them by: the
+// groups found, a blank page while the first are sought, the invitation to
+// search, and "No duplicates found".
+void DuplicatesView::makePages()
+{
+    m_content->addWidget(makeResults());
+    m_runningPage = new QWidget;
+    m_content->addWidget(m_runningPage);
+    m_content->addWidget(makeFindPage());
+    m_nothingFound = new EmptyStateView(QStringLiteral("No duplicates found"), QStringLiteral("checkmark.seal"),
+                                        QStringLiteral("Nice and tidy."));
+    m_content->addWidget(m_nothingFound);
+}
 
-    m_content = new QStackedWidget(this);
-    page->addWidget(m_content, 1);
-
+// The groups' list over the bottom bar with the marked count and its buttons.
+QWidget *DuplicatesView::makeResults()
+{
     auto *results = new QWidget;
     auto *resultsColumn = new QVBoxLayout(results);
     resultsColumn->setContentsMargins(0, 0, 0, 0);
     resultsColumn->setSpacing(0);
     m_list = new LazyRowList(results);
     resultsColumn->addWidget(m_list, 1);
-    auto *bar = new QFrame(results);
+    resultsColumn->addWidget(makeBottomBar(results));
+    return results;
+}
+
+// "{n} selected · frees {size}", "Select suggested" and the move to the Trash.
+QWidget *DuplicatesView::makeBottomBar(QWidget *parent)
+{
+    auto *bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("duplicatesBar"));
     bar->setAutoFillBackground(true);
     bar->setBackgroundRole(QPalette::AlternateBase);
@@ -141,12 +189,14 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
     barRow->addWidget(suggested);
     m_moveSelected = prominentButton(QStringLiteral("Move Selected to Trash"), bar);
     barRow->addWidget(m_moveSelected);
-    resultsColumn->addWidget(bar);
-    m_content->addWidget(results);
+    connect(suggested, &QPushButton::clicked, this, &DuplicatesView::selectSuggested);
+    connect(m_moveSelected, &QPushButton::clicked, this, &DuplicatesView::confirmMove);
+    return bar;
+}
 
-    m_runningPage = new QWidget;
-    m_content->addWidget(m_runningPage);
-
+// The invitation before the first search: what the mode finds, and "Scan Now".
+QWidget *DuplicatesView::makeFindPage()
+{
     m_findPage = new QWidget;
     auto *findColumn = new QVBoxLayout(m_findPage);
     findColumn->addStretch(1);
@@ -157,22 +207,13 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
     scanNow->setObjectName(QStringLiteral("scanNowButton"));
     findColumn->addWidget(scanNow, 0, Qt::AlignHCenter);
     findColumn->addStretch(1);
-    m_content->addWidget(m_findPage);
-
-    m_nothingFound = new EmptyStateView(QStringLiteral("No duplicates found"), QStringLiteral("checkmark.seal"),
-                                        QStringLiteral("Nice and tidy."));
-    m_content->addWidget(m_nothingFound);
-
-    connect(m_modes, &SegmentedPicker::picked, this,
-            [this](int index) { m_model.setMode(allDuplicateModes().value(index)); });
-    connect(m_strictness, &QSlider::valueChanged, this, [this](int value) {
-        m_model.setSensitivity(lowestStrictness + (highestStrictness - lowestStrictness) * value / sliderSteps);
-    });
-    connect(m_scan, &QPushButton::clicked, this, &DuplicatesView::startScan);
     connect(scanNow, &QPushButton::clicked, this, &DuplicatesView::startScan);
-    connect(suggested, &QPushButton::clicked, this, &DuplicatesView::selectSuggested);
-    connect(m_moveSelected, &QPushButton::clicked, this, &DuplicatesView::confirmMove);
+    return m_findPage;
+}
 
+// Everything the page shows follows the model and the library.
+void DuplicatesView::followModel()
+{
     // A new mode starts over; while a search runs the model keeps its lists.
     connect(&m_model, &DuplicateModel::modeChanged, this, [this] {
         m_model.reset();
@@ -183,9 +224,25 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
                         &DuplicateModel::sensitivityChanged}) {
         connect(&m_model, signal, this, &DuplicatesView::showModel);
     }
-    // A progress bar repaints at once on every new value: ten times a
-    // second is as smooth and leaves the window free in between.
-    // The start and the end are shown at once.
+    followProgress();
+    connect(&m_model, &DuplicateModel::groupsChanged, this, [this] {
+        if (!folderMode())
+            showGroups();
+    });
+    connect(&m_model, &DuplicateModel::folderGroupsChanged, this, [this] {
+        if (folderMode())
+            showGroups();
+    });
+    connect(&m_model, &DuplicateModel::markedChanged, this, &DuplicatesView::showCounts);
+    connect(&m_model, &DuplicateModel::markedFoldersChanged, this, &DuplicatesView::showCounts);
+    connect(&m_store, &LibraryStore::snapshotChanged, this, &DuplicatesView::showModel);
+}
+
+// A progress bar repaints at once on every new value: ten times a second is
+// as smooth and leaves the window free in between. The start and the end
+// are shown at once.
+void DuplicatesView::followProgress()
+{
     auto *progressTick = new QTimer(this);
     progressTick->setInterval(100);
     progressTick->setSingleShot(true);
@@ -198,21 +255,6 @@ DuplicatesView::DuplicatesView(LibraryStore &store, AppState &app, QWidget *pare
         else if (!progressTick->isActive())
             progressTick->start();
     });
-    connect(&m_model, &DuplicateModel::groupsChanged, this, [this] {
-        if (!folderMode())
-            showGroups();
-    });
-    connect(&m_model, &DuplicateModel::folderGroupsChanged, this, [this] {
-        if (folderMode())
-            showGroups();
-    });
-    connect(&m_model, &DuplicateModel::markedChanged, this, &DuplicatesView::showCounts);
-    connect(&m_model, &DuplicateModel::markedFoldersChanged, this, &DuplicatesView::showCounts);
-    connect(&store, &LibraryStore::snapshotChanged, this, &DuplicatesView::showModel);
-
-    m_progress->setValue(int(std::lround(m_model.progress() * 1000)));
-    showModel();
-    showGroups();
 }
 
 bool DuplicatesView::folderMode() const

@@ -42,6 +42,15 @@ public:
     LazyRowList *groupList() const { return m_list; }
 
 private:
+    PageHeader *makeHeader();
+    QWidget *makeStrictness(QWidget *parent);
+    QWidget *makeProgress();
+    void makePages();
+    QWidget *makeResults();
+    QWidget *makeBottomBar(QWidget *parent);
+    QWidget *makeFindPage();
+    void followModel();
+    void followProgress();
     bool folderMode() const;
     void startScan();
     void selectSuggested();

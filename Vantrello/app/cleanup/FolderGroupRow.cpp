@@ -1,16 +1,15 @@
 #include "Vantrello/app/cleanup/FolderGroupRow.h"
 
+#include "Vantrello/app/cleanup/GroupRowFrame.h"
 #include "Vantrello/app/cleanup/KeepBadge.h"
 #include "Vantrello/app/cleanup/MarkBoxes.h"
-#include "Vantrello/app/fileops/FileActionsMenu.h"
+#include "Vantrello/app/cleanup/RevealFolderButton.h"
 #include "Vantrello/app/shell/ElidedLabel.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/Counting.h"
-#include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
-#include "Vantrello/platform/Symbols.h"
 #include "Vantrello/platform/UserFolders.h"
 
 #include <QCheckBox>
@@ -43,29 +42,13 @@ FolderGroupRow::FolderGroupRow(const FolderGroup &group, DuplicateModel &model, 
     , m_model(model)
 {
     setObjectName(QStringLiteral("folderGroupRow"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 6, 20, 6);
-    column->setSpacing(8);
-
-    auto *header = new QHBoxLayout;
-    QLabel *headline
-        = plainLabel(formatCountOf(group.folders.size(), QStringLiteral("identical folder"), CountGrouping::plain),
-                     this, QStringLiteral("groupHeadline"));
-    scaleFont(headline, 1.0, true);
-    header->addWidget(headline);
     const FolderInfo first = group.folders.isEmpty() ? FolderInfo() : group.folders.first();
-    QLabel *name = plainLabel(QStringLiteral("· %1 · %2")
-                                  .arg(QFileInfo(first.path).fileName(),
-                                       formatCountOf(first.fileCount, QStringLiteral("file"), CountGrouping::plain)),
-                              this, QStringLiteral("groupName"));
-    setTextTone(name, TextTone::secondary);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    header->addWidget(name, 1);
-    QLabel *frees = plainLabel(QStringLiteral("frees ") + formatByteCount(group.reclaimableBytes()), this,
-                               QStringLiteral("groupFrees"));
-    setTextTone(frees, TextTone::secondary);
-    header->addWidget(frees);
-    column->addLayout(header);
+    QVBoxLayout *column = groupRowFrame(
+        this, formatCountOf(group.folders.size(), QStringLiteral("identical folder"), CountGrouping::plain),
+        QStringLiteral("· %1 · %2")
+            .arg(QFileInfo(first.path).fileName(),
+                 formatCountOf(first.fileCount, QStringLiteral("file"), CountGrouping::plain)),
+        group.reclaimableBytes());
 
     for (const FolderInfo &folder : group.folders)
         column->addWidget(makeLine(folder));
@@ -115,13 +98,7 @@ QWidget *FolderGroupRow::makeLine(const FolderInfo &folder)
     setTextTone(details, TextTone::secondary);
     row->addWidget(details);
 
-    auto *reveal = new QToolButton(line);
-    reveal->setObjectName(QStringLiteral("revealFolder"));
-    reveal->setAutoRaise(true);
-    reveal->setIcon(symbolIcon(QStringLiteral("magnifyingglass.circle")));
-    reveal->setToolTip(QStringLiteral("Show in %1").arg(fileManagerName()));
-    connect(reveal, &QToolButton::clicked, this, [path] { FileActionsMenu::showInFinder({path}); });
-    row->addWidget(reveal);
+    row->addWidget(revealFolderButton(path, line));
     return line;
 }
 

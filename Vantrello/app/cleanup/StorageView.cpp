@@ -2,6 +2,7 @@
 #include "Vantrello/platform/Background.h"
 
 #include "Vantrello/app/cleanup/FilledCard.h"
+#include "Vantrello/app/cleanup/RevealFolderButton.h"
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
 #include "Vantrello/app/cleanup/UsageBar.h"
 #include "Vantrello/app/fileops/FileActionsMenu.h"
@@ -41,12 +42,15 @@
 #include <QtConcurrent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr int maxBars = 8;
 constexpr int maxBiggest = 12;
 const QList<int> periods = {7, 30, 90};
+constexpr double bytesPerMegabyte = 1e6;
+constexpr double bytesPerGigabyte = 1e9;
 
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
@@ -87,6 +91,201 @@ QChartView *chartView(QChart *chart, int height, QWidget *parent)
     return view;
 }
 
+// The bars' fill: the accent, lighter at the start, in the playful look; the
+// text colour, faint, in the minimal one.
+QLinearGradient growthFill(Look look, const QPalette &palette)
+{
+    QLinearGradient gradient(0, 0, 1, 0);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    if (look == Look::playful) {
+        const QColor accent = palette.color(QPalette::Highlight);
+        gradient.setColorAt(0, accent.lighter(130));
+        gradient.setColorAt(1, accent);
+    } else {
+        QColor primary = palette.color(QPalette::WindowText);
+        primary.setAlphaF(0.6);
+        QColor lighter = primary;
+        lighter.setAlphaF(0.45);
+        gradient.setColorAt(0, lighter);
+        gradient.setColorAt(1, primary);
+    }
+    return gradient;
+}
+
+// The folders' sizes in MB, one bar each. The category axis runs bottom-up:
+// the biggest folder goes last to stand on top.
+QBarSet *growthBarSet(const QList<FolderUsage> &bars, const QBrush &fill)
+{
+    auto *set = new QBarSet(QStringLiteral("Size"));
+    for (auto it = bars.crbegin(); it != bars.crend(); ++it)
+        *set << double(it->bytes) / bytesPerMegabyte;
+    set->setBrush(fill);
+    set->setPen(Qt::NoPen);
+    return set;
+}
+
+// The folders' names beside their bars, and a hidden scale of sizes with
+// room at the end of the longest bar for its size.
+void addGrowthAxes(QChart *chart, QHorizontalBarSeries *series, const QList<FolderUsage> &bars, const QFont &font,
+                   const QPalette &palette)
+{
+    QStringList folders;
+    for (auto it = bars.crbegin(); it != bars.crend(); ++it)
+        folders.append(shortFolderPath(it->path));
+    auto *categories = new QBarCategoryAxis;
+    categories->append(folders);
+    categories->setLabelsFont(font);
+    categories->setLabelsColor(palette.color(QPalette::WindowText));
+    categories->setGridLineVisible(false);
+    categories->setLineVisible(false);
+    chart->addAxis(categories, Qt::AlignLeft);
+    series->attachAxis(categories);
+    auto *values = new QValueAxis;
+    double largest = 0;
+    for (const FolderUsage &usage : bars)
+        largest = std::max(largest, double(usage.bytes) / bytesPerMegabyte);
+    values->setRange(0, largest > 0 ? largest * 1.25 : 1);
+    values->setVisible(false);
+    chart->addAxis(values, Qt::AlignBottom);
+    series->attachAxis(values);
+}
+
+// Each bar's size at its trailing end, kept in place as the plot moves.
+// Returns what places them, for the first time once the chart is shown.
+auto addBarSizes(QChart *chart, QHorizontalBarSeries *series, QBarSet *set, const QList<FolderUsage> &bars,
+                 const QFont &font, const QPalette &palette)
+{
+    QList<QGraphicsSimpleTextItem *> labels;
+    QFont caption = scaledFont(font, captionScale);
+    for (qsizetype index = 0; index < bars.size(); ++index) {
+        auto *label = new QGraphicsSimpleTextItem(formatByteCount(bars[bars.size() - 1 - index].bytes), chart);
+        label->setFont(caption);
+        label->setBrush(secondaryText(palette));
+        labels.append(label);
+    }
+    auto place = [chart, series, set, labels] {
+        for (qsizetype index = 0; index < labels.size(); ++index) {
+            const QPointF end = chart->mapToPosition(QPointF(set->at(index), double(index)), series);
+            QGraphicsSimpleTextItem *label = labels[index];
+            label->setPos(end.x() + 6, end.y() - label->boundingRect().height() / 2);
+        }
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, place);
+    return place;
+}
+
+// One line of sizes in GB per root, in the order the samples list them,
+// with the days and the largest size they span.
+struct HistoryLines
+{
+    QMap<QString, QLineSeries *> lines;
+    QDateTime first;
+    QDateTime last;
+    double top = 0;
+};
+
+HistoryLines historyLines(const QList<RootPoint> &points)
+{
+    HistoryLines history;
+    for (const RootPoint &point : points) {
+        QLineSeries *&line = history.lines[point.root];
+        if (!line) {
+            line = new QLineSeries;
+            line->setName(shortFolderPath(point.root));
+        }
+        const double gigabytes = double(point.bytes) / bytesPerGigabyte;
+        line->append(double(point.date.toMSecsSinceEpoch()), gigabytes);
+        history.top = std::max(history.top, gigabytes);
+        if (!history.first.isValid() || point.date < history.first)
+            history.first = point.date;
+        if (!history.last.isValid() || point.date > history.last)
+            history.last = point.date;
+    }
+    return history;
+}
+
+// The days along the bottom and the size in GB up the side, in the
+// secondary text colour.
+std::pair<QDateTimeAxis *, QValueAxis *> addHistoryAxes(QChart *chart, const HistoryLines &history,
+                                                        const QPalette &palette)
+{
+    auto *days = new QDateTimeAxis;
+    // Day labels as the user's locale writes them; the numbers stay plain.
+    chart->setLocale(dateLocale());
+    days->setFormat(monthDayFormat(dateLocale()));
+    days->setRange(history.first, history.last);
+    days->setLabelsColor(secondaryText(palette));
+    auto *size = new QValueAxis;
+    size->setTitleText(QStringLiteral("GB"));
+    size->setRange(0, history.top > 0 ? history.top * 1.1 : 1);
+    size->setLabelsColor(secondaryText(palette));
+    size->setTitleBrush(secondaryText(palette));
+    // Faint lines of the text colour, which the chart's own light theme
+    // would draw glaring white on a dark page.
+    QColor grid = palette.color(QPalette::WindowText);
+    grid.setAlphaF(0.15);
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(days), static_cast<QAbstractAxis *>(size)}) {
+        axis->setGridLineColor(grid);
+        axis->setLinePenColor(grid);
+    }
+    chart->addAxis(days, Qt::AlignBottom);
+    chart->addAxis(size, Qt::AlignLeft);
+    return {days, size};
+}
+
+// A colour of its own for every root, however many there are: hues a
+// golden angle apart never repeat, where the chart theme's five would.
+void addHistoryLines(QChart *chart, const HistoryLines &history, std::pair<QDateTimeAxis *, QValueAxis *> axes,
+                     bool dark)
+{
+    int hue = 0;
+    for (QLineSeries *line : history.lines) {
+        line->setPen(QPen(QColor::fromHsvF(std::fmod(0.58 + hue++ * 0.381966, 1.0), dark ? 0.55 : 0.8,
+                                           dark ? 0.95 : 0.75),
+                          2));
+        // Points in date order, whatever order the samples listed them in.
+        QList<QPointF> sorted = line->points();
+        std::sort(sorted.begin(), sorted.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+        line->replace(sorted);
+        chart->addSeries(line);
+        line->attachAxis(axes.first);
+        line->attachAxis(axes.second);
+    }
+}
+
+// One of the biggest folders: its icon, its name over a bar of its size
+// against the biggest's (`largest`), its size and file count, and the
+// button that shows it in the file manager.
+QWidget *biggestFolderRow(const FolderUsage &usage, double largest, const QColor &fill)
+{
+    static const QFileIconProvider icons;
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("biggestFolder"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    auto *icon = new QLabel(row);
+    icon->setPixmap(icons.icon(QFileInfo(usage.path)).pixmap(20, 20));
+    line->addWidget(icon);
+    auto *text = new QVBoxLayout;
+    text->setSpacing(3);
+    auto *top = new QHBoxLayout;
+    QLabel *name = plainLabel(shortFolderPath(usage.path), row, QStringLiteral("folderName"));
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(name, 1);
+    QLabel *amount = plainLabel(
+        QStringLiteral("%1 · %2").arg(formatByteCount(usage.bytes), formatCountOf(usage.count, QStringLiteral("file"))),
+        row, QStringLiteral("folderAmount"));
+    amount->setFont(scaledFont(amount->font(), captionScale));
+    setTextTone(amount, TextTone::secondary);
+    top->addWidget(amount);
+    text->addLayout(top);
+    text->addWidget(new UsageBar(double(usage.bytes) / largest, fill, row));
+    line->addLayout(text, 1);
+    line->addWidget(revealFolderButton(usage.path, row));
+    return row;
+}
+
 } // namespace
 
 StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
@@ -101,7 +300,17 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(28);
+    column->addLayout(makeHeader(content));
+    makeCards(content, column);
+    column->addStretch(1);
+    followLibrary();
+    showHeader();
+    load();
+}
 
+// "Storage" over the library's size and file count.
+QLayout *StorageView::makeHeader(QWidget *content)
+{
     auto *header = new QVBoxLayout;
     header->setSpacing(4);
     QLabel *title = plainLabel(QStringLiteral("Storage"), content, QStringLiteral("pageTitle"));
@@ -110,11 +319,14 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
     m_summary = secondaryLabel(QString(), content);
     m_summary->setObjectName(QStringLiteral("storageSummary"));
     header->addWidget(m_summary);
-    column->addLayout(header);
+    return header;
+}
 
-    // The growth and history cards on the left, the biggest folders beside
-    // them once the page is wide enough (resizeEvent); one column otherwise,
-    // in the same reading order.
+// The growth and history cards on the left, the biggest folders beside
+// them once the page is wide enough (resizeEvent); one column otherwise,
+// in the same reading order.
+void StorageView::makeCards(QWidget *content, QVBoxLayout *column)
+{
     m_cards = new QBoxLayout(QBoxLayout::TopToBottom);
     m_cards->setSpacing(28);
     auto *leftColumn = new QVBoxLayout;
@@ -124,7 +336,16 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
     m_cards->addLayout(leftColumn, 3);
     m_cards->addLayout(rightColumn, 2);
     column->addLayout(m_cards);
+    leftColumn->addWidget(makeGrowthCard(content));
+    leftColumn->addWidget(makeHistoryCard(content));
+    leftColumn->addStretch(1);
+    rightColumn->addWidget(makeBiggestCard(content));
+    rightColumn->addStretch(1);
+}
 
+// "New files by folder" with the period picker, over the growth's pages.
+QWidget *StorageView::makeGrowthCard(QWidget *content)
+{
     auto *growthCard = new FilledCard(content);
     auto *growthHead = new QHBoxLayout;
     growthHead->addWidget(symbolHeading(QStringLiteral("chart.bar.xaxis"), QStringLiteral("New files by folder"), 18,
@@ -135,6 +356,19 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
     growthHead->addWidget(m_period);
     growthCard->column()->addLayout(growthHead);
     m_growth = new QStackedWidget(growthCard);
+    makeGrowthPages();
+    growthCard->column()->addWidget(m_growth);
+    connect(m_period, &SegmentedPicker::picked, this, [this](int index) {
+        m_days = periods.value(index, 30);
+        load();
+    });
+    return growthCard;
+}
+
+// The growth's pages, in the order showGrowth() picks them by: busy while
+// loading, the total over the bar chart's slot, and "Nothing new".
+void StorageView::makeGrowthPages()
+{
     auto *busy = new QProgressBar;
     busy->setObjectName(QStringLiteral("storageBusy"));
     busy->setRange(0, 0);
@@ -157,9 +391,12 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
     m_nothingNew = secondaryLabel(QString(), nullptr);
     m_nothingNew->setObjectName(QStringLiteral("nothingNew"));
     m_growth->addWidget(m_nothingNew);
-    growthCard->column()->addWidget(m_growth);
-    leftColumn->addWidget(growthCard);
+}
 
+// "Size over time": the chart once several days are recorded, until then
+// a line saying when to come back.
+QWidget *StorageView::makeHistoryCard(QWidget *content)
+{
     auto *historyCard = new FilledCard(content);
     historyCard->column()->addWidget(symbolHeading(QStringLiteral("chart.xyaxis.line"), QStringLiteral("Size over time"),
                                                    18, 1.0, historyCard));
@@ -170,34 +407,34 @@ StorageView::StorageView(LibraryStore &store, AppState &app, QWidget *parent)
                                historyCard);
     m_fewDays->setObjectName(QStringLiteral("fewDays"));
     m_historyBox->addWidget(m_fewDays);
-    leftColumn->addWidget(historyCard);
-    leftColumn->addStretch(1);
+    return historyCard;
+}
 
+// "Biggest folders", their rows made by showBiggest().
+QWidget *StorageView::makeBiggestCard(QWidget *content)
+{
     auto *biggestCard = new FilledCard(content);
     biggestCard->column()->addWidget(
         symbolHeading(QStringLiteral("externaldrive"), QStringLiteral("Biggest folders"), 18, 1.0, biggestCard));
     m_biggestBox = new QVBoxLayout;
     m_biggestBox->setSpacing(10);
     biggestCard->column()->addLayout(m_biggestBox);
-    rightColumn->addWidget(biggestCard);
-    rightColumn->addStretch(1);
-    column->addStretch(1);
+    return biggestCard;
+}
 
-    connect(m_period, &SegmentedPicker::picked, this, [this](int index) {
-        m_days = periods.value(index, 30);
-        load();
-    });
-    connect(&store, &LibraryStore::snapshotChanged, this, &StorageView::showHeader);
-    connect(&store, &LibraryStore::lastScanChanged, this, [this] {
+// The header follows the library; the figures load again after a new scan;
+// the look recolours the bars.
+void StorageView::followLibrary()
+{
+    connect(&m_store, &LibraryStore::snapshotChanged, this, &StorageView::showHeader);
+    connect(&m_store, &LibraryStore::lastScanChanged, this, [this] {
         if (m_store.lastScan() != m_loadedScan)
             load();
     });
-    connect(&app, &AppState::lookChanged, this, [this] {
+    connect(&m_app, &AppState::lookChanged, this, [this] {
         showGrowth();
         showBiggest();
     });
-    showHeader();
-    load();
 }
 
 StorageView::~StorageView() = default;
@@ -301,72 +538,17 @@ void StorageView::showGrowth()
     QChart *chart = bareChart();
     chart->legend()->hide();
     auto *series = new QHorizontalBarSeries;
-    auto *set = new QBarSet(QStringLiteral("Size"));
-    QStringList folders;
-    // The category axis runs bottom-up: the biggest folder goes last to stand on top.
-    for (auto it = bars.crbegin(); it != bars.crend(); ++it) {
-        *set << double(it->bytes) / 1'000'000;
-        folders.append(shortFolderPath(it->path));
-    }
-    QLinearGradient gradient(0, 0, 1, 0);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    if (m_app.look() == Look::playful) {
-        const QColor accent = palette().color(QPalette::Highlight);
-        gradient.setColorAt(0, accent.lighter(130));
-        gradient.setColorAt(1, accent);
-    } else {
-        QColor primary = palette().color(QPalette::WindowText);
-        primary.setAlphaF(0.6);
-        QColor lighter = primary;
-        lighter.setAlphaF(0.45);
-        gradient.setColorAt(0, lighter);
-        gradient.setColorAt(1, primary);
-    }
-    set->setBrush(gradient);
-    set->setPen(Qt::NoPen);
+    QBarSet *set = growthBarSet(bars, growthFill(m_app.look(), palette()));
     series->append(set);
     series->setBarWidth(0.7);
     chart->addSeries(series);
-    auto *categories = new QBarCategoryAxis;
-    categories->append(folders);
-    categories->setLabelsFont(font());
-    categories->setLabelsColor(palette().color(QPalette::WindowText));
-    categories->setGridLineVisible(false);
-    categories->setLineVisible(false);
-    chart->addAxis(categories, Qt::AlignLeft);
-    series->attachAxis(categories);
-    auto *values = new QValueAxis;
-    double largest = 0;
-    for (const FolderUsage &usage : bars)
-        largest = std::max(largest, double(usage.bytes) / 1'000'000);
-    // Room at the end of the longest bar for its size.
-    values->setRange(0, largest > 0 ? largest * 1.25 : 1);
-    values->setVisible(false);
-    chart->addAxis(values, Qt::AlignBottom);
-    series->attachAxis(values);
-
-    // Each bar's size at its trailing end, kept in place as the plot moves.
-    QList<QGraphicsSimpleTextItem *> labels;
-    QFont caption = scaledFont(font(), captionScale);
-    for (qsizetype index = 0; index < bars.size(); ++index) {
-        auto *label = new QGraphicsSimpleTextItem(formatByteCount(bars[bars.size() - 1 - index].bytes), chart);
-        label->setFont(caption);
-        label->setBrush(secondaryText(palette()));
-        labels.append(label);
-    }
-    auto place = [chart, series, set, labels] {
-        for (qsizetype index = 0; index < labels.size(); ++index) {
-            const QPointF end = chart->mapToPosition(QPointF(set->at(index), double(index)), series);
-            QGraphicsSimpleTextItem *label = labels[index];
-            label->setPos(end.x() + 6, end.y() - label->boundingRect().height() / 2);
-        }
-    };
-    connect(chart, &QChart::plotAreaChanged, chart, place);
+    addGrowthAxes(chart, series, bars, font(), palette());
+    const auto placeSizes = addBarSizes(chart, series, set, bars, font(), palette());
     m_growthChart = chartView(chart, growthChartHeight(int(bars.size()), QFontMetrics(font())), m_growth->widget(1));
     m_growthChart->setObjectName(QStringLiteral("growthChart"));
     m_growth->widget(1)->layout()->addWidget(m_growthChart);
     m_growthChart->show(); // at once, also when made again on a palette change
-    place();
+    placeSizes();
     m_growth->setCurrentIndex(1);
 }
 
@@ -381,61 +563,9 @@ void StorageView::showHistory()
     }
     m_fewDays->hide();
     QChart *chart = bareChart();
-    QMap<QString, QLineSeries *> lines;
-    QDateTime first;
-    QDateTime last;
-    double top = 0;
-    for (const RootPoint &point : points) {
-        QLineSeries *&line = lines[point.root];
-        if (!line) {
-            line = new QLineSeries;
-            line->setName(shortFolderPath(point.root));
-        }
-        const double gigabytes = double(point.bytes) / 1'000'000'000;
-        line->append(double(point.date.toMSecsSinceEpoch()), gigabytes);
-        top = std::max(top, gigabytes);
-        if (!first.isValid() || point.date < first)
-            first = point.date;
-        if (!last.isValid() || point.date > last)
-            last = point.date;
-    }
-    auto *days = new QDateTimeAxis;
-    // Day labels as the user's locale writes them; the numbers stay plain.
-    chart->setLocale(dateLocale());
-    days->setFormat(monthDayFormat(dateLocale()));
-    days->setRange(first, last);
-    days->setLabelsColor(secondaryText(palette()));
-    auto *size = new QValueAxis;
-    size->setTitleText(QStringLiteral("GB"));
-    size->setRange(0, top > 0 ? top * 1.1 : 1);
-    size->setLabelsColor(secondaryText(palette()));
-    size->setTitleBrush(secondaryText(palette()));
-    // Faint lines of the text colour, which the chart's own light theme
-    // would draw glaring white on a dark page.
-    QColor grid = palette().color(QPalette::WindowText);
-    grid.setAlphaF(0.15);
-    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(days), static_cast<QAbstractAxis *>(size)}) {
-        axis->setGridLineColor(grid);
-        axis->setLinePenColor(grid);
-    }
-    chart->addAxis(days, Qt::AlignBottom);
-    chart->addAxis(size, Qt::AlignLeft);
-    // A colour of its own for every root, however many there are: hues a
-    // golden angle apart never repeat, where the chart theme's five would.
-    const bool dark = palette().color(QPalette::Window).lightnessF() < 0.5;
-    int hue = 0;
-    for (QLineSeries *line : std::as_const(lines)) {
-        line->setPen(QPen(QColor::fromHsvF(std::fmod(0.58 + hue++ * 0.381966, 1.0), dark ? 0.55 : 0.8,
-                                           dark ? 0.95 : 0.75),
-                          2));
-        // Points in date order, whatever order the samples listed them in.
-        QList<QPointF> sorted = line->points();
-        std::sort(sorted.begin(), sorted.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
-        line->replace(sorted);
-        chart->addSeries(line);
-        line->attachAxis(days);
-        line->attachAxis(size);
-    }
+    const HistoryLines history = historyLines(points);
+    const auto axes = addHistoryAxes(chart, history, palette());
+    addHistoryLines(chart, history, axes, palette().color(QPalette::Window).lightnessF() < 0.5);
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
     m_historyChart = chartView(chart, 220, nullptr);
@@ -457,40 +587,6 @@ void StorageView::showBiggest()
         fill = palette().color(QPalette::WindowText);
         fill.setAlphaF(0.5);
     }
-    static const QFileIconProvider icons;
-    for (const FolderUsage &usage : biggest.first(std::min<qsizetype>(biggest.size(), maxBiggest))) {
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("biggestFolder"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        auto *icon = new QLabel(row);
-        icon->setPixmap(icons.icon(QFileInfo(usage.path)).pixmap(20, 20));
-        line->addWidget(icon);
-        auto *text = new QVBoxLayout;
-        text->setSpacing(3);
-        auto *top = new QHBoxLayout;
-        QLabel *name = plainLabel(shortFolderPath(usage.path), row, QStringLiteral("folderName"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        top->addWidget(name, 1);
-        QLabel *amount = plainLabel(
-            QStringLiteral("%1 · %2")
-                .arg(formatByteCount(usage.bytes), formatCountOf(usage.count, QStringLiteral("file"))),
-            row, QStringLiteral("folderAmount"));
-        amount->setFont(scaledFont(amount->font(), captionScale));
-        setTextTone(amount, TextTone::secondary);
-        top->addWidget(amount);
-        text->addLayout(top);
-        text->addWidget(new UsageBar(double(usage.bytes) / largest, fill, row));
-        line->addLayout(text, 1);
-        auto *reveal = new QToolButton(row);
-        reveal->setObjectName(QStringLiteral("revealFolder"));
-        reveal->setAutoRaise(true);
-        reveal->setIcon(symbolIcon(QStringLiteral("magnifyingglass.circle")));
-        reveal->setToolTip(QStringLiteral("Show in %1").arg(fileManagerName()));
-        const QString path = usage.path;
-        connect(reveal, &QToolButton::clicked, this, [path] { FileActionsMenu::showInFinder({path}); });
-        line->addWidget(reveal);
-        m_biggestBox->addWidget(row);
-    }
+    for (const FolderUsage &usage : biggest.first(std::min<qsizetype>(biggest.size(), maxBiggest)))
+        m_biggestBox->addWidget(biggestFolderRow(usage, largest, fill));
 }

@@ -11,6 +11,7 @@ class AppState;
 class LibraryStore;
 class QChartView;
 class QBoxLayout;
+class QLayout;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -53,6 +54,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QLayout *makeHeader(QWidget *content);
+    void makeCards(QWidget *content, QVBoxLayout *column);
+    QWidget *makeGrowthCard(QWidget *content);
+    void makeGrowthPages();
+    QWidget *makeHistoryCard(QWidget *content);
+    QWidget *makeBiggestCard(QWidget *content);
+    void followLibrary();
     void showHeader();
     void load();
     void showFigures(const StorageFigures &figures);

@@ -69,29 +69,57 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
     // The same 20-point inset as the other tabs.
     form->setContentsMargins(20, 20, 20, 20);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-
     form->addRow(QStringLiteral("Look"), lookPicker());
+    form->addRow(QStringLiteral("Thumbnail size"), tileSizeSlider());
+    addTextReadingRows(form);
+    addModelRows(form);
+    addLoginAndReminderRows(form);
+    addShelfAndShortcutRows(form);
+    form->addRow(maintenanceButtons());
 
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes through its controls, scrolling each into view
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    showReminder();
+}
+
+// The tiles' size, kept in step with the state.
+QWidget *SettingsGeneralTab::tileSizeSlider()
+{
     m_tileSize = new QSlider(Qt::Horizontal);
     m_tileSize->setRange(90, 260);
-    m_tileSize->setValue(static_cast<int>(std::lround(app.tileSize())));
+    m_tileSize->setValue(static_cast<int>(std::lround(m_app.tileSize())));
     connect(m_tileSize, &QSlider::valueChanged, this, [this](int value) { m_app.setTileSize(value); });
-    connect(&app, &AppState::tileSizeChanged, m_tileSize, [this] {
+    connect(&m_app, &AppState::tileSizeChanged, m_tileSize, [this] {
         const QSignalBlocker quiet(m_tileSize);
         m_tileSize->setValue(static_cast<int>(std::lround(m_app.tileSize())));
     });
-    form->addRow(QStringLiteral("Thumbnail size"), m_tileSize);
+    return m_tileSize;
+}
 
+// Reading text in images and PDFs, kept in step with the text index, and
+// where it is done.
+void SettingsGeneralTab::addTextReadingRows(QFormLayout *form)
+{
     m_readText = new QCheckBox(QStringLiteral("Read text in images and PDFs (on this computer)"));
-    m_readText->setChecked(store.textIndex().enabled());
+    m_readText->setChecked(m_store.textIndex().enabled());
     connect(m_readText, &QCheckBox::toggled, this, [this](bool on) { m_store.textIndex().setEnabled(on); });
-    connect(&store.textIndex(), &TextIndex::enabledChanged, m_readText, [this] {
+    connect(&m_store.textIndex(), &TextIndex::enabledChanged, m_readText, [this] {
         const QSignalBlocker quiet(m_readText);
         m_readText->setChecked(m_store.textIndex().enabled());
     });
     form->addRow(m_readText);
     form->addRow(caption(QStringLiteral("Text is recognised by tesseract on this computer. Nothing leaves it.")));
+}
 
+// The local model in use, followed as it changes, and where it is looked for.
+void SettingsGeneralTab::addModelRows(QFormLayout *form)
+{
     m_modelLine = new QLabel;
     m_modelLine->setObjectName(QStringLiteral("modelLine"));
     m_modelLine->setTextFormat(Qt::PlainText);
@@ -105,14 +133,18 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
     connect(&m_model, &LocalModel::stateChanged, this, &SettingsGeneralTab::showModel);
     m_model.follow(m_modelLine);
     showModel();
+}
 
+// "Open at login", then the weekly reminder with its day and hour.
+void SettingsGeneralTab::addLoginAndReminderRows(QFormLayout *form)
+{
     m_launchAtLogin = new QCheckBox(QStringLiteral("Open at login"));
     m_launchAtLogin->setChecked(m_hooks.loginItemEnabled());
     connect(m_launchAtLogin, &QCheckBox::toggled, this, &SettingsGeneralTab::setLaunchAtLogin);
     form->addRow(m_launchAtLogin);
 
     m_reminder = new QCheckBox(QStringLiteral("Weekly clean-up reminder"));
-    m_reminder->setChecked(defaults.boolValue(kReminderEnabled, false));
+    m_reminder->setChecked(m_defaults.boolValue(kReminderEnabled, false));
     connect(m_reminder, &QCheckBox::toggled, this, [this](bool on) {
         m_defaults.setValue(kReminderEnabled, on);
         showReminder();
@@ -120,15 +152,23 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
     });
     form->addRow(m_reminder);
     form->addRow(reminderPickers());
+}
 
+// The shelf's edge drag, and the two shortcuts as this desktop writes them.
+void SettingsGeneralTab::addShelfAndShortcutRows(QFormLayout *form)
+{
     m_shelfEdgeDrag = new QCheckBox(QStringLiteral("Show the Shelf when I drag files to the right edge of the screen"));
-    m_shelfEdgeDrag->setChecked(defaults.boolValue(kShelfEdgeDrag, true));
+    m_shelfEdgeDrag->setChecked(m_defaults.boolValue(kShelfEdgeDrag, true));
     connect(m_shelfEdgeDrag, &QCheckBox::toggled, this, [this](bool on) { m_defaults.setValue(kShelfEdgeDrag, on); });
     form->addRow(m_shelfEdgeDrag);
 
     form->addRow(QStringLiteral("Quick Search"), new QLabel(QStringLiteral("%1 from any app").arg(keyText(quickSearchKey))));
     form->addRow(QStringLiteral("Shelf"), new QLabel(QStringLiteral("%1 in Vantrello, or the tray icon").arg(keyText(shelfKey))));
+}
 
+// "Rescan Now" and "Re-read All Text".
+QLayout *SettingsGeneralTab::maintenanceButtons()
+{
     auto *rescan = new QPushButton(QStringLiteral("Rescan Now"));
     connect(rescan, &QPushButton::clicked, this, [this] {
         QTimer::singleShot(0, &m_store, [store = &m_store] { store->refresh(); });
@@ -139,17 +179,7 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
     buttons->addWidget(rescan);
     buttons->addWidget(reread);
     buttons->addStretch();
-    form->addRow(buttons);
-
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes through its controls, scrolling each into view
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-    showReminder();
+    return buttons;
 }
 
 void SettingsGeneralTab::showModel()

@@ -7,7 +7,9 @@
 class LocalModel;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QSlider;
 
@@ -30,7 +32,13 @@ public:
 
 private:
     QWidget *lookPicker();
+    QWidget *tileSizeSlider();
+    void addTextReadingRows(QFormLayout *form);
+    void addModelRows(QFormLayout *form);
+    void addLoginAndReminderRows(QFormLayout *form);
     QWidget *reminderPickers();
+    void addShelfAndShortcutRows(QFormLayout *form);
+    QLayout *maintenanceButtons();
     void setLaunchAtLogin(bool enabled);
     void showLook();
     void showReminder();

@@ -1,6 +1,6 @@
 #include "Vantrello/app/desktop/ShelfItemsView.h"
 
-#include "Vantrello/app/desktop/ShelfItemDelegate.h"
+#include "Vantrello/app/desktop/ShelfItemRow.h"
 #include "Vantrello/app/desktop/ShelfItemsModel.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -42,14 +42,14 @@ ShelfItemsView::ShelfItemsView(ShelfStore &shelf, QWidget *parent)
     m_remove = new QToolButton(viewport());
     m_remove->setObjectName(QStringLiteral("shelfItemRemove"));
     m_remove->setAutoRaise(true);
-    m_remove->setFixedSize(ShelfItemDelegate::removeButtonSide, ShelfItemDelegate::removeButtonSide);
+    m_remove->setFixedSize(ShelfItemRow::removeButtonSide, ShelfItemRow::removeButtonSide);
     m_remove->setIcon(symbolIcon(QStringLiteral("minus.circle.fill"), secondaryText(palette())));
     m_remove->setToolTip(QStringLiteral("Remove from shelf (the file stays where it is)"));
     m_remove->hide();
 
     setObjectName(QStringLiteral("shelfList"));
     setModel(m_model);
-    setItemDelegate(new ShelfItemDelegate([this](const QModelIndex &index) { return index == m_hovered; }, this));
+    setItemDelegate(new ShelfItemRow([this](const QModelIndex &index) { return index == m_hovered; }, this));
     // Every row has the same height: laying out thousands of rows is then
     // one cheap pass, and only the rows in sight are ever painted.
     setUniformItemSizes(true);
@@ -59,7 +59,7 @@ ShelfItemsView::ShelfItemsView(ShelfStore &shelf, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // One current row for the keyboard; it shows only while the list has
-    // the focus (ShelfItemDelegate).
+    // the focus (ShelfItemRow).
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Files are dragged out by hand (dragFileOut) and dropped on the drop
@@ -110,7 +110,7 @@ void ShelfItemsView::placeRemoveButton()
         m_remove->hide();
         return;
     }
-    m_remove->setGeometry(ShelfItemDelegate::removeButtonRect(visualRect(m_hovered)));
+    m_remove->setGeometry(ShelfItemRow::removeButtonRect(visualRect(m_hovered)));
     m_remove->show();
 }
 

@@ -9,7 +9,7 @@ class ShelfItemsModel;
 class ShelfStore;
 
 // The parked files of the shelf panel: a list over ShelfItemsModel painted
-// by ShelfItemDelegate, rows of one height 4 apart, 8 inside the edges.
+// by ShelfItemRow, rows of one height 4 apart, 8 inside the edges.
 // While the pointer is over a row a remove button shows at its right end
 // ("shelfItemRemove"). A double click or Return opens the file; dragging a
 // row carries the file out as text/uri-list; the context menu (also from

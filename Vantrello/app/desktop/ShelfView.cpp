@@ -158,7 +158,18 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addLayout(makeHeader());
+    column->addWidget(dividerLine(this, true));
+    column->addLayout(makeDropArea(), 1);
+    column->addWidget(makeDownloads());
+    followShelf();
+    showShelf();
+    showDownloads();
+}
 
+// The symbol, "Shelf" and the number parked, "Clear" and the hide button.
+QLayout *ShelfView::makeHeader()
+{
     auto *header = new QHBoxLayout;
     header->setContentsMargins(14, 10, 14, 10);
     header->setSpacing(6);
@@ -195,17 +206,29 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     header->addStretch(1);
     header->addWidget(m_clear);
     header->addWidget(close);
-    column->addLayout(header);
-    column->addWidget(dividerLine(this, true));
+    return header;
+}
 
+// The drop area, 6 in from the panel's edges: the parked files' list, or
+// the invitation to drop some while there are none.
+QLayout *ShelfView::makeDropArea()
+{
     m_dropArea = new ShelfDropArea(this);
     auto *dropLayout = new QVBoxLayout(m_dropArea);
     dropLayout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(m_dropArea);
     dropLayout->addWidget(m_pages);
-
     m_pages->addWidget(new ShelfItemsView(m_shelf, m_pages));
+    m_pages->addWidget(makeEmptyPage());
+    auto *dropFrame = new QVBoxLayout;
+    dropFrame->setContentsMargins(6, 6, 6, 6);
+    dropFrame->addWidget(m_dropArea);
+    return dropFrame;
+}
 
+// The empty shelf: the drop symbol, "Drop files here" and what the shelf is for.
+QWidget *ShelfView::makeEmptyPage()
+{
     auto *empty = new QWidget(m_pages);
     empty->setObjectName(QStringLiteral("shelfEmpty"));
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -227,13 +250,12 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     setTextTone(hint, TextTone::secondary);
     emptyColumn->addWidget(hint);
     emptyColumn->addStretch(1);
-    m_pages->addWidget(empty);
+    return empty;
+}
 
-    auto *dropFrame = new QVBoxLayout;
-    dropFrame->setContentsMargins(6, 6, 6, 6);
-    dropFrame->addWidget(m_dropArea);
-    column->addLayout(dropFrame, 1);
-
+// "LATEST DOWNLOADS" over the row of their tiles, filled by showDownloads().
+QWidget *ShelfView::makeDownloads()
+{
     m_downloads = new QWidget(this);
     m_downloads->setObjectName(QStringLiteral("shelfDownloads"));
     auto *downloads = new QVBoxLayout(m_downloads);
@@ -254,16 +276,19 @@ ShelfView::ShelfView(ShelfStore &shelf, LibraryStore &store, std::function<void(
     tiles->setSpacing(8);
     section->addWidget(m_downloadTiles);
     downloads->addLayout(section);
-    column->addWidget(m_downloads);
+    return m_downloads;
+}
 
+// Drops go onto the shelf; the view follows the shelf, the drag over it and
+// the library's downloads.
+void ShelfView::followShelf()
+{
     // A drop of many files is one change of the shelf, written once.
     connect(m_dropArea, &ShelfDropArea::filesDropped, this, [this](const QStringList &paths) { m_shelf.add(paths); });
     connect(m_dropArea, &ShelfDropArea::targetedChanged, this, [this] { showShelf(); });
     // The list follows the shelf through its own model.
     connect(&m_shelf, &ShelfStore::urlsChanged, this, &ShelfView::showShelf);
     connect(&m_store, &LibraryStore::snapshotChanged, this, &ShelfView::showDownloads);
-    showShelf();
-    showDownloads();
 }
 
 void ShelfView::showShelf()

@@ -8,6 +8,7 @@
 
 class LibraryStore;
 class QLabel;
+class QLayout;
 class QStackedWidget;
 class QToolButton;
 class ShelfStore;
@@ -60,6 +61,11 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    QLayout *makeHeader();
+    QLayout *makeDropArea();
+    QWidget *makeEmptyPage();
+    QWidget *makeDownloads();
+    void followShelf();
     void showShelf();
     void showDownloads();
 

@@ -1,4 +1,4 @@
-#include "Vantrello/app/desktop/ShelfItemDelegate.h"
+#include "Vantrello/app/desktop/ShelfItemRow.h"
 
 #include "Vantrello/app/desktop/ShelfItemsModel.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
@@ -36,20 +36,20 @@ QFont folderFont(const QFont &font)
 
 } // namespace
 
-ShelfItemDelegate::ShelfItemDelegate(std::function<bool(const QModelIndex &)> hovered, QObject *parent)
+ShelfItemRow::ShelfItemRow(std::function<bool(const QModelIndex &)> hovered, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_hovered(std::move(hovered))
 {
 }
 
-QRect ShelfItemDelegate::removeButtonRect(const QRect &row)
+QRect ShelfItemRow::removeButtonRect(const QRect &row)
 {
     const QRect inside = row.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     return QRect(inside.right() + 1 - removeButtonSide, inside.center().y() - removeButtonSide / 2 + 1,
                  removeButtonSide, removeButtonSide);
 }
 
-ShelfItemDelegate::Lines ShelfItemDelegate::lines(const QRect &row, const QFont &font, bool hovering)
+ShelfItemRow::Lines ShelfItemRow::lines(const QRect &row, const QFont &font, bool hovering)
 {
     const QRect inside = row.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     const int left = inside.left() + kPicture.width() + kSpacing;
@@ -61,7 +61,7 @@ ShelfItemDelegate::Lines ShelfItemDelegate::lines(const QRect &row, const QFont 
     return {QRect(left, top, width, nameHeight), QRect(left, top + nameHeight + kLineGap, width, folderHeight)};
 }
 
-QSize ShelfItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize ShelfItemRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     const int text = QFontMetrics(nameFont(option.font)).height() + kLineGap
         + QFontMetrics(folderFont(option.font)).height();
@@ -69,7 +69,7 @@ QSize ShelfItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     return {1, std::max(kPicture.height(), text) + 2 * kPadding};
 }
 
-void ShelfItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ShelfItemRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QRect row = option.rect;
     const QPalette &palette = option.palette;
@@ -101,7 +101,7 @@ void ShelfItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->restore();
 }
 
-bool ShelfItemDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+bool ShelfItemRow::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                   const QModelIndex &index)
 {
     if (event->type() != QEvent::ToolTip || !index.isValid())

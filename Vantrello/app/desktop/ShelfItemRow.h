@@ -5,17 +5,19 @@
 
 #include <functional>
 
-// Paints one parked file of the shelf (a row of ShelfItemsModel): its
+// One parked file of the shelf, as its row of the list shows it (a row of
+// ShelfItemsModel, painted by this delegate of ShelfItemsView): its
 // thumbnail in a 40 × 36 frame, its name (callout font, elided in the
 // middle) over its folder (ShelfItemsModel::FolderRole: small, secondary,
 // elided at the head), in a row padded 6 on all sides; behind the row a
 // rounded fill while the pointer is over it, and the accent's while it is
-// the current row of a focused list. Every row has the same size.
+// the current row of a focused list; the list shows the remove button
+// over the hovered row. Every row has the same size.
 // The picture comes from ThumbnailLoader, asked for only when a row is
 // painted (so only for rows in sight); until it is in memory the
 // placeholder shows. Tooltips give the whole name over the name's line and
 // the whole folder over the folder's line. Main thread.
-class ShelfItemDelegate : public QStyledItemDelegate
+class ShelfItemRow : public QStyledItemDelegate
 {
     Q_OBJECT
 
@@ -24,7 +26,7 @@ public:
     static constexpr int removeButtonSide = 22;
 
     // `hovered` tells whether the pointer is over the row of an index.
-    explicit ShelfItemDelegate(std::function<bool(const QModelIndex &)> hovered, QObject *parent = nullptr);
+    explicit ShelfItemRow(std::function<bool(const QModelIndex &)> hovered, QObject *parent = nullptr);
 
     // Where a row of `row`'s rectangle places the remove button: at its
     // right end, centred in its height.
