@@ -5,6 +5,7 @@
 #include "Vantrello/search/ByteSearch.h"
 #include "Vantrello/search/IndexPositions.h"
 #include "Vantrello/search/LabelListing.h"
+#include "Vantrello/search/LaneScan.h"
 #include "Vantrello/search/NameListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchText.h"
@@ -231,27 +232,11 @@ __attribute__((target("avx2"))) qsizetype scanWide(const char16_t *units, qsizet
                                                    UnitTest first, UnitTest last, qsizetype from, qsizetype &resume,
                                                    Check check)
 {
-    const __m256i firstUnit = _mm256_set1_epi16(short(first.unit));
-    const __m256i firstFold = _mm256_set1_epi16(short(first.fold));
-    const __m256i lastUnit = _mm256_set1_epi16(short(last.unit));
-    const __m256i lastFold = _mm256_set1_epi16(short(last.fold));
-    qsizetype at = from;
-    for (; at + 16 <= limit; at += 16) {
-        const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(units + at));
-        const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(units + at + length - 1));
-        unsigned mask = unsigned(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_or_si256(starts, firstFold), firstUnit),
-                             _mm256_cmpeq_epi16(_mm256_or_si256(ends, lastFold), lastUnit))));
-        mask &= 0x55555555; // one bit per unit
-        while (mask != 0) {
-            const qsizetype candidate = at + qsizetype(__builtin_ctz(mask) / 2);
-            if (check(candidate))
-                return candidate;
-            mask &= mask - 1;
-        }
-    }
+    std::ptrdiff_t at = from;
+    const qsizetype found = LaneScan::firstPassing(LaneScan::WideUnits(first.unit, first.fold, last.unit, last.fold),
+                                                   units, limit, length, from, at, check);
     resume = at;
-    return -1;
+    return found;
 }
 #endif
 
