@@ -79,30 +79,11 @@ constexpr std::uint32_t rejected = 0xFFFFFFFF;
 
 } // namespace
 
-// The keys alone, over the one array: the candidates they let through, each
-// marked where a filter must still read it. A new block of memory costs a
-// page fault per page written: the list is taken at its largest at once
-// (only the pages written count) and is read again in place afterwards.
-std::vector<std::uint32_t> FilterWalk::decideOnKeys(qsizetype begin, qsizetype end, bool &anyRead) const
-{
-    std::vector<std::uint32_t> candidates;
-    candidates.reserve(size_t(end - begin));
-    for (qsizetype i = begin; i < end; ++i) {
-        const size_t position = size_t(i);
-        const std::uint32_t reads = readsAfterKeys(m_signature[position], position);
-        if (reads == rejected)
-            continue;
-        candidates.push_back(std::uint32_t(position) | reads);
-        anyRead = anyRead || reads != 0;
-    }
-    return candidates;
-}
-
 // Which kinds of filter must still read the record, or `rejected` when its
 // keys already fail it. A type filter that holds by its keys suffices; one
 // that needs the record is read only when none holds. A condition that fails
 // by its keys ends the test.
-std::uint32_t FilterWalk::readsAfterKeys(const RecordSignature &keys, size_t position) const
+inline std::uint32_t FilterWalk::readsAfterKeys(const RecordSignature &keys, size_t position) const
 {
     std::uint32_t reads = 0;
     if (!m_typeFilters.empty()) {
@@ -126,6 +107,45 @@ std::uint32_t FilterWalk::readsAfterKeys(const RecordSignature &keys, size_t pos
             reads |= readConditions;
     }
     return reads;
+}
+
+// The keys alone, over the one array: the candidates they let through, each
+// marked where a filter must still read it. A new block of memory costs a
+// page fault per page written: the list is taken at its largest at once
+// (only the pages written count) and is read again in place afterwards.
+std::vector<std::uint32_t> FilterWalk::decideOnKeys(qsizetype begin, qsizetype end, bool &anyRead) const
+{
+    std::vector<std::uint32_t> candidates;
+    candidates.reserve(size_t(end - begin));
+    for (qsizetype i = begin; i < end; ++i) {
+        const size_t position = size_t(i);
+        const std::uint32_t reads = readsAfterKeys(m_signature[position], position);
+        if (reads == rejected)
+            continue;
+        candidates.push_back(std::uint32_t(position) | reads);
+        anyRead = anyRead || reads != 0;
+    }
+    return candidates;
+}
+
+// Whether the record of a marked candidate passes the filters that the keys
+// left to it: one of the type filters that must read it, and every
+// condition that must.
+inline bool FilterWalk::passesReading(std::uint32_t candidate) const
+{
+    const size_t position = candidate & positionBits;
+    const RecordSignature &keys = m_signature[position];
+    const FileItem &item = m_items[qsizetype(position)];
+    if ((candidate & readType)
+        && std::none_of(m_typeFilters.cbegin(), m_typeFilters.cend(), [&](const PreparedFilter &filter) {
+               return filter.decide(keys, position) == Verdict::readRecord && filter.matches(item);
+           }))
+        return false;
+    return !(candidate & readConditions)
+           || std::all_of(m_conditions.cbegin(), m_conditions.cend(), [&](const PreparedFilter &filter) {
+                  return filter.decide(keys, position) != Verdict::readRecord
+                         || filter.matches(item, keys, position);
+              });
 }
 
 // The records that a filter must read, read in list order; those that pass
@@ -156,26 +176,6 @@ size_t FilterWalk::readUndecided(std::vector<std::uint32_t> &candidates) const
             candidates[passed++] = candidate & positionBits;
     }
     return passed;
-}
-
-// Whether the record of a marked candidate passes the filters that the keys
-// left to it: one of the type filters that must read it, and every
-// condition that must.
-bool FilterWalk::passesReading(std::uint32_t candidate) const
-{
-    const size_t position = candidate & positionBits;
-    const RecordSignature &keys = m_signature[position];
-    const FileItem &item = m_items[qsizetype(position)];
-    if ((candidate & readType)
-        && std::none_of(m_typeFilters.cbegin(), m_typeFilters.cend(), [&](const PreparedFilter &filter) {
-               return filter.decide(keys, position) == Verdict::readRecord && filter.matches(item);
-           }))
-        return false;
-    return !(candidate & readConditions)
-           || std::all_of(m_conditions.cbegin(), m_conditions.cend(), [&](const PreparedFilter &filter) {
-                  return filter.decide(keys, position) != Verdict::readRecord
-                         || filter.matches(item, keys, position);
-              });
 }
 
 // The list is made at its size: a list shown for long keeps no spare room,

@@ -47,9 +47,10 @@ private:
 
     QList<FileItem> keepByReading(qsizetype begin, qsizetype end) const;
     std::vector<std::uint32_t> decideOnKeys(qsizetype begin, qsizetype end, bool &anyRead) const;
-    std::uint32_t readsAfterKeys(const RecordSignature &keys, size_t position) const;
+    // Per record, inside the walk's loops: inlined there.
+    inline std::uint32_t readsAfterKeys(const RecordSignature &keys, size_t position) const;
     size_t readUndecided(std::vector<std::uint32_t> &candidates) const;
-    bool passesReading(std::uint32_t candidate) const;
+    inline bool passesReading(std::uint32_t candidate) const;
     QList<FileItem> collect(const std::vector<std::uint32_t> &candidates, size_t passed) const;
 
     const QList<FileItem> &m_items;
