@@ -79,25 +79,32 @@ constexpr std::uint32_t rejected = 0xFFFFFFFF;
 
 } // namespace
 
+// What the keys say of the type filters together: one that holds by its
+// keys suffices; one that needs the record is read only when none holds.
+inline FilterWalk::Verdict FilterWalk::typeVerdict(const RecordSignature &keys, size_t position) const
+{
+    Verdict verdict = Verdict::fails;
+    for (const PreparedFilter &filter : m_typeFilters) {
+        const Verdict one = filter.decide(keys, position);
+        if (one == Verdict::holds)
+            return Verdict::holds;
+        if (one == Verdict::readRecord)
+            verdict = Verdict::readRecord;
+    }
+    return verdict;
+}
+
 // Which kinds of filter must still read the record, or `rejected` when its
-// keys already fail it. A type filter that holds by its keys suffices; one
-// that needs the record is read only when none holds. A condition that fails
-// by its keys ends the test.
+// keys already fail it (no type filter can hold, or a condition fails).
 inline std::uint32_t FilterWalk::readsAfterKeys(const RecordSignature &keys, size_t position) const
 {
     std::uint32_t reads = 0;
     if (!m_typeFilters.empty()) {
-        bool holds = false;
-        for (const PreparedFilter &filter : m_typeFilters) {
-            const Verdict verdict = filter.decide(keys, position);
-            holds = verdict == Verdict::holds;
-            if (holds)
-                break;
-            if (verdict == Verdict::readRecord)
-                reads = readType;
-        }
-        if (!holds && reads == 0)
+        const Verdict type = typeVerdict(keys, position);
+        if (type == Verdict::fails)
             return rejected;
+        if (type == Verdict::readRecord)
+            reads = readType;
     }
     for (const PreparedFilter &filter : m_conditions) {
         const Verdict verdict = filter.decide(keys, position);

@@ -48,6 +48,7 @@ private:
     QList<FileItem> keepByReading(qsizetype begin, qsizetype end) const;
     std::vector<std::uint32_t> decideOnKeys(qsizetype begin, qsizetype end, bool &anyRead) const;
     // Per record, inside the walk's loops: inlined there.
+    inline Verdict typeVerdict(const RecordSignature &keys, size_t position) const;
     inline std::uint32_t readsAfterKeys(const RecordSignature &keys, size_t position) const;
     size_t readUndecided(std::vector<std::uint32_t> &candidates) const;
     inline bool passesReading(std::uint32_t candidate) const;

@@ -232,6 +232,24 @@ TEST(SearchFilterNames, eachSourceNameAndExtensionAnswersForTheRecordsWithIt)
     EXPECT_EQ(found(extensions({QStringLiteral("e69999"), QStringLiteral("PDF")})), QStringList{"/h/s/69999.e69999"});
 }
 
+TEST(SearchFilterNames, aTypeFilterThatHoldsByItsKeysKeepsARecordAnEarlierOneMustRead)
+{
+    // Past the extensions that can be numbered, an extension filter reads
+    // the record; a later type filter that holds by the keys alone still
+    // keeps it, as either type filter suffices.
+    QList<FileItem> items{file({QStringLiteral("/h/a.pdf"), FileCategory::documents})};
+    for (int i = 0; i < 70'000; ++i)
+        items.append(file({QStringLiteral("/h/s/%1.e%1").arg(i), FileCategory::documents}));
+    items.append(file({QStringLiteral("/h/s/photo.e69999x"), FileCategory::images}));
+    items.append(file({QStringLiteral("/h/s/shot.e69998x"), FileCategory::other, 0, utc(2025, 1, 1), {}, {}, {}, {},
+                       true}));
+    const SearchFilter pdf = F::extensionsFilter({QStringLiteral("pdf")}, QStringLiteral("PDF"));
+    EXPECT_EQ(pathsOf(F::apply({pdf, F::categoryFilter(FileCategory::images)}, items, {}, {})),
+              (QStringList{"/h/a.pdf", "/h/s/photo.e69999x"}));
+    EXPECT_EQ(pathsOf(F::apply({pdf, F::screenshotFilter(), F::minSizeFilter(0)}, items, {}, {})),
+              (QStringList{"/h/a.pdf", "/h/s/shot.e69998x"}));
+}
+
 TEST(SearchFilterFolders, eachFolderAnswersForTheRecordsInIt)
 {
     // Over a whole library the folder filter is decided once per folder and
