@@ -750,4 +750,29 @@ TEST(SearchFilterWordSkips, followTheListSearched)
     EXPECT_EQ(pathsOf(F::apply(filters, first, {}, {})), QStringList{QStringLiteral("/h/a/budget.txt")});
 }
 
+TEST(SearchFilterSeeds, aListKeyedUnderOneSeedIsSearchedAfterItChanges)
+{
+    // The keys place paths by the process's hash seed: a list keyed before
+    // the seed changes still finds each record's text by its path.
+    if (qEnvironmentVariableIsSet("QT_HASH_SEED"))
+        GTEST_SKIP() << "QT_HASH_SEED is set";
+    QList<FileItem> items;
+    Texts texts;
+    for (int i = 0; i < 6000; ++i) {
+        const QString path = QStringLiteral("/h/Documents/note %1.txt").arg(i);
+        items.append(file({path}));
+        if (i % 100 == 0)
+            texts.insert(path, QStringLiteral("minutes %1").arg(i));
+    }
+    const SearchFilter minutes = F::textFilter(QStringLiteral("minutes"));
+    EXPECT_EQ(F::apply({minutes}, items, texts, {}).size(), 60);
+    QHashSeed::resetRandomGlobalSeed();
+    // A changed map is placed again, through the keys made under the old seed.
+    texts.insert(QStringLiteral("/h/Documents/note 5999.txt"), QStringLiteral("minutes, late"));
+    const QStringList found = pathsOf(F::apply({minutes}, items, texts, {}));
+    ASSERT_EQ(found.size(), 61);
+    EXPECT_EQ(found.back(), QStringLiteral("/h/Documents/note 5999.txt"));
+    QHashSeed::resetRandomGlobalSeed();
+}
+
 } // namespace
