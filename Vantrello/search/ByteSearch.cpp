@@ -1,64 +1,41 @@
 #include "Vantrello/search/ByteSearch.h"
 
+#include "Vantrello/search/LaneScan.h"
+
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace {
 
 // Searches many positions at a time, from `from` on, for the needle's first
-// and last byte together, which turns away nearly every position without
-// comparing it: a search reads every indexed text, tens of megabytes.
-// Returns the needle's first position found, or -1 with `resume` set to the
-// position from which the plain search must go on.
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) qsizetype skipWide(const char *text, size_t n, const char *word, size_t m,
-                                                   size_t from, size_t &resume)
+// and last byte together: a search reads every indexed text, tens of
+// megabytes. Returns the needle's first position found, or -1 with `resume`
+// set to the position from which the plain search must go on.
+template<typename Lanes>
+[[gnu::always_inline]] inline qsizetype skipBy(const char *text, size_t n, const char *word, size_t m, size_t from,
+                                               size_t &resume)
 {
-    const __m256i first = _mm256_set1_epi8(word[0]);
-    const __m256i last = _mm256_set1_epi8(word[m - 1]);
-    size_t at = from;
-    for (; at + m - 1 + 32 <= n; at += 32) {
-        const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + at));
-        const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + at + m - 1));
-        unsigned mask = unsigned(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(starts, first), _mm256_cmpeq_epi8(ends, last))));
-        while (mask != 0) {
-            const size_t candidate = at + unsigned(__builtin_ctz(mask));
-            if (std::memcmp(text + candidate, word, m) == 0)
-                return qsizetype(candidate);
-            mask &= mask - 1;
-        }
-    }
-    resume = at;
-    return -1;
+    std::ptrdiff_t at = std::ptrdiff_t(from);
+    const qsizetype found =
+        LaneScan::firstPassing(Lanes(word[0], word[m - 1]), text, std::ptrdiff_t(n - m + 1), std::ptrdiff_t(m), at, at,
+                               [&](std::ptrdiff_t candidate) { return std::memcmp(text + candidate, word, m) == 0; });
+    resume = size_t(at);
+    return found;
+}
+
+[[gnu::target("avx2")]] qsizetype skipWide(const char *text, size_t n, const char *word, size_t m, size_t from,
+                                           size_t &resume)
+{
+    return skipBy<LaneScan::WideBytes>(text, n, word, m, from, resume);
 }
 
 qsizetype skipNarrow(const char *text, size_t n, const char *word, size_t m, size_t from, size_t &resume)
 {
-    const __m128i first = _mm_set1_epi8(word[0]);
-    const __m128i last = _mm_set1_epi8(word[m - 1]);
-    size_t at = from;
-    for (; at + m - 1 + 16 <= n; at += 16) {
-        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
-        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + m - 1));
-        unsigned mask =
-            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
-        while (mask != 0) {
-            const size_t candidate = at + unsigned(__builtin_ctz(mask));
-            if (std::memcmp(text + candidate, word, m) == 0)
-                return qsizetype(candidate);
-            mask &= mask - 1;
-        }
-    }
-    resume = at;
-    return -1;
+    return skipBy<LaneScan::NarrowBytes>(text, n, word, m, from, resume);
 }
-#endif
 
 } // namespace
+#endif
 
 qsizetype findBytes(QByteArrayView haystack, const QByteArray &needle, size_t from)
 {

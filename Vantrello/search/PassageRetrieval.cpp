@@ -5,6 +5,7 @@
 #include "Vantrello/search/ByteSearch.h"
 #include "Vantrello/search/IndexPositions.h"
 #include "Vantrello/search/LabelListing.h"
+#include "Vantrello/search/LaneScan.h"
 #include "Vantrello/search/NameListing.h"
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchText.h"
@@ -108,6 +109,12 @@ bool mayHold(const Word &word, const char *bytes, qsizetype size, const std::uin
     if (!GramSignature::mayContain(bits, mask, word.probes))
         return false;
     return containsBytes(QByteArrayView(bytes, size), word.asciiRun);
+}
+
+// Whether the word may stand in `text` by its signature's grams.
+bool hasGrams(const Word &word, const TextListing::Text &text)
+{
+    return word.asciiRun.isEmpty() || GramSignature::mayContain(text.bits, text.mask, word.probes);
 }
 
 // The text as retrieval searches it: lower-cased, in composed form, so that
@@ -225,27 +232,11 @@ __attribute__((target("avx2"))) qsizetype scanWide(const char16_t *units, qsizet
                                                    UnitTest first, UnitTest last, qsizetype from, qsizetype &resume,
                                                    Check check)
 {
-    const __m256i firstUnit = _mm256_set1_epi16(short(first.unit));
-    const __m256i firstFold = _mm256_set1_epi16(short(first.fold));
-    const __m256i lastUnit = _mm256_set1_epi16(short(last.unit));
-    const __m256i lastFold = _mm256_set1_epi16(short(last.fold));
-    qsizetype at = from;
-    for (; at + 16 <= limit; at += 16) {
-        const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(units + at));
-        const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(units + at + length - 1));
-        unsigned mask = unsigned(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_or_si256(starts, firstFold), firstUnit),
-                             _mm256_cmpeq_epi16(_mm256_or_si256(ends, lastFold), lastUnit))));
-        mask &= 0x55555555; // one bit per unit
-        while (mask != 0) {
-            const qsizetype candidate = at + qsizetype(__builtin_ctz(mask) / 2);
-            if (check(candidate))
-                return candidate;
-            mask &= mask - 1;
-        }
-    }
+    std::ptrdiff_t at = from;
+    const qsizetype found = LaneScan::firstPassing(LaneScan::WideUnits(first.unit, first.fold, last.unit, last.fold),
+                                                   units, limit, length, from, at, check);
     resume = at;
-    return -1;
+    return found;
 }
 #endif
 
@@ -471,6 +462,249 @@ bool ranksBefore(const Ranked &a, const Ranked &b)
     return a.position < b.position;
 }
 
+std::vector<Word> prepareAll(const QStringList &wordTexts)
+{
+    std::vector<Word> words;
+    for (const QString &word : wordTexts)
+        words.push_back(prepare(word));
+    return words;
+}
+
+// Which words may stand in each text, by the grams of its signature (a word
+// whose grams a text lacks cannot occur in it): each text's open words, and
+// in `passing` the number of texts each word may stand in. Calls
+// `open(t)` for every text that some word may stand in.
+template<typename Open>
+std::vector<TextHits> openWords(const std::vector<Word> &words, const std::vector<TextListing::Text> &listed,
+                                std::vector<int> &passing, Open open)
+{
+    std::vector<TextHits> textHits(listed.size());
+    passing.assign(words.size(), 0);
+    // The signatures lie all over memory: the bits each word tests first are
+    // fetched a few texts before they are read.
+    constexpr size_t ahead = 8;
+    for (size_t t = 0; t < listed.size(); ++t) {
+        if (t + ahead < listed.size()) {
+            const TextListing::Text &next = listed[t + ahead];
+            for (const Word &word : words) {
+                if (!word.probes.empty())
+                    __builtin_prefetch(next.bits + ((word.probes.front() & next.mask) >> 6));
+            }
+        }
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (hasGrams(words[w], listed[t])) {
+                ++textHits[t].open;
+                ++passing[w];
+            }
+        }
+        if (textHits[t].open != 0)
+            open(t);
+    }
+    return textHits;
+}
+
+// The order in which a text's words are looked for: those that pass fewer
+// signatures (the rarer ones) first, as they are the likelier to be missing
+// and so to settle a record; of equal counts the longer run first.
+std::vector<size_t> rarestFirst(const std::vector<Word> &words, const std::vector<int> &passing)
+{
+    std::vector<size_t> order(words.size());
+    for (size_t w = 0; w < words.size(); ++w)
+        order[w] = w;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return passing[a] != passing[b] ? passing[a] < passing[b] : words[a].asciiRun.size() > words[b].asciiRun.size();
+    });
+    return order;
+}
+
+// Reads the library's texts for the question's words, a text only as far as
+// the ranking needs it: a record whose best possible score cannot reach the
+// passages already found is never read. Every word is found as before, so
+// the passages are exactly those of reading every text in full.
+class TextReading
+{
+public:
+    TextReading(const std::vector<Word> &words, const std::vector<TextListing::Text> &listed,
+                const RecordSignatures &records, const IndexPositions &positions, std::vector<std::int32_t> &textOf)
+        : m_words(words)
+        , m_listed(listed)
+        , m_everyWordHasAsciiRun(
+              std::all_of(words.cbegin(), words.cend(), [](const Word &word) { return !word.asciiRun.isEmpty(); }))
+    {
+        std::vector<int> passing;
+        m_hits = openWords(words, listed, passing, [&](size_t t) {
+            records.forEachFrom(positions.texts()[t], [&](size_t position) { textOf[position] = std::int32_t(t); });
+        });
+        m_order = rarestFirst(words, passing);
+    }
+
+    const TextHits &hits(size_t t) const { return m_hits[t]; }
+
+    // Looks for the open words of text `t` until its score is known or
+    // cannot reach `needed`.
+    void learn(size_t t, int needed)
+    {
+        TextHits &known = m_hits[t];
+        if (known.open == 0 || known.bound() < needed)
+            return;
+        const TextListing::Text &folded = m_listed[t];
+        // An ASCII text lower-cased is its folded form, character for
+        // character: a word is looked for there, in place, and stands where
+        // it does in the text. Any other text is put together from what the
+        // index keeps, once a word may stand in it.
+        if (folded.text->isAscii())
+            known.inStoredText = 1;
+        Forms forms;
+        while (known.next < m_order.size()) {
+            const Word &word = m_words[m_order[known.next++]];
+            if (!hasGrams(word, folded))
+                continue;
+            --known.open;
+            const qsizetype at =
+                mayHold(word, folded.bytes, folded.size, folded.bits, folded.mask) ? firstPlace(word, t, forms) : -1;
+            if (at >= 0) {
+                ++known.present;
+                if (known.matchAt < 0 || at < known.matchAt)
+                    known.matchAt = std::int32_t(at);
+            }
+            if (known.open == 0 || known.bound() < needed)
+                return;
+        }
+    }
+
+private:
+    // A text beyond ASCII as stored and in searchable form, each made once
+    // it is needed.
+    struct Forms
+    {
+        QString text;
+        QString lowered;
+    };
+
+    // Where `word`, which may stand in text `t`, first does, or -1.
+    qsizetype firstPlace(const Word &word, size_t t, Forms &forms)
+    {
+        const TextListing::Text &folded = m_listed[t];
+        const IndexedText &indexed = *folded.text;
+        if (indexed.isAscii()) {
+            // A word beyond ASCII never stands in ASCII text.
+            return word.needle.ascii
+                       ? findBytes(QByteArrayView(folded.bytes, folded.size), word.needle.text.toLatin1(), 0)
+                       : -1;
+        }
+        TextHits &known = m_hits[t];
+        if (forms.text.isNull()) {
+            forms.text = indexed.text();
+            if (known.inStoredText < 0)
+                known.inStoredText = m_everyWordHasAsciiRun && !lowersToAscii(forms.text) ? 1 : 0;
+        }
+        if (!known.inStoredText) {
+            if (forms.lowered.isNull())
+                forms.lowered = searchable(forms.text);
+            return firstMatch(forms.lowered, word.needle);
+        }
+        return word.needle.ascii ? nextAsciiMatch(forms.text, word.needle.text, 0, true)
+                                 : firstWordMatch(forms.text, word);
+    }
+
+    const std::vector<Word> &m_words;
+    const std::vector<TextListing::Text> &m_listed;
+    const bool m_everyWordHasAsciiRun;
+    std::vector<TextHits> m_hits;
+    std::vector<size_t> m_order; // rarest first
+};
+
+// The records by their best possible score (name, labels and every word
+// that may stand in their text), kept from 2 on, at the index of that score.
+std::vector<std::vector<std::uint32_t>> byBound(const std::vector<int> &base, const std::vector<std::int32_t> &textOf,
+                                                const TextReading &reading)
+{
+    std::vector<std::vector<std::uint32_t>> buckets;
+    for (size_t i = 0; i < base.size(); ++i) {
+        const int bound = base[i] + (textOf[i] >= 0 ? reading.hits(size_t(textOf[i])).bound() : 0);
+        if (bound < 2)
+            continue;
+        if (size_t(bound) >= buckets.size())
+            buckets.resize(size_t(bound) + 1);
+        buckets[size_t(bound)].push_back(std::uint32_t(i));
+    }
+    return buckets;
+}
+
+// The score `candidate` needs to be kept: 2 at all; with the list full, the
+// last one's, or one more where that one ranks first at an equal score.
+int neededScore(const Ranked &candidate, const std::vector<Ranked> &best, size_t wanted)
+{
+    if (best.size() != wanted)
+        return 2;
+    const Ranked &last = best.back();
+    const bool winsTies =
+        candidate.recency > last.recency || (candidate.recency == last.recency && candidate.position < last.position);
+    return std::max(2, last.score + (winsTies ? 0 : 1));
+}
+
+// The best `wanted` records in ranking order. Records are taken by their
+// best possible score, highest first, and read only while that can still
+// reach the best found so far.
+std::vector<Ranked> chooseBest(const std::vector<int> &base, const std::vector<std::int32_t> &textOf,
+                               const std::vector<RecordSignature> &signatures, TextReading &reading, size_t wanted)
+{
+    const std::vector<std::vector<std::uint32_t>> buckets = byBound(base, textOf, reading);
+    std::vector<Ranked> best; // in ranking order, at most `wanted`
+    for (size_t bound = buckets.size(); bound-- > 2;) {
+        if (best.size() == wanted && int(bound) < best.back().score)
+            break;
+        for (const std::uint32_t i : buckets[bound]) {
+            Ranked ranked{0, signatures[i].recency, qsizetype(i)};
+            const int needed = neededScore(ranked, best, wanted);
+            if (int(bound) < needed)
+                continue;
+            int score = base[i];
+            if (textOf[i] >= 0) {
+                reading.learn(size_t(textOf[i]), needed - base[i]);
+                const TextHits &known = reading.hits(size_t(textOf[i]));
+                if (base[i] + known.bound() < needed)
+                    continue;
+                score += known.score();
+            }
+            if (score < needed)
+                continue;
+            ranked.score = score;
+            best.insert(std::upper_bound(best.begin(), best.end(), ranked, ranksBefore), ranked);
+            if (best.size() > wanted)
+                best.pop_back();
+        }
+    }
+    return best;
+}
+
+// The passages of the chosen records, each with the excerpt of its text
+// around the earliest place a word stands (which needs every word looked
+// for).
+QList<RetrievedPassage> passagesOf(const std::vector<Ranked> &best, const QList<FileItem> &items,
+                                   const IndexedTexts &texts, const std::vector<std::int32_t> &textOf,
+                                   TextReading &reading)
+{
+    QList<RetrievedPassage> passages;
+    passages.reserve(qsizetype(best.size()));
+    for (const Ranked &chosen : best) {
+        const FileItem &item = items[chosen.position];
+        const QString text = texts.value(item.path()).text();
+        std::optional<qsizetype> matchAt;
+        bool inStoredText = true;
+        if (const std::int32_t t = textOf[size_t(chosen.position)]; t >= 0) {
+            reading.learn(size_t(t), 0);
+            const TextHits &known = reading.hits(size_t(t));
+            if (known.matchAt >= 0)
+                matchAt = known.matchAt;
+            inStoredText = known.inStoredText != 0;
+        }
+        const QString searched = (!matchAt || inStoredText) ? text : searchable(text);
+        passages.append({item, snippet(text, searched, matchAt, snippetRadius), chosen.score});
+    }
+    return passages;
+}
+
 } // namespace
 
 QStringList queryWords(const QString &question)
@@ -545,9 +779,7 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     const QStringList wordTexts = queryWords(question);
     if (wordTexts.isEmpty() || items.isEmpty() || limit <= 0)
         return {};
-    std::vector<Word> words;
-    for (const QString &word : wordTexts)
-        words.push_back(prepare(word));
+    const std::vector<Word> words = prepareAll(wordTexts);
 
     // The search's listings of the same library, texts and labels: shared
     // with it and kept between questions, so neither folds or lists anything
@@ -563,168 +795,8 @@ QList<RetrievedPassage> retrievePassages(const QString &question, const QList<Fi
     std::vector<std::int32_t> textOf(size_t(items.size()), -1);
     scoreNames(words, items, *names, base);
     scoreLabels(words, *labelListing, positions->plainLabels(), positions->otherLabels(), *records, base);
-    const std::vector<RecordSignature> &signatures = records->signatures();
+    TextReading reading(words, textListing->texts(), *records, *positions, textOf);
 
-    // Texts. A word whose grams a text's signature lacks cannot occur in
-    // it; the others may, and are looked for only when the ranking needs
-    // it: a record whose best possible score cannot reach the passages
-    // already found is never read. Words that pass fewer signatures (the
-    // rarer ones) are looked for first, as they are the likelier to be
-    // missing and so to settle a record. Every word is found as before, so
-    // the passages are exactly those of reading every text in full.
-    const std::vector<TextListing::Text> &listed = textListing->texts();
-    const bool everyWordHasAsciiRun =
-        std::all_of(words.cbegin(), words.cend(), [](const Word &word) { return !word.asciiRun.isEmpty(); });
-    const auto hasGrams = [&listed](const Word &word, size_t t) {
-        return word.asciiRun.isEmpty() || GramSignature::mayContain(listed[t].bits, listed[t].mask, word.probes);
-    };
-    std::vector<TextHits> textHits(listed.size());
-    std::vector<int> passing(words.size(), 0);
-    // The signatures lie all over memory: the bits each word tests first are
-    // fetched a few texts before they are read.
-    constexpr size_t ahead = 8;
-    for (size_t t = 0; t < listed.size(); ++t) {
-        if (t + ahead < listed.size()) {
-            const TextListing::Text &next = listed[t + ahead];
-            for (const Word &word : words) {
-                if (!word.probes.empty())
-                    __builtin_prefetch(next.bits + ((word.probes.front() & next.mask) >> 6));
-            }
-        }
-        for (size_t w = 0; w < words.size(); ++w) {
-            if (hasGrams(words[w], t)) {
-                ++textHits[t].open;
-                ++passing[w];
-            }
-        }
-        if (textHits[t].open != 0)
-            records->forEachFrom(positions->texts()[t], [&](size_t position) { textOf[position] = std::int32_t(t); });
-    }
-    std::vector<size_t> rarestFirst(words.size());
-    for (size_t w = 0; w < words.size(); ++w)
-        rarestFirst[w] = w;
-    std::stable_sort(rarestFirst.begin(), rarestFirst.end(), [&](size_t a, size_t b) {
-        return passing[a] != passing[b] ? passing[a] < passing[b] : words[a].asciiRun.size() > words[b].asciiRun.size();
-    });
-
-    // Looks for the open words of text `t` until its score is known or
-    // cannot reach `needed`.
-    const auto learn = [&](size_t t, int needed) {
-        TextHits &known = textHits[t];
-        if (known.open == 0 || known.bound() < needed)
-            return;
-        const TextListing::Text &folded = listed[t];
-        const IndexedText &indexed = *folded.text;
-        // An ASCII text lower-cased is its folded form, character for
-        // character: a word is looked for there, in place, and stands where
-        // it does in the text. Any other text is put together from what the
-        // index keeps, once a word may stand in it.
-        if (indexed.isAscii())
-            known.inStoredText = 1;
-        QString text;
-        QString lowered;
-        // Where `word`, which may stand in the text, first does, or -1.
-        const auto firstPlace = [&](const Word &word) -> qsizetype {
-            if (indexed.isAscii()) {
-                // A word beyond ASCII never stands in ASCII text.
-                return word.needle.ascii
-                           ? findBytes(QByteArrayView(folded.bytes, folded.size), word.needle.text.toLatin1(), 0)
-                           : -1;
-            }
-            if (text.isNull()) {
-                text = indexed.text();
-                if (known.inStoredText < 0)
-                    known.inStoredText = everyWordHasAsciiRun && !lowersToAscii(text) ? 1 : 0;
-            }
-            if (!known.inStoredText) {
-                if (lowered.isNull())
-                    lowered = searchable(text);
-                return firstMatch(lowered, word.needle);
-            }
-            return word.needle.ascii ? nextAsciiMatch(text, word.needle.text, 0, true) : firstWordMatch(text, word);
-        };
-        while (known.next < rarestFirst.size()) {
-            const Word &word = words[rarestFirst[known.next++]];
-            if (!hasGrams(word, t))
-                continue;
-            --known.open;
-            const qsizetype at =
-                mayHold(word, folded.bytes, folded.size, folded.bits, folded.mask) ? firstPlace(word) : -1;
-            if (at >= 0) {
-                ++known.present;
-                if (known.matchAt < 0 || at < known.matchAt)
-                    known.matchAt = std::int32_t(at);
-            }
-            if (known.open == 0 || known.bound() < needed)
-                return;
-        }
-    };
-
-    // Records by their best possible score, highest first; the best `limit`
-    // found so far decide what a record must reach to matter.
-    std::vector<std::vector<std::uint32_t>> byBound;
-    for (size_t i = 0; i < base.size(); ++i) {
-        const int bound = base[i] + (textOf[i] >= 0 ? textHits[size_t(textOf[i])].bound() : 0);
-        if (bound < 2)
-            continue;
-        if (size_t(bound) >= byBound.size())
-            byBound.resize(size_t(bound) + 1);
-        byBound[size_t(bound)].push_back(std::uint32_t(i));
-    }
-    std::vector<Ranked> best; // in ranking order, at most `limit`
-    const size_t wanted = size_t(limit);
-    for (size_t bound = byBound.size(); bound-- > 2;) {
-        if (best.size() == wanted && int(bound) < best.back().score)
-            break;
-        for (const std::uint32_t i : byBound[bound]) {
-            const Ranked candidate{0, signatures[i].recency, qsizetype(i)};
-            // The score this record needs: 2 to be kept at all; with the list
-            // full, the last one's, or one more where that one ranks first at
-            // an equal score.
-            int needed = 2;
-            if (best.size() == wanted) {
-                const Ranked &last = best.back();
-                const bool winsTies = candidate.recency > last.recency
-                                      || (candidate.recency == last.recency && candidate.position < last.position);
-                needed = std::max(needed, last.score + (winsTies ? 0 : 1));
-            }
-            if (int(bound) < needed)
-                continue;
-            int score = base[i];
-            if (textOf[i] >= 0) {
-                learn(size_t(textOf[i]), needed - base[i]);
-                const TextHits &known = textHits[size_t(textOf[i])];
-                if (base[i] + known.bound() < needed)
-                    continue;
-                score += known.score();
-            }
-            if (score < needed)
-                continue;
-            Ranked ranked = candidate;
-            ranked.score = score;
-            best.insert(std::upper_bound(best.begin(), best.end(), ranked, ranksBefore), ranked);
-            if (best.size() > wanted)
-                best.pop_back();
-        }
-    }
-    const size_t count = best.size();
-
-    QList<RetrievedPassage> passages;
-    passages.reserve(qsizetype(count));
-    for (size_t k = 0; k < count; ++k) {
-        const FileItem &item = items[best[k].position];
-        const QString text = texts.value(item.path()).text();
-        std::optional<qsizetype> matchAt;
-        bool inStoredText = true;
-        if (const std::int32_t t = textOf[size_t(best[k].position)]; t >= 0) {
-            learn(size_t(t), 0); // the earliest place needs every word looked for
-            const TextHits &known = textHits[size_t(t)];
-            if (known.matchAt >= 0)
-                matchAt = known.matchAt;
-            inStoredText = known.inStoredText != 0;
-        }
-        const QString searched = (!matchAt || inStoredText) ? text : searchable(text);
-        passages.append({item, snippet(text, searched, matchAt, snippetRadius), best[k].score});
-    }
-    return passages;
+    const std::vector<Ranked> best = chooseBest(base, textOf, records->signatures(), reading, size_t(limit));
+    return passagesOf(best, items, texts, textOf, reading);
 }

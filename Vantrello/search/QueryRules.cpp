@@ -204,6 +204,126 @@ void appendGap(icu::UnicodeString &window, const QString &gap)
         window.append(UChar(gap.front().unicode())).append(UChar(gap.back().unicode()));
 }
 
+// One word rule's run over the words: its leftmost match taken and blanked,
+// then the search goes on a few words before it, until nothing matches.
+class WordRuleRun
+{
+public:
+    WordRuleRun(icu::RegexMatcher &matcher, const std::array<bool, 128> &starts, Words &words,
+                QList<QStringList> &found)
+        : m_matcher(matcher)
+        , m_starts(starts)
+        , m_words(words)
+        , m_found(found)
+        , m_ahead(words.pieces)
+    {
+        m_done.reserve(words.pieces.size());
+    }
+
+    void run()
+    {
+        while (m_ahead.size() > 0) {
+            const size_t taken = canStart() ? wordsMatched(fillWindow()) : 0;
+            if (taken == 0) {
+                m_done.push_back(m_ahead.take());
+                continue;
+            }
+            keepGroups(taken);
+            blank(taken);
+        }
+        m_words.pieces = std::move(m_done);
+    }
+
+private:
+    // Whether a match may start before the next word, by its first character.
+    bool canStart()
+    {
+        const QChar first = m_ahead.at(0).word.front();
+        return first.unicode() >= 128 || m_starts[first.unicode()];
+    }
+
+    // Puts in the window the white space a match starts with, the next words
+    // (one more than a match can hold) and the first white space after them;
+    // returns the number of words put in.
+    size_t fillWindow()
+    {
+        m_window.remove();
+        m_window.append(UChar(m_ahead.at(0).gap.back().unicode()));
+        size_t count = 0;
+        for (; count < m_wordEnds.size() && count < m_ahead.size(); ++count) {
+            const Piece &piece = m_ahead.at(count);
+            if (count > 0)
+                appendGap(m_window, piece.gap);
+            m_window.append(reinterpret_cast<const UChar *>(piece.word.utf16()), int32_t(piece.word.size()));
+            m_wordEnds[count] = m_window.length();
+        }
+        const QString &after = count < m_ahead.size() ? m_ahead.at(count).gap : m_words.tail;
+        m_window.append(UChar(after.front().unicode()));
+        return count;
+    }
+
+    // The number of words that a match at the window's start covers; 0 when
+    // none matches there or the match ends inside a word or past `count`.
+    size_t wordsMatched(size_t count)
+    {
+        m_matcher.reset(m_window);
+        UErrorCode status = U_ZERO_ERROR;
+        const bool matched = m_matcher.lookingAt(status) && U_SUCCESS(status);
+        const int32_t end = matched ? m_matcher.end(status) : -1;
+        size_t taken = 0;
+        while (taken < count && m_wordEnds[taken] != end)
+            ++taken;
+        if (!matched || U_FAILURE(status) || taken == count)
+            return 0;
+        return taken + 1;
+    }
+
+    // Records the match of the first `taken` words: the whole match, then
+    // each capture group.
+    void keepGroups(size_t taken)
+    {
+        QStringList groups;
+        QString whole(m_ahead.at(0).gap.back());
+        for (size_t t = 0; t < taken; ++t)
+            whole += (t > 0 ? m_ahead.at(t).gap : QString()) + m_ahead.at(t).word;
+        groups.append(whole);
+        for (int32_t group = 1; group <= m_matcher.groupCount(); ++group) {
+            UErrorCode groupStatus = U_ZERO_ERROR;
+            const icu::UnicodeString value = m_matcher.group(group, groupStatus);
+            groups.append(U_SUCCESS(groupStatus) ? toQString(value) : QString());
+        }
+        m_found.append(groups);
+    }
+
+    // Blanks the match: the white space around it becomes one run. A new
+    // match can only reach across that run, so the words just before it are
+    // taken back to be tried again.
+    void blank(size_t taken)
+    {
+        QString joined =
+            m_ahead.at(0).gap.chopped(1) + u' ' + (taken < m_ahead.size() ? m_ahead.at(taken).gap : m_words.tail);
+        for (size_t t = 0; t < taken; ++t)
+            m_ahead.take();
+        if (m_ahead.size() > 0)
+            m_ahead.at(0).gap = std::move(joined);
+        else
+            m_words.tail = std::move(joined);
+        for (int back = 0; back < wordsPerMatch && !m_done.empty(); ++back) {
+            m_ahead.putBack(std::move(m_done.back()));
+            m_done.pop_back();
+        }
+    }
+
+    icu::RegexMatcher &m_matcher;
+    const std::array<bool, 128> &m_starts;
+    Words &m_words;
+    QList<QStringList> &m_found;
+    std::vector<Piece> m_done;
+    Ahead m_ahead;
+    icu::UnicodeString m_window;
+    std::array<int32_t, wordsPerMatch + 1> m_wordEnds{};
+};
+
 void runWordRule(int rule, Words &words, QList<QStringList> &found)
 {
     const icu::RegexPattern *regex = compiledRules()[size_t(rule)].get();
@@ -213,73 +333,7 @@ void runWordRule(int rule, Words &words, QList<QStringList> &found)
     std::unique_ptr<icu::RegexMatcher> matcher(regex->matcher(status));
     if (U_FAILURE(status))
         return;
-    const std::array<bool, 128> &starts = asciiStarts()[size_t(rule)];
-
-    std::vector<Piece> done;
-    done.reserve(words.pieces.size());
-    Ahead ahead(words.pieces);
-    icu::UnicodeString window;
-    std::array<int32_t, wordsPerMatch + 1> wordEnds{};
-    while (ahead.size() > 0) {
-        const QChar first = ahead.at(0).word.front();
-        if (first.unicode() < 128 && !starts[first.unicode()]) {
-            done.push_back(ahead.take());
-            continue;
-        }
-        // The window: the white space the match starts with, the next words
-        // (one more than a match can hold) and the first white space after them.
-        window.remove();
-        window.append(UChar(ahead.at(0).gap.back().unicode()));
-        size_t count = 0;
-        for (; count < wordEnds.size() && count < ahead.size(); ++count) {
-            const Piece &piece = ahead.at(count);
-            if (count > 0)
-                appendGap(window, piece.gap);
-            window.append(reinterpret_cast<const UChar *>(piece.word.utf16()), int32_t(piece.word.size()));
-            wordEnds[count] = window.length();
-        }
-        const QString &after = count < ahead.size() ? ahead.at(count).gap : words.tail;
-        window.append(UChar(after.front().unicode()));
-
-        matcher->reset(window);
-        status = U_ZERO_ERROR;
-        const bool matched = matcher->lookingAt(status) && U_SUCCESS(status);
-        const int32_t end = matched ? matcher->end(status) : -1;
-        size_t taken = 0;
-        while (taken < count && wordEnds[taken] != end)
-            ++taken;
-        if (!matched || U_FAILURE(status) || taken == count) {
-            done.push_back(ahead.take());
-            continue;
-        }
-        ++taken; // words in the match
-
-        QStringList groups;
-        QString whole(ahead.at(0).gap.back());
-        for (size_t t = 0; t < taken; ++t)
-            whole += (t > 0 ? ahead.at(t).gap : QString()) + ahead.at(t).word;
-        groups.append(whole);
-        for (int32_t group = 1; group <= matcher->groupCount(); ++group) {
-            UErrorCode groupStatus = U_ZERO_ERROR;
-            const icu::UnicodeString value = matcher->group(group, groupStatus);
-            groups.append(U_SUCCESS(groupStatus) ? toQString(value) : QString());
-        }
-        found.append(groups);
-
-        // Blank the match: the white space around it becomes one run.
-        QString joined = ahead.at(0).gap.chopped(1) + u' ' + (taken < ahead.size() ? ahead.at(taken).gap : words.tail);
-        for (size_t t = 0; t < taken; ++t)
-            ahead.take();
-        if (ahead.size() > 0)
-            ahead.at(0).gap = std::move(joined);
-        else
-            words.tail = std::move(joined);
-        for (int back = 0; back < wordsPerMatch && !done.empty(); ++back) {
-            ahead.putBack(std::move(done.back()));
-            done.pop_back();
-        }
-    }
-    words.pieces = std::move(done);
+    WordRuleRun(*matcher, asciiStarts()[size_t(rule)], words, found).run();
 }
 
 } // namespace

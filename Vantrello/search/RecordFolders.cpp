@@ -135,6 +135,133 @@ std::uint32_t RecordFolders::add(const Made &part, std::uint32_t parent, Buildin
     return folder;
 }
 
+namespace {
+
+void setBit(RecordFolders::Bits &bits, std::uint32_t folder)
+{
+    bits[folder >> 6] |= std::uint64_t(1) << (folder & 63);
+}
+
+bool hasBit(const RecordFolders::Bits &bits, std::uint32_t folder)
+{
+    return (bits[folder >> 6] >> (folder & 63)) & 1;
+}
+
+} // namespace
+
+// The answers for one needle, worked out folder by folder. Each folder is
+// answered from the path of the first record in or under it, which begins
+// with the part of every folder above: the chain from the record's folder up
+// to a folder already answered is answered from the top down, and a path is
+// read only where a name must be compared or a part is beyond ASCII.
+class RecordFolders::Answering
+{
+public:
+    Answering(const RecordFolders &folders, const SearchText::Needle &needle)
+        : m_folders(folders)
+        , m_needle(needle)
+        , m_bits(std::make_shared<Bits>(folders.m_parent.size() / 64 + 1, 0))
+        , m_done(m_bits->size(), 0)
+    {
+        // A word between two slashes, itself without one: in an ASCII part
+        // it stands exactly where a folder's name is the word, capitals read
+        // in lower case (ASCII holds no other character boundaries that
+        // matter here, and composed non-ASCII text never equals ASCII text).
+        const QStringView text(needle.text);
+        m_byNames = text.size() >= 2 && text.front() == u'/' && text.back() == u'/'
+                    && !text.sliced(1, text.size() - 2).contains(u'/');
+        m_word = m_byNames ? text.sliced(1, text.size() - 2) : QStringView();
+        m_wordHash = lowerAsciiHash(m_word);
+    }
+
+    std::shared_ptr<Bits> answerAll()
+    {
+        const std::vector<std::uint32_t> &folderOf = m_folders.m_folderOf;
+        for (size_t position = 0; position < folderOf.size(); ++position) {
+            const std::uint32_t start = folderOf[position];
+            if (start == noFolder || hasBit(m_done, start))
+                continue;
+            collectChain(start);
+            answerChain(QStringView((*m_folders.m_items)[qsizetype(position)].path()));
+        }
+        return m_bits;
+    }
+
+private:
+    // The folders from `start` up to the first one already answered.
+    void collectChain(std::uint32_t start)
+    {
+        m_chain.clear();
+        for (std::uint32_t folder = start; folder != noFolder && !hasBit(m_done, folder);
+             folder = m_folders.m_parent[folder])
+            m_chain.push_back(folder);
+    }
+
+    // Answers the chain from the top down, from `path`, a record's in its
+    // lowest folder.
+    void answerChain(QStringView path)
+    {
+        m_path = path;
+        m_ends.clear();
+        for (size_t i = m_chain.size(); i-- > 0;) {
+            const std::uint32_t folder = m_chain[i];
+            setBit(m_done, folder);
+            if (holds(folder, i))
+                setBit(*m_bits, folder);
+        }
+    }
+
+    // Whether the part of chain[i] holds the needle: by its path, or where
+    // the needle is a folder's name, by the answer above it or its name.
+    bool holds(std::uint32_t folder, size_t i)
+    {
+        if (!m_byNames || !m_folders.isAscii(folder))
+            return SearchText::lowerContains(m_path.first(endOf(i)), m_needle);
+        const std::uint32_t parent = m_folders.m_parent[folder];
+        if (parent == noFolder)
+            return false;
+        if (hasBit(*m_bits, parent))
+            return true;
+        if (!m_needle.ascii || m_folders.m_nameHash[folder] != m_wordHash)
+            return false;
+        const qsizetype end = endOf(i);
+        const qsizetype begin = endOf(i + 1);
+        return nameEquals(m_path.sliced(begin, end - 1 - begin));
+    }
+
+    // Where the part of chain[i] ends: after the slash that ends its name,
+    // and the one above after the slash before that one.
+    qsizetype endOf(size_t i)
+    {
+        while (m_ends.size() <= i)
+            m_ends.push_back(m_ends.empty() ? m_path.lastIndexOf(u'/') + 1
+                                            : m_path.lastIndexOf(u'/', m_ends.back() - 2) + 1);
+        return m_ends[i];
+    }
+
+    // Whether the ASCII folder name `name`, capitals read in lower case, is
+    // the word.
+    bool nameEquals(QStringView name) const
+    {
+        return name.size() == m_word.size()
+               && std::equal(name.cbegin(), name.cend(), m_word.cbegin(), [](QChar a, QChar b) {
+                      const char16_t unit = a.unicode();
+                      return ((unit >= u'A' && unit <= u'Z') ? char16_t(unit + 32) : unit) == b.unicode();
+                  });
+    }
+
+    const RecordFolders &m_folders;
+    const SearchText::Needle &m_needle;
+    bool m_byNames = false;
+    QStringView m_word;
+    std::uint16_t m_wordHash = 0;
+    std::shared_ptr<Bits> m_bits;
+    Bits m_done;
+    std::vector<std::uint32_t> m_chain;
+    QStringView m_path;
+    std::vector<qsizetype> m_ends; // of the parts in m_chain, found as needed
+};
+
 std::shared_ptr<const RecordFolders::Bits> RecordFolders::containing(const SearchText::Needle &needle) const
 {
     {
@@ -142,66 +269,7 @@ std::shared_ptr<const RecordFolders::Bits> RecordFolders::containing(const Searc
         if (const auto known = m_answers.constFind(needle.text); known != m_answers.cend())
             return *known;
     }
-    auto bits = std::make_shared<Bits>(m_parent.size() / 64 + 1, 0);
-    Bits done(bits->size(), 0);
-    const auto set = [](Bits &in, std::uint32_t folder) { in[folder >> 6] |= std::uint64_t(1) << (folder & 63); };
-    const auto has = [](const Bits &in, std::uint32_t folder) { return (in[folder >> 6] >> (folder & 63)) & 1; };
-    // A word between two slashes, itself without one: in an ASCII part it
-    // stands exactly where a folder's name is the word, capitals read in
-    // lower case (ASCII holds no other character boundaries that matter
-    // here, and composed non-ASCII text never equals ASCII text).
-    const QStringView text(needle.text);
-    const bool byNames = text.size() >= 2 && text.front() == u'/' && text.back() == u'/'
-                         && !text.sliced(1, text.size() - 2).contains(u'/');
-    const QStringView word = byNames ? text.sliced(1, text.size() - 2) : QStringView();
-    const std::uint16_t wordHash = lowerAsciiHash(word);
-    const auto lowerEquals = [word](QStringView name) {
-        return name.size() == word.size()
-               && std::equal(name.cbegin(), name.cend(), word.cbegin(), [](QChar a, QChar b) {
-                      const char16_t unit = a.unicode();
-                      return ((unit >= u'A' && unit <= u'Z') ? char16_t(unit + 32) : unit) == b.unicode();
-                  });
-    };
-    // Each folder is answered from the path of the first record in or under
-    // it, which begins with the part of every folder above: the chain from
-    // the record's folder up to a folder already answered is answered from
-    // the top down, and a path is read only where a name must be compared
-    // or a part is beyond ASCII.
-    std::vector<std::uint32_t> chain;
-    std::vector<qsizetype> ends; // of the parts in `chain`, found as needed
-    for (size_t position = 0; position < m_folderOf.size(); ++position) {
-        const std::uint32_t start = m_folderOf[position];
-        if (start == noFolder || has(done, start))
-            continue;
-        chain.clear();
-        for (std::uint32_t folder = start; folder != noFolder && !has(done, folder); folder = m_parent[folder])
-            chain.push_back(folder);
-        const QStringView path((*m_items)[qsizetype(position)].path());
-        ends.clear();
-        // The part of chain[i] ends after the slash that ends its name, and
-        // the one above after the slash before that one.
-        const auto endOf = [&](size_t i) {
-            while (ends.size() <= i)
-                ends.push_back(ends.empty() ? path.lastIndexOf(u'/') + 1 : path.lastIndexOf(u'/', ends.back() - 2) + 1);
-            return ends[i];
-        };
-        for (size_t i = chain.size(); i-- > 0;) {
-            const std::uint32_t folder = chain[i];
-            const std::uint32_t parent = m_parent[folder];
-            set(done, folder);
-            if (!byNames || !isAscii(folder)) {
-                if (SearchText::lowerContains(path.first(endOf(i)), needle))
-                    set(*bits, folder);
-            } else if (parent != noFolder && has(*bits, parent)) {
-                set(*bits, folder);
-            } else if (needle.ascii && parent != noFolder && m_nameHash[folder] == wordHash) {
-                const qsizetype end = endOf(i);
-                const qsizetype begin = endOf(i + 1);
-                if (lowerEquals(path.sliced(begin, end - 1 - begin)))
-                    set(*bits, folder);
-            }
-        }
-    }
+    std::shared_ptr<const Bits> bits = Answering(*this, needle).answerAll();
     QMutexLocker locker(&m_lock);
     // A handful of folder words are in use; a list that keeps growing would
     // mean words made up on the fly, which need not stay.

@@ -78,6 +78,8 @@ private:
     std::uint32_t folderFor(QStringView part, size_t hash, Building &building);
     std::uint32_t add(const Made &part, std::uint32_t parent, Building &building);
     bool isAscii(std::uint32_t folder) const { return (m_ascii[folder >> 6] >> (folder & 63)) & 1; }
+    // containing()'s work for one needle.
+    class Answering;
 
     const QList<FileItem> *m_items = nullptr;
     std::vector<std::uint32_t> m_folderOf; // per record: its folder, or noFolder

@@ -73,40 +73,61 @@ public:
         case SearchFilter::Kind::maxSize:
             return signature.size <= m_filter.byteCount() ? Verdict::holds : Verdict::fails;
         case SearchFilter::Kind::extensions:
-            if (m_extensionHits.empty() || signature.extension == RecordSignature::unlisted)
-                break;
-            return holdsName(m_extensionHits, signature.extension) ? Verdict::holds : Verdict::fails;
+            return decideExtension(signature);
         case SearchFilter::Kind::text:
-            if (m_word.text.isEmpty())
-                return Verdict::fails;
-            // A record whose tags, text or labels hold the word is found,
-            // whatever its name says.
-            if (!m_hitRecords.empty() && isHit(position))
-                return Verdict::holds;
-            return ruledOut(signature) ? Verdict::fails : Verdict::readRecord;
-        case SearchFilter::Kind::source: {
-            if (!(signature.flags & RecordSignature::hasOrigin))
-                return Verdict::fails;
-            if (m_sourceHits.empty() || signature.source == RecordSignature::unlisted)
-                break;
-            if (signature.source != RecordSignature::noSource && holdsName(m_sourceHits, signature.source))
-                return Verdict::holds;
-            // Origins only are read: the source name does not hold the word.
-            return (signature.flags & RecordSignature::hasWhereFrom) ? Verdict::readRecord : Verdict::fails;
-        }
-        case SearchFilter::Kind::folder: {
-            if (!m_folderHits)
-                break;
-            const std::uint32_t folder = m_folders->folderOf(position);
-            if (folder == RecordFolders::noFolder)
-                break;
-            return ((*m_folderHits)[folder >> 6] >> (folder & 63)) & 1 ? Verdict::holds : Verdict::fails;
-        }
+            return decideText(signature, position);
+        case SearchFilter::Kind::source:
+            return decideSource(signature);
+        case SearchFilter::Kind::folder:
+            return decideFolder(position);
         }
         return Verdict::readRecord;
     }
 
 private:
+    // The extension by the bit for its name; read where the list has more
+    // extensions than it numbers.
+    Verdict decideExtension(const RecordSignature &signature) const
+    {
+        if (m_extensionHits.empty() || signature.extension == RecordSignature::unlisted)
+            return Verdict::readRecord;
+        return holdsName(m_extensionHits, signature.extension) ? Verdict::holds : Verdict::fails;
+    }
+    // A word: a record whose tags, text or labels hold it is found, whatever
+    // its name says; one whose keys rule the word out fails; any other is
+    // read.
+    Verdict decideText(const RecordSignature &signature, size_t position) const
+    {
+        if (m_word.text.isEmpty())
+            return Verdict::fails;
+        if (!m_hitRecords.empty() && isHit(position))
+            return Verdict::holds;
+        return ruledOut(signature) ? Verdict::fails : Verdict::readRecord;
+    }
+    // A source: by the bit for the record's source name; where that does
+    // not hold the word, only the origins are read.
+    Verdict decideSource(const RecordSignature &signature) const
+    {
+        if (!(signature.flags & RecordSignature::hasOrigin))
+            return Verdict::fails;
+        if (m_sourceHits.empty() || signature.source == RecordSignature::unlisted)
+            return Verdict::readRecord;
+        if (signature.source != RecordSignature::noSource && holdsName(m_sourceHits, signature.source))
+            return Verdict::holds;
+        return (signature.flags & RecordSignature::hasWhereFrom) ? Verdict::readRecord : Verdict::fails;
+    }
+    // A folder: by the answer for the record's folder; a record without one
+    // here is read.
+    Verdict decideFolder(size_t position) const
+    {
+        if (!m_folderHits)
+            return Verdict::readRecord;
+        const std::uint32_t folder = m_folders->folderOf(position);
+        if (folder == RecordFolders::noFolder)
+            return Verdict::readRecord;
+        return ((*m_folderHits)[folder >> 6] >> (folder & 63)) & 1 ? Verdict::holds : Verdict::fails;
+    }
+
     // A bit per name of a list (RecordSignatures::sourceNames() or
     // extensions()), set where `holds` does for the name.
     template <typename Holds>

@@ -232,6 +232,24 @@ TEST(SearchFilterNames, eachSourceNameAndExtensionAnswersForTheRecordsWithIt)
     EXPECT_EQ(found(extensions({QStringLiteral("e69999"), QStringLiteral("PDF")})), QStringList{"/h/s/69999.e69999"});
 }
 
+TEST(SearchFilterNames, aTypeFilterThatHoldsByItsKeysKeepsARecordAnEarlierOneMustRead)
+{
+    // Past the extensions that can be numbered, an extension filter reads
+    // the record; a later type filter that holds by the keys alone still
+    // keeps it, as either type filter suffices.
+    QList<FileItem> items{file({QStringLiteral("/h/a.pdf"), FileCategory::documents})};
+    for (int i = 0; i < 70'000; ++i)
+        items.append(file({QStringLiteral("/h/s/%1.e%1").arg(i), FileCategory::documents}));
+    items.append(file({QStringLiteral("/h/s/photo.e69999x"), FileCategory::images}));
+    items.append(file({QStringLiteral("/h/s/shot.e69998x"), FileCategory::other, 0, utc(2025, 1, 1), {}, {}, {}, {},
+                       true}));
+    const SearchFilter pdf = F::extensionsFilter({QStringLiteral("pdf")}, QStringLiteral("PDF"));
+    EXPECT_EQ(pathsOf(F::apply({pdf, F::categoryFilter(FileCategory::images)}, items, {}, {})),
+              (QStringList{"/h/a.pdf", "/h/s/photo.e69999x"}));
+    EXPECT_EQ(pathsOf(F::apply({pdf, F::screenshotFilter(), F::minSizeFilter(0)}, items, {}, {})),
+              (QStringList{"/h/a.pdf", "/h/s/shot.e69998x"}));
+}
+
 TEST(SearchFilterFolders, eachFolderAnswersForTheRecordsInIt)
 {
     // Over a whole library the folder filter is decided once per folder and
@@ -730,6 +748,31 @@ TEST(SearchFilterWordSkips, followTheListSearched)
     EXPECT_EQ(pathsOf(F::apply(filters, grown, {}, {})),
               (QStringList{QStringLiteral("/h/a/budget.txt"), QStringLiteral("/h/b/budget plan.txt")}));
     EXPECT_EQ(pathsOf(F::apply(filters, first, {}, {})), QStringList{QStringLiteral("/h/a/budget.txt")});
+}
+
+TEST(SearchFilterSeeds, aListKeyedUnderOneSeedIsSearchedAfterItChanges)
+{
+    // The keys place paths by the process's hash seed: a list keyed before
+    // the seed changes still finds each record's text by its path.
+    if (qEnvironmentVariableIsSet("QT_HASH_SEED"))
+        GTEST_SKIP() << "QT_HASH_SEED is set";
+    QList<FileItem> items;
+    Texts texts;
+    for (int i = 0; i < 6000; ++i) {
+        const QString path = QStringLiteral("/h/Documents/note %1.txt").arg(i);
+        items.append(file({path}));
+        if (i % 100 == 0)
+            texts.insert(path, QStringLiteral("minutes %1").arg(i));
+    }
+    const SearchFilter minutes = F::textFilter(QStringLiteral("minutes"));
+    EXPECT_EQ(F::apply({minutes}, items, texts, {}).size(), 60);
+    QHashSeed::resetRandomGlobalSeed();
+    // A changed map is placed again, through the keys made under the old seed.
+    texts.insert(QStringLiteral("/h/Documents/note 5999.txt"), QStringLiteral("minutes, late"));
+    const QStringList found = pathsOf(F::apply({minutes}, items, texts, {}));
+    ASSERT_EQ(found.size(), 61);
+    EXPECT_EQ(found.back(), QStringLiteral("/h/Documents/note 5999.txt"));
+    QHashSeed::resetRandomGlobalSeed();
 }
 
 } // namespace

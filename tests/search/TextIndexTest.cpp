@@ -167,6 +167,9 @@ TEST_F(TextIndexTest, StaleImagesAreThoseWithoutLabels)
     update(*index, items);
     EXPECT_EQ(index->total(), 1);
     ASSERT_TRUE(finishRun(*index));
+    // The first index's own write of what it read must land before the file
+    // is replaced, or it lands over the replacement.
+    ASSERT_TRUE(index->writeCache(QDeadlineTimer(30'000)));
 
     stored[image].labels = QStringList();
     m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), encodeTextCache(stored));
