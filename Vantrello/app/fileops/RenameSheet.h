@@ -99,6 +99,7 @@ private:
     QWidget *makeHeader();
     // The icon, the title and the mode's description, and the mode picker.
     QLayout *makeTitleRow(QWidget *header);
+    // One checkable button per mode, the current one checked.
     QLayout *makeModePicker(QWidget *header);
     // The options of each mode, in the order of Mode: the progress while
     // names are read from the contents; the pattern with its example; find

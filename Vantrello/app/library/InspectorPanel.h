@@ -51,6 +51,7 @@ private:
     QLayout *makeActions(const FileItem &item, QWidget *content);
     // "Text inside": the loader's text, its progress or "No text found.", with Copy.
     QLayout *makeTextInside(QWidget *content);
+    // "Move to Trash" for this file, below everything else.
     QWidget *makeTrashButton(const FileItem &item, QWidget *content);
     QWidget *buildMany(const QList<FileItem> &items);
     void replaceContent(QScrollArea *area, QWidget *content);
