@@ -61,6 +61,18 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     , m_sorter(sorter)
 {
     setObjectName(QStringLiteral("autoSortView"));
+    QVBoxLayout *column = makePage();
+    QWidget *content = column->parentWidget();
+    column->addLayout(makeHeader(content));
+    column->addLayout(makeAutomaticSection(content));
+    column->addLayout(makeRulesSection(content));
+    column->addLayout(makePreviewSection(content));
+    startPlanning();
+    render();
+}
+
+QVBoxLayout *AutoSortView::makePage()
+{
     QScrollArea *scroll = pageScrollArea(this);
     auto *page = new QWidget(scroll);
     auto *pageLayout = new QHBoxLayout(page);
@@ -74,8 +86,11 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
     scroll->setWidget(page);
+    return column;
+}
 
-    // Header
+QLayout *AutoSortView::makeHeader(QWidget *content)
+{
     auto *header = new QVBoxLayout;
     header->setSpacing(4);
     QLabel *title = plainLabel(QStringLiteral("Auto-Sort Downloads"), content, QStringLiteral("pageTitle"));
@@ -84,9 +99,11 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     header->addWidget(secondaryLabel(QStringLiteral("Rules that move files out of Downloads into the right folder. "
                                                     "Preview first, sort with one click, undo anytime."),
                                      1.0, content));
-    column->addLayout(header);
+    return header;
+}
 
-    // Automatic sorting
+QLayout *AutoSortView::makeAutomaticSection(QWidget *content)
+{
     auto *automatic = new QVBoxLayout;
     automatic->setSpacing(4);
     m_autoSwitch = new QCheckBox(QStringLiteral("Sort new downloads automatically"), content);
@@ -99,9 +116,11 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     automatic->addWidget(secondaryLabel(QStringLiteral("Only files that arrive after you turn this on are moved, a "
                                                        "minute after they finish downloading."),
                                         captionScale, content, QStringLiteral("autoSortCaption")));
-    column->addLayout(automatic);
+    return automatic;
+}
 
-    // Rules
+QLayout *AutoSortView::makeRulesSection(QWidget *content)
+{
     auto *rules = new QVBoxLayout;
     rules->setSpacing(10);
     auto *rulesHeader = new QHBoxLayout;
@@ -109,20 +128,7 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     scaleFont(rulesTitle, title3Scale, true);
     rulesHeader->addWidget(rulesTitle);
     rulesHeader->addStretch(1);
-    m_addRule = new QToolButton(content);
-    m_addRule->setObjectName(QStringLiteral("addRule"));
-    m_addRule->setText(QStringLiteral("Add Rule"));
-    m_addRule->setIcon(symbolIcon(QStringLiteral("plus")));
-    m_addRule->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_addRule->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(m_addRule);
-    menu->addSection(QStringLiteral("Start from a template"));
-    for (const SortRule &rule : SortRule::templates())
-        menu->addAction(menuText(rule.name), this, [this, rule] { startFromTemplate(rule); });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Custom Rule…"), this, &AutoSortView::startCustomRule);
-    m_addRule->setMenu(menu);
-    rulesHeader->addWidget(m_addRule);
+    rulesHeader->addWidget(makeAddRuleButton(content));
     rules->addLayout(rulesHeader);
     m_rulesBox = new QWidget(content);
     m_rulesLayout = new QVBoxLayout(m_rulesBox);
@@ -140,9 +146,29 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     rules->addWidget(m_emptyRules);
     m_setAside = secondaryLabel(QString(), captionScale, content, QStringLiteral("rulesSetAside"));
     rules->addWidget(m_setAside);
-    column->addLayout(rules);
+    return rules;
+}
 
-    // Preview
+QToolButton *AutoSortView::makeAddRuleButton(QWidget *content)
+{
+    m_addRule = new QToolButton(content);
+    m_addRule->setObjectName(QStringLiteral("addRule"));
+    m_addRule->setText(QStringLiteral("Add Rule"));
+    m_addRule->setIcon(symbolIcon(QStringLiteral("plus")));
+    m_addRule->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_addRule->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(m_addRule);
+    menu->addSection(QStringLiteral("Start from a template"));
+    for (const SortRule &rule : SortRule::templates())
+        menu->addAction(menuText(rule.name), this, [this, rule] { startFromTemplate(rule); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Custom Rule…"), this, &AutoSortView::startCustomRule);
+    m_addRule->setMenu(menu);
+    return m_addRule;
+}
+
+QLayout *AutoSortView::makePreviewSection(QWidget *content)
+{
     auto *preview = new QVBoxLayout;
     preview->setSpacing(10);
     auto *previewHeader = new QHBoxLayout;
@@ -163,6 +189,15 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     preview->addLayout(previewHeader);
     m_message = new ResultLine(calloutScale, content);
     preview->addWidget(m_message);
+    preview->addLayout(makeProgress(content));
+    preview->addWidget(makePreviewList(content));
+    m_more = secondaryLabel(QString(), captionScale, content, QStringLiteral("moreMoves"));
+    preview->addWidget(m_more);
+    return preview;
+}
+
+QLayout *AutoSortView::makeProgress(QWidget *content)
+{
     auto *progress = new QVBoxLayout;
     progress->setSpacing(4);
     m_progress = new FlatProgressBar(content);
@@ -176,7 +211,11 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
     m_progressLabel->setFont(scaledFont(m_progressLabel->font(), captionScale));
     setTextTone(m_progressLabel, TextTone::secondary);
     progress->addWidget(m_progressLabel);
-    preview->addLayout(progress);
+    return progress;
+}
+
+QListView *AutoSortView::makePreviewList(QWidget *content)
+{
     m_previewModel = new SortPreviewModel(this);
     m_previewList = new QListView(content);
     m_previewList->setObjectName(QStringLiteral("sortPreview"));
@@ -198,26 +237,25 @@ AutoSortView::AutoSortView(LibraryStore &store, AppState &app, AutoSorter &sorte
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_previewList->viewport()->mapToGlobal(pos));
     });
-    preview->addWidget(m_previewList);
-    m_more = secondaryLabel(QString(), captionScale, content, QStringLiteral("moreMoves"));
-    preview->addWidget(m_more);
-    column->addLayout(preview);
+    return m_previewList;
+}
 
+void AutoSortView::startPlanning()
+{
     m_planner = new SortPlanner(userFolderPath(UserFolder::Downloads), this);
-    m_planner->setRules(sorter.rules());
-    m_planner->setItems(store.snapshot().items());
+    m_planner->setRules(m_sorter.rules());
+    m_planner->setItems(m_store.snapshot().items());
     connect(m_planner, &SortPlanner::planChanged, this, &AutoSortView::scheduleRender);
-    connect(&store, &LibraryStore::snapshotChanged, this, [this] { m_planner->setItems(m_store.snapshot().items()); });
-    connect(&sorter, &AutoSorter::rulesChanged, this, [this] {
+    connect(&m_store, &LibraryStore::snapshotChanged, this, [this] { m_planner->setItems(m_store.snapshot().items()); });
+    connect(&m_sorter, &AutoSorter::rulesChanged, this, [this] {
         m_planner->setRules(m_sorter.rules());
         scheduleRender();
     });
-    connect(&sorter, &AutoSorter::lastMovesChanged, this, &AutoSortView::scheduleRender);
-    connect(&sorter, &AutoSorter::autoEnabledChanged, this, &AutoSortView::scheduleRender);
-    connect(&sorter, &AutoSorter::unreadableRulesChanged, this, &AutoSortView::scheduleRender);
-    connect(&sorter.operation(), &FileOperation::runningChanged, this, &AutoSortView::scheduleRender);
-    connect(&sorter.operation(), &FileOperation::progressChanged, this, &AutoSortView::renderProgress);
-    render();
+    connect(&m_sorter, &AutoSorter::lastMovesChanged, this, &AutoSortView::scheduleRender);
+    connect(&m_sorter, &AutoSorter::autoEnabledChanged, this, &AutoSortView::scheduleRender);
+    connect(&m_sorter, &AutoSorter::unreadableRulesChanged, this, &AutoSortView::scheduleRender);
+    connect(&m_sorter.operation(), &FileOperation::runningChanged, this, &AutoSortView::scheduleRender);
+    connect(&m_sorter.operation(), &FileOperation::progressChanged, this, &AutoSortView::renderProgress);
 }
 
 QList<RuleRow *> AutoSortView::ruleRows() const

@@ -12,6 +12,7 @@ class ElidedLabel;
 class LibraryStore;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QListView;
 class QProgressBar;
 class QPushButton;
@@ -74,6 +75,27 @@ public:
     void undoSort();
 
 private:
+    // The page's sections, top to bottom, each laid out in `content`.
+    // The page scrolls as a whole; returns the column of its content, which
+    // is as wide as the page up to a limit.
+    QVBoxLayout *makePage();
+    // The title and what the page is for.
+    QLayout *makeHeader(QWidget *content);
+    // The automatic switch and what it moves.
+    QLayout *makeAutomaticSection(QWidget *content);
+    // "Rules" with Add Rule, the rows, and the notes for none and for rules set aside.
+    QLayout *makeRulesSection(QWidget *content);
+    // Add Rule: a menu of the templates and a custom rule.
+    QToolButton *makeAddRuleButton(QWidget *content);
+    // The plan's header with Undo and Sort Now, the result line, the progress,
+    // the moves and how many more there are.
+    QLayout *makePreviewSection(QWidget *content);
+    // The bar and the line of a sort or undo under way.
+    QLayout *makeProgress(QWidget *content);
+    // The planned moves, each with the file's menu.
+    QListView *makePreviewList(QWidget *content);
+    // The plan follows the library, the rules and the sorter's state.
+    void startPlanning();
     void scheduleRender();
     void render();
     void renderRules();

@@ -62,6 +62,15 @@ QString modeDescription(RenameSheet::Mode mode, bool modelAvailable)
     return {};
 }
 
+// Lays `widget` out as a column with the same margin on every side.
+QVBoxLayout *columnIn(QWidget *widget, int margin, int spacing)
+{
+    auto *column = new QVBoxLayout(widget);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    return column;
+}
+
 QLabel *captionLabel(QWidget *parent, const QString &objectName)
 {
     QLabel *label = plainLabel(QString(), parent, objectName);
@@ -84,8 +93,30 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     setWindowTitle(QStringLiteral("Rename"));
     setFixedSize(760, 600);
     setModal(true);
+    makeRowsModel();
 
-    QList<FileItem> oldestFirst = items;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeHeader());
+    layout->addWidget(dividerLine(this));
+    auto *list = new QHBoxLayout;
+    list->setContentsMargins(12, 4, 12, 4);
+    list->addWidget(makeRowsView());
+    layout->addLayout(list, 1);
+    layout->addWidget(dividerLine(this));
+    layout->addWidget(makeFooter());
+
+    connect(m_model, &RenameRowsModel::rowsEdited, this, &RenameSheet::updateControls);
+    connect(&m_renamer.operation(), &FileOperation::progressChanged, this, &RenameSheet::renderWork);
+    followModelState();
+    updateControls();
+    startPreviewTask();
+}
+
+void RenameSheet::makeRowsModel()
+{
+    QList<FileItem> oldestFirst = m_items;
     sortByCreatedDate(oldestFirst);
     QList<RenameRowsModel::Row> rows;
     for (const FileItem &item : std::as_const(oldestFirst))
@@ -95,13 +126,10 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     m_model->setReadingTest([this](const FileItem &item) {
         return m_mode == Mode::contents && m_loading && !m_suggestions.contains(item.path());
     });
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(makeHeader());
-    layout->addWidget(dividerLine(this));
-
+QTableView *RenameSheet::makeRowsView()
+{
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("renameRows"));
     m_view->setModel(m_model);
@@ -141,35 +169,37 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(
         RenameNameDelegate().sizeHint(QStyleOptionViewItem(), QModelIndex()).height() + 6);
-    auto *list = new QHBoxLayout;
-    list->setContentsMargins(12, 4, 12, 4);
-    list->addWidget(m_view);
-    layout->addLayout(list, 1);
-    layout->addWidget(dividerLine(this));
-    layout->addWidget(makeFooter());
+    return m_view;
+}
 
-    connect(m_model, &RenameRowsModel::rowsEdited, this, &RenameSheet::updateControls);
-    connect(&m_renamer.operation(), &FileOperation::progressChanged, this, &RenameSheet::renderWork);
-    if (LocalModel *live = m_naming.liveState) {
-        // The "From Contents" description follows the model as it comes and goes.
+void RenameSheet::followModelState()
+{
+    LocalModel *live = m_naming.liveState;
+    if (!live)
+        return;
+    m_naming.modelAvailable = live->state() == LocalModel::State::available;
+    connect(live, &LocalModel::stateChanged, this, [this, live] {
         m_naming.modelAvailable = live->state() == LocalModel::State::available;
-        connect(live, &LocalModel::stateChanged, this, [this, live] {
-            m_naming.modelAvailable = live->state() == LocalModel::State::available;
-            updateControls();
-        });
-        live->follow(this);
-    }
-    updateControls();
-    startPreviewTask();
+        updateControls();
+    });
+    live->follow(this);
 }
 
 QWidget *RenameSheet::makeHeader()
 {
     auto *header = new QWidget(this);
-    auto *column = new QVBoxLayout(header);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    QVBoxLayout *column = columnIn(header, 20, 14);
+    column->addLayout(makeTitleRow(header));
+    m_options = new QStackedWidget(header);
+    m_options->addWidget(makeContentsOptions());
+    m_options->addWidget(makePatternOptions());
+    m_options->addWidget(makeReplaceOptions());
+    column->addWidget(m_options);
+    return header;
+}
 
+QLayout *RenameSheet::makeTitleRow(QWidget *header)
+{
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
     auto *icon = new QLabel(header);
@@ -189,6 +219,14 @@ QWidget *RenameSheet::makeHeader()
     m_description->setWordWrap(true);
     titles->addWidget(m_description);
     top->addLayout(titles, 1);
+    QLayout *modes = makeModePicker(header);
+    top->addLayout(modes);
+    top->setAlignment(modes, Qt::AlignTop);
+    return top;
+}
+
+QLayout *RenameSheet::makeModePicker(QWidget *header)
+{
     auto *modes = new QHBoxLayout;
     modes->setSpacing(0);
     auto *group = new QButtonGroup(header);
@@ -203,16 +241,13 @@ QWidget *RenameSheet::makeHeader()
         connect(button, &QPushButton::clicked, this, [this, chosen] { setMode(chosen); });
         modes->addWidget(button);
     }
-    top->addLayout(modes);
-    top->setAlignment(modes, Qt::AlignTop);
-    column->addLayout(top);
+    return modes;
+}
 
-    m_options = new QStackedWidget(header);
-    // From Contents: the progress while suggestions are made.
+QWidget *RenameSheet::makeContentsOptions()
+{
     auto *contents = new QWidget(m_options);
-    auto *contentsLayout = new QVBoxLayout(contents);
-    contentsLayout->setContentsMargins(0, 0, 0, 0);
-    contentsLayout->setSpacing(4);
+    QVBoxLayout *contentsLayout = columnIn(contents, 0, 4);
     m_progress = new FlatProgressBar(contents);
     m_progress->setFixedHeight(8);
     contentsLayout->addWidget(m_progress);
@@ -220,13 +255,13 @@ QWidget *RenameSheet::makeHeader()
     m_progressLabel->setForegroundRole(QPalette::WindowText);
     contentsLayout->addWidget(m_progressLabel);
     contentsLayout->addStretch(1);
-    m_options->addWidget(contents);
+    return contents;
+}
 
-    // Pattern
+QWidget *RenameSheet::makePatternOptions()
+{
     auto *pattern = new QWidget(m_options);
-    auto *patternColumn = new QVBoxLayout(pattern);
-    patternColumn->setContentsMargins(0, 0, 0, 0);
-    patternColumn->setSpacing(4);
+    QVBoxLayout *patternColumn = columnIn(pattern, 0, 4);
     auto *patternRow = new QHBoxLayout;
     patternRow->setSpacing(14);
     m_baseName = new QLineEdit(initialBaseName(m_items), pattern);
@@ -253,9 +288,16 @@ QWidget *RenameSheet::makeHeader()
     patternColumn->addLayout(patternRow);
     m_example = captionLabel(pattern, QStringLiteral("patternExample"));
     patternColumn->addWidget(m_example);
-    m_options->addWidget(pattern);
 
-    // Find & Replace
+    connect(m_baseName, &QLineEdit::textChanged, this, &RenameSheet::optionsEdited);
+    connect(m_startAt, &QSpinBox::valueChanged, this, &RenameSheet::optionsEdited);
+    connect(m_digits, &QComboBox::currentIndexChanged, this, &RenameSheet::optionsEdited);
+    connect(m_addDate, &QCheckBox::toggled, this, &RenameSheet::optionsEdited);
+    return pattern;
+}
+
+QWidget *RenameSheet::makeReplaceOptions()
+{
     auto *replace = new QWidget(m_options);
     auto *replaceRow = new QHBoxLayout(replace);
     replaceRow->setContentsMargins(0, 0, 0, 0);
@@ -272,17 +314,11 @@ QWidget *RenameSheet::makeHeader()
     replaceRow->addWidget(m_replace, 1);
     m_matchCase = new QCheckBox(QStringLiteral("Match case"), replace);
     replaceRow->addWidget(m_matchCase);
-    m_options->addWidget(replace);
-    column->addWidget(m_options);
 
-    connect(m_baseName, &QLineEdit::textChanged, this, &RenameSheet::optionsEdited);
-    connect(m_startAt, &QSpinBox::valueChanged, this, &RenameSheet::optionsEdited);
-    connect(m_digits, &QComboBox::currentIndexChanged, this, &RenameSheet::optionsEdited);
-    connect(m_addDate, &QCheckBox::toggled, this, &RenameSheet::optionsEdited);
     connect(m_find, &QLineEdit::textChanged, this, &RenameSheet::optionsEdited);
     connect(m_replace, &QLineEdit::textChanged, this, &RenameSheet::optionsEdited);
     connect(m_matchCase, &QCheckBox::toggled, this, &RenameSheet::optionsEdited);
-    return header;
+    return replace;
 }
 
 QWidget *RenameSheet::makeFooter()

@@ -13,6 +13,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -88,7 +89,25 @@ public:
     QLabel *workLabel() const { return m_workLabel; }
 
 private:
+    // The rows, oldest file first, every one included.
+    void makeRowsModel();
+    // The list of rows; a click or Return in a name edits or renames.
+    QTableView *makeRowsView();
+    // The "From Contents" description follows the local model as it comes and goes.
+    void followModelState();
+    // The title row over the options of the chosen mode.
     QWidget *makeHeader();
+    // The icon, the title and the mode's description, and the mode picker.
+    QLayout *makeTitleRow(QWidget *header);
+    // One checkable button per mode, the current one checked.
+    QLayout *makeModePicker(QWidget *header);
+    // The options of each mode, in the order of Mode: the progress while
+    // names are read from the contents; the pattern with its example; find
+    // and replace.
+    QWidget *makeContentsOptions();
+    QWidget *makePatternOptions();
+    QWidget *makeReplaceOptions();
+    // The result line, the work under way and the sheet's buttons.
     QWidget *makeFooter();
     void optionsEdited();
     void computeNames();

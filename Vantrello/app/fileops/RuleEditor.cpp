@@ -76,15 +76,7 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-
-    // The title's room comes from a layout of its own: a label's own
-    // margins are reset when the dialog is shown.
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(20, 20, 20, 20);
-    m_title = plainLabel(QStringLiteral("Sorting Rule"), this, QStringLiteral("ruleEditorTitle"));
-    scaleFont(m_title, title2Scale, true);
-    titleRow->addWidget(m_title);
-    layout->addLayout(titleRow);
+    layout->addLayout(makeTitleRow());
 
     auto *form = new QVBoxLayout;
     form->setContentsMargins(20, 0, 20, 0);
@@ -96,36 +88,67 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
     // What the sections leave of the fixed height goes between them, not
     // into one band above the buttons.
     form->addStretch(1);
+    form->addWidget(makeConditions());
+    form->addStretch(1);
+    form->addWidget(makeDestination());
+    layout->addLayout(form, 1);
 
+    m_warning = warningLine(QStringLiteral("Add at least one condition so the rule doesn't match every file."),
+                            QStringLiteral("conditionWarning"), QMargins(20, 10, 20, 0), this);
+    layout->addWidget(m_warning);
+    layout->addLayout(makeButtons());
+
+    for (QLineEdit *field : {m_name, m_extensions, m_source, m_nameContains, m_folder})
+        connect(field, &QLineEdit::textChanged, this, &RuleEditor::ruleEdited);
+    connect(m_kind, &QComboBox::currentIndexChanged, this, &RuleEditor::ruleEdited);
+    ruleEdited();
+}
+
+QLayout *RuleEditor::makeTitleRow()
+{
+    // The title's room comes from a layout of its own: a label's own
+    // margins are reset when the dialog is shown.
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(20, 20, 20, 20);
+    m_title = plainLabel(QStringLiteral("Sorting Rule"), this, QStringLiteral("ruleEditorTitle"));
+    scaleFont(m_title, title2Scale, true);
+    titleRow->addWidget(m_title);
+    return titleRow;
+}
+
+QWidget *RuleEditor::makeConditions()
+{
     auto *conditions = new QGroupBox(QStringLiteral("Move a file when it matches all of these"), this);
     auto *conditionForm = new QFormLayout(conditions);
     m_kind = new QComboBox(conditions);
     m_kind->setObjectName(QStringLiteral("kindPicker"));
     for (const auto &[shown, value] : kindEntries())
         m_kind->addItem(shown, value);
-    int selected = m_kind->findData(rule.kind);
+    int selected = m_kind->findData(m_rule.kind);
     if (selected < 0) {
         // A kind from stored data that is no category: shown as it is stored
         // until another entry is chosen.
-        m_kind->addItem(rule.kind, rule.kind);
+        m_kind->addItem(m_rule.kind, m_rule.kind);
         selected = m_kind->count() - 1;
     }
     m_kind->setCurrentIndex(selected);
     conditionForm->addRow(QStringLiteral("Kind"), m_kind);
-    m_extensions = textField(rule.extensions, QStringLiteral("e.g. pdf, docx"), conditions);
+    m_extensions = textField(m_rule.extensions, QStringLiteral("e.g. pdf, docx"), conditions);
     conditionForm->addRow(QStringLiteral("Extensions"), m_extensions);
-    m_source = textField(rule.source, QStringLiteral("e.g. gmail, slack, github.com"), conditions);
+    m_source = textField(m_rule.source, QStringLiteral("e.g. gmail, slack, github.com"), conditions);
     conditionForm->addRow(QStringLiteral("Downloaded from"), m_source);
-    m_nameContains = textField(rule.nameContains, QStringLiteral("e.g. invoice"), conditions);
+    m_nameContains = textField(m_rule.nameContains, QStringLiteral("e.g. invoice"), conditions);
     conditionForm->addRow(QStringLiteral("Name contains"), m_nameContains);
-    form->addWidget(conditions);
-    form->addStretch(1);
+    return conditions;
+}
 
+QWidget *RuleEditor::makeDestination()
+{
     auto *destination = new QGroupBox(QStringLiteral("Move it to"), this);
     auto *destinationColumn = new QVBoxLayout(destination);
     auto *folderLine = new QHBoxLayout;
     auto *folderForm = new QFormLayout;
-    m_folder = textField(rule.destination, QString(), destination);
+    m_folder = textField(m_rule.destination, QString(), destination);
     folderForm->addRow(QStringLiteral("Folder"), m_folder);
     folderLine->addLayout(folderForm, 1);
     auto *choose = new QPushButton(QStringLiteral("Choose…"), destination);
@@ -144,13 +167,11 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
         QStringLiteral("Type the folder's full path, starting with “/” or “~/”."),
         QStringLiteral("destinationWarning"), QMargins(), destination);
     destinationColumn->addWidget(m_destinationWarning);
-    form->addWidget(destination);
-    layout->addLayout(form, 1);
+    return destination;
+}
 
-    m_warning = warningLine(QStringLiteral("Add at least one condition so the rule doesn't match every file."),
-                            QStringLiteral("conditionWarning"), QMargins(20, 10, 20, 0), this);
-    layout->addWidget(m_warning);
-
+QLayout *RuleEditor::makeButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 20, 20, 20);
     buttons->addStretch(1);
@@ -168,12 +189,7 @@ RuleEditor::RuleEditor(const SortRule &rule, std::function<void(const SortRule &
         accept();
     });
     buttons->addWidget(m_save);
-    layout->addLayout(buttons);
-
-    for (QLineEdit *field : {m_name, m_extensions, m_source, m_nameContains, m_folder})
-        connect(field, &QLineEdit::textChanged, this, &RuleEditor::ruleEdited);
-    connect(m_kind, &QComboBox::currentIndexChanged, this, &RuleEditor::ruleEdited);
-    ruleEdited();
+    return buttons;
 }
 
 bool RuleEditor::showsWarning() const

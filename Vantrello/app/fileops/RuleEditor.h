@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -44,6 +45,15 @@ public:
     void chooseDestinationFolder();
 
 private:
+    // The sheet's parts, top to bottom (the name field and the condition
+    // warning are made in place).
+    QLayout *makeTitleRow();
+    // Kind, extensions, source and name: the conditions a file must all meet.
+    QWidget *makeConditions();
+    // The folder with Choose…, and the note asking for a full path.
+    QWidget *makeDestination();
+    // Cancel and Save Rule.
+    QLayout *makeButtons();
     void ruleEdited();
 
     SortRule m_rule;

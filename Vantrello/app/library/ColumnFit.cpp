@@ -5,34 +5,38 @@
 
 namespace {
 
-// The widths with the dropped columns at 0: content widths, the spare width
-// to the filling columns, or a shortfall taken from the filling columns and
-// then from the others down to their minimums.
-QList<int> fitWithin(const QList<ColumnNeed> &columns, const QList<bool> &dropped, int available)
+// Every shown column as wide as its content, never below its minimum; the
+// dropped ones at 0.
+QList<int> contentWidths(const QList<ColumnNeed> &columns, const QList<bool> &dropped)
 {
     QList<int> widths;
-    int total = 0;
-    int filling = 0;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
+    widths.reserve(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i)
         widths.append(dropped[i] ? 0 : std::max(columns[i].content, columns[i].minimum));
-        total += widths.last();
+    return widths;
+}
+
+// The leftover goes to the filling columns in equal shares; the odd points
+// end up with the last.
+void shareSpare(const QList<ColumnNeed> &columns, const QList<bool> &dropped, QList<int> &widths, int spare)
+{
+    int filling = 0;
+    for (qsizetype i = 0; i < columns.size(); ++i)
         filling += columns[i].fills && !dropped[i] ? 1 : 0;
+    for (qsizetype i = 0; i < columns.size() && filling > 0; ++i) {
+        if (!columns[i].fills || dropped[i])
+            continue;
+        const int share = spare / filling;
+        widths[i] += share;
+        spare -= share;
+        --filling;
     }
-    const auto shrinkable = [&](qsizetype i) { return !dropped[i] && !columns[i].fills; };
-    int spare = available - total;
-    if (spare >= 0) {
-        // The leftover goes to the filling columns, the odd points to the first.
-        for (qsizetype i = 0; i < columns.size() && filling > 0; ++i) {
-            if (!columns[i].fills || dropped[i])
-                continue;
-            const int share = spare / filling;
-            widths[i] += share;
-            spare -= share;
-            --filling;
-        }
-        return widths;
-    }
-    int deficit = -spare;
+}
+
+// The filling columns give up width first, in order, down to their
+// minimums; returns what is still missing.
+int takeFromFilling(const QList<ColumnNeed> &columns, const QList<bool> &dropped, QList<int> &widths, int deficit)
+{
     for (qsizetype i = 0; i < columns.size() && deficit > 0; ++i) {
         if (!columns[i].fills || dropped[i])
             continue;
@@ -40,13 +44,22 @@ QList<int> fitWithin(const QList<ColumnNeed> &columns, const QList<bool> &droppe
         widths[i] -= give;
         deficit -= give;
     }
+    return deficit;
+}
+
+// The other shown columns give up the rest in proportion to what each can
+// give above its minimum, never below it.
+void takeInProportion(const QList<ColumnNeed> &columns, const QList<bool> &dropped, QList<int> &widths,
+                      int deficit)
+{
+    const auto shrinkable = [&](qsizetype i) { return !dropped[i] && !columns[i].fills; };
     int giveable = 0;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (shrinkable(i))
             giveable += widths[i] - columns[i].minimum;
     }
     if (deficit <= 0 || giveable <= 0)
-        return widths;
+        return;
     const int taken = std::min(deficit, giveable);
     int left = taken;
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -58,6 +71,21 @@ QList<int> fitWithin(const QList<ColumnNeed> &columns, const QList<bool> &droppe
         widths[i] -= give;
         left -= give;
     }
+}
+
+// The widths with the dropped columns at 0: content widths, the spare width
+// to the filling columns, or a shortfall taken from the filling columns and
+// then from the others down to their minimums.
+QList<int> fitWithin(const QList<ColumnNeed> &columns, const QList<bool> &dropped, int available)
+{
+    QList<int> widths = contentWidths(columns, dropped);
+    const int spare = available - std::accumulate(widths.cbegin(), widths.cend(), 0);
+    if (spare >= 0) {
+        shareSpare(columns, dropped, widths, spare);
+        return widths;
+    }
+    const int deficit = takeFromFilling(columns, dropped, widths, -spare);
+    takeInProportion(columns, dropped, widths, deficit);
     return widths;
 }
 

@@ -69,6 +69,99 @@ void paintBadge(QPainter *painter, const QRectF &area, const QString &text, cons
     painter->restore();
 }
 
+// The selected or hovered background, the selection's outline and the
+// keyboard focus's.
+void paintTileBackground(QPainter *painter, const QRectF &box, const GridTileDelegate::Tile &tile,
+                         const QPalette &palette)
+{
+    const QColor accent = palette.color(QPalette::Highlight);
+    const QPainterPath background = rounded(box, 14);
+    if (tile.isSelected)
+        painter->fillPath(background, withAlpha(accent, 0.25));
+    else if (tile.hovering)
+        painter->fillPath(background, withAlpha(palette.color(QPalette::WindowText), 0.05));
+    if (tile.isSelected) {
+        painter->setPen(QPen(withAlpha(accent, 0.6), 1));
+        painter->drawPath(rounded(box.adjusted(0.5, 0.5, -0.5, -0.5), 14));
+    }
+    if (tile.hasFocus) {
+        // Full strength and twice the selection's line, so that a focused
+        // tile reads apart from a merely selected one in either palette.
+        painter->setPen(QPen(accent, 2));
+        painter->drawPath(rounded(box.adjusted(1, 1, -1, -1), 13));
+    }
+}
+
+// The backdrop (the category's tint, or a neutral one in the minimal look),
+// the thumbnail on it and the badge in its corner.
+void paintThumbnailArea(QPainter *painter, const QRectF &area, const GridTileDelegate::Tile &tile,
+                        const QImage &thumbnail, const QPalette &palette)
+{
+    const QColor backdrop = tile.look == Look::minimal ? withAlpha(palette.color(QPalette::WindowText), 0.045)
+                                                       : withAlpha(categoryColor(tile.item.category(), tile.look), 0.1);
+    painter->fillPath(rounded(area, 12), backdrop);
+    paintThumbnail(painter, area.adjusted(8, 8, -8, -8), thumbnail, palette);
+    if (const std::optional<QString> text = GridTileDelegate::badge(tile.item))
+        paintBadge(painter, area, *text, palette);
+}
+
+// Up to three overlapping tag dots, then the name on up to two lines, centred
+// together in `nameRow`; returns the bottom of the name's last line. Leaves
+// the name's font set.
+qreal paintNameRow(QPainter *painter, const QRectF &nameRow, const FileItem &item, const QPalette &palette)
+{
+    // Two whole lines fit the row: the name's font is made smaller if the
+    // desktop's is too tall for them.
+    QFont nameFont = painter->font();
+    while (QFontMetricsF(nameFont).lineSpacing() * 2 > nameRow.height() && nameFont.pointSizeF() > 6)
+        nameFont.setPointSizeF(nameFont.pointSizeF() - 0.5);
+    painter->setFont(nameFont);
+    const QFontMetricsF nameMetrics(nameFont);
+    const QString name = FileCollectionModel::displayName(item);
+    const QStringList tags = item.tags().mid(0, 3);
+    const qreal dotsWidth = tags.isEmpty() ? 0 : 8 + 5 * (tags.size() - 1) + 4;
+    // Whole words on at most two lines, cut in the middle with the extension
+    // kept when the name is longer.
+    const QStringList lines = tileNameLines(name, nameMetrics, nameRow.width() - dotsWidth);
+    qreal textWidth = 0;
+    for (const QString &line : lines)
+        textWidth = std::max(textWidth, nameMetrics.horizontalAdvance(line));
+    // The dots and the name are centred together.
+    qreal x = nameRow.center().x() - (dotsWidth + textWidth) / 2;
+    painter->setPen(QPen(palette.color(QPalette::Window), 1));
+    for (const QString &tag : tags) {
+        painter->setBrush(tagColor(tag));
+        painter->drawEllipse(QRectF(x, nameRow.top() + 5, 8, 8).adjusted(0.5, 0.5, -0.5, -0.5));
+        x += 5;
+    }
+    if (!tags.isEmpty())
+        x += 3 + 4;
+    painter->setPen(palette.color(QPalette::WindowText));
+    painter->setBrush(Qt::NoBrush);
+    qreal y = nameRow.top();
+    for (const QString &line : lines) {
+        painter->drawText(QRectF(x, y, textWidth, nameMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, line);
+        y += nameMetrics.lineSpacing();
+    }
+    return nameRow.top() + std::max<qsizetype>(lines.size(), 1) * nameMetrics.lineSpacing();
+}
+
+// Size · recency in a smaller font, right under the name's last line, so a
+// one-line name leaves no gap above it (the spare room stays below).
+void paintCaption(QPainter *painter, const QRectF &box, qreal nameBottom, const QFont &baseFont,
+                  const FileItem &item, const QPalette &palette)
+{
+    QFont captionFont = baseFont;
+    captionFont.setPointSizeF(std::max(6.0, captionFont.pointSizeF() - 2));
+    painter->setFont(captionFont);
+    painter->setPen(secondaryText(palette));
+    const QRectF caption(box.x() + 6, nameBottom + 2, box.width() - 12, QFontMetricsF(captionFont).height());
+    const QString captionText = formatByteCount(item.size()) + QStringLiteral(" · ")
+        + relativeDateFormatter().localizedString(recencyDate(item), QDateTime::currentDateTime());
+    painter->drawText(caption, Qt::AlignCenter,
+                      QFontMetricsF(captionFont).elidedText(captionText, Qt::ElideRight, caption.width()));
+}
+
 } // namespace
 
 GridTileDelegate::GridTileDelegate(AppState &app, QObject *parent)
@@ -97,82 +190,14 @@ void GridTileDelegate::paint(QPainter *painter, const QRect &rect, const Tile &t
     const QRectF box(rect.x() + (rect.width() - outer.width()) / 2.0, rect.y(), outer.width(), outer.height());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-
-    const QColor accent = palette.color(QPalette::Highlight);
-    const QPainterPath background = rounded(box, 14);
-    if (tile.isSelected)
-        painter->fillPath(background, withAlpha(accent, 0.25));
-    else if (tile.hovering)
-        painter->fillPath(background, withAlpha(palette.color(QPalette::WindowText), 0.05));
-    if (tile.isSelected) {
-        painter->setPen(QPen(withAlpha(accent, 0.6), 1));
-        painter->drawPath(rounded(box.adjusted(0.5, 0.5, -0.5, -0.5), 14));
-    }
-    if (tile.hasFocus) {
-        // Full strength and twice the selection's line, so that a focused
-        // tile reads apart from a merely selected one in either palette.
-        painter->setPen(QPen(accent, 2));
-        painter->drawPath(rounded(box.adjusted(1, 1, -1, -1), 13));
-    }
-
-    // Thumbnail area: the picture framed s × round(0.78 s), 8 points inside its backdrop.
-    const QRectF area(box.x() + 6, box.y() + 6, s + 16, thumbnailHeight(s) + 16);
-    const QColor backdrop = tile.look == Look::minimal ? withAlpha(palette.color(QPalette::WindowText), 0.045)
-                                                       : withAlpha(categoryColor(tile.item.category(), tile.look), 0.1);
-    painter->fillPath(rounded(area, 12), backdrop);
-    paintThumbnail(painter, area.adjusted(8, 8, -8, -8), thumbnail, palette);
-    if (const std::optional<QString> text = badge(tile.item))
-        paintBadge(painter, area, *text, palette);
-
-    // Name row: up to three overlapping tag dots, then the name on up to two lines.
-    const QRectF nameRow(box.center().x() - (s + 10) / 2.0, area.bottom() + 6, s + 10, 32);
-    // Two whole lines fit the row: the name's font is made smaller if the
-    // desktop's is too tall for them.
     const QFont baseFont = painter->font();
-    QFont nameFont = baseFont;
-    while (QFontMetricsF(nameFont).lineSpacing() * 2 > nameRow.height() && nameFont.pointSizeF() > 6)
-        nameFont.setPointSizeF(nameFont.pointSizeF() - 0.5);
-    painter->setFont(nameFont);
-    const QFontMetricsF nameMetrics(nameFont);
-    const QString name = FileCollectionModel::displayName(tile.item);
-    const QStringList tags = tile.item.tags().mid(0, 3);
-    const qreal dotsWidth = tags.isEmpty() ? 0 : 8 + 5 * (tags.size() - 1) + 4;
-    // Whole words on at most two lines, cut in the middle with the extension
-    // kept when the name is longer.
-    const QStringList lines = tileNameLines(name, nameMetrics, nameRow.width() - dotsWidth);
-    qreal textWidth = 0;
-    for (const QString &line : lines)
-        textWidth = std::max(textWidth, nameMetrics.horizontalAdvance(line));
-    // The dots and the name are centred together.
-    qreal x = nameRow.center().x() - (dotsWidth + textWidth) / 2;
-    painter->setPen(QPen(palette.color(QPalette::Window), 1));
-    for (const QString &tag : tags) {
-        painter->setBrush(tagColor(tag));
-        painter->drawEllipse(QRectF(x, nameRow.top() + 5, 8, 8).adjusted(0.5, 0.5, -0.5, -0.5));
-        x += 5;
-    }
-    if (!tags.isEmpty())
-        x += 3 + 4;
-    painter->setPen(palette.color(QPalette::WindowText));
-    painter->setBrush(Qt::NoBrush);
-    qreal y = nameRow.top();
-    for (const QString &line : lines) {
-        painter->drawText(QRectF(x, y, textWidth, nameMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, line);
-        y += nameMetrics.lineSpacing();
-    }
-
-    // Caption: size · recency, right under the name's last line, so a
-    // one-line name leaves no gap above it (the spare room stays below).
-    QFont captionFont = baseFont;
-    captionFont.setPointSizeF(std::max(6.0, captionFont.pointSizeF() - 2));
-    painter->setFont(captionFont);
-    painter->setPen(secondaryText(palette));
-    const qreal nameBottom = nameRow.top() + std::max<qsizetype>(lines.size(), 1) * nameMetrics.lineSpacing();
-    const QRectF caption(box.x() + 6, nameBottom + 2, box.width() - 12, QFontMetricsF(captionFont).height());
-    const QString captionText = formatByteCount(tile.item.size()) + QStringLiteral(" · ")
-        + relativeDateFormatter().localizedString(recencyDate(tile.item), QDateTime::currentDateTime());
-    painter->drawText(caption, Qt::AlignCenter,
-                      QFontMetricsF(captionFont).elidedText(captionText, Qt::ElideRight, caption.width()));
+    paintTileBackground(painter, box, tile, palette);
+    // The picture framed s × round(0.78 s), 8 points inside its backdrop.
+    const QRectF area(box.x() + 6, box.y() + 6, s + 16, thumbnailHeight(s) + 16);
+    paintThumbnailArea(painter, area, tile, thumbnail, palette);
+    const QRectF nameRow(box.center().x() - (s + 10) / 2.0, area.bottom() + 6, s + 10, 32);
+    const qreal nameBottom = paintNameRow(painter, nameRow, tile.item, palette);
+    paintCaption(painter, box, nameBottom, baseFont, tile.item, palette);
     painter->restore();
 }
 

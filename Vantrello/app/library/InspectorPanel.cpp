@@ -74,6 +74,110 @@ bool isWebAddress(const QString &entry, QUrl *url)
     return url->isValid();
 }
 
+// Size, dimensions (once read), the dates, the folder and the tags, as
+// labelled rows.
+QLayout *makeDetails(const FileItem &item, const std::optional<QSizeF> &dimensions, QWidget *content)
+{
+    auto *details = new QGridLayout;
+    details->setHorizontalSpacing(12);
+    details->setVerticalSpacing(6);
+    auto addDetail = [&](const QString &label, const QString &value) {
+        const int row = details->rowCount();
+        QLabel *key = plainLabel(label, content);
+        makeSecondary(key);
+        details->addWidget(key, row, 0, Qt::AlignRight | Qt::AlignTop);
+        QLabel *shown = plainLabel(value, content, QStringLiteral("detail:") + label);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        shown->setWordWrap(true);
+        shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 2 + 2);
+        details->addWidget(shown, row, 1);
+    };
+    addDetail(QStringLiteral("Size"), formatByteCount(item.size()));
+    if (dimensions)
+        addDetail(QStringLiteral("Dimensions"),
+                  QStringLiteral("%1 × %2").arg(qint64(dimensions->width())).arg(qint64(dimensions->height())));
+    addDetail(QStringLiteral("Created"), formatDetailDate(item.created()));
+    addDetail(QStringLiteral("Modified"), formatDetailDate(item.modified()));
+    if (const std::optional<QDateTime> added = item.added())
+        addDetail(QStringLiteral("Added"), formatDetailDate(*added));
+    if (const std::optional<QDateTime> opened = item.lastUsed() ? item.lastUsed() : item.accessed())
+        addDetail(QStringLiteral("Last opened"),
+                  relativeDateFormatter().localizedString(*opened, QDateTime::currentDateTimeUtc()));
+    addDetail(QStringLiteral("Folder"), abbreviateHome(QFileInfo(item.path()).path()));
+    if (!item.tags().isEmpty())
+        addDetail(QStringLiteral("Tags"), item.tags().join(QStringLiteral(", ")));
+    details->setColumnStretch(1, 1);
+    return details;
+}
+
+// One where-from entry: a web address as a link that opens it, anything
+// else as selectable text.
+QWidget *whereFromEntry(const QString &entry, int innerWidth, QWidget *content)
+{
+    QUrl url;
+    if (!isWebAddress(entry, &url)) {
+        QLabel *plain = plainLabel(entry, content, QStringLiteral("whereFromText"));
+        plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        plain->setWordWrap(true);
+        return plain;
+    }
+    auto *link = new QToolButton(content);
+    link->setObjectName(QStringLiteral("whereFromLink"));
+    link->setAutoRaise(true);
+    const QString shown = link->fontMetrics().elidedText(entry, Qt::ElideMiddle, innerWidth - 12);
+    link->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&"))); // not a mnemonic
+    link->setToolTip(entry);
+    link->setStyleSheet(QStringLiteral("QToolButton { color: palette(link); }"));
+    QObject::connect(link, &QToolButton::clicked, link, [url] { QDesktopServices::openUrl(url); });
+    return link;
+}
+
+// "Downloaded from" the source, over the addresses the file came from.
+QLayout *makeDownloadSource(const FileItem &item, int innerWidth, QWidget *content)
+{
+    auto *source = new QVBoxLayout;
+    source->setSpacing(6);
+    source->addWidget(sectionLabel(QStringLiteral("arrow.down.circle"),
+                                   QStringLiteral("Downloaded from ")
+                                       + item.sourceName().value_or(QStringLiteral("the web")),
+                                   content));
+    for (const QString &entry : item.whereFrom())
+        source->addWidget(whereFromEntry(entry, innerWidth, content));
+    return source;
+}
+
+// The text is being read: a bar that runs without an end.
+QWidget *textProgress(QWidget *content)
+{
+    auto *busy = new QProgressBar(content);
+    busy->setObjectName(QStringLiteral("textProgress"));
+    busy->setRange(0, 0);
+    busy->setMaximumHeight(8);
+    busy->setTextVisible(false);
+    return busy;
+}
+
+QWidget *noTextLabel(QWidget *content)
+{
+    QLabel *none = plainLabel(QStringLiteral("No text found."), content, QStringLiteral("noText"));
+    makeSecondary(none);
+    return none;
+}
+
+// The text read, on a faint rounded backdrop, cut to a fixed number of lines.
+QWidget *textBody(const QString &text, QWidget *content)
+{
+    QLabel *body = plainLabel(text, content, QStringLiteral("textInside"));
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setWordWrap(true);
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    body->setContentsMargins(10, 10, 10, 10);
+    body->setMaximumHeight(body->fontMetrics().lineSpacing() * kTextLines + 20);
+    body->setAutoFillBackground(true);
+    body->setStyleSheet(QStringLiteral("QLabel { border-radius: 8px; background: rgba(128, 128, 128, 26); }"));
+    return body;
+}
+
 } // namespace
 
 InspectorPanel::InspectorPanel(LibraryStore &store, AppState &app, QWidget *parent)
@@ -186,16 +290,36 @@ QWidget *InspectorPanel::buildOne(const FileItem &item)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(18);
     const int innerWidth = std::max(238, m_oneArea->viewport()->width() - 32);
+    const bool readable = TextExtractor::canExtract(item);
 
-    // Preview
+    column->addWidget(makePreview(item, content));
+    column->addLayout(makeHeader(item, readable, content));
+    const QStringList labels = m_store.textIndex().labels().value(item.path());
+    if (!labels.isEmpty())
+        column->addLayout(makeLooksLike(labels, innerWidth, content));
+    column->addLayout(makeActions(item, content));
+    column->addLayout(makeDetails(item, m_loader->dimensions(), content));
+    if (!item.whereFrom().isEmpty())
+        column->addLayout(makeDownloadSource(item, innerWidth, content));
+    if (readable)
+        column->addLayout(makeTextInside(content));
+    column->addWidget(makeTrashButton(item, content), 0, Qt::AlignLeft);
+    column->addStretch();
+    return content;
+}
+
+QWidget *InspectorPanel::makePreview(const FileItem &item, QWidget *content)
+{
     auto *preview = new ThumbnailView(item.path(), 512, content);
     preview->setObjectName(QStringLiteral("inspectorPreview"));
     preview->setFixedHeight(200);
     preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    preview->installEventFilter(this);
-    column->addWidget(preview);
+    preview->installEventFilter(this); // double click and context menu
+    return preview;
+}
 
-    // Header
+QLayout *InspectorPanel::makeHeader(const FileItem &item, bool readable, QWidget *content)
+{
     auto *header = new QVBoxLayout;
     header->setSpacing(4);
     QLabel *name = plainLabel(shownName(item), content, QStringLiteral("inspectorName"));
@@ -206,7 +330,7 @@ QWidget *InspectorPanel::buildOne(const FileItem &item)
     QLabel *kind = plainLabel(item.typeDescription(), content, QStringLiteral("inspectorKind"));
     makeSecondary(kind);
     header->addWidget(kind);
-    const bool readable = TextExtractor::canExtract(item);
+    // A name can be suggested only from text that can be read.
     if (readable) {
         auto *rename = new QToolButton(content);
         rename->setObjectName(QStringLiteral("renameLink"));
@@ -218,19 +342,20 @@ QWidget *InspectorPanel::buildOne(const FileItem &item)
         connect(rename, &QToolButton::clicked, this, [this, item] { m_app.setRenameItems(QList<FileItem>{item}); });
         header->addWidget(rename);
     }
-    column->addLayout(header);
+    return header;
+}
 
-    // Looks like
-    const QStringList labels = m_store.textIndex().labels().value(item.path());
-    if (!labels.isEmpty()) {
-        auto *section = new QVBoxLayout;
-        section->setSpacing(6);
-        section->addWidget(sectionLabel(QStringLiteral("eye"), QStringLiteral("Looks like"), content));
-        section->addWidget(new FlowTags(labels.mid(0, kMaxLabels), innerWidth, m_app, content));
-        column->addLayout(section);
-    }
+QLayout *InspectorPanel::makeLooksLike(const QStringList &labels, int innerWidth, QWidget *content)
+{
+    auto *section = new QVBoxLayout;
+    section->setSpacing(6);
+    section->addWidget(sectionLabel(QStringLiteral("eye"), QStringLiteral("Looks like"), content));
+    section->addWidget(new FlowTags(labels.mid(0, kMaxLabels), innerWidth, m_app, content));
+    return section;
+}
 
-    // Actions
+QLayout *InspectorPanel::makeActions(const FileItem &item, QWidget *content)
+{
     auto *actions = new QHBoxLayout;
     auto *open = new QPushButton(QStringLiteral("Open"), content);
     connect(open, &QPushButton::clicked, this, [path = item.path()] { openWithDesktop(path); });
@@ -245,120 +370,43 @@ QWidget *InspectorPanel::buildOne(const FileItem &item)
     actions->addWidget(reveal);
     actions->addWidget(look);
     actions->addStretch();
-    column->addLayout(actions);
+    return actions;
+}
 
-    // Details
-    auto *details = new QGridLayout;
-    details->setHorizontalSpacing(12);
-    details->setVerticalSpacing(6);
-    auto addDetail = [&](const QString &label, const QString &value) {
-        const int row = details->rowCount();
-        QLabel *key = plainLabel(label, content);
-        makeSecondary(key);
-        details->addWidget(key, row, 0, Qt::AlignRight | Qt::AlignTop);
-        QLabel *shown = plainLabel(value, content, QStringLiteral("detail:") + label);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        shown->setWordWrap(true);
-        shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 2 + 2);
-        details->addWidget(shown, row, 1);
-    };
-    addDetail(QStringLiteral("Size"), formatByteCount(item.size()));
-    if (const std::optional<QSizeF> &size = m_loader->dimensions())
-        addDetail(QStringLiteral("Dimensions"),
-                  QStringLiteral("%1 × %2").arg(qint64(size->width())).arg(qint64(size->height())));
-    addDetail(QStringLiteral("Created"), formatDetailDate(item.created()));
-    addDetail(QStringLiteral("Modified"), formatDetailDate(item.modified()));
-    if (const std::optional<QDateTime> added = item.added())
-        addDetail(QStringLiteral("Added"), formatDetailDate(*added));
-    if (const std::optional<QDateTime> opened = item.lastUsed() ? item.lastUsed() : item.accessed())
-        addDetail(QStringLiteral("Last opened"),
-                  relativeDateFormatter().localizedString(*opened, QDateTime::currentDateTimeUtc()));
-    addDetail(QStringLiteral("Folder"), abbreviateHome(QFileInfo(item.path()).path()));
-    if (!item.tags().isEmpty())
-        addDetail(QStringLiteral("Tags"), item.tags().join(QStringLiteral(", ")));
-    details->setColumnStretch(1, 1);
-    column->addLayout(details);
-
-    // Download source
-    if (!item.whereFrom().isEmpty()) {
-        auto *source = new QVBoxLayout;
-        source->setSpacing(6);
-        source->addWidget(sectionLabel(QStringLiteral("arrow.down.circle"),
-                                       QStringLiteral("Downloaded from ")
-                                           + item.sourceName().value_or(QStringLiteral("the web")),
-                                       content));
-        for (const QString &entry : item.whereFrom()) {
-            QUrl url;
-            if (isWebAddress(entry, &url)) {
-                auto *link = new QToolButton(content);
-                link->setObjectName(QStringLiteral("whereFromLink"));
-                link->setAutoRaise(true);
-                const QString shown = link->fontMetrics().elidedText(entry, Qt::ElideMiddle, innerWidth - 12);
-                link->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&"))); // not a mnemonic
-                link->setToolTip(entry);
-                link->setStyleSheet(QStringLiteral("QToolButton { color: palette(link); }"));
-                connect(link, &QToolButton::clicked, this, [url] { QDesktopServices::openUrl(url); });
-                source->addWidget(link);
-            } else {
-                QLabel *plain = plainLabel(entry, content, QStringLiteral("whereFromText"));
-                plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                plain->setWordWrap(true);
-                source->addWidget(plain);
-            }
-        }
-        column->addLayout(source);
+QLayout *InspectorPanel::makeTextInside(QWidget *content)
+{
+    auto *section = new QVBoxLayout;
+    section->setSpacing(8);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(sectionLabel(QStringLiteral("text.viewfinder"), QStringLiteral("Text inside"), content));
+    heading->addStretch();
+    const std::optional<QString> &text = m_loader->text();
+    // Copy only once there is text to copy.
+    if (text && !text->isEmpty()) {
+        auto *copy = new QPushButton(m_loader->copied() ? QStringLiteral("Copied") : QStringLiteral("Copy"), content);
+        copy->setObjectName(QStringLiteral("copyTextButton"));
+        connect(copy, &QPushButton::clicked, this, [this, shown = *text] {
+            copyTextToClipboard(shown);
+            m_loader->setCopied(true);
+        });
+        heading->addWidget(copy);
     }
+    section->addLayout(heading);
+    if (m_loader->loadingText())
+        section->addWidget(textProgress(content));
+    else if (!text || text->isEmpty())
+        section->addWidget(noTextLabel(content));
+    else
+        section->addWidget(textBody(*text, content));
+    return section;
+}
 
-    // Text inside
-    if (readable) {
-        auto *section = new QVBoxLayout;
-        section->setSpacing(8);
-        auto *heading = new QHBoxLayout;
-        heading->addWidget(sectionLabel(QStringLiteral("text.viewfinder"), QStringLiteral("Text inside"), content));
-        heading->addStretch();
-        const std::optional<QString> &text = m_loader->text();
-        if (text && !text->isEmpty()) {
-            auto *copy = new QPushButton(m_loader->copied() ? QStringLiteral("Copied") : QStringLiteral("Copy"),
-                                         content);
-            copy->setObjectName(QStringLiteral("copyTextButton"));
-            connect(copy, &QPushButton::clicked, this, [this, shown = *text] {
-                copyTextToClipboard(shown);
-                m_loader->setCopied(true);
-            });
-            heading->addWidget(copy);
-        }
-        section->addLayout(heading);
-        if (m_loader->loadingText()) {
-            auto *busy = new QProgressBar(content);
-            busy->setObjectName(QStringLiteral("textProgress"));
-            busy->setRange(0, 0);
-            busy->setMaximumHeight(8);
-            busy->setTextVisible(false);
-            section->addWidget(busy);
-        } else if (!text || text->isEmpty()) {
-            QLabel *none = plainLabel(QStringLiteral("No text found."), content, QStringLiteral("noText"));
-            makeSecondary(none);
-            section->addWidget(none);
-        } else {
-            QLabel *body = plainLabel(*text, content, QStringLiteral("textInside"));
-            body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            body->setWordWrap(true);
-            body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            body->setContentsMargins(10, 10, 10, 10);
-            body->setMaximumHeight(body->fontMetrics().lineSpacing() * kTextLines + 20);
-            body->setAutoFillBackground(true);
-            body->setStyleSheet(QStringLiteral("QLabel { border-radius: 8px; background: rgba(128, 128, 128, 26); }"));
-            section->addWidget(body);
-        }
-        column->addLayout(section);
-    }
-
+QWidget *InspectorPanel::makeTrashButton(const FileItem &item, QWidget *content)
+{
     auto *trash = new QPushButton(symbolIcon(QStringLiteral("trash")), QStringLiteral("Move to Trash"), content);
     trash->setObjectName(QStringLiteral("trashButton"));
     connect(trash, &QPushButton::clicked, this, [this, path = item.path()] { m_store.moveToTrash({path}); });
-    column->addWidget(trash, 0, Qt::AlignLeft);
-    column->addStretch();
-    return content;
+    return trash;
 }
 
 QWidget *InspectorPanel::buildMany(const QList<FileItem> &items)

@@ -8,6 +8,7 @@
 class AppState;
 class InspectorLoader;
 class LibraryStore;
+class QLayout;
 class QScrollArea;
 class QStackedWidget;
 
@@ -38,7 +39,20 @@ private:
     void refresh();
     void showOne();
     void showMany();
+    // The one-file state, section by section from the top.
     QWidget *buildOne(const FileItem &item);
+    // The picture; a double click opens Quick Look, a right click the file's menu.
+    QWidget *makePreview(const FileItem &item, QWidget *content);
+    // The name and kind, and the link to a better name when the text can be read.
+    QLayout *makeHeader(const FileItem &item, bool readable, QWidget *content);
+    // "Looks like": the file's first labels as chips that search for them.
+    QLayout *makeLooksLike(const QStringList &labels, int innerWidth, QWidget *content);
+    // Open, show in the file manager, Quick Look.
+    QLayout *makeActions(const FileItem &item, QWidget *content);
+    // "Text inside": the loader's text, its progress or "No text found.", with Copy.
+    QLayout *makeTextInside(QWidget *content);
+    // "Move to Trash" for this file, below everything else.
+    QWidget *makeTrashButton(const FileItem &item, QWidget *content);
     QWidget *buildMany(const QList<FileItem> &items);
     void replaceContent(QScrollArea *area, QWidget *content);
 

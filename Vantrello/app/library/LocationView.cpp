@@ -94,7 +94,24 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
+    page->addLayout(makeHeader());
+    m_bannerSlot = new QVBoxLayout;
+    m_bannerSlot->setContentsMargins(20, 0, 20, 12);
+    page->addLayout(m_bannerSlot);
+    page->addWidget(makeFolderBox());
+    page->addWidget(dividerLine(this));
+    page->addWidget(makeFileArea(), 1);
 
+    connect(&store, &LibraryStore::lastScanChanged, this, &LocationView::reload);
+    connect(&store, &LibraryStore::problemsChanged, this, &LocationView::updateBanner);
+    updateHeader();
+    updateBanner();
+    updateFolderRow();
+    updateFileArea();
+}
+
+QLayout *LocationView::makeHeader()
+{
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 14, 20, 14);
     header->setSpacing(10);
@@ -129,12 +146,11 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
             openWithDesktop(m_path);
     });
     header->addWidget(open);
-    page->addLayout(header);
+    return header;
+}
 
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(20, 0, 20, 12);
-    page->addLayout(m_bannerSlot);
-
+QWidget *LocationView::makeFolderBox()
+{
     // The subfolders in rows that wrap; with every card open the rows
     // scroll within a part of the page, so the files keep their room.
     m_folderBox = new QWidget(this);
@@ -147,11 +163,11 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     m_folderRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_folderRow->viewport()->setAutoFillBackground(false);
     folderBoxLayout->addWidget(m_folderRow);
-    page->addWidget(m_folderBox);
+    return m_folderBox;
+}
 
-    auto *divider = dividerLine(this);
-    page->addWidget(divider);
-
+QWidget *LocationView::makeFileArea()
+{
     m_fileArea = new QStackedWidget(this);
     auto *progress = new QProgressBar(m_fileArea);
     progress->setRange(0, 0);
@@ -161,18 +177,11 @@ LocationView::LocationView(const QString &rootPath, LibraryStore &store, AppStat
     auto *progressLayout = new QVBoxLayout(progressBox);
     progressLayout->addWidget(progress, 0, Qt::AlignCenter);
     m_fileArea->addWidget(progressBox);
-    m_collection = new FileCollectionView(store, app, m_fileArea);
+    m_collection = new FileCollectionView(m_store, m_app, m_fileArea);
     m_fileArea->addWidget(m_collection);
     m_empty = new EmptyStateView(QString(), QStringLiteral("folder"), QString(), m_fileArea);
     m_fileArea->addWidget(m_empty);
-    page->addWidget(m_fileArea, 1);
-
-    connect(&store, &LibraryStore::lastScanChanged, this, &LocationView::reload);
-    connect(&store, &LibraryStore::problemsChanged, this, &LocationView::updateBanner);
-    updateHeader();
-    updateBanner();
-    updateFolderRow();
-    updateFileArea();
+    return m_fileArea;
 }
 
 void LocationView::resizeEvent(QResizeEvent *event)

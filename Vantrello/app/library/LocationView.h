@@ -13,6 +13,7 @@ class LibraryStore;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QPushButton;
 class FolderChipFlow;
 class QScrollArea;
@@ -79,6 +80,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The page's parts, top to bottom; the problem banner has a slot between
+    // the header and the folder row.
+    // Back, the breadcrumb over the counts line, "Include subfolders" and
+    // "Open in" the file manager.
+    QLayout *makeHeader();
+    // The row of subfolder cards, in a scroll area of its own.
+    QWidget *makeFolderBox();
+    // The files: a progress bar until the first listing, then the
+    // collection or, when there is nothing, the empty state.
+    QWidget *makeFileArea();
     void reload();
     void apply(const FolderListing &listing);
     void updateHeader();

@@ -38,14 +38,7 @@ QPixmap badge(const QString &name, Look look, qreal ratio)
 
 } // namespace
 
-SourceAvatar::SourceAvatar(const QString &name, Look look, QWidget *parent)
-    : QLabel(parent)
-{
-    setObjectName(QStringLiteral("sourceAvatar"));
-    setPixmap(badge(name, look, parent ? parent->devicePixelRatioF() : devicePixelRatioF()));
-}
-
-int SourceAvatar::hash(const QString &name)
+int avatarHash(const QString &name)
 {
     quint32 hash = 0;
     for (const char32_t scalar : name.toUcs4())
@@ -53,11 +46,18 @@ int SourceAvatar::hash(const QString &name)
     return int(hash);
 }
 
+SourceAvatar::SourceAvatar(const QString &name, Look look, QWidget *parent)
+    : QLabel(parent)
+{
+    setObjectName(QStringLiteral("sourceAvatar"));
+    setPixmap(badge(name, look, parent ? parent->devicePixelRatioF() : devicePixelRatioF()));
+}
+
 QColor SourceAvatar::color(const QString &name, Look look)
 {
     if (look == Look::minimal)
         return QColor(0x8E, 0x8E, 0x93);
-    return kPalette[size_t(hash(name) % 10)];
+    return kPalette[size_t(avatarHash(name) % 10)];
 }
 
 QString SourceAvatar::initial(const QString &name)

@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QString>
 
+// The colour hash of a source name: over its Unicode scalars, as stored (not
+// normalised), h = (h × 31 + scalar) mod 65,536, from 0; so 0 to 65,535. Pure.
+int avatarHash(const QString &name);
+
 // The round badge of a download source: the first character of its name,
 // white on a colour drawn from the name (gray in the minimal look). Object
 // name "sourceAvatar". Main thread.
@@ -15,10 +19,7 @@ class SourceAvatar : public QLabel
 public:
     SourceAvatar(const QString &name, Look look, QWidget *parent = nullptr);
 
-    // The colour hash of a name: over its Unicode scalars, h = (h × 31 +
-    // scalar) mod 65,536, from 0. Pure.
-    static int hash(const QString &name);
-    // Palette entry hash mod 10 in the playful look; gray in the minimal one.
+    // Palette entry avatarHash(name) mod 10 in the playful look; gray in the minimal one.
     static QColor color(const QString &name, Look look);
     // The first user-perceived character, upper-cased; empty for an empty name.
     static QString initial(const QString &name);

@@ -31,27 +31,50 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     setWindowTitle(QStringLiteral("Vantrello"));
     setMinimumSize(940, 600);
     resize(1240, 800);
+    addToolBar(Qt::TopToolBarArea, makeToolbar());
+    setCentralWidget(makeContent());
 
-    m_toolbar = new MainToolbar(app, this);
-    auto *searchField = new SearchField(m_toolbar);
-    m_searchField = searchField;
+    // Ctrl+F: the search field, from anywhere in the window.
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, &MainWindow::focusSearchField);
+    followSearchField();
+    followSheets();
+    connect(&app, &AppState::lookChanged, this, &MainWindow::updateLook);
+    // AppState::quickLookURL is presented by the preview window, which
+    // attaches itself here once it exists.
+    selectRenamedFiles();
+
+    m_searchField->setText(app.query());
+    updateInspector();
+    updateLook();
+    updateRenameSheet();
+    updateAlert();
+}
+
+QToolBar *MainWindow::makeToolbar()
+{
+    m_toolbar = new MainToolbar(m_app, this);
+    m_searchField = new SearchField(m_toolbar);
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setPlaceholderText(QStringLiteral("Try “pdfs from last week over 5 MB”"));
     m_searchField->setClearButtonEnabled(true);
     m_searchField->setMinimumWidth(260);
     m_searchField->setMaximumWidth(360);
     m_toolbar->addWidget(m_searchField);
-    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    return m_toolbar;
+}
 
+QWidget *MainWindow::makeContent()
+{
     auto *content = new QWidget(this);
     m_content = new QVBoxLayout(content);
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(0);
     m_splitter = new QSplitter(Qt::Horizontal, content);
     m_splitter->setChildrenCollapsible(false);
-    m_sidebar = new SidebarView(store, app, AutoSorter::shared(), m_splitter);
-    m_router = new DetailRouter(store, app, m_splitter);
-    m_inspector = new InspectorPanel(store, app, m_splitter);
+    m_sidebar = new SidebarView(m_store, m_app, AutoSorter::shared(), m_splitter);
+    m_router = new DetailRouter(m_store, m_app, m_splitter);
+    m_inspector = new InspectorPanel(m_store, m_app, m_splitter);
     m_inspector->setMinimumWidth(270);
     m_inspector->setMaximumWidth(440);
     m_splitter->addWidget(m_sidebar);
@@ -60,15 +83,14 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({235, 1240 - 235 - 310, 310});
     m_content->addWidget(m_splitter, 1);
-    setCentralWidget(content);
+    return content;
+}
 
-    // Ctrl+F: the search field, from anywhere in the window.
-    auto *find = new QShortcut(QKeySequence::Find, this);
-    connect(find, &QShortcut::activated, this, &MainWindow::focusSearchField);
-
+void MainWindow::followSearchField()
+{
     // Every keystroke is a new query at once.
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_app.setQuery(text); });
-    connect(searchField, &SearchField::resultsRequested, this, [this] {
+    connect(m_searchField, &SearchField::resultsRequested, this, [this] {
         // Into the results, on the first when none is selected.
         if (m_app.selection().isEmpty() && !m_app.visibleURLs.isEmpty()) {
             m_app.setSelection({m_app.visibleURLs.first()});
@@ -76,17 +98,21 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
         }
         m_app.setGridFocusToken(m_app.gridFocusToken() + 1);
     });
-    connect(&app, &AppState::queryChanged, this, [this] {
+    connect(&m_app, &AppState::queryChanged, this, [this] {
         if (m_searchField->text() != m_app.query())
             m_searchField->setText(m_app.query());
     });
-    connect(&app, &AppState::sidebarChanged, this, [this] {
+    connect(&m_app, &AppState::sidebarChanged, this, [this] {
         m_app.setSelection({});
         if (!m_app.query().isEmpty())
             m_app.setQuery(QString());
     });
-    connect(&app, &AppState::showInspectorChanged, this, &MainWindow::updateInspector);
-    connect(&app, &AppState::renameItemsChanged, this, &MainWindow::updateRenameSheet);
+    connect(&m_app, &AppState::showInspectorChanged, this, &MainWindow::updateInspector);
+}
+
+void MainWindow::followSheets()
+{
+    connect(&m_app, &AppState::renameItemsChanged, this, &MainWindow::updateRenameSheet);
     connect(&m_renameSheet, &SheetSlot::closed, this, [this] {
         // However the sheet went, the request it showed is over; one made
         // while it was open shows now.
@@ -101,24 +127,17 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
         if (shown)
             m_store.setLastError(QString());
     });
-    connect(&app, &AppState::lookChanged, this, &MainWindow::updateLook);
-    connect(&store, &LibraryStore::lastErrorChanged, this, &MainWindow::updateAlert);
-    // AppState::quickLookURL is presented by the preview window, which
-    // attaches itself here once it exists.
+    connect(&m_store, &LibraryStore::lastErrorChanged, this, &MainWindow::updateAlert);
+}
 
-    // Renamed files become the selection of this window.
+void MainWindow::selectRenamedFiles()
+{
     FileMoveHooks renameHooks = programFileMoveHooks();
     renameHooks.select = [window = QPointer<MainWindow>(this)](const QStringList &paths) {
         if (window)
             window->m_app.setSelection(QSet<QString>(paths.begin(), paths.end()));
     };
     Renamer::shared().setHooks(renameHooks);
-
-    m_searchField->setText(app.query());
-    updateInspector();
-    updateLook();
-    updateRenameSheet();
-    updateAlert();
 }
 
 MainWindow::~MainWindow()
@@ -127,6 +146,11 @@ MainWindow::~MainWindow()
     disconnect(&m_app, nullptr, this, nullptr);
     if (m_renameSheet.sheet() && m_app.renameItems() == m_renameShown)
         m_app.setRenameItems(std::nullopt);
+}
+
+QLineEdit *MainWindow::searchField() const
+{
+    return m_searchField;
 }
 
 void MainWindow::focusSearchField()

@@ -13,7 +13,9 @@ class LibraryStore;
 class MainToolbar;
 class QLineEdit;
 class QSplitter;
+class QToolBar;
 class QVBoxLayout;
+class SearchField;
 class SidebarView;
 class UndoHistory;
 class UndoNotice;
@@ -53,7 +55,7 @@ public:
     SidebarView *sidebar() const { return m_sidebar; }
     DetailRouter *router() const { return m_router; }
     MainToolbar *toolbar() const { return m_toolbar; }
-    QLineEdit *searchField() const { return m_searchField; }
+    QLineEdit *searchField() const;
     QWidget *inspector() const { return m_inspector; }
     // The open rename sheet and alert; null while not presented.
     QDialog *renameSheet() const { return m_renameSheet.sheet(); }
@@ -64,6 +66,17 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The toolbar with the search field.
+    QToolBar *makeToolbar();
+    // Sidebar | detail | inspector in a split view, under the undo notice's row.
+    QWidget *makeContent();
+    // The query follows the field and the field the query; Return goes into
+    // the results; a new destination starts without selection or query.
+    void followSearchField();
+    // The rename sheet and the error alert follow their requests.
+    void followSheets();
+    // Renamed files become the selection of this window.
+    void selectRenamedFiles();
     void installOpenAction();
     void updateInspector();
     void updateRenameSheet();
@@ -73,7 +86,7 @@ private:
     LibraryStore &m_store;
     AppState &m_app;
     MainToolbar *m_toolbar = nullptr;
-    QLineEdit *m_searchField = nullptr;
+    SearchField *m_searchField = nullptr;
     QSplitter *m_splitter = nullptr;
     QVBoxLayout *m_content = nullptr;
     UndoNotice *m_undoNotice = nullptr;

@@ -44,4 +44,23 @@ TEST(ColumnFit, DatesKeepTheirWidthWhileOtherColumnsHaveRoom)
     }
 }
 
+// Two filling columns (one with text it would like whole) beside a column
+// that may shrink a little: the spare is shared, the odd points going to
+// the later one; a shortfall comes from the filling column's own text first.
+TEST(ColumnFit, FillingColumnsShareTheSpareAndGiveFirst)
+{
+    const QList<ColumnNeed> columns{{150, 100, true, false}, {0, 60, true, false}, {50, 40, false, false}};
+    const QList<std::pair<int, QList<int>>> cases{
+        {271, {155, 66, 50}},
+        {260, {150, 60, 50}},
+        {230, {120, 60, 50}},
+        // The filling column down to its minimum, the other to its own.
+        {200, {100, 60, 40}},
+        // Nothing may go: the minimums stand.
+        {195, {100, 60, 40}},
+    };
+    for (const auto &[available, widths] : cases)
+        EXPECT_EQ(fitColumns(columns, available), widths) << available;
+}
+
 } // namespace

@@ -25,15 +25,15 @@ TEST(SourceAvatar, HashColourAndInitial)
         {QStringLiteral("Mail"), 31191, QColor(0xFF, 0x2D, 0x55), QStringLiteral("M")}, // pink
         {QString::fromUcs4(U"\U0001F600"), 62976, QColor(0xFF, 0x3B, 0x30), QString::fromUcs4(U"\U0001F600")},
         {QString(), 0, QColor(0x00, 0x7A, 0xFF), QString()},                            // blue, no letter
-        {QStringLiteral("gmail.com"), SourceAvatar::hash(QStringLiteral("gmail.com")), QColor(),
+        {QStringLiteral("gmail.com"), avatarHash(QStringLiteral("gmail.com")), QColor(),
          QStringLiteral("G")},
-        {QStringLiteral("9gag"), SourceAvatar::hash(QStringLiteral("9gag")), QColor(), QStringLiteral("9")},
-        {QStringLiteral("e\u0301clair"), SourceAvatar::hash(QStringLiteral("e\u0301clair")), QColor(),
+        {QStringLiteral("9gag"), avatarHash(QStringLiteral("9gag")), QColor(), QStringLiteral("9")},
+        {QStringLiteral("e\u0301clair"), avatarHash(QStringLiteral("e\u0301clair")), QColor(),
          QStringLiteral("E\u0301")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        EXPECT_EQ(SourceAvatar::hash(c.name), c.hash);
+        EXPECT_EQ(avatarHash(c.name), c.hash);
         if (c.colour.isValid()) {
             EXPECT_EQ(SourceAvatar::color(c.name, Look::playful), c.colour);
         }
@@ -41,7 +41,7 @@ TEST(SourceAvatar, HashColourAndInitial)
         EXPECT_EQ(SourceAvatar::initial(c.name), c.initial);
     }
     // Not normalised: precomposed and combined letters differ.
-    EXPECT_NE(SourceAvatar::hash(QStringLiteral("\u00e9")), SourceAvatar::hash(QStringLiteral("e\u0301")));
+    EXPECT_NE(avatarHash(QStringLiteral("\u00e9")), avatarHash(QStringLiteral("e\u0301")));
 }
 
 class SourcesViewTest : public ViewsFixture
