@@ -18,7 +18,7 @@
 //   bench_doors [record count, default 200000]
 #include "EventLoopMeter.h"
 #include "ProcessFigures.h"
-#include "SyntheticHome.h"
+#include "WindowBench.h"
 #include "support/PrivateBus.h"
 #include "support/RawConnect.h"
 
@@ -154,12 +154,9 @@ void findFiles(const QString &address, const QString &label, const QString &quer
 
 int main(int argc, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The settings, shelf and data go to a temporary home, never the user's.
     QTemporaryDir home;
-    useHomeFolder(home.path());
+    prepareWindowBench(home.path());
     QApplication application(argc, argv);
     const int count = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 200'000;
 

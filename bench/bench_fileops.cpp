@@ -40,7 +40,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -74,23 +73,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
-}
-
-// Runs the event loop as the program does, asleep while nothing happens
-// (runUntil() polls it without a pause), until `done` holds; looked at
-// every 10 ms.
-void runLoopUntil(const std::function<bool()> &done)
-{
-    if (done())
-        return;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(10);
-    loop.exec();
 }
 
 // Beside the stall meter's timer: the most processor time the main thread
@@ -164,7 +146,7 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
     clock.start();
     bool done = false;
     start([&] { done = true; });
-    runLoopUntil([&] { return done; });
+    runUntil([&] { return done; });
     const double doneMs = double(clock.nsecsElapsed()) / 1e6;
     std::printf("%s: done %.0f ms (goal < %.1f s); longest main-thread gap %lld ms (goal < 50; its own work at most "
                 "%.0f ms); peak RSS growth %.1f MB (goal < 100)\n",
@@ -182,7 +164,7 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
         return scanClock.scans > scansBefore && scanClock.sinceLast.elapsed() > kQuietMs && settled(store)
             && quiet();
     };
-    runLoopUntil([&] { return over() || limit.elapsed() > 120'000; });
+    runUntil([&] { return over() || limit.elapsed() > 120'000; });
     std::printf("  settled (library, texts, watcher, rescans)%s %.0f ms later (%d scans); longest gap %lld ms (its "
                 "own work at most %.0f ms); peak RSS growth %.1f MB\n",
                 over() ? "" : " NOT", double(clock.nsecsElapsed()) / 1e6 - doneMs - double(kQuietMs),
@@ -262,7 +244,7 @@ int main(int argc, char **argv)
     {
         StallMeter stalls;
         application.start();
-        runLoopUntil([&] { return scanClock.scans > 0 && settled(store) && !store.textIndex().isChoosingWork(); });
+        runUntil([&] { return scanClock.scans > 0 && settled(store) && !store.textIndex().isChoosingWork(); });
         std::printf("launch: %lld records, %lld texts read, in %.1f s; longest main-thread gap %lld ms\n",
                     qlonglong(store.snapshot().items().size()), qlonglong(store.textIndex().texts().size()),
                     double(clock.elapsed()) / 1000.0, qlonglong(stalls.longest()));
@@ -274,7 +256,7 @@ int main(int argc, char **argv)
         BusyMeter busy;
         clock.restart();
         state.setSidebar(SidebarItem::of(SidebarItem::Kind::autoSort));
-        runLoopUntil([&] {
+        runUntil([&] {
             const AutoSortView *page = autoSortPage();
             return page && page->isUpToDate() && !page->plan().isEmpty();
         });

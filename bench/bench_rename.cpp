@@ -16,7 +16,7 @@
 //   bench_rename            (offscreen unless QT_QPA_PLATFORM is set: under
 //                            an X server, QT_QPA_PLATFORM=xcb)
 #include "EventLoopMeter.h"
-#include "SyntheticHome.h"
+#include "WindowBench.h"
 
 #include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/library/SelectionBar.h"
@@ -154,11 +154,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    useHomeFolder(home.path());
+    prepareWindowBench(home.path());
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
 

@@ -19,8 +19,9 @@
 // 50 ms), and how long the results took.
 //
 //   bench_typing [records] [texts] [queries]
+#include "EventLoopMeter.h"
 #include "SearchCorpus.h"
-#include "SyntheticHome.h"
+#include "WindowBench.h"
 
 #include "Vantrello/app/search/QuickSearchView.h"
 #include "Vantrello/app/search/SearchResultsView.h"
@@ -169,13 +170,6 @@ void measurePaste(const char *what, qsizetype bytes, const QLineEdit *field, con
     QApplication::processEvents();
 }
 
-void runEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // One keystroke into a line edit, as the keyboard delivers it.
 void typeInto(QWidget *field, QChar letter)
 {
@@ -235,7 +229,7 @@ public:
         for (const QString &query : queries) {
             for (qsizetype i = 1; i < query.size(); ++i) {
                 type(query.left(i));
-                runEventsFor(gap);
+                settle(gap);
             }
             QEventLoop wait;
             QTimer limit;
@@ -273,9 +267,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     // Thumbnails and settings stay inside the temporary folder.
-    useHomeFolder(home.path());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareWindowBench(home.path());
     QApplication application(argc, argv);
     const QStringList args = application.arguments();
     const int records = args.size() > 1 ? args[1].toInt() : 200'000;
@@ -315,7 +307,7 @@ int main(int argc, char **argv)
         loop.exec();
     }
     // The smart collections are classified after a scan; let that pass.
-    runEventsFor(200);
+    settle(200);
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     std::printf("library: %lld records, %lld texts, %lld labelled images; ready in %lld ms\n",
