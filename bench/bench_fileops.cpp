@@ -42,6 +42,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -258,8 +259,12 @@ AutoSortView &showAutoSortPage(AppState &state)
     QElapsedTimer clock;
     clock.start();
     state.setSidebar(SidebarItem::of(SidebarItem::Kind::autoSort));
+    // Looked for once it is there: a search of the window's widgets after
+    // every turn of the loop would weigh on what is measured.
+    QPointer<AutoSortView> page;
     runUntil([&] {
-        const AutoSortView *page = autoSortPage();
+        if (!page)
+            page = autoSortPage();
         return page && page->isUpToDate() && !page->plan().isEmpty();
     });
     std::printf("auto-sort page shown with its plan of %lld moves: %.0f ms; longest main-thread gap %lld ms (its "
