@@ -94,6 +94,72 @@ QList<FileItem> makeLibrary(const QStringList &roots, int count)
     return items;
 }
 
+// Duplicates: the search's result arrives and the page shows it; then the
+// list scrolled step by step, and a jump to its end.
+void measureDuplicatesPage(DuplicatesView &duplicates, LibraryStore &store, const QList<DuplicateGroup> &groups)
+{
+    duplicates.resize(1100, 800);
+    duplicates.show();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    store.dupes().applyFileResult(groups);
+    duplicates.repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::printf("duplicates: %d groups shown (result applied, rows made, first paint): %.1f ms\n",
+                int(groups.size()), ms(timer));
+
+    QScrollBar *bar = duplicates.groupList()->verticalScrollBar();
+    const int steps = 200;
+    double worst = 0;
+    double total = 0;
+    for (int step = 1; step <= steps; ++step) {
+        timer.restart();
+        bar->setValue(std::min(bar->maximum(), step * 60));
+        duplicates.groupList()->viewport()->repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const double took = ms(timer);
+        worst = std::max(worst, took);
+        total += took;
+    }
+    std::printf("duplicates scroll step (60 px, repaint): mean %.2f ms, worst %.2f ms (%d steps)\n", total / steps,
+                worst, steps);
+    timer.restart();
+    bar->setValue(bar->maximum());
+    duplicates.groupList()->viewport()->repaint();
+    std::printf("duplicates jump to the last group: %.2f ms\n", ms(timer));
+    duplicates.hide();
+}
+
+// Storage: a 400-day history (small samples) beside the library, loaded
+// for each period on one thread; then the page's change of period.
+void measureStoragePage(LibraryStore &store, AppState &app, const QList<FileItem> &library, const QStringList &roots)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<FileItem> sampleItems = library.mid(0, 2000);
+    for (int day = 400; day >= 1; --day)
+        recordSample(sampleItems, roots, now.addDays(-day));
+    QElapsedTimer timer;
+    for (int days : {7, 30, 90}) {
+        timer.restart();
+        const StorageFigures figures = loadStorageFigures(library, roots, days, now);
+        std::printf("storage load, %d days, one thread (%d records, %lld history points): %.1f ms\n", days,
+                    int(library.size()), qlonglong(figures.history.size()), ms(timer));
+    }
+
+    StorageView storage(store, app);
+    storage.resize(1000, 1300);
+    storage.show();
+    waitForSignal(&storage, &StorageView::loaded);
+    QPushButton *sevenDays = storage.findChild<SegmentedPicker *>()->segment(0);
+    timer.restart();
+    sevenDays->click();
+    const double mainThread = ms(timer);
+    waitForSignal(&storage, &StorageView::loaded);
+    std::printf("storage period change: %.1f ms until shown, of which %.2f ms on the main thread before the load\n",
+                ms(timer), mainThread);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,63 +188,9 @@ int main(int argc, char **argv)
     store.refresh();
     waitForSignal(&store, &LibraryStore::scanFinished);
 
-    // Duplicates: the search's result arrives and the page shows it.
     const QList<DuplicateGroup> groups = makeGroups(home.path(), groupCount);
     DuplicatesView duplicates(store, app);
-    duplicates.resize(1100, 800);
-    duplicates.show();
-    QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    store.dupes().applyFileResult(groups);
-    duplicates.repaint();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    std::printf("duplicates: %d groups shown (result applied, rows made, first paint): %.1f ms\n", groupCount,
-                ms(timer));
-
-    QScrollBar *bar = duplicates.groupList()->verticalScrollBar();
-    const int steps = 200;
-    double worst = 0;
-    double total = 0;
-    for (int step = 1; step <= steps; ++step) {
-        timer.restart();
-        bar->setValue(std::min(bar->maximum(), step * 60));
-        duplicates.groupList()->viewport()->repaint();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        const double took = ms(timer);
-        worst = std::max(worst, took);
-        total += took;
-    }
-    std::printf("duplicates scroll step (60 px, repaint): mean %.2f ms, worst %.2f ms (%d steps)\n", total / steps,
-                worst, steps);
-    timer.restart();
-    bar->setValue(bar->maximum());
-    duplicates.groupList()->viewport()->repaint();
-    std::printf("duplicates jump to the last group: %.2f ms\n", ms(timer));
-    duplicates.hide();
-
-    // Storage: a 400-day history (small samples) beside the library.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QList<FileItem> sampleItems = library.mid(0, 2000);
-    for (int day = 400; day >= 1; --day)
-        recordSample(sampleItems, roots, now.addDays(-day));
-    for (int days : {7, 30, 90}) {
-        timer.restart();
-        const StorageFigures figures = loadStorageFigures(library, roots, days, now);
-        std::printf("storage load, %d days, one thread (%d records, %lld history points): %.1f ms\n", days,
-                    recordCount, qlonglong(figures.history.size()), ms(timer));
-    }
-
-    StorageView storage(store, app);
-    storage.resize(1000, 1300);
-    storage.show();
-    waitForSignal(&storage, &StorageView::loaded);
-    QPushButton *sevenDays = storage.findChild<SegmentedPicker *>()->segment(0);
-    timer.restart();
-    sevenDays->click();
-    const double mainThread = ms(timer);
-    waitForSignal(&storage, &StorageView::loaded);
-    std::printf("storage period change: %.1f ms until shown, of which %.2f ms on the main thread before the load\n",
-                ms(timer), mainThread);
+    measureDuplicatesPage(duplicates, store, groups);
+    measureStoragePage(store, app, library, roots);
     return 0;
 }

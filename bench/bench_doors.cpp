@@ -18,7 +18,7 @@
 //   bench_doors [record count, default 200000]
 #include "EventLoopMeter.h"
 #include "ProcessFigures.h"
-#include "SyntheticHome.h"
+#include "WindowBench.h"
 #include "support/PrivateBus.h"
 #include "support/RawConnect.h"
 
@@ -150,16 +150,139 @@ void findFiles(const QString &address, const QString &label, const QString &quer
                 qlonglong((statusKilobytes("VmHWM") - rssBefore) / 1024), qPrintable(call.result().reply));
 }
 
+// For comparison, the first 1,000 links handled in one go, as every link of
+// a message was before, with each action's cost per link; then the longest
+// links the router takes: 64 KB, with as many paths as it keeps, once each
+// with a fresh set of paths.
+void linksOneByOne(const QStringList &links, const DeepLinkTargets &targets, const QString &home)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QMap<QString, QPair<qint64, qint64>> byHost; // host -> (total ns, longest ns)
+    for (const QString &link : links.mid(0, 1000)) {
+        QElapsedTimer one;
+        one.start();
+        handleDeepLink(link, targets);
+        const qint64 ns = one.nsecsElapsed();
+        QPair<qint64, qint64> &host = byHost[link.section(u'/', 2, 2).section(u'?', 0, 0)];
+        host.first += ns;
+        host.second = std::max(host.second, ns);
+    }
+    const qint64 oneGo = clock.elapsed();
+    settle(1000);
+    const auto longest = [&](const QString &host, const QString &item) {
+        QString link = QStringLiteral("vantrello://") + host + u'?';
+        for (int i = 0; link.size() + item.size() + 8 < kMaxDeepLinkLength; ++i)
+            link += item.arg(i) + u'&';
+        link.chop(1);
+        QElapsedTimer one;
+        one.start();
+        handleDeepLink(link, targets);
+        const qint64 ns = one.nsecsElapsed();
+        settle(300);
+        std::printf("  %-10s a 64 KB link: %.2f ms\n", qPrintable(host), double(ns) / 1e6);
+    };
+    longest(QStringLiteral("search"), QStringLiteral("q=pdfs%20from%20last%20week%20%1"));
+    longest(QStringLiteral("reveal"), QStringLiteral("path=") + home + QStringLiteral("/Documents/folder%20%1/file%20%1.pdf"));
+    longest(QStringLiteral("shelf"), QStringLiteral("path=/s/long/%1"));
+    longest(QStringLiteral("shelf"), QStringLiteral("path=/s/longer/%1"));
+    longest(QStringLiteral("copytext"), QStringLiteral("path=/c/long/%1"));
+    for (auto host = byHost.cbegin(); host != byHost.cend(); ++host)
+        std::printf("  %-10s %.2f ms a link on average, longest %.2f ms\n", qPrintable(host.key()),
+                    double(host->first) / 1e6 / (1000 / 6), double(host->second) / 1e6);
+    std::printf("before: 1,000 links in one go         %6lld ms without the event loop (%.2f ms a link, "
+                "30,000: ~%.1f s)\n",
+                qlonglong(oneGo), double(oneGo) / 1000, double(oneGo) * 30 / 1000);
+    settle(1000);
+}
+
+// The 30,000 links in one message to the single-instance socket, sent from
+// another thread as a later launch sends it, until the last link kept is
+// handled.
+void linksInOneMessage(const QString &socketPath, const QStringList &links, Application &shell)
+{
+    SingleInstance running(socketPath);
+    running.becomePrimary();
+    QObject::connect(&running, &SingleInstance::argumentsReceived, &shell, &Application::handleArguments);
+    StallMeter meter;
+    QElapsedTimer clock;
+    clock.start();
+    QFuture<bool> sent =
+        QtConcurrent::run([socketPath, links] { return SingleInstance(socketPath).sendToPrimary(links); });
+    runUntil([&] { return sent.isFinished() && running.droppedLinks() > 0 && shell.links().pending() == 0; });
+    std::printf("now: 30,000 links in one message      %6lld ms until handled, longest gap %lld ms; "
+                "%lld links dropped, %lld handed on\n",
+                qlonglong(clock.elapsed()), qlonglong(meter.longest()), qlonglong(running.droppedLinks()),
+                qlonglong(links.size() - running.droppedLinks()));
+    settle(1000);
+}
+
+// The heaviest message: a hundred shelf links of 600 new paths each (as many
+// as fit in one message), so the shelf grows by 60,000 files.
+void shelfLinksInOneMessage(const QString &socketPath, Application &shell)
+{
+    QStringList shelfLinks;
+    for (int l = 0; l < SingleInstance::maxLinksPerMessage; ++l) {
+        QString link = QStringLiteral("vantrello://shelf?");
+        for (int p = 0; p < 600; ++p)
+            link += QStringLiteral("path=/f/%1/%2&").arg(l).arg(p);
+        link.chop(1);
+        shelfLinks.append(link);
+    }
+    SingleInstance running(socketPath);
+    running.becomePrimary();
+    QObject::connect(&running, &SingleInstance::argumentsReceived, &shell, &Application::handleArguments);
+    bool received = false;
+    QObject::connect(&running, &SingleInstance::argumentsReceived, &running, [&] { received = true; });
+    StallMeter meter;
+    QElapsedTimer clock;
+    clock.start();
+    QFuture<bool> sent = QtConcurrent::run(
+        [socketPath, shelfLinks] { return SingleInstance(socketPath).sendToPrimary(shelfLinks); });
+    runUntil([&] { return sent.isFinished() && (!sent.result() || (received && shell.links().pending() == 0)); });
+    std::printf("now: 100 shelf links of 600 paths     %6lld ms until handled, longest gap %lld ms; shelf holds %lld\n",
+                qlonglong(clock.elapsed()), qlonglong(meter.longest()),
+                qlonglong(ShelfStore::shared().urls().size()));
+    settle(1000);
+}
+
+// FindFiles on a private session bus, from the ordinary query to ones far
+// over the limit.
+void measureIntents(LibraryStore &store, AppState &app)
+{
+    PrivateBus bus({QStringLiteral("bench-server")});
+    if (bus.address().isEmpty()) {
+        std::printf("no dbus-daemon: intents not measured\n");
+        return;
+    }
+    Intents::Services intentServices;
+    intentServices.items = [&store] { return store.snapshot().items(); };
+    intentServices.recentDownloads = [&store] { return store.snapshot().recentDownloads(); };
+    intentServices.texts = [&store] { return store.textIndex().texts(); };
+    intentServices.labels = [&store] { return store.textIndex().labels(); };
+    AskModel model([&store] { return AskModel::Library{store.snapshot().items(), {}, {}}; });
+    Intents intents(std::move(intentServices), model);
+    QObject owner;
+    IntentsAdaptor::publish(intents, app, QDBusConnection::connectToBus(bus.address(), QStringLiteral("bench-server")),
+                            &owner);
+    QString atLimit;
+    while (atLimit.size() < Intents::maxTextBytes)
+        atLimit += QStringLiteral("pdfs from last week over 5 mb in my documents folder ");
+    atLimit.truncate(Intents::maxTextBytes);
+    findFiles(bus.address(), QStringLiteral("\"pdfs\""), QStringLiteral("pdfs"));
+    findFiles(bus.address(), QStringLiteral("\"images\""), QStringLiteral("images"));
+    findFiles(bus.address(), QStringLiteral("64 KB"), atLimit);
+    findFiles(bus.address(), QStringLiteral("10 MB"), QString(10'000'000, QLatin1Char('x')));
+    findFiles(bus.address(), QStringLiteral("60 MB"), QString(60'000'000, QLatin1Char('x')));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The settings, shelf and data go to a temporary home, never the user's.
     QTemporaryDir home;
-    useHomeFolder(home.path());
+    prepareWindowBench(home.path());
     QApplication application(argc, argv);
     const int count = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 200'000;
 
@@ -181,96 +304,10 @@ int main(int argc, char **argv)
 
     // 1. Links.
     const QStringList links = floodLinks(30'000);
-    {
-        const DeepLinkTargets targets = programDeepLinkTargets(app, store);
-        QElapsedTimer clock;
-        clock.start();
-        // What each action costs the main thread, link by link.
-        QMap<QString, QPair<qint64, qint64>> byHost; // host -> (total ns, longest ns)
-        for (const QString &link : links.mid(0, 1000)) {
-            QElapsedTimer one;
-            one.start();
-            handleDeepLink(link, targets);
-            const qint64 ns = one.nsecsElapsed();
-            QPair<qint64, qint64> &host = byHost[link.section(u'/', 2, 2).section(u'?', 0, 0)];
-            host.first += ns;
-            host.second = std::max(host.second, ns);
-        }
-        const qint64 oneGo = clock.elapsed();
-        settle(1000);
-        // The longest links the router takes: 64 KB, with as many paths as
-        // it keeps, once each with a fresh set of paths.
-        const auto longest = [&](const QString &host, const QString &item) {
-            QString link = QStringLiteral("vantrello://") + host + u'?';
-            for (int i = 0; link.size() + item.size() + 8 < kMaxDeepLinkLength; ++i)
-                link += item.arg(i) + u'&';
-            link.chop(1);
-            QElapsedTimer one;
-            one.start();
-            handleDeepLink(link, targets);
-            const qint64 ns = one.nsecsElapsed();
-            settle(300);
-            std::printf("  %-10s a 64 KB link: %.2f ms\n", qPrintable(host), double(ns) / 1e6);
-        };
-        longest(QStringLiteral("search"), QStringLiteral("q=pdfs%20from%20last%20week%20%1"));
-        longest(QStringLiteral("reveal"), QStringLiteral("path=") + home.path() + QStringLiteral("/Documents/folder%20%1/file%20%1.pdf"));
-        longest(QStringLiteral("shelf"), QStringLiteral("path=/s/long/%1"));
-        longest(QStringLiteral("shelf"), QStringLiteral("path=/s/longer/%1"));
-        longest(QStringLiteral("copytext"), QStringLiteral("path=/c/long/%1"));
-        for (auto host = byHost.cbegin(); host != byHost.cend(); ++host)
-            std::printf("  %-10s %.2f ms a link on average, longest %.2f ms\n", qPrintable(host.key()),
-                        double(host->first) / 1e6 / (1000 / 6), double(host->second) / 1e6);
-        std::printf("before: 1,000 links in one go         %6lld ms without the event loop (%.2f ms a link, "
-                    "30,000: ~%.1f s)\n",
-                    qlonglong(oneGo), double(oneGo) / 1000, double(oneGo) * 30 / 1000);
-        settle(1000);
-    }
+    linksOneByOne(links, programDeepLinkTargets(app, store), home.path());
     const QString socketPath = home.path() + QStringLiteral("/vantrello.socket");
-    {
-        SingleInstance running(socketPath);
-        running.becomePrimary();
-        QObject::connect(&running, &SingleInstance::argumentsReceived, &shell, &Application::handleArguments);
-        StallMeter meter;
-        QElapsedTimer clock;
-        clock.start();
-        QFuture<bool> sent =
-            QtConcurrent::run([socketPath, links] { return SingleInstance(socketPath).sendToPrimary(links); });
-        runUntil([&] { return sent.isFinished() && running.droppedLinks() > 0 && shell.links().pending() == 0; });
-        std::printf("now: 30,000 links in one message      %6lld ms until handled, longest gap %lld ms; "
-                    "%lld links dropped, %lld handed on\n",
-                    qlonglong(clock.elapsed()), qlonglong(meter.longest()), qlonglong(running.droppedLinks()),
-                    qlonglong(links.size() - running.droppedLinks()));
-        settle(1000);
-    }
-
-    {
-        // The heaviest message: a hundred shelf links of 600 new paths each
-        // (as many as fit in one message), so the shelf grows by 60,000
-        // files.
-        QStringList shelfLinks;
-        for (int l = 0; l < SingleInstance::maxLinksPerMessage; ++l) {
-            QString link = QStringLiteral("vantrello://shelf?");
-            for (int p = 0; p < 600; ++p)
-                link += QStringLiteral("path=/f/%1/%2&").arg(l).arg(p);
-            link.chop(1);
-            shelfLinks.append(link);
-        }
-        SingleInstance running(socketPath);
-        running.becomePrimary();
-        QObject::connect(&running, &SingleInstance::argumentsReceived, &shell, &Application::handleArguments);
-        bool received = false;
-        QObject::connect(&running, &SingleInstance::argumentsReceived, &running, [&] { received = true; });
-        StallMeter meter;
-        QElapsedTimer clock;
-        clock.start();
-        QFuture<bool> sent = QtConcurrent::run(
-            [socketPath, shelfLinks] { return SingleInstance(socketPath).sendToPrimary(shelfLinks); });
-        runUntil([&] { return sent.isFinished() && (!sent.result() || (received && shell.links().pending() == 0)); });
-        std::printf("now: 100 shelf links of 600 paths     %6lld ms until handled, longest gap %lld ms; shelf holds %lld\n",
-                    qlonglong(clock.elapsed()), qlonglong(meter.longest()),
-                    qlonglong(ShelfStore::shared().urls().size()));
-        settle(1000);
-    }
+    linksInOneMessage(socketPath, links, shell);
+    shelfLinksInOneMessage(socketPath, shell);
 
     // 2. Idle connections.
     std::printf("\n");
@@ -282,29 +319,6 @@ int main(int argc, char **argv)
 
     // 3. Intents.
     std::printf("\n");
-    PrivateBus bus({QStringLiteral("bench-server")});
-    if (bus.address().isEmpty()) {
-        std::printf("no dbus-daemon: intents not measured\n");
-        return 0;
-    }
-    Intents::Services intentServices;
-    intentServices.items = [&store] { return store.snapshot().items(); };
-    intentServices.recentDownloads = [&store] { return store.snapshot().recentDownloads(); };
-    intentServices.texts = [&store] { return store.textIndex().texts(); };
-    intentServices.labels = [&store] { return store.textIndex().labels(); };
-    AskModel model([&store] { return AskModel::Library{store.snapshot().items(), {}, {}}; });
-    Intents intents(std::move(intentServices), model);
-    QObject owner;
-    IntentsAdaptor::publish(intents, app, QDBusConnection::connectToBus(bus.address(), QStringLiteral("bench-server")),
-                            &owner);
-    QString atLimit;
-    while (atLimit.size() < Intents::maxTextBytes)
-        atLimit += QStringLiteral("pdfs from last week over 5 mb in my documents folder ");
-    atLimit.truncate(Intents::maxTextBytes);
-    findFiles(bus.address(), QStringLiteral("\"pdfs\""), QStringLiteral("pdfs"));
-    findFiles(bus.address(), QStringLiteral("\"images\""), QStringLiteral("images"));
-    findFiles(bus.address(), QStringLiteral("64 KB"), atLimit);
-    findFiles(bus.address(), QStringLiteral("10 MB"), QString(10'000'000, QLatin1Char('x')));
-    findFiles(bus.address(), QStringLiteral("60 MB"), QString(60'000'000, QLatin1Char('x')));
+    measureIntents(store, app);
     return 0;
 }

@@ -40,9 +40,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -74,23 +74,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
-}
-
-// Runs the event loop as the program does, asleep while nothing happens
-// (runUntil() polls it without a pause), until `done` holds; looked at
-// every 10 ms.
-void runLoopUntil(const std::function<bool()> &done)
-{
-    if (done())
-        return;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(10);
-    loop.exec();
 }
 
 // Beside the stall meter's timer: the most processor time the main thread
@@ -164,7 +147,7 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
     clock.start();
     bool done = false;
     start([&] { done = true; });
-    runLoopUntil([&] { return done; });
+    runUntil([&] { return done; });
     const double doneMs = double(clock.nsecsElapsed()) / 1e6;
     std::printf("%s: done %.0f ms (goal < %.1f s); longest main-thread gap %lld ms (goal < 50; its own work at most "
                 "%.0f ms); peak RSS growth %.1f MB (goal < 100)\n",
@@ -182,7 +165,7 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
         return scanClock.scans > scansBefore && scanClock.sinceLast.elapsed() > kQuietMs && settled(store)
             && quiet();
     };
-    runLoopUntil([&] { return over() || limit.elapsed() > 120'000; });
+    runUntil([&] { return over() || limit.elapsed() > 120'000; });
     std::printf("  settled (library, texts, watcher, rescans)%s %.0f ms later (%d scans); longest gap %lld ms (its "
                 "own work at most %.0f ms); peak RSS growth %.1f MB\n",
                 over() ? "" : " NOT", double(clock.nsecsElapsed()) / 1e6 - doneMs - double(kQuietMs),
@@ -209,25 +192,23 @@ AutoSortView *autoSortPage()
     return nullptr;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+QString batchPhotoPath(const QString &documents, int i)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const QStringList parts =
-        QString::fromLocal8Bit(argc > 1 ? argv[1] : "sort,rename,plan").split(QLatin1Char(','));
-    QTemporaryDir home;
-    useHomeFolder(home.path());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vantrello"));
-    const QString downloads = home.path() + QStringLiteral("/Downloads");
-    const QString documents = home.path() + QStringLiteral("/Documents");
+    return documents + QStringLiteral("/Batch/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+QString oneNameNotePath(const QString &documents, int i)
+{
+    return documents + QStringLiteral("/One/note %1.txt").arg(i);
+}
+
+// The files of the home: the downloads to sort (a few with text to read),
+// the photos of the batch rename and the notes renamed to one name.
+void writeHome(const QString &downloads, const QString &documents)
+{
     QDir().mkpath(downloads);
     QDir().mkpath(documents + QStringLiteral("/Batch"));
     QDir().mkpath(documents + QStringLiteral("/One"));
-
     static const char *const extensions[] = {"pdf", "png", "dmg", "mp4", "mp3", "xlsx", "txt", "zip", "docx", "csv"};
     int texts = 0;
     for (int i = 0; i < kDownloads; ++i) {
@@ -241,144 +222,196 @@ int main(int argc, char **argv)
                   bytes);
     }
     for (int i = 0; i < kBatch; ++i)
-        writeFile(documents + QStringLiteral("/Batch/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')), "j");
+        writeFile(batchPhotoPath(documents, i), "j");
     for (int i = 0; i < kOneName; ++i)
-        writeFile(documents + QStringLiteral("/One/note %1.txt").arg(i), "n");
+        writeFile(oneNameNotePath(documents, i), "n");
+}
 
-    // The rules are in the settings at launch, as a user's are.
+// The rules are in the settings at launch, as a user's are.
+void storeSortRules()
+{
     QList<SortRule> rules = SortRule::templates();
     rules.append(makeRule(QStringLiteral("Texts"), QStringLiteral("txt"), QStringLiteral("~/Documents/Texts")));
     rules.append(makeRule(QStringLiteral("Zips"), QStringLiteral("zip"), QStringLiteral("~/Documents/Zips")));
     Defaults::shared().setValue(QStringLiteral("sortRules"), encodeSortRules(rules));
     Defaults::shared().setValue(QStringLiteral("onboarded"), true);
+}
 
-    // The program as it starts, with its window.
-    LibraryStore &store = LibraryStore::shared();
-    const ScanClock scanClock(store);
-    AppState &state = AppState::shared();
-    Application application(store, state);
+// The program as it starts, with its window, until its first scan is in
+// and the texts it found are read.
+void measureLaunch(Application &application, LibraryStore &store, const ScanClock &scanClock)
+{
     QElapsedTimer clock;
     clock.start();
-    {
-        StallMeter stalls;
-        application.start();
-        runLoopUntil([&] { return scanClock.scans > 0 && settled(store) && !store.textIndex().isChoosingWork(); });
-        std::printf("launch: %lld records, %lld texts read, in %.1f s; longest main-thread gap %lld ms\n",
-                    qlonglong(store.snapshot().items().size()), qlonglong(store.textIndex().texts().size()),
-                    double(clock.elapsed()) / 1000.0, qlonglong(stalls.longest()));
-    }
+    StallMeter stalls;
+    application.start();
+    runUntil([&] { return scanClock.scans > 0 && settled(store) && !store.textIndex().isChoosingWork(); });
+    std::printf("launch: %lld records, %lld texts read, in %.1f s; longest main-thread gap %lld ms\n",
+                qlonglong(store.snapshot().items().size()), qlonglong(store.textIndex().texts().size()),
+                double(clock.elapsed()) / 1000.0, qlonglong(stalls.longest()));
+}
 
-    AutoSorter &sorter = AutoSorter::shared();
-    {
-        StallMeter stalls;
-        BusyMeter busy;
-        clock.restart();
-        state.setSidebar(SidebarItem::of(SidebarItem::Kind::autoSort));
-        runLoopUntil([&] {
-            const AutoSortView *page = autoSortPage();
-            return page && page->isUpToDate() && !page->plan().isEmpty();
+// The sidebar's choice of the auto-sort page, until it shows its plan.
+AutoSortView &showAutoSortPage(AppState &state)
+{
+    StallMeter stalls;
+    BusyMeter busy;
+    QElapsedTimer clock;
+    clock.start();
+    state.setSidebar(SidebarItem::of(SidebarItem::Kind::autoSort));
+    // Looked for once it is there: a search of the window's widgets after
+    // every turn of the loop would weigh on what is measured.
+    QPointer<AutoSortView> page;
+    runUntil([&] {
+        if (!page)
+            page = autoSortPage();
+        return page && page->isUpToDate() && !page->plan().isEmpty();
+    });
+    std::printf("auto-sort page shown with its plan of %lld moves: %.0f ms; longest main-thread gap %lld ms (its "
+                "own work at most %.0f ms)\n",
+                qlonglong(autoSortPage()->plan().size()), double(clock.nsecsElapsed()) / 1e6,
+                qlonglong(stalls.longest()), busy.longest());
+    return *autoSortPage();
+}
+
+// One of the page's own buttons, clicked; done once the sorter's operation
+// has ended.
+std::function<void(std::function<void()>)> clickOf(AutoSorter &sorter, QPushButton *button)
+{
+    return [&sorter, button](std::function<void()> done) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&sorter.operation(), &FileOperation::runningChanged, [&sorter, connection, done] {
+            if (sorter.operation().isRunning())
+                return;
+            QObject::disconnect(*connection);
+            done();
         });
-        std::printf("auto-sort page shown with its plan of %lld moves: %.0f ms; longest main-thread gap %lld ms (its "
-                    "own work at most %.0f ms)\n",
-                    qlonglong(autoSortPage()->plan().size()), double(clock.nsecsElapsed()) / 1e6,
-                    qlonglong(stalls.longest()), busy.longest());
-    }
-    AutoSortView &page = *autoSortPage();
-    const auto pageQuiet = [&] { return page.isUpToDate(); };
-    // The page's own buttons, clicked; done once the result line is told.
-    const auto click = [&](QPushButton *button) {
-        return [&sorter, button](std::function<void()> done) {
-            auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection =
-                QObject::connect(&sorter.operation(), &FileOperation::runningChanged, [&sorter, connection, done] {
-                    if (sorter.operation().isRunning())
-                        return;
-                    QObject::disconnect(*connection);
-                    done();
-                });
-            button->click();
-        };
+        button->click();
     };
+}
+
+// What the sorter reads of its undo record at the next launch (on a worker).
+void measureUndoRecordRead()
+{
+    QElapsedTimer read;
+    read.start();
+    const qsizetype records = loadUndoRecord(sortUndoRecordPath()).size();
+    std::printf("  its undo record (%lld moves, %.1f MB) is read in %.0f ms\n", qlonglong(records),
+                double(QFileInfo(sortUndoRecordPath()).size()) / 1e6, double(read.nsecsElapsed()) / 1e6);
+}
+
+// Sort Now and Undo Last Sort on the page, twice: the first of each is the
+// first after launch.
+void measureSortRounds(AutoSortView &page, AutoSorter &sorter, LibraryStore &store, const ScanClock &scanClock)
+{
+    const auto pageQuiet = [&] { return page.isUpToDate(); };
     for (const char *round : {"first", "second"}) {
-        if (!parts.contains(QStringLiteral("sort")))
-            break;
         const qsizetype planned = page.plan().size();
         measure(qPrintable(QStringLiteral("Sort Now of %1 (%2)").arg(planned).arg(QLatin1String(round))), store,
-                scanClock, click(page.sortButton()), 3, pageQuiet);
+                scanClock, clickOf(sorter, page.sortButton()), 3, pageQuiet);
         std::printf("  moved %lld; the page plans %lld now\n", qlonglong(sorter.lastMoves().size()),
                     qlonglong(page.plan().size()));
-        {
-            // What the sorter reads at the next launch (on a worker).
-            QElapsedTimer read;
-            read.start();
-            const qsizetype records = loadUndoRecord(sortUndoRecordPath()).size();
-            std::printf("  its undo record (%lld moves, %.1f MB) is read in %.0f ms\n", qlonglong(records),
-                        double(QFileInfo(sortUndoRecordPath()).size()) / 1e6, double(read.nsecsElapsed()) / 1e6);
-        }
+        measureUndoRecordRead();
         measure(qPrintable(QStringLiteral("Undo Last Sort (%1)").arg(QLatin1String(round))), store, scanClock,
-                click(page.undoButton()), 3, pageQuiet);
+                clickOf(sorter, page.undoButton()), 3, pageQuiet);
         std::printf("  %lld not moved back; the page plans %lld now\n", qlonglong(sorter.lastMoves().size()),
                     qlonglong(page.plan().size()));
     }
+}
 
-    if (parts.contains(QStringLiteral("plan"))) {
-        clock.restart();
-        const QList<AutoSorter::PlannedMove> planned = sorter.plan(store.snapshot().items());
-        std::printf("plan %lld records against 10 rules (on a worker thread in the program): %.1f ms, %lld moves\n",
-                    qlonglong(store.snapshot().items().size()), double(clock.nsecsElapsed()) / 1e6,
-                    qlonglong(planned.size()));
-    }
+void measurePlan(AutoSorter &sorter, const LibraryStore &store)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QList<AutoSorter::PlannedMove> planned = sorter.plan(store.snapshot().items());
+    std::printf("plan %lld records against 10 rules (on a worker thread in the program): %.1f ms, %lld moves\n",
+                qlonglong(store.snapshot().items().size()), double(clock.nsecsElapsed()) / 1e6,
+                qlonglong(planned.size()));
+}
 
-    if (parts.contains(QStringLiteral("rename"))) {
-        Renamer &renamer = Renamer::shared();
-        Renamer::Renames batch;
-        for (int i = 0; i < kBatch; ++i) {
-            const QString path = documents + QStringLiteral("/Batch/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-            if (const std::optional<FileItem> item = store.item(path))
-                batch.append({*item, QStringLiteral("Holiday %1").arg(i)});
+// The renamer's run over `renames`, as one operation to measure.
+std::function<void(std::function<void()>)> applyingRenames(const Renamer::Renames &renames)
+{
+    return [&renames](std::function<void()> done) {
+        Renamer::shared().applyRenames(renames, [done](const Renamer::Outcome &outcome) {
+            std::printf("  renamed %d, failed %d\n", outcome.renamed, outcome.failed);
+            done();
+        });
+    };
+}
+
+// A batch rename of the photos to new names each, then the notes renamed to
+// one name (numbered " 2" to " 1000").
+void measureRenames(LibraryStore &store, const ScanClock &scanClock, const QString &documents)
+{
+    Renamer::Renames batch;
+    for (int i = 0; i < kBatch; ++i) {
+        if (const std::optional<FileItem> item = store.item(batchPhotoPath(documents, i)))
+            batch.append({*item, QStringLiteral("Holiday %1").arg(i)});
     }
-    measure("batch rename of 3,000 files", store, scanClock,
-            [&](std::function<void()> done) {
-                renamer.applyRenames(batch, [done](const Renamer::Outcome &outcome) {
-                    std::printf("  renamed %d, failed %d\n", outcome.renamed, outcome.failed);
-                    done();
-                });
-            },
-            2);
+    measure("batch rename of 3,000 files", store, scanClock, applyingRenames(batch), 2);
 
     Renamer::Renames oneName;
     for (int i = 0; i < kOneName; ++i) {
-        if (const std::optional<FileItem> item = store.item(documents + QStringLiteral("/One/note %1.txt").arg(i)))
+        if (const std::optional<FileItem> item = store.item(oneNameNotePath(documents, i)))
             oneName.append({*item, QStringLiteral("Meeting notes")});
     }
-    measure("1,000 renames to one name", store, scanClock,
-            [&](std::function<void()> done) {
-                renamer.applyRenames(oneName, [done](const Renamer::Outcome &outcome) {
-                    std::printf("  renamed %d, failed %d\n", outcome.renamed, outcome.failed);
-                    done();
-                });
-            },
-            0.5);
-    }
+    measure("1,000 renames to one name", store, scanClock, applyingRenames(oneName), 0.5);
+}
 
-    if (parts.contains(QStringLiteral("plan"))) {
-        QStringList samples;
-        for (int i = 0; i < 1000; ++i) {
-            QString text;
-            for (int line = 0; line < 40; ++line)
-                text += QStringLiteral("Line %1 of statement %2: amount due €%3 for services\n")
-                            .arg(line)
-                            .arg(i)
-                            .arg(line * 7);
-            samples.append(text);
+void measureSuggestName()
+{
+    QStringList samples;
+    for (int i = 0; i < 1000; ++i) {
+        QString text;
+        for (int line = 0; line < 40; ++line)
+            text += QStringLiteral("Line %1 of statement %2: amount due €%3 for services\n")
+                        .arg(line)
+                        .arg(i)
+                        .arg(line * 7);
+        samples.append(text);
     }
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     int named = 0;
     for (const QString &text : std::as_const(samples))
         named += suggestName(text, {QStringLiteral("document")}, {}).has_value();
     std::printf("suggestName without a model, 1,000 texts: %.1f ms (%d named; goal < 200 ms)\n",
                 double(clock.nsecsElapsed()) / 1e6, named);
-    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList parts =
+        QString::fromLocal8Bit(argc > 1 ? argv[1] : "sort,rename,plan").split(QLatin1Char(','));
+    QTemporaryDir home;
+    useHomeFolder(home.path());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantrello"));
+    const QString documents = home.path() + QStringLiteral("/Documents");
+    writeHome(home.path() + QStringLiteral("/Downloads"), documents);
+    storeSortRules();
+
+    LibraryStore &store = LibraryStore::shared();
+    const ScanClock scanClock(store);
+    AppState &state = AppState::shared();
+    Application application(store, state);
+    measureLaunch(application, store, scanClock);
+    AutoSorter &sorter = AutoSorter::shared();
+    AutoSortView &page = showAutoSortPage(state);
+    if (parts.contains(QStringLiteral("sort")))
+        measureSortRounds(page, sorter, store, scanClock);
+    if (parts.contains(QStringLiteral("plan")))
+        measurePlan(sorter, store);
+    if (parts.contains(QStringLiteral("rename")))
+        measureRenames(store, scanClock, documents);
+    if (parts.contains(QStringLiteral("plan")))
+        measureSuggestName();
     std::fflush(stdout);
     // The program's own end: reading stopped, its cache written.
     return endRun(store, 0);

@@ -149,69 +149,48 @@ bool writerLeftAlone(const QString &fifo, QProcess &writer)
     return got == "hello" && writer.waitForFinished(10'000) && writer.exitCode() == 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Every ordinary note searchable through a real library store over
+// Downloads, then the reading over, with the peak memory of this process and
+// its readers meanwhile.
+void measureReading(const QString &folder, const QString &downloads, const QString &fifo, QProcess &writer)
 {
-    if (argc > 1 && qstrcmp(argv[1], kQuitChild) == 0)
-        return runQuitChild(argc, argv);
+    Defaults defaults(folder + QStringLiteral("/reading-defaults.json"));
+    defaults.setValue(QStringLiteral("roots"), QJsonArray{downloads});
+    LibraryStore::Services services;
+    services.defaults = &defaults;
+    services.textCachePath = folder + QStringLiteral("/reading/text-cache.json");
+    LibraryStore store(std::move(services));
+    const auto notesRead = [&] {
+        int read = 0;
+        for (const IndexedText &text : store.textIndex().texts())
+            read += text.text().startsWith(QLatin1String("Meeting notes")) ? 1 : 0;
+        return read;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    qint64 peak = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { peak = std::max(peak, residentWithChildren(QCoreApplication::applicationPid())); });
+    sampler.start(50);
+    store.refresh();
+    runUntil([&] { return notesRead() == kNotes || clock.elapsed() > 60'000; });
+    std::printf("\nevery other text searchable: %d of %d notes after %lld ms (goal < 30000 ms)\n", notesRead(), kNotes,
+                (long long)clock.elapsed());
+    // Until the hostile files are done with (each costs its reader at most
+    // the time limit).
+    runUntil([&] { return !store.textIndex().isRunning() || clock.elapsed() > 120'000; });
+    std::printf("reading over after %lld ms; peak memory of this process and its readers: %.0f MB (goal < 1000 "
+                "MB)\n",
+                (long long)clock.elapsed(), double(peak) / 1e6);
+    std::printf("FIFO writer left alone: %s\n", writerLeftAlone(fifo, writer) ? "yes" : "NO");
+}
 
-    QTemporaryDir folder;
-    const QString home = folder.path() + QStringLiteral("/home");
-    qputenv("HOME", QFile::encodeName(home));
-    useDataFoldersIn(home + QStringLiteral("/.local"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int copies = argc > 1 ? std::max(1, atoi(argv[1])) : 2;
-
-    const QString downloads = home + QStringLiteral("/Downloads");
-    const QString scans = home + QStringLiteral("/Scans");
-    writeNotes(downloads);
-    writeHostileFiles(downloads);
-    const QString fifo = downloads + QStringLiteral("/stream.txt");
-    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
-    QProcess writer;
-    writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf hello > \"$0\""), fifo});
-    const qsizetype scanCount = writeOcrCorpus(scans, copies).size();
-    std::printf("home %s: %d notes, a 300 GB sparse notes.txt, a FIFO and three files made to defeat the decoders "
-                "in Downloads; %lld scans; load average "
-                "%.1f\n",
-                qPrintable(home), kNotes, qlonglong(scanCount), loadAverage());
-
-    {
-        Defaults defaults(folder.path() + QStringLiteral("/reading-defaults.json"));
-        defaults.setValue(QStringLiteral("roots"), QJsonArray{downloads});
-        LibraryStore::Services services;
-        services.defaults = &defaults;
-        services.textCachePath = folder.path() + QStringLiteral("/reading/text-cache.json");
-        LibraryStore store(std::move(services));
-        const auto notesRead = [&] {
-            int read = 0;
-            for (const IndexedText &text : store.textIndex().texts())
-                read += text.text().startsWith(QLatin1String("Meeting notes")) ? 1 : 0;
-            return read;
-        };
-        QElapsedTimer clock;
-        clock.start();
-        qint64 peak = 0;
-        QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout,
-                         [&] { peak = std::max(peak, residentWithChildren(QCoreApplication::applicationPid())); });
-        sampler.start(50);
-        store.refresh();
-        runUntil([&] { return notesRead() == kNotes || clock.elapsed() > 60'000; });
-        std::printf("\nevery other text searchable: %d of %d notes after %lld ms (goal < 30000 ms)\n", notesRead(),
-                    kNotes, (long long)clock.elapsed());
-        // Until the hostile files are done with (each costs its reader at
-        // most the time limit).
-        runUntil([&] { return !store.textIndex().isRunning() || clock.elapsed() > 120'000; });
-        std::printf("reading over after %lld ms; peak memory of this process and its readers: %.0f MB (goal < 1000 "
-                    "MB)\n",
-                    (long long)clock.elapsed(), double(peak) / 1e6);
-        std::printf("FIFO writer left alone: %s\n", writerLeftAlone(fifo, writer) ? "yes" : "NO");
-    }
-
+// The application in a child process over both folders, quit through its
+// menu command while it reads the scans: the time to the end of the process
+// and the child's peak memory with its readers until then.
+void measureQuit(const QString &home, const QString &downloads, const QString &scans)
+{
     // The application's own settings: both folders, and past the onboarding
     // sheet (which keeps the program from quitting while it is up).
     {
@@ -245,6 +224,40 @@ int main(int argc, char **argv)
                     (long long)((endedAt - quitAt) / 1'000'000), child.exitCode());
     std::printf("peak memory of the child and its readers until Quit: %.0f MB (goal < 1000 MB)\n",
                 double(childPeak) / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], kQuitChild) == 0)
+        return runQuitChild(argc, argv);
+
+    QTemporaryDir folder;
+    const QString home = folder.path() + QStringLiteral("/home");
+    qputenv("HOME", QFile::encodeName(home));
+    useDataFoldersIn(home + QStringLiteral("/.local"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int copies = argc > 1 ? std::max(1, atoi(argv[1])) : 2;
+
+    const QString downloads = home + QStringLiteral("/Downloads");
+    const QString scans = home + QStringLiteral("/Scans");
+    writeNotes(downloads);
+    writeHostileFiles(downloads);
+    const QString fifo = downloads + QStringLiteral("/stream.txt");
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    QProcess writer;
+    writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf hello > \"$0\""), fifo});
+    const qsizetype scanCount = writeOcrCorpus(scans, copies).size();
+    std::printf("home %s: %d notes, a 300 GB sparse notes.txt, a FIFO and three files made to defeat the decoders "
+                "in Downloads; %lld scans; load average "
+                "%.1f\n",
+                qPrintable(home), kNotes, qlonglong(scanCount), loadAverage());
+
+    measureReading(folder.path(), downloads, fifo, writer);
+    measureQuit(home, downloads, scans);
     std::printf("load average after: %.1f\n", loadAverage());
     return 0;
 }

@@ -16,7 +16,7 @@
 //   bench_rename            (offscreen unless QT_QPA_PLATFORM is set: under
 //                            an X server, QT_QPA_PLATFORM=xcb)
 #include "EventLoopMeter.h"
-#include "SyntheticHome.h"
+#include "WindowBench.h"
 
 #include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/library/SelectionBar.h"
@@ -150,39 +150,120 @@ void writeFile(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
+QStringList writePhotos(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int i = 0; i < kPhotos; ++i) {
+        image.fill(QColor::fromHsv(i % 360, 160, 200));
+        QPainter(&image).drawText(4, 30, QString::number(i));
+        const QString path = folder + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        image.save(path, "JPEG", 60);
+        paths.append(path);
+    }
+    return paths;
+}
+
+QString notePath(const QString &folder, int i)
+{
+    return folder + QStringLiteral("/note %1.txt").arg(i);
+}
+
+// Notes with the same text, so they all get the same suggested name.
+QStringList writeNotes(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < kNotes; ++i) {
+        const QString path = notePath(folder, i);
+        writeFile(path, "Meeting notes\nThe quarterly planning, what was agreed and who does what next.\n");
+        paths.append(path);
+    }
+    return paths;
+}
+
+// Opens the sheet for the photos, the second after it, the Pattern mode with
+// a few letters typed, then Cancel; false when the sheet never showed.
+bool photoSheetRound(AppState &app, LibraryStore &store, const QString &photos, const QStringList &photoPaths,
+                     StallMeter &meter, const char *round)
+{
+    const QByteArray what = QByteArray("open the sheet for 3,000 photos (") + round + ")";
+    RenameSheet *sheet = openSheet(app, photos, photoPaths, meter, what.constData());
+    if (!sheet)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    settle(1000);
+    report("  and the second after it", clock.elapsed(), meter);
+    // A new name for all of them, typed.
+    meter.reset();
+    clock.restart();
+    sheet->modeButton(RenameSheet::Mode::pattern)->click();
+    for (const QChar letter : QStringLiteral(" trip")) {
+        sheet->baseNameField()->insert(letter);
+        QCoreApplication::processEvents();
+    }
+    settle(200);
+    report("  Pattern, \"trip\" typed after the name", clock.elapsed() - 200, meter);
+    sheet->cancelButton()->click();
+    waitUntilSettled(store);
+    return true;
+}
+
+// Opens the sheet for the notes with their suggestions, renames them all to
+// one name with the library following, and takes that back with Undo;
+// false when the sheet never showed.
+bool noteRenameRound(AppState &app, LibraryStore &store, const QString &notes, StallMeter &meter, const char *round)
+{
+    QStringList notePaths;
+    for (int i = 0; i < kNotes; ++i)
+        notePaths.append(notePath(notes, i));
+    const QByteArray what = QByteArray("1,000 notes to one name (") + round + "): open";
+    RenameSheet *sheet = openSheet(app, notes, notePaths, meter, what.constData());
+    if (!sheet)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&] { return !sheet->loadingSuggestions() || clock.elapsed() > 120'000; });
+    QSet<QString> names;
+    for (const QString &name : sheet->suggestions())
+        names.insert(name);
+    std::printf("  %lld suggestions, %lld different\n", qlonglong(sheet->suggestions().size()),
+                qlonglong(names.size()));
+    report("  with the suggestions", clock.elapsed(), meter);
+
+    meter.reset();
+    clock.restart();
+    sheet->renameButton()->click();
+    runUntil([&] { return sheet->isRenamed() || clock.elapsed() > 120'000; });
+    report("  Rename 1000", clock.elapsed(), meter);
+    waitUntilSettled(store);
+    report("  and the library following", clock.elapsed(), meter);
+    std::printf("  %lld renamed files selected\n", qlonglong(app.selection().size()));
+
+    meter.reset();
+    clock.restart();
+    sheet->undoButton()->click();
+    runUntil([&] { return !mainWindow() || !mainWindow()->renameSheet() || clock.elapsed() > 120'000; });
+    waitUntilSettled(store);
+    report("  Undo and the library following", clock.elapsed(), meter);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    useHomeFolder(home.path());
+    prepareWindowBench(home.path());
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
 
     const QString photos = home.path() + QStringLiteral("/Documents/Photos");
     const QString notes = home.path() + QStringLiteral("/Documents/Notes");
-    QDir().mkpath(photos);
-    QDir().mkpath(notes);
-    QStringList photoPaths;
-    {
-        QImage image(64, 48, QImage::Format_RGB32);
-        for (int i = 0; i < kPhotos; ++i) {
-            image.fill(QColor::fromHsv(i % 360, 160, 200));
-            QPainter(&image).drawText(4, 30, QString::number(i));
-            const QString path = photos + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-            image.save(path, "JPEG", 60);
-            photoPaths.append(path);
-        }
-    }
-    QStringList notePaths;
-    for (int i = 0; i < kNotes; ++i) {
-        const QString path = notes + QStringLiteral("/note %1.txt").arg(i);
-        writeFile(path, "Meeting notes\nThe quarterly planning, what was agreed and who does what next.\n");
-        notePaths.append(path);
-    }
+    const QStringList photoPaths = writePhotos(photos);
+    writeNotes(notes);
 
     Defaults &defaults = Defaults::shared();
     defaults.setValue(QStringLiteral("roots"), QJsonArray{home.path() + QStringLiteral("/Documents")});
@@ -203,69 +284,10 @@ int main(int argc, char **argv)
 
     StallMeter meter;
     int notShown = 0;
-    for (const char *round : {"first", "second"}) {
-        const QByteArray what = QByteArray("open the sheet for 3,000 photos (") + round + ")";
-        RenameSheet *sheet = openSheet(app, photos, photoPaths, meter, what.constData());
-        if (!sheet) {
-            ++notShown;
-            continue;
-        }
-        clock.restart();
-        settle(1000);
-        report("  and the second after it", clock.elapsed(), meter);
-        // A new name for all of them, typed.
-        meter.reset();
-        clock.restart();
-        sheet->modeButton(RenameSheet::Mode::pattern)->click();
-        for (const QChar letter : QStringLiteral(" trip")) {
-            sheet->baseNameField()->insert(letter);
-            QCoreApplication::processEvents();
-        }
-        settle(200);
-        report("  Pattern, \"trip\" typed after the name", clock.elapsed() - 200, meter);
-        sheet->cancelButton()->click();
-        waitUntilSettled(store);
-    }
-
-    for (const char *round : {"first", "second"}) {
-        const QByteArray what = QByteArray("1,000 notes to one name (") + round + "): open";
-        RenameSheet *sheet = openSheet(app, notes, notePaths, meter, what.constData());
-        if (!sheet) {
-            ++notShown;
-            continue;
-        }
-        clock.restart();
-        runUntil([&] { return !sheet->loadingSuggestions() || clock.elapsed() > 120'000; });
-        QSet<QString> names;
-        for (const QString &name : sheet->suggestions())
-            names.insert(name);
-        std::printf("  %lld suggestions, %lld different\n", qlonglong(sheet->suggestions().size()),
-                    qlonglong(names.size()));
-        report("  with the suggestions", clock.elapsed(), meter);
-
-        meter.reset();
-        clock.restart();
-        sheet->renameButton()->click();
-        runUntil([&] { return sheet->isRenamed() || clock.elapsed() > 120'000; });
-        report("  Rename 1000", clock.elapsed(), meter);
-        waitUntilSettled(store);
-        report("  and the library following", clock.elapsed(), meter);
-
-        // The new names back, for the second round.
-        notePaths.clear();
-        for (const QString &path : app.selection())
-            notePaths.append(path);
-        std::printf("  %lld renamed files selected\n", qlonglong(notePaths.size()));
-        meter.reset();
-        clock.restart();
-        sheet->undoButton()->click();
-        runUntil([&] { return !mainWindow() || !mainWindow()->renameSheet() || clock.elapsed() > 120'000; });
-        waitUntilSettled(store);
-        report("  Undo and the library following", clock.elapsed(), meter);
-        notePaths.clear();
-        for (int i = 0; i < kNotes; ++i)
-            notePaths.append(notes + QStringLiteral("/note %1.txt").arg(i));
-    }
+    for (const char *round : {"first", "second"})
+        notShown += !photoSheetRound(app, store, photos, photoPaths, meter, round);
+    for (const char *round : {"first", "second"})
+        notShown += !noteRenameRound(app, store, notes, meter, round);
     std::printf("\nsheets that never showed: %d of 4\n", notShown);
     return 0;
 }

@@ -31,50 +31,35 @@
 #include <algorithm>
 #include <vector>
 
-int main(int argc, char **argv)
+namespace {
+
+struct Arguments
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
     QString dumpFile;
+    int records = 200'000;
+    int textCount = 20'000;
+    int runs = 40;
+    QString only;
+};
+
+Arguments readArguments(QStringList args)
+{
+    Arguments read;
     if (const qsizetype at = args.indexOf(QStringLiteral("--dump")); at > 0 && at + 1 < args.size()) {
-        dumpFile = args[at + 1];
+        read.dumpFile = args[at + 1];
         args.remove(at, 2);
     }
-    const int records = args.size() > 1 ? args[1].toInt() : 200'000;
-    const int textCount = args.size() > 2 ? args[2].toInt() : 20'000;
-    const int runs = args.size() > 3 ? args[3].toInt() : 40;
-    const QString only = args.size() > 4 ? args[4] : QString();
-    QTextStream out(stdout);
+    read.records = args.size() > 1 ? args[1].toInt() : 200'000;
+    read.textCount = args.size() > 2 ? args[2].toInt() : 20'000;
+    read.runs = args.size() > 3 ? args[3].toInt() : 40;
+    read.only = args.size() > 4 ? args[4] : QString();
+    return read;
+}
 
-    QElapsedTimer timer;
-    timer.start();
-    // Any fixed moment serves a comparison; one in the middle of a week and
-    // of a month keeps every relative date of the queries busy.
-    const QDateTime now = dumpFile.isEmpty() ? QDateTime::currentDateTimeUtc()
-                                             : QDateTime(QDate(2026, 6, 17), QTime(15, 30), Qt::UTC);
-    const SearchCorpus library = generateSearchCorpus(records, textCount, now);
-    qint64 textChars = 0;
-    for (const QString &text : library.texts)
-        textChars += text.size();
-    out << "library: " << library.items.size() << " records, " << library.texts.size() << " texts ("
-        << textChars / 1'000'000.0 << " M characters), " << library.labels.size() << " labelled images; generated in "
-        << timer.elapsed() << " ms\n";
-
-    timer.restart();
-    const IndexedTexts texts = indexedTexts(library.texts);
-    out << "texts read (folded on " << backgroundPool().maxThreadCount() << " threads) in "
-        << timer.elapsed() << " ms\n";
-    const auto found = [&](const QString &query) {
-        const QList<SearchFilter> filters =
-            SearchFilter::parse(query, dumpFile.isEmpty() ? QDateTime::currentDateTimeUtc() : now);
-        return SearchFilter::apply(filters, library.items, texts, library.labels);
-    };
-    const auto search = [&found](const QString &query) { return found(query).size(); };
-    QStringList queries;
-    for (const QString &query : searchQueryMix()) {
-        if (query.contains(only))
-            queries.append(query);
-    }
+// Everyday queries of every kind: dates over the whole library, kinds with
+// sizes and dates together, sources, folders, words.
+QStringList everydayQueries(const QString &only)
+{
     static const char *const everyday[] = {
         "this week", "today", "yesterday", "last week", "this month", "last month", "this year",
         "recent", "past 3 days", "older than 2 years", "images this week", "videos over 100 mb",
@@ -85,30 +70,44 @@ int main(int argc, char **argv)
         "from gmail", "invoices from gmail", "in downloads", "pdfs in documents", "downloads from last week",
         "budget", "cats", "report 2024", "\"quarterly revenue forecast\"", "work", "zip", "movies", "photos",
     };
-    QStringList everydayQueries;
+    QStringList queries;
     for (const char *query : everyday) {
         if (QString::fromUtf8(query).contains(only))
-            everydayQueries.append(QString::fromUtf8(query));
+            queries.append(QString::fromUtf8(query));
     }
-    if (!dumpFile.isEmpty()) {
-        QFile file(dumpFile);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            out << "cannot write " << dumpFile << "\n";
-            return 1;
-        }
-        QTextStream dump(&file);
-        for (const QString &query : queries + everydayQueries) {
-            const QList<FileItem> items = found(query);
-            dump << query << ": " << items.size() << " found\n";
-            for (const FileItem &item : items)
-                dump << item.path() << "\n";
-        }
-        out << "results written to " << dumpFile << "\n";
-        return 0;
+    return queries;
+}
+
+// What each query finds, the paths in order; 1 when the file cannot be
+// written.
+template <typename Found>
+int writeDump(QTextStream &out, const QString &dumpFile, const QStringList &queries, const Found &found)
+{
+    QFile file(dumpFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        out << "cannot write " << dumpFile << "\n";
+        return 1;
     }
-    // What the program makes ahead after a scan and after texts were read
-    // (with the smart collections, off the main thread).
-    timer.restart();
+    QTextStream dump(&file);
+    for (const QString &query : queries) {
+        const QList<FileItem> items = found(query);
+        dump << query << ": " << items.size() << " found\n";
+        for (const FileItem &item : items)
+            dump << item.path() << "\n";
+    }
+    out << "results written to " << dumpFile << "\n";
+    return 0;
+}
+
+// What the program makes ahead after a scan and after texts were read (with
+// the smart collections, off the main thread), then the first and second
+// text search.
+template <typename Search>
+void timeTextSearchAfterReading(QTextStream &out, const SearchCorpus &library, const IndexedTexts &texts,
+                                const Search &search)
+{
+    QElapsedTimer timer;
+    timer.start();
     prepareSearchKeys(library.items, texts, library.labels);
     out << "search keys made ahead: " << timer.nsecsElapsed() / 1e6 << " ms\n";
     for (const char *which : {"first", "second"}) {
@@ -118,19 +117,23 @@ int main(int argc, char **argv)
             << " found (goal < 100 ms)\n";
     }
     out << "\n";
+}
 
-    // What the search keeps per record of the library besides the records.
-    const RecordSignatures::Footprint keys = RecordSignatures::of(library.items)->footprint();
-    const double perRecord = double(library.items.size());
+// What the search keeps per record of the library besides the records.
+void printSearchKeysPerRecord(QTextStream &out, const QList<FileItem> &items)
+{
+    const RecordSignatures::Footprint keys = RecordSignatures::of(items)->footprint();
+    const double perRecord = double(items.size());
     out << "search keys per record: signatures " << keys.signatures / perRecord << " B, paths "
         << keys.paths / perRecord << " B, folders " << keys.folders / perRecord << " B, source names and extensions "
         << keys.names / perRecord << " B, tags " << keys.tags / perRecord << " B\n\n";
+}
 
-    if (!queries.isEmpty())
-        printLatencyTable(out, queries, runs, search,
-                          {QStringLiteral("query"), 40, QStringLiteral("found"), QStringLiteral("queries"),
-                           QStringLiteral("searches")});
-
+// The everyday queries' table, then the slowest single search of each and
+// of all, warm-up runs included.
+template <typename Search>
+void timeEverydayQueries(QTextStream &out, const QStringList &queries, int runs, const Search &search)
+{
     double slowest = 0;
     QString slowestQuery;
     QHash<QString, double> slowestOf;
@@ -146,18 +149,67 @@ int main(int argc, char **argv)
         }
         return count;
     };
-    if (everydayQueries.isEmpty())
-        return 0;
     out << "\n";
-    printLatencyTable(out, everydayQueries, runs, timed,
+    printLatencyTable(out, queries, runs, timed,
                       {QStringLiteral("everyday query"), 40, QStringLiteral("found"), QStringLiteral("everyday queries"),
                        QStringLiteral("searches")});
     out << "slowest search of each, warm-up runs included (ms):\n";
-    for (const QString &query : std::as_const(everydayQueries))
+    for (const QString &query : queries)
         out << "  " << query.leftJustified(40) << QString::number(slowestOf.value(query), 'f', 2).rightJustified(8)
             << "\n";
     out << "slowest search, warm-up runs included: " << QString::number(slowest, 'f', 2) << " ms (" << slowestQuery
         << ")\ngoals on one core: p95 under 10 ms, slowest under 25 ms; " << QThreadPool::globalInstance()->maxThreadCount()
         << " pool threads\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const Arguments args = readArguments(app.arguments());
+    QTextStream out(stdout);
+
+    QElapsedTimer timer;
+    timer.start();
+    // Any fixed moment serves a comparison; one in the middle of a week and
+    // of a month keeps every relative date of the queries busy.
+    const QDateTime now = args.dumpFile.isEmpty() ? QDateTime::currentDateTimeUtc()
+                                                  : QDateTime(QDate(2026, 6, 17), QTime(15, 30), Qt::UTC);
+    const SearchCorpus library = generateSearchCorpus(args.records, args.textCount, now);
+    qint64 textChars = 0;
+    for (const QString &text : library.texts)
+        textChars += text.size();
+    out << "library: " << library.items.size() << " records, " << library.texts.size() << " texts ("
+        << textChars / 1'000'000.0 << " M characters), " << library.labels.size() << " labelled images; generated in "
+        << timer.elapsed() << " ms\n";
+
+    timer.restart();
+    const IndexedTexts texts = indexedTexts(library.texts);
+    out << "texts read (folded on " << backgroundPool().maxThreadCount() << " threads) in "
+        << timer.elapsed() << " ms\n";
+    const auto found = [&](const QString &query) {
+        const QList<SearchFilter> filters =
+            SearchFilter::parse(query, args.dumpFile.isEmpty() ? QDateTime::currentDateTimeUtc() : now);
+        return SearchFilter::apply(filters, library.items, texts, library.labels);
+    };
+    const auto search = [&found](const QString &query) { return found(query).size(); };
+    QStringList queries;
+    for (const QString &query : searchQueryMix()) {
+        if (query.contains(args.only))
+            queries.append(query);
+    }
+    const QStringList everyday = everydayQueries(args.only);
+    if (!args.dumpFile.isEmpty())
+        return writeDump(out, args.dumpFile, queries + everyday, found);
+
+    timeTextSearchAfterReading(out, library, texts, search);
+    printSearchKeysPerRecord(out, library.items);
+    if (!queries.isEmpty())
+        printLatencyTable(out, queries, args.runs, search,
+                          {QStringLiteral("query"), 40, QStringLiteral("found"), QStringLiteral("queries"),
+                           QStringLiteral("searches")});
+    if (!everyday.isEmpty())
+        timeEverydayQueries(out, everyday, args.runs, search);
     return 0;
 }

@@ -46,6 +46,98 @@ qint64 residentBytes(const QByteArray &kind)
     return statusKilobytes(kind) * 1024;
 }
 
+// Counts what the store tells: new clean-up cards, finished scans, new
+// snapshots.
+struct StoreCounts
+{
+    explicit StoreCounts(LibraryStore &store)
+    {
+        QObject::connect(&store, &LibraryStore::cleanupCardsChanged, [this] { ++cards; });
+        QObject::connect(&store, &LibraryStore::scanFinished, [this] { ++scans; });
+        QObject::connect(&store, &LibraryStore::snapshotChanged, [this] { ++snapshots; });
+    }
+    int cards = 0;
+    int scans = 0;
+    int snapshots = 0;
+};
+
+// Each phase with the longest main-thread gap in it, and the longest of all.
+class PhaseReport
+{
+public:
+    void operator()(const char *phase, qint64 elapsed)
+    {
+        m_worst = std::max(m_worst, m_meter.longest());
+        std::printf("%-34s %7lld ms   longest main-thread gap %4lld ms\n", phase, (long long)elapsed,
+                    (long long)m_meter.longest());
+        m_meter.reset();
+    }
+    void reset() { m_meter.reset(); }
+    qint64 worst() const { return m_worst; }
+
+private:
+    StallMeter m_meter;
+    qint64 m_worst = 0;
+};
+
+// The two refreshes, the move to the Trash and the tag change, each with its
+// follow-ups: the cards of the last snapshot, then quiet long enough for the
+// collections' wait and classification to be over.
+void measurePhases(LibraryStore &store, const StoreCounts &counts, const QString &trashMe, const QString &tagMe,
+                   PhaseReport &report)
+{
+    const auto followUps = [&](int cardsBefore) {
+        const qint64 elapsed = runUntil([&] { return counts.cards > cardsBefore; });
+        settle(1500);
+        return elapsed;
+    };
+
+    report.reset();
+    store.refresh();
+    report("first refresh (scan + install)", runUntil([&] { return counts.scans == 1; }));
+    std::printf("  %lld records, %lld bytes\n", (long long)store.snapshot().items().size(),
+                (long long)store.snapshot().totalSize());
+    report("cards + collections", followUps(0));
+
+    store.refresh();
+    report("second refresh (unchanged tree)", runUntil([&] { return counts.scans == 2; }));
+    report("cards + collections", followUps(1));
+
+    int before = counts.snapshots;
+    store.moveToTrash({trashMe});
+    report("move to the Trash (rebuild)", runUntil([&] { return counts.snapshots > before; }));
+    report("cards + collections", followUps(2));
+
+    before = counts.snapshots;
+    store.toggleTag("Red", {tagMe});
+    report("tag change (rebuild)", runUntil([&] { return counts.snapshots > before; }));
+    report("cards + collections", followUps(3));
+
+    QFile::remove(tagMe);
+    std::printf("longest main-thread gap overall: %lld ms  (goal: at most 50)\n", (long long)report.worst());
+}
+
+// Ten more refreshes, each replacing the whole library, then quiet until
+// the follow-up jobs and the background releases are over: the memory the
+// process keeps resident against what it really holds.
+void measureMemoryAfterRefreshes(LibraryStore &store, const StoreCounts &counts)
+{
+    for (int round = 0; round < 10; ++round) {
+        const int scansBefore = counts.scans;
+        store.refresh();
+        runUntil([&] { return counts.scans > scansBefore; });
+    }
+    settle(5000);
+    // The libraries' mapped pages do not grow with the library: the goal is
+    // for the program's own resident data.
+    const qint64 resident = residentBytes("RssAnon");
+    const qint64 heap = liveHeap();
+    std::printf("after 10 more refreshes: resident data %.1f MB (libraries and files %.1f MB more), live heap %.1f MB,"
+                " ratio %.2f  (goal: at most 1.5)\n",
+                double(resident) / 1e6, double(residentBytes("RssFile")) / 1e6, double(heap) / 1e6,
+                double(resident) / double(std::max<qint64>(1, heap)));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,70 +174,10 @@ int main(int argc, char **argv)
         recordSample(items, roots, date, history);
     };
     LibraryStore store(std::move(services));
-
-    int cards = 0;
-    int scans = 0;
-    int snapshots = 0;
-    QObject::connect(&store, &LibraryStore::cleanupCardsChanged, [&] { ++cards; });
-    QObject::connect(&store, &LibraryStore::scanFinished, [&] { ++scans; });
-    QObject::connect(&store, &LibraryStore::snapshotChanged, [&] { ++snapshots; });
-
-    StallMeter meter;
-    qint64 worst = 0;
-    const auto report = [&](const char *phase, qint64 elapsed) {
-        worst = std::max(worst, meter.longest());
-        std::printf("%-34s %7lld ms   longest main-thread gap %4lld ms\n", phase, (long long)elapsed,
-                    (long long)meter.longest());
-        meter.reset();
-    };
-    // The follow-ups: the cards of the last snapshot, then quiet long enough
-    // for the collections' wait and classification to be over.
-    const auto followUps = [&](int cardsBefore) {
-        const qint64 elapsed = runUntil([&] { return cards > cardsBefore; });
-        settle(1500);
-        return elapsed;
-    };
-
-    meter.reset();
-    store.refresh();
-    report("first refresh (scan + install)", runUntil([&] { return scans == 1; }));
-    std::printf("  %lld records, %lld bytes\n", (long long)store.snapshot().items().size(),
-                (long long)store.snapshot().totalSize());
-    report("cards + collections", followUps(0));
-
-    store.refresh();
-    report("second refresh (unchanged tree)", runUntil([&] { return scans == 2; }));
-    report("cards + collections", followUps(1));
-
-    int before = snapshots;
-    store.moveToTrash({trashMe});
-    report("move to the Trash (rebuild)", runUntil([&] { return snapshots > before; }));
-    report("cards + collections", followUps(2));
-
-    before = snapshots;
-    store.toggleTag("Red", {tagMe});
-    report("tag change (rebuild)", runUntil([&] { return snapshots > before; }));
-    report("cards + collections", followUps(3));
-
-    QFile::remove(tagMe);
-    std::printf("longest main-thread gap overall: %lld ms  (goal: at most 50)\n", (long long)worst);
-
-    // Ten more refreshes, each replacing the whole library, then quiet until
-    // the follow-up jobs and the background releases are over: the memory
-    // the process keeps resident against what it really holds.
-    for (int round = 0; round < 10; ++round) {
-        const int scansBefore = scans;
-        store.refresh();
-        runUntil([&] { return scans > scansBefore; });
-    }
-    settle(5000);
-    // The libraries' mapped pages do not grow with the library: the goal is
-    // for the program's own resident data.
-    const qint64 resident = residentBytes("RssAnon");
-    const qint64 heap = liveHeap();
-    std::printf("after 10 more refreshes: resident data %.1f MB (libraries and files %.1f MB more), live heap %.1f MB,"
-                " ratio %.2f  (goal: at most 1.5)\n",
-                double(resident) / 1e6, double(residentBytes("RssFile")) / 1e6, double(heap) / 1e6,
-                double(resident) / double(std::max<qint64>(1, heap)));
+    const StoreCounts counts(store);
+    // Its meter runs on to the end, as the program's timers do.
+    PhaseReport report;
+    measurePhases(store, counts, trashMe, tagMe, report);
+    measureMemoryAfterRefreshes(store, counts);
     return 0;
 }

@@ -134,6 +134,69 @@ int startOver(const QString &cachePath)
     return 0;
 }
 
+// Every text read into the index and the cache written: the bytes written
+// against the final file, the writes made and the longest stall.
+void measureBuilding(TextIndex &index, const QList<FileItem> &items, const QString &cachePath, StallMeter &meter,
+                     const int &writes)
+{
+    const qint64 writtenBefore = bytesWritten();
+    QElapsedTimer clock;
+    clock.start();
+    index.update(items);
+    runUntil([&] { return !index.isChoosingWork() && !index.isRunning(); });
+    const qint64 buildGap = meter.longest();
+    // The last write (the bench waits for it; the program would not).
+    index.writeCache(QDeadlineTimer(60'000));
+    const qint64 buildMs = clock.elapsed();
+    settle(200);
+    const qint64 built = bytesWritten() - writtenBefore;
+    const qint64 finalSize = QFileInfo(cachePath).size();
+    std::printf("\nbuilding the cache: %lld ms, %d writes, longest main-thread gap while reading %lld ms\n",
+                (long long)buildMs, writes, (long long)buildGap);
+    std::printf("  bytes written %.1f MB, final file %.1f MB: %.2fx (goal < 3x); the same cache as one object: "
+                "%.1f MB\n",
+                built / 1e6, finalSize / 1e6, double(built) / double(finalSize),
+                encodeTextCache(index.cache()).size() / 1e6);
+}
+
+// The first text search after reading, and what the texts cost.
+void measureAfterReading(const TextIndex &index, const QList<FileItem> &items, qint64 characters)
+{
+    std::printf("\nafter reading:\n");
+    searchTwice(index, items);
+    settle(2000);
+    // Memory freed while reading is given back, as it is to later use.
+    malloc_trim(0);
+    const double textMb = double(characters) * 2 / 1e6;
+    std::printf("resident memory after reading %.0f MB (200,000 records besides); text %.1f M characters = %.0f MB at "
+                "2 bytes each: %.2fx\n",
+                residentKb() / 1e3, characters / 1e6, textMb, residentKb() / 1e3 / textMb);
+}
+
+// Every file moved, in one go, as a sort does.
+void measureMoves(TextIndex &index, const QList<FileItem> &items, StallMeter &meter, int &writes)
+{
+    writes = 0;
+    const qint64 rssBefore = residentKb();
+    const qint64 movedBefore = bytesWritten();
+    QElapsedTimer clock;
+    clock.start();
+    for (const FileItem &item : items)
+        index.move(item.path(), item.path() + QStringLiteral(".sorted"));
+    const qint64 callsMs = clock.elapsed();
+    meter.reset();
+    runUntil([&] { return writes >= 1; });
+    const qint64 firstWriteMs = clock.elapsed();
+    // Long enough for any further write the moves would bring.
+    settle(7000);
+    std::printf("\n%lld moves: calls %lld ms, first write after %lld ms, %d writes (goal 1), longest main-thread gap "
+                "after the calls %lld ms (goal < 50)\n",
+                qlonglong(items.size()), (long long)callsMs, (long long)firstWriteMs, writes,
+                (long long)meter.longest());
+    std::printf("  bytes written %.1f MB; resident memory %+lld KB\n", (bytesWritten() - movedBefore) / 1e6,
+                (long long)(residentKb() - rssBefore));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -169,55 +232,9 @@ int main(int argc, char **argv)
     QObject::connect(&index, &TextIndex::cacheWritten, [&] { ++writes; });
 
     StallMeter meter;
-    const qint64 writtenBefore = bytesWritten();
-    QElapsedTimer clock;
-    clock.start();
-    index.update(items);
-    runUntil([&] { return !index.isChoosingWork() && !index.isRunning(); });
-    const qint64 buildGap = meter.longest();
-    // The last write (the bench waits for it; the program would not).
-    index.writeCache(QDeadlineTimer(60'000));
-    const qint64 buildMs = clock.elapsed();
-    settle(200);
-    const qint64 built = bytesWritten() - writtenBefore;
-    const qint64 finalSize = QFileInfo(cachePath).size();
-    std::printf("\nbuilding the cache: %lld ms, %d writes, longest main-thread gap while reading %lld ms\n",
-                (long long)buildMs, writes, (long long)buildGap);
-    std::printf("  bytes written %.1f MB, final file %.1f MB: %.2fx (goal < 3x); the same cache as one object: "
-                "%.1f MB\n",
-                built / 1e6, finalSize / 1e6, double(built) / double(finalSize),
-                encodeTextCache(index.cache()).size() / 1e6);
-
-    // The first text search after reading, and what the texts cost.
-    std::printf("\nafter reading:\n");
-    searchTwice(index, items);
-    settle(2000);
-    // Memory freed while reading is given back, as it is to later use.
-    malloc_trim(0);
-    const double textMb = double(characters) * 2 / 1e6;
-    std::printf("resident memory after reading %.0f MB (200,000 records besides); text %.1f M characters = %.0f MB at "
-                "2 bytes each: %.2fx\n",
-                residentKb() / 1e3, characters / 1e6, textMb, residentKb() / 1e3 / textMb);
-
-    // Every file moved, in one go.
-    writes = 0;
-    const qint64 rssBefore = residentKb();
-    const qint64 movedBefore = bytesWritten();
-    clock.restart();
-    for (const FileItem &item : std::as_const(items))
-        index.move(item.path(), item.path() + QStringLiteral(".sorted"));
-    const qint64 callsMs = clock.elapsed();
-    meter.reset();
-    runUntil([&] { return writes >= 1; });
-    const qint64 firstWriteMs = clock.elapsed();
-    // Long enough for any further write the moves would bring.
-    settle(7000);
-    std::printf("\n%lld moves: calls %lld ms, first write after %lld ms, %d writes (goal 1), longest main-thread gap "
-                "after the calls %lld ms (goal < 50)\n",
-                qlonglong(items.size()), (long long)callsMs, (long long)firstWriteMs, writes,
-                (long long)meter.longest());
-    std::printf("  bytes written %.1f MB; resident memory %+lld KB\n", (bytesWritten() - movedBefore) / 1e6,
-                (long long)(residentKb() - rssBefore));
+    measureBuilding(index, items, cachePath, meter, writes);
+    measureAfterReading(index, items, characters);
+    measureMoves(index, items, meter, writes);
     // What the machine's load alone costs the event loop, for comparison.
     meter.reset();
     settle(5000);

@@ -19,8 +19,9 @@
 // 50 ms), and how long the results took.
 //
 //   bench_typing [records] [texts] [queries]
+#include "EventLoopMeter.h"
 #include "SearchCorpus.h"
-#include "SyntheticHome.h"
+#include "WindowBench.h"
 
 #include "Vantrello/app/search/QuickSearchView.h"
 #include "Vantrello/app/search/SearchResultsView.h"
@@ -169,13 +170,6 @@ void measurePaste(const char *what, qsizetype bytes, const QLineEdit *field, con
     QApplication::processEvents();
 }
 
-void runEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // One keystroke into a line edit, as the keyboard delivers it.
 void typeInto(QWidget *field, QChar letter)
 {
@@ -235,7 +229,7 @@ public:
         for (const QString &query : queries) {
             for (qsizetype i = 1; i < query.size(); ++i) {
                 type(query.left(i));
-                runEventsFor(gap);
+                settle(gap);
             }
             QEventLoop wait;
             QTimer limit;
@@ -267,61 +261,34 @@ private:
     QEventLoop *m_wait = nullptr;
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+// The index takes its texts from its cache file, as after a restart.
+bool writeTextCache(const SearchCorpus &corpus, const QString &cachePath)
 {
-    QTemporaryDir home;
-    // Thumbnails and settings stay inside the temporary folder.
-    useHomeFolder(home.path());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    const QStringList args = application.arguments();
-    const int records = args.size() > 1 ? args[1].toInt() : 200'000;
-    const int textCount = args.size() > 2 ? args[2].toInt() : 20'000;
-    const int queryCount = std::clamp(args.size() > 3 ? args[3].toInt() : 30, 1, int(kQueries.size()));
-    const QStringList queries = kQueries.mid(0, queryCount);
-
-    QElapsedTimer timer;
-    timer.start();
-    const SearchCorpus corpus = generateSearchCorpus(records, textCount);
-    // The index takes its texts from its cache file, as after a restart.
     TextCache cache;
     for (auto it = corpus.texts.cbegin(); it != corpus.texts.cend(); ++it)
         cache.insert(it.key(), {QDateTime::currentDateTimeUtc(), it.value(), std::nullopt});
     for (auto it = corpus.labels.cbegin(); it != corpus.labels.cend(); ++it)
         cache[it.key()].labels = it.value();
-    const QString cachePath = home.filePath(QStringLiteral("text-cache.json"));
     QFile cacheFile(cachePath);
-    if (!cacheFile.open(QIODevice::WriteOnly) || cacheFile.write(encodeTextCache(cache)) < 0)
-        return 1;
-    cacheFile.close();
+    return cacheFile.open(QIODevice::WriteOnly) && cacheFile.write(encodeTextCache(cache)) >= 0;
+}
 
-    Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
-    defaults.setValue(QStringLiteral("ocrEnabled"), false);
-    LibraryStore::Services services;
-    services.defaults = &defaults;
-    services.textCachePath = cachePath;
-    services.collectionsDelay = std::chrono::milliseconds(0);
-    services.scan = [items = corpus.items](const QStringList &) { return ScanResult{items, {}}; };
-    services.buildCards = [](const QList<FileItem> &, const QDateTime &) { return QList<CleanupCard>(); };
-    LibraryStore store(std::move(services));
-    AppState app(defaults);
+// The store's first scan, and the smart collections classified after it.
+void loadLibrary(LibraryStore &store)
+{
     {
         QEventLoop loop;
         QObject::connect(&store, &LibraryStore::scanFinished, &loop, &QEventLoop::quit);
         store.refresh();
         loop.exec();
     }
-    // The smart collections are classified after a scan; let that pass.
-    runEventsFor(200);
+    settle(200);
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
-    std::printf("library: %lld records, %lld texts, %lld labelled images; ready in %lld ms\n",
-                qlonglong(store.snapshot().items().size()), qlonglong(corpus.texts.size()),
-                qlonglong(corpus.labels.size()), qlonglong(timer.elapsed()));
+}
 
+void typeIntoQuickSearch(LibraryStore &store, AppState &app, const QStringList &queries)
+{
     for (int gap : {40, 150}) {
         QuickSearchView panel(store, app, [] {});
         panel.setOpeners({[](const QString &) {}, [](const QString &) {}, [](const QString &) {}});
@@ -337,7 +304,11 @@ int main(int argc, char **argv)
         run.typeAll(queries, gap);
         report("quick-search panel", gap, run.samples);
     }
+}
 
+// Typed through AppState::setQuery, as the main window's field does.
+void typeIntoResultsPage(LibraryStore &store, AppState &app, const QStringList &queries)
+{
     for (int gap : {40, 150}) {
         DetailRouter router(store, app);
         router.resize(1000, 700);
@@ -356,52 +327,102 @@ int main(int argc, char **argv)
         report("search results page", gap, run.samples);
         app.setQuery(QString());
     }
+}
 
+// Tells `done` once the results page that now shows has repainted the
+// results of its search.
+void whenSearchShown(QWidget *currentPage, bool &done)
+{
+    auto *page = qobject_cast<SearchResultsView *>(currentPage);
+    QObject::connect(page, &SearchResultsView::searchFinished, page, [&done, page] {
+        page->repaint();
+        done = true;
+    });
+}
+
+void pasteIntoResultsPage(LibraryStore &store, AppState &app, const QString &pasted)
+{
+    DetailRouter router(store, app);
+    router.resize(1000, 700);
+    router.show();
+    QApplication::processEvents();
+    bool done = false;
+    measurePaste("search results page", pasted.size(), nullptr, [&] {
+        app.setQuery(pasted);
+        whenSearchShown(router.currentPage(), done);
+    }, done);
+    app.setQuery(QString());
+}
+
+void pasteIntoToolbarField(LibraryStore &store, AppState &app, const QString &pasted)
+{
+    MainWindow window(store, app);
+    window.show();
+    QApplication::processEvents();
+    QLineEdit *field = window.searchField();
+    field->setFocus();
+    bool done = false;
+    measurePaste("toolbar field", pasted.size(), field, [&] {
+        pasteInto(field);
+        whenSearchShown(window.router()->currentPage(), done);
+    }, done);
+    app.setQuery(QString());
+}
+
+void pasteIntoQuickSearch(LibraryStore &store, AppState &app, const QString &pasted)
+{
+    QuickSearchView panel(store, app, [] {});
+    panel.show();
+    QApplication::processEvents();
+    bool done = false;
+    QObject::connect(&panel, &QuickSearchView::resultsChanged, &panel, [&done, &panel] {
+        panel.repaint();
+        done = true;
+    });
+    measurePaste("quick-search panel", pasted.size(), panel.field(), [&] { pasteInto(panel.field()); }, done);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    // Thumbnails and settings stay inside the temporary folder.
+    prepareWindowBench(home.path());
+    QApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    const int records = args.size() > 1 ? args[1].toInt() : 200'000;
+    const int textCount = args.size() > 2 ? args[2].toInt() : 20'000;
+    const int queryCount = std::clamp(args.size() > 3 ? args[3].toInt() : 30, 1, int(kQueries.size()));
+    const QStringList queries = kQueries.mid(0, queryCount);
+
+    QElapsedTimer timer;
+    timer.start();
+    const SearchCorpus corpus = generateSearchCorpus(records, textCount);
+    const QString cachePath = home.filePath(QStringLiteral("text-cache.json"));
+    if (!writeTextCache(corpus, cachePath))
+        return 1;
+    Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
+    defaults.setValue(QStringLiteral("ocrEnabled"), false);
+    LibraryStore::Services services;
+    services.defaults = &defaults;
+    services.textCachePath = cachePath;
+    services.collectionsDelay = std::chrono::milliseconds(0);
+    services.scan = [items = corpus.items](const QStringList &) { return ScanResult{items, {}}; };
+    services.buildCards = [](const QList<FileItem> &, const QDateTime &) { return QList<CleanupCard>(); };
+    LibraryStore store(std::move(services));
+    AppState app(defaults);
+    loadLibrary(store);
+    std::printf("library: %lld records, %lld texts, %lld labelled images; ready in %lld ms\n",
+                qlonglong(store.snapshot().items().size()), qlonglong(corpus.texts.size()),
+                qlonglong(corpus.labels.size()), qlonglong(timer.elapsed()));
+
+    typeIntoQuickSearch(store, app, queries);
+    typeIntoResultsPage(store, app, queries);
     const QString pasted = pastedText(100'000);
     QApplication::clipboard()->setText(pasted);
-    {
-        DetailRouter router(store, app);
-        router.resize(1000, 700);
-        router.show();
-        QApplication::processEvents();
-        bool done = false;
-        measurePaste("search results page", pasted.size(), nullptr, [&] {
-            app.setQuery(pasted);
-            auto *page = qobject_cast<SearchResultsView *>(router.currentPage());
-            QObject::connect(page, &SearchResultsView::searchFinished, page, [&done, page] {
-                page->repaint();
-                done = true;
-            });
-        }, done);
-        app.setQuery(QString());
-    }
-    {
-        MainWindow window(store, app);
-        window.show();
-        QApplication::processEvents();
-        QLineEdit *field = window.searchField();
-        field->setFocus();
-        bool done = false;
-        measurePaste("toolbar field", pasted.size(), field, [&] {
-            pasteInto(field);
-            auto *page = qobject_cast<SearchResultsView *>(window.router()->currentPage());
-            QObject::connect(page, &SearchResultsView::searchFinished, page, [&done, page] {
-                page->repaint();
-                done = true;
-            });
-        }, done);
-        app.setQuery(QString());
-    }
-    {
-        QuickSearchView panel(store, app, [] {});
-        panel.show();
-        QApplication::processEvents();
-        bool done = false;
-        QObject::connect(&panel, &QuickSearchView::resultsChanged, &panel, [&done, &panel] {
-            panel.repaint();
-            done = true;
-        });
-        measurePaste("quick-search panel", pasted.size(), panel.field(), [&] { pasteInto(panel.field()); }, done);
-    }
+    pasteIntoResultsPage(store, app, pasted);
+    pasteIntoToolbarField(store, app, pasted);
+    pasteIntoQuickSearch(store, app, pasted);
     return 0;
 }

@@ -31,7 +31,7 @@ std::optional<FileItem> makeFileItem(const QString &path)
     return buildFileItem(path, *stat, false, downloadsPrefix());
 }
 
-void CopyTextFromLink::start(const QStringList &paths, Services services)
+void copyTextFromLink(const QStringList &paths, CopyTextFromLink::Services services)
 {
     auto *work = new CopyTextFromLink(paths, std::move(services));
     // The router returns before the work begins.

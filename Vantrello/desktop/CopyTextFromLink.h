@@ -44,13 +44,12 @@ public:
         std::function<void()> nothingCopied;
     };
 
-    // Starts the work and returns; the object deletes itself when done.
-    static void start(const QStringList &paths, Services services);
-
 Q_SIGNALS:
     void finished();
 
 private:
+    friend void copyTextFromLink(const QStringList &paths, Services services);
+
     CopyTextFromLink(const QStringList &paths, Services services);
     void next();
     void finish();
@@ -60,6 +59,11 @@ private:
     QStringList m_texts;
     Services m_services;
 };
+
+// Starts the work of a "copytext" link over its paths, in the link's order,
+// and returns: the work runs on the main thread after the caller has
+// returned, and deletes itself when done.
+void copyTextFromLink(const QStringList &paths, CopyTextFromLink::Services services);
 
 // The record of a single regular file named in a link, by the scan's field
 // rules; nothing for anything else (missing, unreadable, not a regular file,

@@ -54,14 +54,14 @@ SharedData::Download download(const FileItem &item, const std::optional<QString>
     return entry;
 }
 
-void publish(const WidgetPublisher::Request &request, const WidgetPublisher::Thumbnailer &thumbnailer)
+// Makes the thumbnail of each captured file that has none yet, in order,
+// and gives the files' records; the names of their thumbnails in `keep`.
+QList<SharedData::Download> thumbnailedDownloads(const QDir &thumbs, const QList<FileItem> &captured,
+                                                 const WidgetPublisher::Thumbnailer &thumbnailer,
+                                                 QSet<QString> &keep)
 {
-    makeFolder(request.thumbsFolder);
-    const QDir thumbs(request.thumbsFolder);
-
-    SharedData data;
-    QSet<QString> keep;
-    for (const FileItem &item : request.downloads) {
+    QList<SharedData::Download> downloads;
+    for (const FileItem &item : captured) {
         const QString name = thumbFileName(item.path());
         keep.insert(name);
         const QString target = thumbs.filePath(name);
@@ -72,9 +72,14 @@ void publish(const WidgetPublisher::Request &request, const WidgetPublisher::Thu
             if (!image.isNull())
                 writeThumbnail(image, target);
         }
-        data.downloads.append(download(item, QFileInfo::exists(target) ? std::optional<QString>(name) : std::nullopt));
+        downloads.append(download(item, QFileInfo::exists(target) ? std::optional<QString>(name) : std::nullopt));
     }
-    // Whatever else is in the folder goes, whoever put it there.
+    return downloads;
+}
+
+// Whatever else is in the folder goes, whoever put it there.
+void removeAllBut(const QDir &thumbs, const QSet<QString> &keep)
+{
     const QStringList entries = thumbs.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (keep.contains(entry))
@@ -85,10 +90,23 @@ void publish(const WidgetPublisher::Request &request, const WidgetPublisher::Thu
         else
             QFile::remove(path);
     }
+}
 
-    data.reclaimable = request.reclaimable;
-    data.fileCount = request.fileCount;
-    data.totalSize = request.totalSize;
+// The work of a request once its wait is over: the thumbnails of the
+// captured files, nothing else in their folder, and the record beside it.
+// Failures are passed over; the record is written whatever happened before.
+void publishWidgetData(const QString &thumbsFolder, const QList<FileItem> &captured, qint64 reclaimableBytes,
+                       qint64 itemCount, qint64 totalSize, const WidgetPublisher::Thumbnailer &thumbnailer)
+{
+    makeFolder(thumbsFolder);
+    const QDir thumbs(thumbsFolder);
+    QSet<QString> keep;
+    SharedData data;
+    data.downloads = thumbnailedDownloads(thumbs, captured, thumbnailer, keep);
+    removeAllBut(thumbs, keep);
+    data.reclaimable = reclaimableBytes;
+    data.fileCount = itemCount;
+    data.totalSize = totalSize;
     data.updated = QDateTime::currentDateTimeUtc();
     // The widget program watches this file and reads it again when it
     // changes, so no further signal to it is needed.
@@ -124,7 +142,10 @@ void WidgetPublisher::schedule(Request request)
     // has begun runs to its end.
     m_pending.request([this, request = std::move(request)](const CancellationToken &) {
         runInBackground(TaskPriority::Utility, this,
-                        [request, thumbnailer = m_thumbnailer] { publish(request, thumbnailer); },
+                        [request, thumbnailer = m_thumbnailer] {
+                            publishWidgetData(request.thumbsFolder, request.downloads, request.reclaimable,
+                                              request.fileCount, request.totalSize, thumbnailer);
+                        },
                         [this] { Q_EMIT published(); });
     });
 }

@@ -134,102 +134,166 @@ std::optional<FileIdentity> entryIdentity(int folder, const char *name)
     return identityOf(now.fd);
 }
 
+// What one move across file systems holds open from its first step to its
+// last: both folders (every step acts on the same ones, whatever is renamed
+// above them meanwhile) and the file it copies.
+struct CrossDeviceMove
+{
+    CrossDeviceMove(const QByteArray &from, const QByteArray &to) : source(placeOf(from)), target(placeOf(to)) {}
+
+    PathPlace source;
+    PathPlace target;
+    Descriptor sourceFolder;
+    Descriptor targetFolder;
+    Descriptor input;
+    FileIdentity copied; // the source as it was when opened
+    struct stat sourceStat {};
+};
+
+// Opens both folders and the source, read without marking the user's file
+// as used. Only a regular file is copied (a link or anything else: EXDEV),
+// and a taken target name is known before anything is written; gives the
+// result of a move refused here, nothing when it may go on.
+std::optional<MoveResult> openMove(CrossDeviceMove &move)
+{
+    move.sourceFolder.fd = ::open(move.source.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    move.targetFolder.fd = ::open(move.target.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (move.sourceFolder.fd < 0 || move.targetFolder.fd < 0)
+        return failure(errno);
+    move.input.fd =
+        openWithoutAccessTime(move.sourceFolder.fd, move.source.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (move.input.fd < 0)
+        return failure(errno == ELOOP ? EXDEV : errno);
+    const std::optional<FileIdentity> copied = identityOf(move.input.fd);
+    if (!copied || ::fstat(move.input.fd, &move.sourceStat) != 0)
+        return failure(errno);
+    move.copied = *copied;
+    if (!S_ISREG(move.sourceStat.st_mode))
+        return MoveResult{MoveStatus::failed, EXDEV};
+    struct stat existing;
+    if (::fstatat(move.targetFolder.fd, move.target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return MoveResult{MoveStatus::targetExists, EEXIST};
+    return std::nullopt;
+}
+
+// Copies every byte of `input` into `output`, counting them in `written`;
+// 0, or the errno of the read or write that failed.
+int copyBytes(int input, int output, const CrossDeviceSteps &steps, qint64 &written)
+{
+    QByteArray buffer(qsizetype(kChunk), Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = readSome(input, buffer.data(), kChunk, off_t(written));
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (!writeAll(output, buffer.constData(), size_t(n), steps.write))
+            return errno;
+        written += n;
+    }
+}
+
+// Gives the copy the rest of what the user knows the file by: its "user."
+// attributes, permissions and times, then syncs it. The times go last:
+// nothing after them may change the modification time.
+MoveResult finishCopy(int input, int output, const struct stat &sourceStat, const CrossDeviceSteps &steps)
+{
+    const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+    const MoveResult attributes = copyUserAttributes(input, output, steps);
+    if (attributes.status != MoveStatus::moved)
+        return attributes;
+    if (::fchmod(output, sourceStat.st_mode & 07777) != 0 || ::futimens(output, times) != 0 || ::fsync(output) != 0)
+        return {MoveStatus::failed, errno};
+    return {MoveStatus::moved, 0};
+}
+
+// The copy's identity when it is whole: the source did not change while it
+// was read, and the copy has its length (and, for files small enough to
+// read twice, its bytes); nothing otherwise.
+std::optional<FileIdentity> wholeCopy(int input, int output, const FileIdentity &copied, qint64 written)
+{
+    const std::optional<FileIdentity> sourceNow = identityOf(input);
+    const std::optional<FileIdentity> copy = identityOf(output);
+    if (!sourceNow || !sourceNow->unchanged(copied) || !copy || written != copied.length
+        || copy->length != copied.length
+        || (copied.length <= kComparedBytes && !sameContent(input, output, copied.length)))
+        return std::nullopt;
+    return copy;
+}
+
+// Gives the hidden copy the target's name, never replacing anything, and
+// makes the new name durable; 0, or the errno of the rename.
+int publishCopy(int folder, const QByteArray &hidden, const QByteArray &name)
+{
+    if (::renameat2(folder, hidden.constData(), folder, name.constData(), RENAME_NOREPLACE) != 0)
+        return errno;
+    ::fsync(folder);
+    return 0;
+}
+
+// Removes the source once the copy is published, only while its path still
+// names the very file that was copied, unchanged: one saved or renamed onto
+// it while the copy ran is not what was copied. Otherwise the copy is taken
+// back (only while it is still the one made here), so a move that cannot
+// finish is one that did not happen.
+MoveResult removeSource(const CrossDeviceMove &move, const FileIdentity &copy)
+{
+    const auto takeBack = [&](int error) {
+        const std::optional<FileIdentity> placed = entryIdentity(move.targetFolder.fd, move.target.name.constData());
+        if (placed && placed->sameFile(copy))
+            ::unlinkat(move.targetFolder.fd, move.target.name.constData(), 0);
+        return MoveResult{MoveStatus::failed, error};
+    };
+    const std::optional<FileIdentity> sourceAtPath = entryIdentity(move.sourceFolder.fd, move.source.name.constData());
+    if (!sourceAtPath || !sourceAtPath->unchanged(move.copied))
+        return takeBack(ESTALE);
+    if (::unlinkat(move.sourceFolder.fd, move.source.name.constData(), 0) != 0)
+        return takeBack(errno);
+    // The journal's record goes when the move returns; on another file
+    // system a power cut could keep that removal and lose the unlink,
+    // leaving the file in two places with no record of the move.
+    ::fsync(move.sourceFolder.fd);
+    return {MoveStatus::moved, 0};
+}
+
+// The copy is made under a hidden name, finished, checked and published
+// before the source goes; the journal's entry lives until this returns.
 MoveResult moveAcrossFileSystems(const QByteArray &from, const QByteArray &to, const CrossDeviceSteps &steps)
 {
-    const PathPlace source = placeOf(from);
-    const PathPlace target = placeOf(to);
-    const Descriptor sourceFolder(::open(source.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const Descriptor targetFolder(::open(target.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (sourceFolder.fd < 0 || targetFolder.fd < 0)
-        return failure(errno);
-    // Read without marking the user's file as used.
-    const Descriptor input(
-        openWithoutAccessTime(sourceFolder.fd, source.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (input.fd < 0)
-        return failure(errno == ELOOP ? EXDEV : errno);
-    const std::optional<FileIdentity> copied = identityOf(input.fd);
-    struct stat st;
-    if (!copied || ::fstat(input.fd, &st) != 0)
-        return failure(errno);
-    if (!S_ISREG(st.st_mode))
-        return {MoveStatus::failed, EXDEV};
-    // A taken name is known before anything is copied.
-    struct stat existing;
-    if (::fstatat(targetFolder.fd, target.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return {MoveStatus::targetExists, EEXIST};
+    CrossDeviceMove move(from, to);
+    if (const std::optional<MoveResult> refused = openMove(move))
+        return *refused;
 
     QByteArray hidden;
     JournalEntry entry;
-    const Descriptor output(createHiddenFile(targetFolder.fd, from, to, *copied, hidden, entry));
+    const Descriptor output(createHiddenFile(move.targetFolder.fd, from, to, move.copied, hidden, entry));
     if (output.fd < 0)
         return entry.error() != 0 ? MoveResult{MoveStatus::notRecorded, errno} : failure(errno);
     // From here on the hidden file is ours: every failure removes it again.
-    auto discard = [&](int error) {
-        ::unlinkat(targetFolder.fd, hidden.constData(), 0);
+    const auto discard = [&](int error) {
+        ::unlinkat(move.targetFolder.fd, hidden.constData(), 0);
         return MoveResult{MoveStatus::failed, error};
     };
 
-    QByteArray buffer(qsizetype(kChunk), Qt::Uninitialized);
     qint64 written = 0;
-    for (;;) {
-        const ssize_t n = readSome(input.fd, buffer.data(), kChunk, off_t(written));
-        if (n < 0)
-            return discard(errno);
-        if (n == 0)
-            break;
-        if (!writeAll(output.fd, buffer.constData(), size_t(n), steps.write))
-            return discard(errno);
-        written += n;
+    if (const int error = copyBytes(move.input.fd, output.fd, steps, written))
+        return discard(error);
+    const MoveResult finished = finishCopy(move.input.fd, output.fd, move.sourceStat, steps);
+    if (finished.status != MoveStatus::moved) {
+        discard(finished.error);
+        return finished;
     }
-    // The times go last: nothing after them may change the modification time.
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    const MoveResult attributes = copyUserAttributes(input.fd, output.fd, steps);
-    if (attributes.status != MoveStatus::moved) {
-        discard(attributes.error);
-        return attributes;
-    }
-    if (::fchmod(output.fd, st.st_mode & 07777) != 0 || ::futimens(output.fd, times) != 0 || ::fsync(output.fd) != 0)
-        return discard(errno);
-
-    // Whole: the source did not change while it was read, and the copy has
-    // its length (and, for files small enough to read twice, its bytes).
-    const std::optional<FileIdentity> sourceNow = identityOf(input.fd);
-    const std::optional<FileIdentity> copy = identityOf(output.fd);
-    if (!sourceNow || !sourceNow->unchanged(*copied) || !copy || written != copied->length
-        || copy->length != copied->length
-        || (copied->length <= kComparedBytes && !sameContent(input.fd, output.fd, copied->length)))
+    const std::optional<FileIdentity> copy = wholeCopy(move.input.fd, output.fd, move.copied, written);
+    if (!copy)
         return discard(EIO);
-
-    if (::renameat2(targetFolder.fd, hidden.constData(), targetFolder.fd, target.name.constData(), RENAME_NOREPLACE)
-        != 0) {
-        const int error = errno;
+    if (const int error = publishCopy(move.targetFolder.fd, hidden, move.target.name)) {
         discard(error);
         return failure(error);
     }
-    ::fsync(targetFolder.fd);
 
     if (steps.beforeRemovingSource)
         steps.beforeRemovingSource();
-    // Takes back the copy (only while it is still the one made here), so a
-    // move that cannot finish is one that did not happen.
-    auto takeBack = [&](int error) {
-        const std::optional<FileIdentity> placed = entryIdentity(targetFolder.fd, target.name.constData());
-        if (placed && placed->sameFile(*copy))
-            ::unlinkat(targetFolder.fd, target.name.constData(), 0);
-        return MoveResult{MoveStatus::failed, error};
-    };
-    // The source path may name another file by now (one saved or renamed
-    // onto it while this copy ran): that one is not what was copied.
-    const std::optional<FileIdentity> sourceAtPath = entryIdentity(sourceFolder.fd, source.name.constData());
-    if (!sourceAtPath || !sourceAtPath->unchanged(*copied))
-        return takeBack(ESTALE);
-    if (::unlinkat(sourceFolder.fd, source.name.constData(), 0) != 0)
-        return takeBack(errno);
-    // The journal's record goes when this returns; on another file system a
-    // power cut could keep that removal and lose the unlink, leaving the
-    // file in two places with no record of the move.
-    ::fsync(sourceFolder.fd);
-    return {MoveStatus::moved, 0};
+    return removeSource(move, *copy);
 }
 
 } // namespace

@@ -141,13 +141,24 @@ QByteArray encodeRecord(const JournalRecord &record)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-std::optional<JournalRecord> decodeRecord(const QByteArray &bytes)
+// The kind of the name kindName gives it; nothing for any other text.
+std::optional<JournalRecord::Kind> kindNamed(const QString &name)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    for (const JournalRecord::Kind kind : {JournalRecord::Kind::move, JournalRecord::Kind::rename,
+                                           JournalRecord::Kind::output, JournalRecord::Kind::restore}) {
+        if (name == QLatin1String(kindName(kind)))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+// The fields as encodeRecord writes them: paths in base64, numbers as
+// decimal text. Nothing when one is missing or not of its form.
+std::optional<JournalRecord> readFields(const QJsonObject &object)
+{
+    const std::optional<JournalRecord::Kind> kind = kindNamed(object.value(QStringLiteral("kind")).toString());
+    if (!kind)
         return std::nullopt;
-    const QJsonObject object = document.object();
     bool ok = true;
     const auto path = [&](const char *key) {
         const QJsonValue value = object.value(QLatin1String(key));
@@ -171,17 +182,7 @@ std::optional<JournalRecord> decodeRecord(const QByteArray &bytes)
     };
 
     JournalRecord record;
-    const QString kind = object.value(QStringLiteral("kind")).toString();
-    if (kind == QLatin1String("move"))
-        record.kind = JournalRecord::Kind::move;
-    else if (kind == QLatin1String("rename"))
-        record.kind = JournalRecord::Kind::rename;
-    else if (kind == QLatin1String("output"))
-        record.kind = JournalRecord::Kind::output;
-    else if (kind == QLatin1String("restore"))
-        record.kind = JournalRecord::Kind::restore;
-    else
-        return std::nullopt;
+    record.kind = *kind;
     record.source = path("source");
     record.destination = path("destination");
     record.temporary = path("temporary");
@@ -192,39 +193,55 @@ std::optional<JournalRecord> decodeRecord(const QByteArray &bytes)
     record.sourceIdentity.length = signedNumber("sourceLength");
     record.sourceIdentity.modifiedNs = signedNumber("sourceModified");
     record.sourceIdentity.changedNs = signedNumber("sourceChanged");
-    if (!ok || !isPlainAbsolutePath(record.temporary))
+    if (!ok)
         return std::nullopt;
-    // A restore's record is the one of its file in the same Trash folder,
-    // the only thing settling ever removes for it.
+    return record;
+}
+
+// Whether settling can act on the record: its paths are plain absolute
+// ones, and its hidden name is of this journal's patterns and lies beside
+// the file it stands for. A restore's is the record of its file in the
+// same Trash folder, the only thing settling ever removes for it.
+bool isSettleable(const JournalRecord &record)
+{
+    if (!isPlainAbsolutePath(record.temporary))
+        return false;
     if (record.kind == JournalRecord::Kind::restore) {
         const PathPlace trashed = placeOf(record.source);
         const PathPlace files = placeOf(trashed.folder);
         const bool isTrashRecord = files.name == "files"
             && record.temporary == files.folder + "/info/" + trashed.name + ".trashinfo";
-        if (!isPlainAbsolutePath(record.source) || !isPlainAbsolutePath(record.destination) || !isTrashRecord)
-            return std::nullopt;
-        return record;
+        return isPlainAbsolutePath(record.source) && isPlainAbsolutePath(record.destination) && isTrashRecord;
     }
     if (!isOurTemporaryName(record.kind, placeOf(record.temporary).name))
-        return std::nullopt;
-    // The hidden name lies beside the file it stands for.
+        return false;
     const QByteArray folder = placeOf(record.temporary).folder;
     switch (record.kind) {
     case JournalRecord::Kind::output:
     case JournalRecord::Kind::restore:
-        return record;
+        return true;
     case JournalRecord::Kind::move:
-        if (!isPlainAbsolutePath(record.source) || !isPlainAbsolutePath(record.destination)
-            || placeOf(record.destination).folder != folder)
-            return std::nullopt;
-        return record;
+        return isPlainAbsolutePath(record.source) && isPlainAbsolutePath(record.destination)
+            && placeOf(record.destination).folder == folder;
     case JournalRecord::Kind::rename:
-        if (!isPlainAbsolutePath(record.source) || !isPlainAbsolutePath(record.destination)
-            || placeOf(record.source).folder != folder || placeOf(record.destination).folder != folder)
-            return std::nullopt;
-        return record;
+        return isPlainAbsolutePath(record.source) && isPlainAbsolutePath(record.destination)
+            && placeOf(record.source).folder == folder && placeOf(record.destination).folder == folder;
     }
-    return std::nullopt;
+    return false;
+}
+
+// A journal file's record; nothing when it is not JSON of the record's
+// fields, or names anything settling could not act on.
+std::optional<JournalRecord> decodeRecord(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const std::optional<JournalRecord> record = readFields(document.object());
+    if (!record || !isSettleable(*record))
+        return std::nullopt;
+    return record;
 }
 
 // Whether the entry `name` of the folder is still the open file `fd` (not

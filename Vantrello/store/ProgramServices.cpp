@@ -23,7 +23,7 @@ LibraryStore::Services programServices()
     services.defaults = &Defaults::shared();
     services.textCachePath = dataFolderPath() + QStringLiteral("/text-cache.json");
     services.cardsChanged = [] {
-        programReminder().schedule();
+        scheduleWeeklyReminder();
         const LibraryStore &store = LibraryStore::shared();
         scheduleWidgetUpdate(store.snapshot(), store.reclaimableBytes());
     };
@@ -43,6 +43,11 @@ WeeklyReminder &programReminder()
     static WeeklyReminder *const reminder = new WeeklyReminder(
         Defaults::shared(), Notifications::shared(), {[] { return LibraryStore::shared().reclaimableBytes(); }});
     return *reminder;
+}
+
+void scheduleWeeklyReminder()
+{
+    programReminder().schedule();
 }
 
 AskModel &programAskModel()

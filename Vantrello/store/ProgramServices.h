@@ -22,6 +22,12 @@ LibraryStore::Services programServices();
 // use, never released.
 WeeklyReminder &programReminder();
 
+// Replaces the pending weekly clean-up reminder by one made from the
+// reminder settings and the shared store's reclaimable total (none when the
+// reminder is off). The store calls it after every rebuild of its clean-up
+// cards. Main thread; returns at once.
+void scheduleWeeklyReminder();
+
 // The program's answers model over the shared store's records and read
 // texts; created on first use, never released.
 AskModel &programAskModel();

@@ -1,6 +1,6 @@
 #include "EventLoopMeter.h"
 
-#include <QCoreApplication>
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 
 #include <algorithm>
@@ -50,35 +50,36 @@ void StallMeter::reportGapsOver(qint64 over, std::function<void(qint64 gap, qint
     m_report = std::move(report);
 }
 
-// Blocks until an event comes, as the program's own loop does. With a time
-// limit processEvents() would never wait, and the spinning main thread would
-// take a core from the work it measures; the timer wakes it often enough for
-// the conditions to be seen.
-void processEventsOrWait()
-{
-    static QTimer *const wake = [] {
-        auto *timer = new QTimer;
-        timer->setInterval(10);
-        return timer;
-    }();
-    if (!wake->isActive())
-        wake->start();
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
+// The event loop runs as the program's does, asleep until an event comes:
+// processing events in a loop of its own would keep the main thread busy
+// all the time, competing for the processors with the work it waits for,
+// which a window never does. `done` is looked at each time the loop is about
+// to sleep (after every batch of events, so the time taken is that of the
+// event that made it hold) and every 10 ms besides, for conditions that
+// change without an event on this thread.
 qint64 runUntil(const std::function<bool()> &done)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done())
-        processEventsOrWait();
+    if (done())
+        return clock.elapsed();
+    QEventLoop loop;
+    const auto look = [&] {
+        if (done())
+            loop.quit();
+    };
+    QTimer check;
+    check.setInterval(10);
+    QObject::connect(&check, &QTimer::timeout, &loop, look);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, look);
+    check.start();
+    loop.exec();
     return clock.elapsed();
 }
 
 void settle(int milliseconds)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds)
-        processEventsOrWait();
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }

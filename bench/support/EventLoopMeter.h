@@ -34,9 +34,10 @@ private:
     std::function<void(qint64 gap, qint64 busy)> m_report;
 };
 
-// Runs the event loop until `done` holds (checked after every event batch);
-// returns the time taken, the check included.
+// Runs the event loop, asleep between events as the program's own, until
+// `done` holds (looked at after every batch of events and at least every
+// 10 ms); returns the time taken, the check included.
 qint64 runUntil(const std::function<bool()> &done);
 
-// Runs the event loop for `milliseconds`.
+// Runs the event loop, asleep between events, for `milliseconds`.
 void settle(int milliseconds);

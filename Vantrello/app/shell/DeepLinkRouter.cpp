@@ -66,7 +66,7 @@ void handleDeepLink(const QString &url, const DeepLinkTargets &targets)
     if (link->host == u"reveal") {
         reveal(link->paths, app, targets.store);
     } else if (link->host == u"copytext") {
-        CopyTextFromLink::start(link->paths, targets.copyText);
+        copyTextFromLink(link->paths, targets.copyText);
     } else if (link->host == u"search") {
         app.setQuery(link->query.value_or(QString()));
         openMainWindow(app);

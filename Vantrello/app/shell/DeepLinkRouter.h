@@ -28,7 +28,7 @@ struct DeepLinkTargets
 //   the only selection and the inspector shows; then the main window opens.
 //   Without a usable first path (none, relative, empty) only the window opens;
 // - "copytext": the text of the named regular files goes to the clipboard
-//   (CopyTextFromLink), wherever they lie; no window opens;
+//   (copyTextFromLink), wherever they lie; no window opens;
 // - "search": the search text becomes "q" (empty when absent); window opens;
 // - "cleanup": the search text is cleared, the Clean Up page chosen; window;
 // - "shelf": the named paths (absolute, cleaned) are added to the shelf and
