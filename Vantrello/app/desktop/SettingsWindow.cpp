@@ -4,7 +4,6 @@
 #include "Vantrello/app/desktop/SettingsGeneralTab.h"
 #include "Vantrello/app/desktop/SettingsUpdatesTab.h"
 #include "Vantrello/app/shell/AppState.h"
-#include "Vantrello/cleanup/WeeklyReminder.h"
 #include "Vantrello/desktop/UpdateChecker.h"
 #include "Vantrello/platform/Autostart.h"
 #include "Vantrello/platform/Defaults.h"
@@ -33,7 +32,7 @@ SettingsWindow::Hooks SettingsWindow::programHooks()
         return dialog.selectedFiles();
     };
     hooks.askNotifications = &askNotificationService;
-    hooks.scheduleReminder = [] { programReminder().schedule(); };
+    hooks.scheduleReminder = scheduleWeeklyReminder;
     hooks.loginItemEnabled = &isAutostartEnabled;
     hooks.setLoginItem = &setAutostartEnabled;
     return hooks;
