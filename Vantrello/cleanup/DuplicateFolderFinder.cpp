@@ -46,6 +46,7 @@ QString escapedForListing(const QString &path)
     return escaped;
 }
 
+// What the library records below one folder, at any depth.
 struct FolderContents
 {
     QList<FolderEntry> entries;
@@ -128,6 +129,7 @@ FolderTable folderTable(const QList<FileItem> &items, const QStringList &roots, 
     return table;
 }
 
+// The positions of every folder of the table, in order.
 std::vector<qsizetype> everyFolder(const FolderTable &table)
 {
     std::vector<qsizetype> folders(size_t(table.paths.size()));
@@ -135,6 +137,9 @@ std::vector<qsizetype> everyFolder(const FolderTable &table)
     return folders;
 }
 
+// A short stand-in for the folder's listing (the entries sorted, each as its
+// relative path and size): equal for equal listings, so that folders are
+// grouped by a string of a few dozen characters however many files they hold.
 QString signatureOf(QList<FolderEntry> &entries, qint64 total)
 {
     sortFolderEntries(entries);
@@ -180,7 +185,6 @@ QList<QList<qsizetype>> sameListings(QList<FolderContents> &contents, const std:
     sets.removeIf([](const QList<qsizetype> &set) { return set.size() < 2; });
     return sets;
 }
-
 
 // Leaves out of the folder's contents the records that are no distinct file;
 // a folder that loses none keeps its listing and signature.
@@ -232,6 +236,7 @@ struct CandidatesOnDisk
     const FolderOnDisk &of(qsizetype f) const { return folders[slot.value(f)]; }
 };
 
+// Lists and reads the folders of the candidate sets on disk.
 CandidatesOnDisk lookOnDisk(const QList<QList<qsizetype>> &sets, const FolderTable &table,
                             const ProgressReport &progress)
 {
