@@ -190,22 +190,6 @@ ProgressReport DuplicateModel::progressReporter()
 
 namespace {
 
-// Each member of a group with its path and size: the one place that tells a
-// group of files from a group of folders.
-template <typename Visit>
-void forEachMember(const DuplicateGroup &group, Visit visit)
-{
-    for (const FileItem &item : group.items)
-        visit(item.path(), item.size());
-}
-
-template <typename Visit>
-void forEachMember(const FolderGroup &group, Visit visit)
-{
-    for (const FolderInfo &folder : group.folders)
-        visit(folder.path, folder.size);
-}
-
 // Every member of the groups but each group's keeper.
 template <typename Group>
 QSet<QString> nonKeepers(const QList<Group> &groups)
