@@ -13,11 +13,12 @@
 
 namespace {
 
-constexpr qint64 kWeek = 604'800;
-constexpr qint64 kThirtyDays = 2'592'000;
-constexpr qint64 kSixtyDays = 5'184'000;
-constexpr qint64 kHalfYear = 15'552'000;
-constexpr qint64 kLargeVideoBytes = 500'000'000;
+constexpr qint64 kDay = 24 * 60 * 60; // seconds
+constexpr qint64 kWeek = 7 * kDay;
+constexpr qint64 kThirtyDays = 30 * kDay;
+constexpr qint64 kSixtyDays = 60 * kDay;
+constexpr qint64 kHalfYear = 180 * kDay;
+constexpr qint64 kLargeVideoBytes = 500 * 1000 * 1000;
 
 bool isInstallerExtension(const QString &ext)
 {

@@ -1,15 +1,11 @@
 #include "Vantrello/cleanup/DuplicateFolderFinder.h"
 
 #include "Vantrello/cleanup/DistinctFiles.h"
-#include "Vantrello/cleanup/ExactCopyFinder.h"
+#include "Vantrello/cleanup/FoldersOnDisk.h"
 #include "Vantrello/cleanup/KeeperChoice.h"
-#include "Vantrello/platform/FolderTree.h"
-#include "Vantrello/platform/ParallelSlices.h"
-#include "Vantrello/platform/Sha256.h"
 #include "Vantrello/platform/UserFolders.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -50,6 +46,7 @@ QString escapedForListing(const QString &path)
     return escaped;
 }
 
+// What the library records below one folder, at any depth.
 struct FolderContents
 {
     QList<FolderEntry> entries;
@@ -59,6 +56,90 @@ struct FolderContents
     QString signature; // once made; made again only when the entries change
 };
 
+// Every folder above a library file, up to its root, the home folder or "/",
+// with what the library records below it. Folders keep the order they were
+// first met in, so the same input gives the same groups in the same order.
+struct FolderTable
+{
+    QHash<QString, qsizetype> index; // folder path to its position
+    QList<QString> paths;
+    QList<FolderContents> contents;
+
+    // The folder's position; a folder met for the first time is added.
+    qsizetype positionOf(const QString &folder)
+    {
+        auto it = index.constFind(folder);
+        if (it == index.cend()) {
+            it = index.insert(folder, paths.size());
+            paths.append(folder);
+            contents.append(FolderContents());
+        }
+        return *it;
+    }
+};
+
+// The standardized paths of the roots, where the climb from a file stops.
+QSet<QString> stopSet(const QStringList &roots)
+{
+    QSet<QString> stops;
+    for (const QString &root : roots)
+        stops.insert(standardized(root));
+    return stops;
+}
+
+// Records the file at `path` (standardized) in the contents of `folder`, one
+// of the folders above it.
+void addEntry(FolderContents &content, const QString &folder, const QString &path, const FileItem &item)
+{
+    content.entries.append({path.mid(folder.size() + 1), item.size()});
+    if (!content.modified.isValid() || item.modified() > content.modified)
+        content.modified = item.modified();
+}
+
+// Adds record `i` to every folder it lies below, climbing from its own folder
+// up to, not including, its root, the home folder or "/": files lying
+// directly in a root belong to no folder.
+void addToFolders(FolderTable &table, qsizetype i, const FileItem &item, const QSet<QString> &stops,
+                  const QString &home)
+{
+    const QString path = standardized(item.path());
+    QString folder = parentPath(path);
+    if (stops.contains(folder))
+        return;
+    while (folder.size() >= 2 && folder != home) {
+        FolderContents &content = table.contents[table.positionOf(folder)];
+        addEntry(content, folder, path, item);
+        content.items.push_back(i);
+        folder = parentPath(folder);
+        if (stops.contains(folder))
+            break;
+    }
+}
+
+// The folder table of the library's records; applications are no files of a
+// folder.
+FolderTable folderTable(const QList<FileItem> &items, const QStringList &roots, const QString &home)
+{
+    const QSet<QString> stops = stopSet(roots);
+    FolderTable table;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).category() != FileCategory::apps)
+            addToFolders(table, i, items.at(i), stops, home);
+    }
+    return table;
+}
+
+// The positions of every folder of the table, in order.
+std::vector<qsizetype> everyFolder(const FolderTable &table)
+{
+    std::vector<qsizetype> folders(size_t(table.paths.size()));
+    std::iota(folders.begin(), folders.end(), qsizetype(0));
+    return folders;
+}
+
+// A short stand-in for the folder's listing (the entries sorted, each as its
+// relative path and size): equal for equal listings, so that folders are
+// grouped by a string of a few dozen characters however many files they hold.
 QString signatureOf(QList<FolderEntry> &entries, qint64 total)
 {
     sortFolderEntries(entries);
@@ -105,136 +186,174 @@ QList<QList<qsizetype>> sameListings(QList<FolderContents> &contents, const std:
     return sets;
 }
 
-
-// One candidate folder as it is on disk.
-struct FolderOnDisk
+// Leaves out of the folder's contents the records that are no distinct file;
+// a folder that loses none keeps its listing and signature.
+void keepDistinctFiles(FolderContents &content, const QString &folder, const QList<FileItem> &items,
+                       const DistinctFiles &distinct)
 {
-    std::optional<FolderTree> tree; // absent when it could not be listed completely
-    QByteArray fingerprint;         // empty when some entry cannot be compared
-    QSet<std::pair<quint64, quint64>> files; // device and inode of the folder and of everything below
-};
-
-QString pathBelow(const QString &folder, const QByteArray &relative)
-{
-    return folder + QLatin1Char('/') + QFile::decodeName(relative);
+    if (std::erase_if(content.items, [&](qsizetype i) { return !distinct.takesPart[size_t(i)]; }) == 0)
+        return;
+    content.signature.clear();
+    content.entries.clear();
+    content.modified = QDateTime();
+    for (qsizetype i : content.items) {
+        const FileItem &item = items.at(i);
+        addEntry(content, folder, standardized(item.path()), item);
+    }
 }
 
-// Lists each folder completely and reads the regular files below them by the
-// exact-copy finder's passes (each file once, and only where another file of
-// the same length is below some candidate folder); then each folder gets a
-// digest of its whole tree: every entry's relative path, type and contents
-// (the content class of a file, the text of a link).
-std::vector<FolderOnDisk> foldersOnDisk(const std::vector<QString> &folders, const ProgressReport &progress)
+// Only the folders that look like copies are looked at again, as distinct
+// files: a link is no copy, and a folder reached twice (through a root that
+// links to another, or a bind mount) holds the same files as its first
+// sighting, so it is left with no entries and is never a copy of itself. One
+// statx per file below those folders. Returns those folders in table order.
+std::vector<qsizetype> relistedAsDistinctFiles(const QList<FileItem> &items, FolderTable &table,
+                                               const QList<QList<qsizetype>> &likely)
 {
-    std::vector<FolderOnDisk> disk(folders.size());
-    forEachSlice(folders.size(), 1, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
-            disk[i].tree = listFolderTree(folders[i]);
-    });
-    // The listing is a small share of the work next to the reading.
-    constexpr double listingShare = 0.05;
-    if (progress)
-        progress(listingShare);
+    std::vector<qsizetype> candidateFolders;
+    std::vector<bool> wanted(size_t(items.size()), false);
+    for (const QList<qsizetype> &set : likely) {
+        for (qsizetype f : set) {
+            candidateFolders.push_back(f);
+            for (qsizetype i : table.contents.at(f).items)
+                wanted[size_t(i)] = true;
+        }
+    }
+    std::sort(candidateFolders.begin(), candidateFolders.end());
+    const DistinctFiles distinct = distinctFiles(items, wanted);
+    for (qsizetype f : candidateFolders)
+        keepDistinctFiles(table.contents[f], table.paths.at(f), items, distinct);
+    return candidateFolders;
+}
 
-    std::vector<ContentCandidate> files;
-    QHash<std::pair<quint64, quint64>, qsizetype> fileOfInode;
-    for (size_t i = 0; i < folders.size(); ++i) {
-        if (!disk[i].tree)
+// The folders of the candidate sets as they are on disk, by their position in
+// the folder table.
+struct CandidatesOnDisk
+{
+    QHash<qsizetype, size_t> slot; // position in the folder table to place in `folders`
+    std::vector<FolderOnDisk> folders;
+
+    const FolderOnDisk &of(qsizetype f) const { return folders[slot.value(f)]; }
+};
+
+// Lists and reads the folders of the candidate sets on disk.
+CandidatesOnDisk lookOnDisk(const QList<QList<qsizetype>> &sets, const FolderTable &table,
+                            const ProgressReport &progress)
+{
+    CandidatesOnDisk onDisk;
+    std::vector<QString> paths;
+    for (const QList<qsizetype> &set : sets) {
+        for (qsizetype f : set) {
+            onDisk.slot.insert(f, paths.size());
+            paths.push_back(table.paths.at(f));
+        }
+    }
+    onDisk.folders = foldersOnDisk(paths, progress);
+    return onDisk;
+}
+
+// The folders of one candidate set by fingerprint, each list and its members
+// in the set's order; folders that cannot be compared are left out.
+QList<QList<qsizetype>> byFingerprint(const QList<qsizetype> &set, const CandidatesOnDisk &onDisk)
+{
+    QList<QList<qsizetype>> alike;
+    std::map<QByteArray, qsizetype> alikeOf;
+    for (qsizetype f : set) {
+        const QByteArray &fingerprint = onDisk.of(f).fingerprint;
+        if (fingerprint.isEmpty())
             continue;
-        for (const TreeEntry &entry : disk[i].tree->entries) {
-            if (entry.identity.type != FileIdentity::Type::regular)
+        const auto [it, inserted] = alikeOf.try_emplace(fingerprint, alike.size());
+        if (inserted)
+            alike.append(QList<qsizetype>());
+        alike[it->second].append(f);
+    }
+    return alike;
+}
+
+// Splits folders of one fingerprint into groups that share no file (a hard
+// link, or one folder reached by two paths, is no copy): each round takes
+// every folder that shares nothing with those taken before it, and the rest
+// try again among themselves. Appends the groups of two or more.
+void appendSharingNoFile(QList<qsizetype> rest, const CandidatesOnDisk &onDisk, QList<QList<qsizetype>> &confirmed)
+{
+    while (rest.size() >= 2) {
+        QList<qsizetype> group;
+        QList<qsizetype> sharing;
+        QSet<std::pair<quint64, quint64>> taken;
+        for (qsizetype f : std::as_const(rest)) {
+            const auto &files = onDisk.of(f).files;
+            if (taken.intersects(files)) {
+                sharing.append(f);
                 continue;
-            const std::pair inode(entry.identity.device, entry.identity.inode);
-            if (!fileOfInode.contains(inode)) {
-                fileOfInode.insert(inode, qsizetype(files.size()));
-                files.push_back({pathBelow(folders[i], entry.path), entry.identity, 0});
             }
+            taken.unite(files);
+            group.append(f);
         }
+        if (group.size() >= 2)
+            confirmed.append(group);
+        rest = sharing;
     }
-    const std::vector<qsizetype> classes = contentClasses(files, [&progress](double fraction) {
-        if (progress)
-            progress(listingShare + (1 - listingShare) * fraction);
-    });
-
-    for (FolderOnDisk &folder : disk) {
-        if (!folder.tree)
-            continue;
-        folder.files.insert({folder.tree->folder.device, folder.tree->folder.inode});
-        Sha256 digest;
-        bool comparable = true;
-        for (const TreeEntry &entry : folder.tree->entries) {
-            const FileIdentity &identity = entry.identity;
-            folder.files.insert({identity.device, identity.inode});
-            // Paths and link texts hold no NUL byte, so the fields cannot run
-            // into one another.
-            QByteArray line = entry.path + '\0';
-            switch (identity.type) {
-            case FileIdentity::Type::regular: {
-                const qsizetype content = classes[size_t(fileOfInode.value({identity.device, identity.inode}))];
-                comparable = comparable && content >= 0;
-                line += 'f' + QByteArray::number(content);
-                break;
-            }
-            case FileIdentity::Type::symlink:
-                line += 'l' + entry.linkTarget;
-                break;
-            case FileIdentity::Type::directory:
-                line += 'd';
-                break;
-            case FileIdentity::Type::other:
-                // A device, socket or pipe has no contents to compare.
-                comparable = false;
-                break;
-            }
-            digest.add(line + '\0');
-        }
-        if (comparable)
-            folder.fingerprint = digest.finish();
-    }
-    return disk;
 }
 
 // Splits each candidate set into the sets of folders that are copies of one
-// another on disk: the same fingerprint, and no file shared (a hard link, or
-// one folder reached by two paths, is no copy). Sets of two or more, each
-// and their members in the candidates' order.
-QList<QList<qsizetype>> sameOnDisk(const QList<QList<qsizetype>> &candidates,
-                                   const QHash<qsizetype, size_t> &diskOf, const std::vector<FolderOnDisk> &disk)
+// another on disk: the same fingerprint, and no file shared. Sets of two or
+// more, each and their members in the candidates' order.
+QList<QList<qsizetype>> sameOnDisk(const QList<QList<qsizetype>> &candidates, const CandidatesOnDisk &onDisk)
 {
     QList<QList<qsizetype>> confirmed;
     for (const QList<qsizetype> &set : candidates) {
-        QList<QList<qsizetype>> alike;
-        std::map<QByteArray, qsizetype> alikeOf;
-        for (qsizetype f : set) {
-            const QByteArray &fingerprint = disk[diskOf.value(f)].fingerprint;
-            if (fingerprint.isEmpty())
-                continue;
-            const auto [it, inserted] = alikeOf.try_emplace(fingerprint, alike.size());
-            if (inserted)
-                alike.append(QList<qsizetype>());
-            alike[it->second].append(f);
-        }
-        for (QList<qsizetype> rest : std::as_const(alike)) {
-            while (rest.size() >= 2) {
-                QList<qsizetype> group;
-                QList<qsizetype> sharing;
-                QSet<std::pair<quint64, quint64>> taken;
-                for (qsizetype f : std::as_const(rest)) {
-                    const auto &files = disk[diskOf.value(f)].files;
-                    if (taken.intersects(files)) {
-                        sharing.append(f);
-                        continue;
-                    }
-                    taken.unite(files);
-                    group.append(f);
-                }
-                if (group.size() >= 2)
-                    confirmed.append(group);
-                rest = sharing;
-            }
-        }
+        for (const QList<qsizetype> &alike : byFingerprint(set, onDisk))
+            appendSharingNoFile(alike, onDisk, confirmed);
     }
     return confirmed;
+}
+
+QSet<qsizetype> everyMember(const QList<QList<qsizetype>> &groups)
+{
+    QSet<qsizetype> members;
+    for (const QList<qsizetype> &group : groups) {
+        for (qsizetype f : group)
+            members.insert(f);
+    }
+    return members;
+}
+
+// Whether the group is a copy of a copy: its folders all lie in different
+// duplicate folders, so the outer group already covers it. Siblings that
+// share a parent are a duplication of their own and stay.
+bool insideOuterCopies(const QList<qsizetype> &group, const FolderTable &table, const QSet<qsizetype> &duplicates)
+{
+    QSet<QString> parents;
+    bool allParentsDuplicate = true;
+    for (qsizetype f : group) {
+        const QString parent = parentPath(table.paths.at(f));
+        parents.insert(parent);
+        const auto it = table.index.constFind(parent);
+        allParentsDuplicate = allParentsDuplicate && it != table.index.cend() && duplicates.contains(*it);
+    }
+    return allParentsDuplicate && parents.size() == group.size();
+}
+
+// The group as it is shown: each folder's summary from the library's records
+// and everything it held when it was compared, itself first; and the
+// suggested keeper.
+FolderGroup folderGroupOf(const QList<qsizetype> &group, const FolderTable &table, const CandidatesOnDisk &onDisk)
+{
+    FolderGroup result;
+    result.id = QUuid::createUuid();
+    for (qsizetype f : group) {
+        const FolderContents &content = table.contents.at(f);
+        const QString &folder = table.paths.at(f);
+        result.folders.append({folder, content.entries.size(), content.total, content.modified});
+        const FolderTree &tree = *onDisk.of(f).tree;
+        QList<FoundFile> &files = result.found[folder];
+        files.reserve(qsizetype(tree.entries.size()) + 1);
+        files.append({folder, tree.folder});
+        for (const TreeEntry &entry : tree.entries)
+            files.append({pathBelow(folder, entry.path), entry.identity});
+    }
+    result.keep = suggestedFolderKeeper(result.folders);
+    return result;
 }
 
 } // namespace
@@ -242,136 +361,28 @@ QList<QList<qsizetype>> sameOnDisk(const QList<QList<qsizetype>> &candidates,
 QList<FolderGroup> findDuplicateFolders(const QList<FileItem> &items, const QStringList &roots,
                                         const QString &home, const ProgressReport &progress)
 {
-    QSet<QString> stops;
-    for (const QString &root : roots)
-        stops.insert(standardized(root));
-
-    // Insertion order is kept (a map from folder to its position), so the same
-    // input gives the same groups in the same order.
-    QHash<QString, qsizetype> folderIndex;
-    QList<QString> folderPaths;
-    QList<FolderContents> contents;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const FileItem &item = items.at(i);
-        if (item.category() == FileCategory::apps)
-            continue;
-        const QString path = standardized(item.path());
-        QString folder = parentPath(path);
-        if (stops.contains(folder))
-            continue;
-        while (folder.size() >= 2 && folder != home) {
-            auto it = folderIndex.constFind(folder);
-            if (it == folderIndex.cend()) {
-                it = folderIndex.insert(folder, folderPaths.size());
-                folderPaths.append(folder);
-                contents.append(FolderContents());
-            }
-            FolderContents &content = contents[*it];
-            content.entries.append({path.mid(folder.size() + 1), item.size()});
-            content.items.push_back(i);
-            if (!content.modified.isValid() || item.modified() > content.modified)
-                content.modified = item.modified();
-            folder = parentPath(folder);
-            if (stops.contains(folder))
-                break;
-        }
-    }
-
-    std::vector<qsizetype> allFolders(size_t(folderPaths.size()));
-    std::iota(allFolders.begin(), allFolders.end(), qsizetype(0));
-    const QList<QList<qsizetype>> likely = sameListings(contents, allFolders);
+    FolderTable table = folderTable(items, roots, home);
+    const QList<QList<qsizetype>> likely = sameListings(table.contents, everyFolder(table));
     if (likely.isEmpty()) {
         if (progress)
             progress(1.0);
         return {};
     }
-
-    // Only the folders that look like copies are looked at again, as
-    // distinct files: a link is no copy, and a folder reached twice
-    // (through a root that links to another, or a bind mount) holds the
-    // same files as its first sighting, so it is left with no entries and
-    // is never a copy of itself. One statx per file below those folders.
-    std::vector<qsizetype> candidateFolders;
-    std::vector<bool> wanted(size_t(items.size()), false);
-    for (const QList<qsizetype> &set : likely) {
-        for (qsizetype f : set) {
-            candidateFolders.push_back(f);
-            for (qsizetype i : contents.at(f).items)
-                wanted[size_t(i)] = true;
-        }
-    }
-    std::sort(candidateFolders.begin(), candidateFolders.end());
-    const DistinctFiles distinct = distinctFiles(items, wanted);
-    for (qsizetype f : candidateFolders) {
-        FolderContents &content = contents[f];
-        const QString &folder = folderPaths.at(f);
-        if (std::erase_if(content.items, [&](qsizetype i) { return !distinct.takesPart[size_t(i)]; }) == 0)
-            continue;
-        content.signature.clear();
-        content.entries.clear();
-        content.modified = QDateTime();
-        for (qsizetype i : content.items) {
-            const FileItem &item = items.at(i);
-            content.entries.append({standardized(item.path()).mid(folder.size() + 1), item.size()});
-            if (!content.modified.isValid() || item.modified() > content.modified)
-                content.modified = item.modified();
-        }
-    }
-    const QList<QList<qsizetype>> listed = sameListings(contents, candidateFolders);
+    const std::vector<qsizetype> candidateFolders = relistedAsDistinctFiles(items, table, likely);
+    const QList<QList<qsizetype>> listed = sameListings(table.contents, candidateFolders);
 
     // What the library records is not all a folder holds (hidden entries,
     // skipped folders, packages), and equal sizes are not equal contents:
     // a candidate becomes a group only for the folders whose trees on disk
     // agree entry by entry.
-    QHash<qsizetype, size_t> diskOf;
-    std::vector<QString> diskFolders;
-    for (const QList<qsizetype> &set : listed) {
-        for (qsizetype f : set) {
-            diskOf.insert(f, diskFolders.size());
-            diskFolders.push_back(folderPaths.at(f));
-        }
-    }
-    const std::vector<FolderOnDisk> disk = foldersOnDisk(diskFolders, progress);
-    const QList<QList<qsizetype>> candidates = sameOnDisk(listed, diskOf, disk);
+    const CandidatesOnDisk onDisk = lookOnDisk(listed, table, progress);
+    const QList<QList<qsizetype>> copies = sameOnDisk(listed, onDisk);
 
-    QSet<qsizetype> duplicates;
-    for (const QList<qsizetype> &group : candidates) {
-        for (qsizetype f : group)
-            duplicates.insert(f);
-    }
-
+    const QSet<qsizetype> duplicates = everyMember(copies);
     QList<FolderGroup> groups;
-    for (const QList<qsizetype> &group : candidates) {
-        // A group whose folders all lie in different duplicate folders is a
-        // copy of a copy: the outer group already covers it. Siblings that
-        // share a parent are a duplication of their own and stay.
-        QSet<QString> parents;
-        bool allParentsDuplicate = true;
-        for (qsizetype f : group) {
-            const QString parent = parentPath(folderPaths.at(f));
-            parents.insert(parent);
-            const auto it = folderIndex.constFind(parent);
-            allParentsDuplicate = allParentsDuplicate && it != folderIndex.cend() && duplicates.contains(*it);
-        }
-        if (allParentsDuplicate && parents.size() == group.size())
-            continue;
-
-        FolderGroup result;
-        result.id = QUuid::createUuid();
-        for (qsizetype f : group) {
-            const FolderContents &content = contents.at(f);
-            const QString &folder = folderPaths.at(f);
-            result.folders.append({folder, content.entries.size(), content.total, content.modified});
-            // Everything the folder held when it was compared, itself first.
-            const FolderTree &tree = *disk[diskOf.value(f)].tree;
-            QList<FoundFile> &files = result.found[folder];
-            files.reserve(qsizetype(tree.entries.size()) + 1);
-            files.append({folder, tree.folder});
-            for (const TreeEntry &entry : tree.entries)
-                files.append({pathBelow(folder, entry.path), entry.identity});
-        }
-        result.keep = suggestedFolderKeeper(result.folders);
-        groups.append(std::move(result));
+    for (const QList<qsizetype> &group : copies) {
+        if (!insideOuterCopies(group, table, duplicates))
+            groups.append(folderGroupOf(group, table, onDisk));
     }
     sortByReclaimableBytes(groups);
     if (progress)

@@ -65,6 +65,22 @@ struct FolderGroup
     qint64 reclaimableBytes() const;
 };
 
+// Calls `visit(path, size)` for each member of the group, in order: the one
+// place that tells a group of files from a group of folders.
+template <typename Visit>
+void forEachMember(const DuplicateGroup &group, Visit visit)
+{
+    for (const FileItem &item : group.items)
+        visit(item.path(), item.size());
+}
+
+template <typename Visit>
+void forEachMember(const FolderGroup &group, Visit visit)
+{
+    for (const FolderInfo &folder : group.folders)
+        visit(folder.path, folder.size);
+}
+
 // Group order: largest reclaimable size first; a stable sort, so groups of
 // equal size keep the finder's order.
 void sortByReclaimableBytes(QList<DuplicateGroup> &groups);

@@ -191,47 +191,17 @@ ProgressReport DuplicateModel::progressReporter()
 namespace {
 
 // Every member of the groups but each group's keeper.
-template <typename Group, typename PathsOf>
-QSet<QString> nonKeepers(const QList<Group> &groups, PathsOf pathsOf)
+template <typename Group>
+QSet<QString> nonKeepers(const QList<Group> &groups)
 {
     QSet<QString> marks;
     for (const Group &group : groups) {
-        for (const QString &path : pathsOf(group)) {
+        forEachMember(group, [&marks, &group](const QString &path, qint64) {
             if (path != group.keep)
                 marks.insert(path);
-        }
+        });
     }
     return marks;
-}
-
-QStringList memberPaths(const DuplicateGroup &group)
-{
-    QStringList paths;
-    for (const FileItem &item : group.items)
-        paths.append(item.path());
-    return paths;
-}
-
-QStringList memberPaths(const FolderGroup &group)
-{
-    QStringList paths;
-    for (const FolderInfo &folder : group.folders)
-        paths.append(folder.path);
-    return paths;
-}
-
-template <typename Visit>
-void forEachMember(const DuplicateGroup &group, Visit visit)
-{
-    for (const FileItem &item : group.items)
-        visit(item.path(), item.size());
-}
-
-template <typename Visit>
-void forEachMember(const FolderGroup &group, Visit visit)
-{
-    for (const FolderInfo &folder : group.folders)
-        visit(folder.path, folder.size);
 }
 
 // Groups handed to a list per event-loop turn: few enough that the page's
@@ -312,7 +282,7 @@ struct DuplicateModel::Delivery
     template <typename Group>
     void suggest(const QList<Group> &groups)
     {
-        marks = nonKeepers(groups, [](const Group &g) { return memberPaths(g); });
+        marks = nonKeepers(groups);
         for (const Group &group : groups)
             forEachMember(group, [this](const QString &path, qint64 size) { sizes[path] += size; });
         for (const QString &path : std::as_const(marks))
@@ -452,13 +422,13 @@ void DuplicateModel::selectSuggested()
 
 void DuplicateModel::suggestFileMarks()
 {
-    setMarked(nonKeepers(m_groups, [](const DuplicateGroup &g) { return memberPaths(g); }));
+    setMarked(nonKeepers(m_groups));
     keepKeepersOutsideMarks();
 }
 
 void DuplicateModel::suggestFolderMarks()
 {
-    setMarkedFolders(nonKeepers(m_folderGroups, [](const FolderGroup &g) { return memberPaths(g); }));
+    setMarkedFolders(nonKeepers(m_folderGroups));
     keepKeepersOutsideMarks();
 }
 

@@ -72,30 +72,25 @@ void DuplicateTrashCheck::index() const
 
 QString DuplicateTrashCheck::reasonToStay(const QString &path) const
 {
+    index();
+    if (const auto it = m_fileGroup.constFind(path); it != m_fileGroup.cend())
+        return reasonInGroup(m_groups.at(*it), path);
+    if (const auto it = m_folderGroup.constFind(path); it != m_folderGroup.cend())
+        return reasonInGroup(m_folderGroups.at(*it), path);
+    return QString();
+}
+
+template <typename Group>
+QString DuplicateTrashCheck::reasonInGroup(const Group &group, const QString &path) const
+{
     static const QString changed = QStringLiteral("It changed since the search found it.");
     static const QString copyChanged = QStringLiteral("The copy that stays changed or is gone.");
-    index();
-    if (const auto it = m_fileGroup.constFind(path); it != m_fileGroup.cend()) {
-        const DuplicateGroup &group = m_groups.at(*it);
-        QStringList members;
-        for (const FileItem &item : group.items)
-            members.append(item.path());
-        if (!fileUnchanged(group, path))
-            return changed;
-        const QString stays = survivor(group.keep, members);
-        return stays.isEmpty() || fileUnchanged(group, stays) ? QString() : copyChanged;
-    }
-    if (const auto it = m_folderGroup.constFind(path); it != m_folderGroup.cend()) {
-        const FolderGroup &group = m_folderGroups.at(*it);
-        QStringList members;
-        for (const FolderInfo &folder : group.folders)
-            members.append(folder.path);
-        if (!folderUnchanged(group, path, true))
-            return changed;
-        const QString stays = survivor(group.keep, members);
-        return stays.isEmpty() || folderUnchanged(group, stays, false) ? QString() : copyChanged;
-    }
-    return QString();
+    if (!unchanged(group, path, true))
+        return changed;
+    QStringList members;
+    forEachMember(group, [&members](const QString &member, qint64) { members.append(member); });
+    const QString stays = survivor(group.keep, members);
+    return stays.isEmpty() || unchanged(group, stays, false) ? QString() : copyChanged;
 }
 
 QString DuplicateTrashCheck::survivor(const QString &keep, const QStringList &members) const
@@ -121,13 +116,13 @@ bool DuplicateTrashCheck::goes(const QString &path) const
     return false;
 }
 
-bool DuplicateTrashCheck::fileUnchanged(const DuplicateGroup &group, const QString &path) const
+bool DuplicateTrashCheck::unchanged(const DuplicateGroup &group, const QString &path, bool) const
 {
     const auto it = group.found.constFind(path);
     return it != group.found.cend() && stillIdentical(path, *it);
 }
 
-bool DuplicateTrashCheck::folderUnchanged(const FolderGroup &group, const QString &folder, bool nothingAdded) const
+bool DuplicateTrashCheck::unchanged(const FolderGroup &group, const QString &folder, bool nothingAdded) const
 {
     const QList<FoundFile> files = group.found.value(folder);
     if (files.isEmpty())

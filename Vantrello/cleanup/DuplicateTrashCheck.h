@@ -42,8 +42,14 @@ private:
     // The member of a group that answers for it: the keeper when it stays,
     // else a member that stays; empty when every member goes.
     QString survivor(const QString &keep, const QStringList &members) const;
-    bool fileUnchanged(const DuplicateGroup &group, const QString &path) const;
-    bool folderUnchanged(const FolderGroup &group, const QString &folder, bool nothingAdded) const;
+    // Why the marked member `path` of `group` stays; empty when it may go.
+    template <typename Group>
+    QString reasonInGroup(const Group &group, const QString &path) const;
+    // Whether the member is still what the search found; a folder that is
+    // to go must also hold nothing new (`nothingAdded`), which a file,
+    // having nothing below it, always meets.
+    bool unchanged(const DuplicateGroup &group, const QString &path, bool nothingAdded) const;
+    bool unchanged(const FolderGroup &group, const QString &folder, bool nothingAdded) const;
     void index() const;
 
     QList<DuplicateGroup> m_groups;

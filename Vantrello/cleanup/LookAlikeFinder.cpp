@@ -59,50 +59,68 @@ double pixelCount(const QString &path)
     return size ? size->width() * size->height() : 0;
 }
 
-} // namespace
+// The photos that take part, with what each was when examined (by path).
+struct Candidates
+{
+    QList<FileItem> photos;
+    QHash<QString, FileIdentity> found;
+};
 
-QList<DuplicateGroup> findLookAlikes(const QList<FileItem> &items, float threshold,
-                                     const ProgressReport &progress, const FeaturePrintMaker &makePrint)
+// Images under the size limit, not of the kinds text reading skips, that are
+// distinct files; in input order.
+Candidates candidatesOf(const QList<FileItem> &items)
 {
     const DistinctFiles distinct = distinctFiles(items, [](const FileItem &item) {
         return item.category() == FileCategory::images && item.size() < sizeLimit
                && !TextExtractor::skippedImageExtensions().contains(item.ext());
     });
-    QList<FileItem> candidates;
-    QHash<QString, FileIdentity> found;
+    Candidates candidates;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (!distinct.takesPart[size_t(i)])
             continue;
-        candidates.append(items.at(i));
+        candidates.photos.append(items.at(i));
         if (const std::optional<FileIdentity> &identity = distinct.identities[size_t(i)])
-            found.insert(items.at(i).path(), *identity);
+            candidates.found.insert(items.at(i).path(), *identity);
     }
-    sortByCreatedDate(candidates);
-    if (candidates.size() > candidateLimit)
-        candidates = candidates.mid(candidates.size() - candidateLimit);
-    const qsizetype n = candidates.size();
-    if (n < 2) {
-        if (progress)
-            progress(1.0);
-        return {};
-    }
+    return candidates;
+}
 
-    // Prints are made one photo at a time by the calling thread and by the
-    // background threads free at the moment, which join it: never a pool
-    // of its own, and never a wait for a thread to come free.
+// Puts the photos oldest first and keeps the newest: the bound on the work.
+void keepNewest(QList<FileItem> &photos)
+{
+    sortByCreatedDate(photos);
+    if (photos.size() > candidateLimit)
+        photos = photos.mid(photos.size() - candidateLimit);
+}
+
+// The print of each photo, absent where it cannot be made. Prints are made
+// one photo at a time by the calling thread and by the background threads
+// free at the moment, which join it: never a pool of its own, and never a
+// wait for a thread to come free.
+std::vector<std::optional<FeaturePrint>> printsOf(const QList<FileItem> &photos, const FeaturePrintMaker &makePrint,
+                                                  const ProgressReport &progress)
+{
+    const qsizetype n = photos.size();
     std::vector<std::optional<FeaturePrint>> prints(static_cast<size_t>(n));
     QMutex progressMutex;
     qsizetype made = 0;
     const FeaturePrintMaker &maker = makePrint ? makePrint : FeaturePrintMaker(featurePrint);
     forEachSlice(size_t(n), 1, [&](size_t i, size_t, size_t) {
-        prints[i] = maker(candidates.at(qsizetype(i)).path());
+        prints[i] = maker(photos.at(qsizetype(i)).path());
         QMutexLocker lock(&progressMutex);
         if (progress && made % 10 == 0)
             progress(0.9 * double(made) / double(n));
         ++made;
     });
+    return prints;
+}
 
-    UnionFind sets(n);
+// Links each photo with those of the next `window` in creation order that look
+// like it (strictly closer than `threshold`): bursts lie close together in
+// time, so a window finds them without comparing every pair.
+void linkLookAlikes(UnionFind &sets, const std::vector<std::optional<FeaturePrint>> &prints, float threshold)
+{
+    const qsizetype n = qsizetype(prints.size());
     for (qsizetype i = 0; i < n; ++i) {
         if (!prints[size_t(i)])
             continue;
@@ -111,50 +129,92 @@ QList<DuplicateGroup> findLookAlikes(const QList<FileItem> &items, float thresho
                 sets.link(i, j);
         }
     }
+}
+
+// Links photos whose paths differ only in their extension, whatever they
+// look like or whether they have a print: one picture saved in two formats.
+void linkSameNames(UnionFind &sets, const QList<FileItem> &photos)
+{
     QHash<QString, qsizetype> firstWithName;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QString key = sameNameKey(candidates.at(i).path());
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        const QString key = sameNameKey(photos.at(i).path());
         const auto it = firstWithName.constFind(key);
         if (it != firstWithName.cend())
             sets.link(i, *it);
         else
             firstWithName.insert(key, i);
     }
+}
 
-    // Groups in order of their oldest member; members oldest first.
+// The photos of every set, lone photos included: sets in order of their
+// oldest member, members oldest first.
+QList<QList<FileItem>> photosBySet(UnionFind &sets, const QList<FileItem> &photos)
+{
     QHash<qsizetype, qsizetype> groupOfRoot;
     QList<QList<FileItem>> members;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < photos.size(); ++i) {
         const qsizetype root = sets.root(i);
         auto it = groupOfRoot.constFind(root);
         if (it == groupOfRoot.cend()) {
             it = groupOfRoot.insert(root, members.size());
             members.append(QList<FileItem>());
         }
-        members[*it].append(candidates.at(i));
+        members[*it].append(photos.at(i));
     }
+    return members;
+}
+
+// The photo to keep: the most pixels, then the larger file, then the oldest.
+const FileItem &keeperOf(const QList<FileItem> &group)
+{
+    const FileItem *best = &group.first();
+    double bestPixels = pixelCount(best->path());
+    for (qsizetype k = 1; k < group.size(); ++k) {
+        const double pixels = pixelCount(group.at(k).path());
+        if (pixels > bestPixels || (pixels == bestPixels && group.at(k).size() > best->size())) {
+            best = &group.at(k);
+            bestPixels = pixels;
+        }
+    }
+    return *best;
+}
+
+DuplicateGroup lookAlikeGroup(const QList<FileItem> &group, const QHash<QString, FileIdentity> &found)
+{
+    DuplicateGroup result{QUuid::createUuid(), DuplicateGroup::Kind::similar, group, keeperOf(group).path(), {}};
+    for (const FileItem &item : group) {
+        if (const auto it = found.constFind(item.path()); it != found.cend())
+            result.found.insert(item.path(), *it);
+    }
+    return result;
+}
+
+} // namespace
+
+QList<DuplicateGroup> findLookAlikes(const QList<FileItem> &items, float threshold,
+                                     const ProgressReport &progress, const FeaturePrintMaker &makePrint)
+{
+    Candidates candidates = candidatesOf(items);
+    keepNewest(candidates.photos);
+    const QList<FileItem> &photos = candidates.photos;
+    if (photos.size() < 2) {
+        if (progress)
+            progress(1.0);
+        return {};
+    }
+
+    const std::vector<std::optional<FeaturePrint>> prints = printsOf(photos, makePrint, progress);
+    UnionFind sets(photos.size());
+    linkLookAlikes(sets, prints, threshold);
+    linkSameNames(sets, photos);
+    const QList<QList<FileItem>> members = photosBySet(sets, photos);
     if (progress)
         progress(1.0);
 
     QList<DuplicateGroup> groups;
-    for (const QList<FileItem> &group : std::as_const(members)) {
-        if (group.size() < 2)
-            continue;
-        const FileItem *best = &group.first();
-        double bestPixels = pixelCount(best->path());
-        for (qsizetype k = 1; k < group.size(); ++k) {
-            const double pixels = pixelCount(group.at(k).path());
-            if (pixels > bestPixels || (pixels == bestPixels && group.at(k).size() > best->size())) {
-                best = &group.at(k);
-                bestPixels = pixels;
-            }
-        }
-        DuplicateGroup result{QUuid::createUuid(), DuplicateGroup::Kind::similar, group, best->path(), {}};
-        for (const FileItem &item : group) {
-            if (const auto it = found.constFind(item.path()); it != found.cend())
-                result.found.insert(item.path(), *it);
-        }
-        groups.append(std::move(result));
+    for (const QList<FileItem> &group : members) {
+        if (group.size() >= 2)
+            groups.append(lookAlikeGroup(group, candidates.found));
     }
     return groups;
 }
