@@ -80,8 +80,9 @@ struct FolderCopies
     {
         int n = 0;
         for (const QString &mark : marks) {
-            if (QFileInfo::exists(at(mark)))
+            if (QFileInfo::exists(at(mark))) {
                 ASSERT_TRUE(QDir().rename(at(mark), trash + QStringLiteral("/%1").arg(n++))) << mark.toStdString();
+            }
         }
     }
 

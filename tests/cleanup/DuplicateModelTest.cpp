@@ -491,8 +491,9 @@ TEST_F(DuplicateSearchTest, ALargeResultArrivesInSlicesAndEndsAsOneResult)
     ASSERT_EQ(groups.size(), pairs);
     QSet<QString> expectedMarks;
     for (qsizetype g = 0; g < groups.size(); ++g) {
-        if (g > 0)
+        if (g > 0) {
             EXPECT_GE(groups[g - 1].reclaimableBytes(), groups[g].reclaimableBytes());
+        }
         for (const FileItem &item : groups[g].items) {
             if (item.path() != groups[g].keep)
                 expectedMarks.insert(item.path());

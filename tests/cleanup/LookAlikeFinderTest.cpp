@@ -216,8 +216,9 @@ TEST(LookAlikeFinder, SameNameInOneFolderJoinsWithoutPrints)
         };
         const auto groups = findLookAlikes(items, 0.45f, {}, table.maker());
         ASSERT_EQ(groups.size(), c.joined ? 1 : 0) << c.first << " " << c.second;
-        if (c.joined)
+        if (c.joined) {
             EXPECT_EQ(groups.first().kind, DuplicateGroup::Kind::similar);
+        }
     }
 }
 

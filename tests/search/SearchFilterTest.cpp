@@ -305,9 +305,10 @@ TEST(SearchFilterFolders, eachFolderAnswersForTheRecordsInIt)
                 expected.append(item.path());
         }
         EXPECT_EQ(found, expected) << QString::fromUtf16(c.folder).toStdString();
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(found.contains(QString::fromUtf16(c.path)), *c.found)
                 << QString::fromUtf16(c.path).toStdString() << " / " << QString::fromUtf16(c.folder).toStdString();
+        }
     }
 }
 
