@@ -3,15 +3,18 @@
 // snapshot, the count per root) and prints, for each size, the wall and CPU
 // time, the records per second, the peak resident memory and the heap each
 // record costs, then how each figure grows from the small home to the big.
+// fd describing every file of the same roots (a stat each, as the scan must)
+// runs in turn with the scan: the walk's time against fd's reads alike on a
+// busy machine and a quiet one.
 //
 //   bench_big_home [folder prefix, default /tmp/vantrello-big-home] [runs, default 3]
 //
 // The homes are <prefix>-1m and <prefix>-5m, generated once (sparse files:
-// about 1 GB of disk for the big one, mostly folders) and kept. Every run is
-// a child process of its own, so that its peak memory is that scan's alone;
-// the sizes take turns, after one warm-up run each, so that the machine's
-// other load falls on both alike. Pin it to name the cores, e.g.
-// `taskset -c 0-7 bench_big_home` for eight.
+// 1.5 GB of disk for the big one, 0.3 GB for the small, mostly folders) and
+// kept. Every run is a child process of its own, so that its peak memory is
+// that scan's alone; the sizes take turns, after one warm-up run each, so
+// that the machine's other load falls on both alike. Pin it to name the
+// cores, e.g. `taskset -c 0-7 bench_big_home` for eight.
 #include "ProcessFigures.h"
 #include "SyntheticHome.h"
 
@@ -24,6 +27,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +50,7 @@ struct RunFigures
     double peakBytes = 0;    // resident memory at its highest (VmHWM)
     double heapBytes = 0;    // live heap the kept library holds
     double minorFaults = 0;  // pages the process touched for the first time
+    double fdWall = 0;       // seconds fd took over the same roots, in the same turn
 };
 
 double cpuSeconds()
@@ -111,6 +116,26 @@ RunFigures runChild(const QString &home)
     return figures;
 }
 
+// The seconds fd takes to describe every file under the home's roots, or 0
+// when fd is not installed (Debian's package names it fdfind).
+double runFd(const QString &home)
+{
+    static const QString fd = QStandardPaths::findExecutable(QStringLiteral("fdfind")).isEmpty()
+                                  ? QStandardPaths::findExecutable(QStringLiteral("fd"))
+                                  : QStandardPaths::findExecutable(QStringLiteral("fdfind"));
+    if (fd.isEmpty())
+        return 0;
+    QProcess peer;
+    peer.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    peer.start(fd, QStringList{QStringLiteral("--no-ignore"), QStringLiteral("--size"), QStringLiteral("-100000g"),
+                               QStringLiteral(".")}
+                       + syntheticHomeRoots(home));
+    peer.waitForFinished(-1);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 // The median of each figure over the runs.
 RunFigures median(const std::vector<RunFigures> &runs)
 {
@@ -123,7 +148,7 @@ RunFigures median(const std::vector<RunFigures> &runs)
     };
     return {middle(&RunFigures::records),   middle(&RunFigures::wall),      middle(&RunFigures::scanWall),
             middle(&RunFigures::cpu),       middle(&RunFigures::peakBytes), middle(&RunFigures::heapBytes),
-            middle(&RunFigures::minorFaults)};
+            middle(&RunFigures::minorFaults), middle(&RunFigures::fdWall)};
 }
 
 struct Size
@@ -136,22 +161,26 @@ const Size kSizes[] = {{1'000'000, "1m"}, {5'000'000, "5m"}};
 
 void printTable(const RunFigures (&figures)[2])
 {
-    std::printf("%-9s %10s %8s %8s %8s %12s %9s %9s %12s\n", "home", "records", "wall s", "walk s", "cpu s",
-                "records/s", "peak MB", "heap B/r", "faults/r");
+    std::printf("%-9s %10s %8s %8s %8s %12s %9s %9s %9s %8s %9s\n", "home", "records", "wall s", "walk s",
+                "cpu s", "records/s", "peak MB", "heap B/r", "faults/r", "fd s", "walk / fd");
     const auto row = [](const char *name, const RunFigures &run) {
-        std::printf("%-9s %10.0f %8.2f %8.2f %8.2f %12.0f %9.0f %9.0f %12.2f\n", name, run.records, run.wall,
-                    run.scanWall, run.cpu, run.records / run.wall, run.peakBytes / 1e6, run.heapBytes / run.records,
-                    run.minorFaults / run.records);
+        std::printf("%-9s %10.0f %8.2f %8.2f %8.2f %12.0f %9.0f %9.0f %9.2f %8.2f %9.2f\n", name, run.records,
+                    run.wall, run.scanWall, run.cpu, run.records / run.wall, run.peakBytes / 1e6,
+                    run.heapBytes / run.records, run.minorFaults / run.records, run.fdWall,
+                    run.scanWall / run.fdWall);
     };
     row(kSizes[0].suffix, figures[0]);
     row(kSizes[1].suffix, figures[1]);
     const auto growth = [&](double RunFigures::*field) { return figures[1].*field / figures[0].*field; };
-    std::printf("%-9s %10.2f %8.2f %8.2f %8.2f %12.2f %9.2f %9.2f %12.2f\n", "5m / 1m", growth(&RunFigures::records),
-                growth(&RunFigures::wall), growth(&RunFigures::scanWall), growth(&RunFigures::cpu),
-                (figures[1].records / figures[1].wall) / (figures[0].records / figures[0].wall),
-                growth(&RunFigures::peakBytes),
-                (figures[1].heapBytes / figures[1].records) / (figures[0].heapBytes / figures[0].records),
-                (figures[1].minorFaults / figures[1].records) / (figures[0].minorFaults / figures[0].records));
+    const auto perRecord = [&](double RunFigures::*field) {
+        return (figures[1].*field / figures[1].records) / (figures[0].*field / figures[0].records);
+    };
+    std::printf("%-9s %10.2f %8.2f %8.2f %8.2f %12.2f %9.2f %9.2f %9.2f %8.2f %9.2f\n", "5m / 1m",
+                growth(&RunFigures::records), growth(&RunFigures::wall), growth(&RunFigures::scanWall),
+                growth(&RunFigures::cpu), (figures[1].records / figures[1].wall) / (figures[0].records / figures[0].wall),
+                growth(&RunFigures::peakBytes), perRecord(&RunFigures::heapBytes), perRecord(&RunFigures::minorFaults),
+                growth(&RunFigures::fdWall),
+                (figures[1].scanWall / figures[1].fdWall) / (figures[0].scanWall / figures[0].fdWall));
     std::printf("goals: the 5m scan under 10 s on 8 cores, its peak under 3000 MB\n");
 }
 
@@ -177,12 +206,17 @@ int main(int argc, char **argv)
     }
 
     // Warm the caches with one run of each, then take turns.
-    for (const QString &home : homes)
+    for (const QString &home : homes) {
+        runFd(home);
         runChild(home);
+    }
     std::vector<RunFigures> taken[2];
     for (int run = 0; run < runs; ++run) {
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 2; ++i) {
+            const double fdWall = runFd(homes[i]);
             taken[i].push_back(runChild(homes[i]));
+            taken[i].back().fdWall = fdWall;
+        }
     }
     const RunFigures figures[2] = {median(taken[0]), median(taken[1])};
 
