@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
@@ -41,22 +42,154 @@ const char *const kOrigins[] = {
     "https://dl.dropboxusercontent.com/s/abc/",
 };
 
-void writeFile(const QByteArray &path, qint64 size)
+// Creates the file at `path` with `size` bytes. With heads, its first bytes
+// are real, so that it occupies a block as a file of the user's does; the
+// rest is sparse.
+void writeFile(const QByteArray &path, qint64 size, FileHeads heads)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
-    // A few real bytes so most files occupy a block, the rest sparse.
     const char head[64] = "synthetic";
-    if (::write(fd, head, size < 64 ? size_t(size) : sizeof head) < 0) {
+    const size_t headSize = heads == FileHeads::Written ? std::min(size_t(size), sizeof head) : 0;
+    if (headSize > 0 && ::write(fd, head, headSize) < 0) {
         ::close(fd);
         return;
     }
-    if (size > 64 && ::ftruncate(fd, size) != 0) {
+    if (size > qint64(headSize) && ::ftruncate(fd, size) != 0) {
         ::close(fd);
         return;
     }
     ::close(fd);
+}
+
+void makeFolder(const QByteArray &path)
+{
+    QDir().mkpath(QFile::decodeName(path));
+}
+
+// Decides the tree entry by entry from one random sequence and writes each
+// entry as it is decided. The order of the draws is what makes the same
+// seed give the same tree: a step draws only what it used to, in the same
+// order.
+class HomeGenerator
+{
+public:
+    HomeGenerator(const QString &home, int fileCount, unsigned seed, FileHeads heads)
+        : m_home(QFile::encodeName(home)), m_fileCount(fileCount), m_random(seed), m_heads(heads)
+    {
+    }
+
+    void run();
+
+private:
+    bool chance(int percent) { return int(m_random() % 100) < percent; }
+    bool hasRoom() const { return m_made < m_fileCount; }
+    const Kind &pickKind();
+    void enterNextFolder(const Kind &kind);
+    void addFile(const Kind &kind);
+    void addHiddenEntries();
+    void addToolFolder();
+    void addApplicationBundle();
+
+    const QByteArray m_home;
+    const int m_fileCount;
+    std::mt19937 m_random;
+    const FileHeads m_heads;
+    int m_made = 0;
+    int m_folderSerial = 0;
+    QByteArray m_folder;
+    int m_filesLeftInFolder = 0;
+};
+
+void HomeGenerator::run()
+{
+    makeFolder(m_home);
+    for (const char *root : kRoots)
+        makeFolder(m_home + '/' + root);
+    while (hasRoom()) {
+        const Kind &kind = pickKind();
+        if (m_filesLeftInFolder == 0)
+            enterNextFolder(kind);
+        --m_filesLeftInFolder;
+        addFile(kind);
+        // Every so many files, the clutter a real home has beside them.
+        if (m_made % 97 == 0 && hasRoom())
+            addHiddenEntries();
+        if (m_made % 499 == 0 && hasRoom())
+            addToolFolder();
+        if (m_made % 1999 == 0 && hasRoom())
+            addApplicationBundle();
+    }
+}
+
+// The kind of the next file, by the kinds' shares.
+const Kind &HomeGenerator::pickKind()
+{
+    int pick = int(m_random() % 100);
+    for (const auto &[share, kind] : kKinds) {
+        if (pick < share)
+            return kind;
+        pick -= share;
+    }
+    return kKinds[0].second;
+}
+
+// A new folder of 20 to 80 files, two or three levels below the kind's
+// folder, so that folders are of the sizes a user's are.
+void HomeGenerator::enterNextFolder(const Kind &kind)
+{
+    ++m_folderSerial;
+    m_folder = m_home + '/' + kind.folder + "/set" + QByteArray::number(m_folderSerial % 40) + "/batch"
+               + QByteArray::number(m_folderSerial);
+    if (chance(30))
+        m_folder += "/sub" + QByteArray::number(m_folderSerial % 7);
+    makeFolder(m_folder);
+    m_filesLeftInFolder = 20 + int(m_random() % 61);
+}
+
+// One file of the kind, of a size around the kind's typical one; most
+// downloads carry the address they came from, as browsers write it.
+void HomeGenerator::addFile(const Kind &kind)
+{
+    const QByteArray ext = kind.extensions[m_random() % 4];
+    const QByteArray path = m_folder + '/' + kind.prefix + QByteArray::number(m_made) + '.' + ext;
+    const qint64 size = qint64(kind.typicalSize * (0.1 + double(m_random() % 1000) / 500.0));
+    writeFile(path, size, m_heads);
+    if (qstrcmp(kind.folder, "Downloads") == 0 && chance(70)) {
+        const QByteArray origin = QByteArray(kOrigins[m_random() % 5]) + QByteArray::number(m_made);
+        ::setxattr(path.constData(), "user.xdg.origin.url", origin.constData(), size_t(origin.size()), 0);
+    }
+    ++m_made;
+}
+
+// A hidden file and a hidden folder, which the scan leaves out.
+void HomeGenerator::addHiddenEntries()
+{
+    writeFile(m_folder + "/.DS_Store", 6148, m_heads);
+    makeFolder(m_folder + "/.git/objects");
+    writeFile(m_folder + "/.git/objects/pack", 4000, m_heads);
+    m_made += 2;
+}
+
+// A tool folder full of small files, which the scan skips.
+void HomeGenerator::addToolFolder()
+{
+    const QByteArray tools = m_folder + "/node_modules/lib" + QByteArray::number(m_made);
+    makeFolder(tools);
+    for (int i = 0; i < 40 && hasRoom(); ++i, ++m_made)
+        writeFile(tools + "/module" + QByteArray::number(i) + ".js", 3000, m_heads);
+}
+
+// An application bundle, which the scan counts as one file.
+void HomeGenerator::addApplicationBundle()
+{
+    const QByteArray app = m_home + "/Applications/App" + QByteArray::number(m_made) + ".app";
+    makeFolder(app + "/Contents/MacOS");
+    makeFolder(app + "/Contents/Resources");
+    writeFile(app + "/Contents/MacOS/app", 5'000'000, m_heads);
+    for (int i = 0; i < 20 && hasRoom(); ++i, ++m_made)
+        writeFile(app + "/Contents/Resources/res" + QByteArray::number(i) + ".png", 40'000, m_heads);
 }
 
 } // namespace
@@ -71,80 +204,19 @@ QStringList syntheticHomeRoots(const QString &home)
     return roots;
 }
 
-QStringList generateSyntheticHome(const QString &home, int fileCount, unsigned seed)
+QStringList generateSyntheticHome(const QString &home, int fileCount, unsigned seed, FileHeads heads)
 {
-    std::mt19937 random(seed);
-    auto chance = [&](int percent) { return int(random() % 100) < percent; };
-    QDir().mkpath(home);
-    for (const char *root : kRoots)
-        QDir(home).mkpath(QLatin1String(root));
-
-    int made = 0;
-    int folderSerial = 0;
-    QByteArray folder;
-    int filesLeftInFolder = 0;
-    while (made < fileCount) {
-        int pick = int(random() % 100);
-        const Kind *kind = &kKinds[0].second;
-        for (const auto &[share, k] : kKinds) {
-            if (pick < share) {
-                kind = &k;
-                break;
-            }
-            pick -= share;
-        }
-        // Folders of 20 to 80 files, two or three levels deep.
-        if (filesLeftInFolder == 0) {
-            ++folderSerial;
-            folder = QFile::encodeName(home) + '/' + kind->folder + "/set" + QByteArray::number(folderSerial % 40)
-                     + "/batch" + QByteArray::number(folderSerial);
-            if (chance(30))
-                folder += "/sub" + QByteArray::number(folderSerial % 7);
-            QDir().mkpath(QFile::decodeName(folder));
-            filesLeftInFolder = 20 + int(random() % 61);
-        }
-        --filesLeftInFolder;
-        const QByteArray ext = kind->extensions[random() % 4];
-        const QByteArray path = folder + '/' + kind->prefix + QByteArray::number(made) + '.' + ext;
-        const qint64 size = qint64(kind->typicalSize * (0.1 + double(random() % 1000) / 500.0));
-        writeFile(path, size);
-        if (qstrcmp(kind->folder, "Downloads") == 0 && chance(70)) {
-            const QByteArray origin = QByteArray(kOrigins[random() % 5]) + QByteArray::number(made);
-            ::setxattr(path.constData(), "user.xdg.origin.url", origin.constData(), size_t(origin.size()), 0);
-        }
-        ++made;
-
-        if (made % 97 == 0 && made < fileCount) { // hidden files and folders
-            writeFile(folder + "/.DS_Store", 6148);
-            QDir().mkpath(QFile::decodeName(folder + "/.git/objects"));
-            writeFile(folder + "/.git/objects/pack", 4000);
-            made += 2;
-        }
-        if (made % 499 == 0 && made < fileCount) { // a tool folder full of small files
-            const QByteArray tools = folder + "/node_modules/lib" + QByteArray::number(made);
-            QDir().mkpath(QFile::decodeName(tools));
-            for (int i = 0; i < 40 && made < fileCount; ++i, ++made)
-                writeFile(tools + "/module" + QByteArray::number(i) + ".js", 3000);
-        }
-        if (made % 1999 == 0 && made < fileCount) { // an application bundle
-            const QByteArray app = QFile::encodeName(home) + "/Applications/App" + QByteArray::number(made) + ".app";
-            QDir().mkpath(QFile::decodeName(app + "/Contents/MacOS"));
-            QDir().mkpath(QFile::decodeName(app + "/Contents/Resources"));
-            writeFile(app + "/Contents/MacOS/app", 5'000'000);
-            for (int i = 0; i < 20 && made < fileCount; ++i, ++made)
-                writeFile(app + "/Contents/Resources/res" + QByteArray::number(i) + ".png", 40'000);
-        }
-    }
+    HomeGenerator(home, fileCount, seed, heads).run();
     return syntheticHomeRoots(home);
 }
 
-QStringList ensureSyntheticHome(const QString &home, int fileCount)
+QStringList ensureSyntheticHome(const QString &home, int fileCount, FileHeads heads)
 {
     const QString marker = home + "/.generated";
     if (!QFile::exists(marker)) {
         std::printf("generating %d files in %s ...\n", fileCount, qPrintable(home));
         QDir(home).removeRecursively();
-        generateSyntheticHome(home, fileCount);
+        generateSyntheticHome(home, fileCount, 1, heads);
         QFile(marker).open(QIODevice::WriteOnly);
     }
     return syntheticHomeRoots(home);
