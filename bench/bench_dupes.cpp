@@ -11,12 +11,13 @@
 // settling, the Trash question and the upkeep after a move, and a library
 // update.
 //
-//   bench_dupes [--exact-only | --page-only] [--gaps-over MS] [file count, default 200000]
-//               [photo count, default 2000]
+//   bench_dupes [--exact-only | --page-only] [--gaps-over MS] [--tree FOLDER]
+//               [file count, default 200000] [photo count, default 2000]
 //
 // --exact-only stops after the exact-copy finder's figures; --page-only
 // measures only the page. --gaps-over prints every main-thread gap of the
-// page longer than MS, with its times on the monotonic clock.
+// page longer than MS, with its times on the monotonic clock. --tree puts the
+// generated tree in FOLDER instead of /tmp/vantrello-bench-dupes-v2-COUNT.
 #include "DupesTree.h"
 #include "EventLoopMeter.h"
 #include "SyntheticHome.h"
@@ -331,6 +332,11 @@ int main(int argc, char **argv)
         reportOver = args.at(at + 1).toLongLong();
         args.remove(at, 2);
     }
+    QString tree;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--tree")); at > 0 && at + 1 < args.size()) {
+        tree = args.at(at + 1);
+        args.remove(at, 2);
+    }
     const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
     const int photoCount = args.size() > 2 ? args[2].toInt() : 2'000;
 
@@ -338,7 +344,8 @@ int main(int argc, char **argv)
     const double goal = cores <= 2 ? 0.4 : 0.25;
     std::printf("cores: %d\n", cores);
 
-    const QString tree = QStringLiteral("/tmp/vantrello-bench-dupes-v2-%1").arg(fileCount);
+    if (tree.isEmpty())
+        tree = QStringLiteral("/tmp/vantrello-bench-dupes-v2-%1").arg(fileCount);
     if (!ensure(tree, [&] { return generateDupesTree(tree, fileCount); })) {
         std::fprintf(stderr, "cannot generate %s\n", qPrintable(tree));
         return 1;
