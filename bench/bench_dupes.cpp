@@ -1,15 +1,15 @@
 // Duplicate finder benchmark: the exact-copy finder against `jdupes -r` on
 // the same generated tree (made once and kept between runs), with a check
-// that both find the same groups, on the cores this process may use (pin it
-// with `taskset -c 0,1` for two); the duplicate-folder finder on the same
-// tree, with the bytes each mode reads; the look-alike finder's throughput
-// on generated photos; then the duplicates page (offscreen) running each
-// kind of scan over the tree, twice and then while the library's text is
-// being read, with the longest time its main thread went without serving its
-// event loop, and how much of it the main thread was working, in each stretch
-// of a run: picking the mode, the search with its results arriving, the page
-// settling, the Trash question and the upkeep after a move, and a library
-// update.
+// that both find the same groups and the peak memory of each, on the cores
+// this process may use (pin it with `taskset -c 0,1` for two); the
+// duplicate-folder finder on the same tree, with the bytes each mode reads;
+// the look-alike finder's throughput on generated photos; then the
+// duplicates page (offscreen) running each kind of scan over the tree, twice
+// and then while the library's text is being read, with the longest time its
+// main thread went without serving its event loop, and how much of it the
+// main thread was working, in each stretch of a run: picking the mode, the
+// search with its results arriving, the page settling, the Trash question and
+// the upkeep after a move, and a library update.
 //
 //   bench_dupes [--exact-only | --page-only] [--gaps-over MS] [--tree FOLDER]
 //               [file count, default 200000] [photo count, default 2000]
@@ -30,6 +30,7 @@
 #include "Vantrello/cleanup/LookAlikeFinder.h"
 #include "Vantrello/library/FolderScan.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/MemoryTrim.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -219,6 +220,58 @@ private:
     qint64 m_worst = 0;
     qint64 m_worstBusy = 0;
 };
+
+// Mebibytes of a field of /proc/self/status ("VmRSS:", "VmHWM:"); -1 when
+// unknown.
+double statusMiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return double(line.mid(field.size()).trimmed().split(' ').value(0).toLongLong()) / 1024;
+    }
+    return -1;
+}
+
+// This process's resident memory once what it freed is handed back.
+double residentMiB()
+{
+    returnFreedMemory();
+    return statusMiB("VmRSS:");
+}
+
+// The memory of one run of `work`: what the process held before (freed
+// memory handed back first), and its peak during the run.
+std::pair<double, double> peakMemoryOf(const std::function<void()> &work)
+{
+    const double before = residentMiB();
+    // Writing 5 resets the peak to what is resident now.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return {before, -1};
+    clear.close();
+    work();
+    return {before, statusMiB("VmHWM:")};
+}
+
+// The peak resident memory of `jdupes -r -q tree` in MiB, as GNU time reads
+// it from the child's resource use (a child of this process would start its
+// count from this process's size); its output goes to `output`.
+double jdupesPeakMiB(const QString &tree, QByteArray &output)
+{
+    QProcess jdupes;
+    jdupes.start(QStringLiteral("/usr/bin/time"),
+                 {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("jdupes"), QStringLiteral("-r"),
+                  QStringLiteral("-q"), tree});
+    jdupes.waitForFinished(-1);
+    output = jdupes.readAllStandardOutput();
+    const QList<QByteArray> lines = jdupes.readAllStandardError().trimmed().split('\n');
+    bool ok = false;
+    const double kib = lines.last().toDouble(&ok);
+    return ok ? kib / 1024 : -1;
+}
 
 // The duplicates page as shown, with the buttons the runs click.
 struct ShownPage
@@ -424,9 +477,11 @@ void printStages(const QList<FileItem> &items)
 }
 
 // The exact-copy finder against `jdupes -r` over `tree`: best of five runs
-// each (after one untimed run of each, so both read from the page cache),
-// their processor time, and whether they found the same groups.
-bool compareWithJdupes(const QList<FileItem> &items, const QString &tree, double scanSeconds)
+// each (after one untimed run of each, so both read from the page cache, in
+// which their peak memory is measured), their processor time, and whether
+// they found the same groups. `recordsMiB` is what the library's records
+// given to the finder take.
+bool compareWithJdupes(const QList<FileItem> &items, const QString &tree, double scanSeconds, double recordsMiB)
 {
     const int cores = QThread::idealThreadCount(); // the cores this process may run on
     const double goal = cores <= 2 ? 0.4 : 0.25;
@@ -439,8 +494,8 @@ bool compareWithJdupes(const QList<FileItem> &items, const QString &tree, double
         jdupes.waitForFinished(-1);
         jdupesOutput = jdupes.readAllStandardOutput();
     };
-    runOurs();
-    runJdupes();
+    const auto [heldMiB, oursPeakMiB] = peakMemoryOf(runOurs);
+    const double jdupesMiB = jdupesPeakMiB(tree, jdupesOutput);
     const double jdupesCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     const double jdupesSeconds = bestSeconds(5, runJdupes);
     const double jdupesCpu = (cpuSeconds(RUSAGE_CHILDREN) - jdupesCpuBefore) / 5;
@@ -459,6 +514,12 @@ bool compareWithJdupes(const QList<FileItem> &items, const QString &tree, double
     std::printf("CPU time per run: findExactCopies %.2f s, jdupes %.2f s\n", oursCpu, jdupesCpu);
     std::printf("with the scan: %.3f s, %.2f of jdupes's time\n", oursSeconds + scanSeconds,
                 (oursSeconds + scanSeconds) / jdupesSeconds);
+    // The finder's own memory is its peak less what the process held before
+    // it: the library's records it is given (input, like the program's
+    // library), the toolkit and the benchmark.
+    std::printf("peak memory: findExactCopies %.0f MiB of its own (the process %.0f MiB at the peak, %.0f MiB before, "
+                "%.0f MiB of it the library's records), jdupes %.0f MiB\n",
+                oursPeakMiB - heldMiB, oursPeakMiB, heldMiB, recordsMiB, jdupesMiB);
 
     const auto [exactBytes, exactSeconds] = measured(runOurs);
     std::printf("exact copies:      %.3f s, %.1f MB read\n", exactSeconds, double(exactBytes) / 1e6);
@@ -515,15 +576,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot generate %s\n", qPrintable(tree));
         return 1;
     }
+    const double withoutRecords = residentMiB();
     QElapsedTimer scanTimer;
     scanTimer.start();
     const QList<FileItem> items = scanRoots({tree}).items;
     const double scanSeconds = double(scanTimer.nsecsElapsed()) / 1e9;
+    const double recordsMiB = residentMiB() - withoutRecords;
     std::printf("tree: %lld files (scan %.2f s)\n", qlonglong(items.size()), scanSeconds);
     const QString photos = QStringLiteral("/tmp/vantrello-bench-dupes-photos-%1").arg(options.photoCount);
     bool same = true;
     if (!options.pageOnly) {
-        same = compareWithJdupes(items, tree, scanSeconds);
+        same = compareWithJdupes(items, tree, scanSeconds, recordsMiB);
         if (options.exactOnly)
             return same ? 0 : 2;
         folderFigures(items, tree);

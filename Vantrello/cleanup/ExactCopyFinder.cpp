@@ -328,7 +328,8 @@ void readAll(const std::vector<qsizetype> &indices, const std::vector<ContentCan
 // For each of `members` (in increasing order), the first of them equal to
 // it, found through a table addressed by `hash` (which equal members share):
 // one pass, where sorting the members would cost a logarithmic factor on
-// hundreds of thousands of files.
+// hundreds of thousands of files. The table holds members in 32 bits: they
+// number files, of which a library holds millions, never billions.
 template <typename Hash, typename Equal>
 std::vector<qsizetype> firstOfEqual(const std::vector<qsizetype> &members, Hash hash, Equal equal)
 {
@@ -336,7 +337,7 @@ std::vector<qsizetype> firstOfEqual(const std::vector<qsizetype> &members, Hash 
     while ((size_t(1) << bits) < members.size() * 2)
         ++bits;
     const size_t mask = (size_t(1) << bits) - 1;
-    std::vector<qsizetype> table(mask + 1, -1);
+    std::vector<qint32> table(mask + 1, -1);
     std::vector<qsizetype> first;
     first.reserve(members.size());
     for (qsizetype member : members) {
@@ -344,7 +345,7 @@ std::vector<qsizetype> firstOfEqual(const std::vector<qsizetype> &members, Hash 
         for (size_t slot = size_t((quint64(hash(member)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));;
              slot = (slot + 1) & mask) {
             if (table[slot] < 0) {
-                table[slot] = member;
+                table[slot] = qint32(member);
                 first.push_back(member);
                 break;
             }
@@ -446,15 +447,11 @@ void readAllEnds(const std::vector<qsizetype> &toRead, std::vector<ContentCandid
 // The files of `read` that were read, each file once: records of one file
 // (hard links, a folder reached twice) after the first in input order are
 // left out and marked unreadable.
-std::vector<qsizetype> firstRecordOfEachFile(const std::vector<qsizetype> &read,
-                                             const std::vector<ContentCandidate> &files,
+std::vector<qsizetype> firstRecordOfEachFile(std::vector<qsizetype> read, const std::vector<ContentCandidate> &files,
                                              std::vector<FileState> &states)
 {
-    std::vector<qsizetype> opened;
-    for (qsizetype i : read) {
-        if (states[size_t(i)].readable)
-            opened.push_back(i);
-    }
+    std::vector<qsizetype> opened = std::move(read);
+    std::erase_if(opened, [&](qsizetype i) { return !states[size_t(i)].readable; });
     const std::vector<qsizetype> firstRecord = firstOfEqual(
         opened,
         [&](qsizetype i) {
@@ -479,9 +476,10 @@ std::vector<qsizetype> sharingTheirEnds(const std::vector<qsizetype> &readable,
                                         const std::vector<FileState> &states)
 {
     const std::vector<qsizetype> first = firstOfEqualKey(readable, files, states);
-    std::vector<qsizetype> sharing(files.size(), 0);
+    // How many share each key, counted up to two (a byte a file).
+    std::vector<quint8> sharing(files.size(), 0);
     for (qsizetype f : first)
-        ++sharing[size_t(f)];
+        sharing[size_t(f)] = quint8(qMin(sharing[size_t(f)] + 1, 2));
     std::vector<qsizetype> toFinish;
     for (size_t p = 0; p < readable.size(); ++p) {
         if (sharing[size_t(first[p])] > 1 && !states[size_t(first[p])].complete)
@@ -543,9 +541,14 @@ Candidates candidatesOf(const QList<FileItem> &items)
         if (isCandidate(item))
             ++filesOfSize[item.size()];
     }
+    qsizetype count = 0;
+    for (qsizetype files : filesOfSize) {
+        if (files > 1)
+            count += files;
+    }
     Candidates candidates;
-    candidates.files.reserve(size_t(items.size()));
-    candidates.itemOf.reserve(size_t(items.size()));
+    candidates.files.reserve(size_t(count));
+    candidates.itemOf.reserve(size_t(count));
     for (qsizetype i = 0; i < items.size(); ++i) {
         const FileItem &item = items.at(i);
         if (!isCandidate(item) || filesOfSize.value(item.size()) < 2)
@@ -583,11 +586,30 @@ std::vector<std::vector<qsizetype>> setsOfCopies(const std::vector<qsizetype> &c
     return sets;
 }
 
-// A group for each set, with what its members were when opened and its
+// What each member of `sets` was when opened, by path: one table that every
+// group of a search shares, where a table of its own would cost each group
+// of two or three kilobytes.
+QHash<QString, FileIdentity> identitiesOf(const std::vector<std::vector<qsizetype>> &sets,
+                                          const std::vector<ContentCandidate> &files)
+{
+    qsizetype members = 0;
+    for (const std::vector<qsizetype> &set : sets)
+        members += qsizetype(set.size());
+    QHash<QString, FileIdentity> found;
+    found.reserve(members);
+    for (const std::vector<qsizetype> &set : sets) {
+        for (qsizetype i : set)
+            found.insert(files[size_t(i)].path, *files[size_t(i)].identity);
+    }
+    return found;
+}
+
+// A group of the items for each set of candidates (`itemOf` gives the item
+// of each), with what its members were when opened (`found`) and its
 // suggested keeper. Each group is a few allocations; tens of thousands of
 // them are built on every core.
-QList<DuplicateGroup> groupsOf(const std::vector<std::vector<qsizetype>> &sets, const Candidates &candidates,
-                               const QList<FileItem> &items)
+QList<DuplicateGroup> groupsOf(const std::vector<std::vector<qsizetype>> &sets, const std::vector<qsizetype> &itemOf,
+                               const QHash<QString, FileIdentity> &found, const QList<FileItem> &items)
 {
     QList<DuplicateGroup> groups(qsizetype(sets.size()));
     DuplicateGroup *const built = groups.data();
@@ -597,11 +619,9 @@ QList<DuplicateGroup> groupsOf(const std::vector<std::vector<qsizetype>> &sets, 
             group.id = QUuid::createUuid();
             group.kind = DuplicateGroup::Kind::exact;
             group.items.reserve(qsizetype(sets[g].size()));
-            for (qsizetype i : sets[g]) {
-                const ContentCandidate &file = candidates.files[size_t(i)];
-                group.items.append(items.at(candidates.itemOf[size_t(i)]));
-                group.found.insert(file.path, *file.identity);
-            }
+            for (qsizetype i : sets[g])
+                group.items.append(items.at(itemOf[size_t(i)]));
+            group.found = found;
             group.keep = suggestedKeeper(group.items);
         }
     });
@@ -622,12 +642,12 @@ std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, cons
 {
     if (files.empty())
         return {};
-    const LengthSort sorted = byLength(files);
+    LengthSort sorted = byLength(files);
     std::vector<FileState> states(files.size());
     FirstPassProgress firstPass(progress, qsizetype(files.size()));
     firstPass.handled(qsizetype(files.size() - sorted.toRead.size()));
     readAllEnds(sorted.toRead, files, states, firstPass);
-    const std::vector<qsizetype> readable = firstRecordOfEachFile(sorted.toRead, files, states);
+    const std::vector<qsizetype> readable = firstRecordOfEachFile(std::move(sorted.toRead), files, states);
     readAllWhole(sharingTheirEnds(readable, files, states), files, states);
     return classesByDigest(sorted.unread, readable, files, states);
 }
@@ -644,8 +664,12 @@ QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const Progre
     // of its target, and a file seen twice (hard links, two roots onto one
     // folder) is one file, whose first record in library order alone takes
     // part.
-    const std::vector<qsizetype> classes = contentClasses(candidates.files, progress);
-    QList<DuplicateGroup> groups = groupsOf(setsOfCopies(classes), candidates, items);
+    const std::vector<std::vector<qsizetype>> sets = setsOfCopies(contentClasses(candidates.files, progress));
+    const QHash<QString, FileIdentity> found = identitiesOf(sets, candidates.files);
+    // The candidates' paths and identities go before the groups are built,
+    // which brings the finder's peak down by their size.
+    std::vector<ContentCandidate>().swap(candidates.files);
+    QList<DuplicateGroup> groups = groupsOf(sets, candidates.itemOf, found, items);
     if (progress)
         progress(1.0);
     return groups;
