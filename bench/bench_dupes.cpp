@@ -11,13 +11,15 @@
 // search with its results arriving, the page settling, the Trash question and
 // the upkeep after a move, and a library update.
 //
-//   bench_dupes [--exact-only | --page-only] [--gaps-over MS] [--tree FOLDER]
+//   bench_dupes [--exact-only | --page-only] [--gaps-over MS] [--tree FOLDER [--largest BYTES]]
 //               [file count, default 200000] [photo count, default 2000]
 //
 // --exact-only stops after the exact-copy finder's figures; --page-only
 // measures only the page. --gaps-over prints every main-thread gap of the
 // page longer than MS, with its times on the monotonic clock. --tree puts the
-// generated tree in FOLDER instead of /tmp/vantrello-bench-dupes-v2-COUNT.
+// generated tree in FOLDER instead of /tmp/vantrello-bench-dupes-v2-COUNT;
+// --largest makes no new random file of that tree longer than BYTES (many
+// files on a small disk).
 #include "DupesTree.h"
 #include "EventLoopMeter.h"
 #include "SyntheticHome.h"
@@ -434,6 +436,7 @@ struct Options
     bool pageOnly = false;
     qint64 reportOver = 0;
     QString tree;
+    qint64 largest = 0;
     int fileCount = 200'000;
     int photoCount = 2'000;
 };
@@ -450,6 +453,10 @@ Options parseOptions(QStringList args)
     if (const qsizetype at = args.indexOf(QStringLiteral("--tree")); at > 0 && at + 1 < args.size()) {
         options.tree = args.at(at + 1);
         args.remove(at, 2);
+        if (const qsizetype at = args.indexOf(QStringLiteral("--largest")); at > 0 && at + 1 < args.size()) {
+            options.largest = args.at(at + 1).toLongLong();
+            args.remove(at, 2);
+        }
     }
     if (args.size() > 1)
         options.fileCount = args[1].toInt();
@@ -572,7 +579,7 @@ int main(int argc, char **argv)
     std::printf("cores: %d\n", QThread::idealThreadCount());
 
     const QString &tree = options.tree;
-    if (!ensure(tree, [&] { return generateDupesTree(tree, options.fileCount); })) {
+    if (!ensure(tree, [&] { return generateDupesTree(tree, options.fileCount, 1, options.largest); })) {
         std::fprintf(stderr, "cannot generate %s\n", qPrintable(tree));
         return 1;
     }

@@ -94,8 +94,9 @@ void changeNearEnd(std::mt19937_64 &random, QByteArray &bytes)
 
 // The contents of a new file: one in ten an exact copy of an earlier file,
 // one in ten another of the same size, one in twenty an earlier file with
-// another end, the rest random (never empty).
-QByteArray newFileContents(std::mt19937_64 &random, const std::vector<QString> &written)
+// another end, the rest random (never empty; at most `largest` bytes when
+// above 0).
+QByteArray newFileContents(std::mt19937_64 &random, const std::vector<QString> &written, qint64 largest)
 {
     QByteArray bytes;
     const unsigned kind = random() % 100;
@@ -107,7 +108,8 @@ QByteArray newFileContents(std::mt19937_64 &random, const std::vector<QString> &
         bytes = contentsOf(written[random() % written.size()]);
         changeNearEnd(random, bytes);
     } else {
-        bytes = randomBytes(random, randomSize(random));
+        const qint64 size = randomSize(random);
+        bytes = randomBytes(random, largest > 0 ? qMin(size, largest) : size);
     }
     if (bytes.isEmpty())
         bytes = randomBytes(random, 100);
@@ -116,7 +118,7 @@ QByteArray newFileContents(std::mt19937_64 &random, const std::vector<QString> &
 
 } // namespace
 
-bool generateDupesTree(const QString &folder, int fileCount, unsigned seed)
+bool generateDupesTree(const QString &folder, int fileCount, unsigned seed, qint64 largest)
 {
     std::mt19937_64 random(seed);
     std::vector<QString> written; // earlier files to copy or imitate
@@ -135,7 +137,7 @@ bool generateDupesTree(const QString &folder, int fileCount, unsigned seed)
         if (i % 100 == 0)
             folders.push_back(dir);
         const QString path = QStringLiteral("%1/f%2.dat").arg(dir).arg(i);
-        if (!writeFile(path, newFileContents(random, written)))
+        if (!writeFile(path, newFileContents(random, written, largest)))
             return false;
         written.push_back(path);
         ++i;
