@@ -459,14 +459,16 @@ std::vector<qsizetype> firstRecordOfEachFile(std::vector<qsizetype> read, const 
             return identity.inode * 0x100000001b3ull ^ identity.device;
         },
         [&](qsizetype a, qsizetype b) { return files[size_t(a)].identity->sameFile(*files[size_t(b)].identity); });
-    std::vector<qsizetype> readable;
+    // Kept in place: one list of files the fewer at the finder's peak.
+    size_t kept = 0;
     for (size_t p = 0; p < opened.size(); ++p) {
         if (firstRecord[p] == opened[p])
-            readable.push_back(opened[p]);
+            opened[kept++] = opened[p];
         else
             states[size_t(opened[p])].readable = false;
     }
-    return readable;
+    opened.resize(kept);
+    return opened;
 }
 
 // The files of `readable` to read whole: those whose key from their ends
@@ -501,7 +503,7 @@ void readAllWhole(const std::vector<qsizetype> &toFinish, const std::vector<Cont
 // The class of each file: a regular file no pass read, or read without a
 // failure, is unlike every other it does not share a whole file's digest
 // with; a failed read leaves it out (-1).
-std::vector<qsizetype> classesByDigest(const std::vector<bool> &unread, const std::vector<qsizetype> &readable,
+std::vector<qsizetype> classesByDigest(const std::vector<bool> &unread, std::vector<qsizetype> readable,
                                        const std::vector<ContentCandidate> &files,
                                        const std::vector<FileState> &states)
 {
@@ -510,11 +512,8 @@ std::vector<qsizetype> classesByDigest(const std::vector<bool> &unread, const st
         if (unread[i])
             classes[i] = qsizetype(i);
     }
-    std::vector<qsizetype> finished;
-    for (qsizetype i : readable) {
-        if (states[size_t(i)].readable)
-            finished.push_back(i);
-    }
+    std::vector<qsizetype> finished = std::move(readable);
+    std::erase_if(finished, [&](qsizetype i) { return !states[size_t(i)].readable; });
     const std::vector<qsizetype> first = firstOfEqualKey(finished, files, states);
     for (size_t p = 0; p < finished.size(); ++p) {
         const qsizetype i = finished[p];
@@ -647,9 +646,9 @@ std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, cons
     FirstPassProgress firstPass(progress, qsizetype(files.size()));
     firstPass.handled(qsizetype(files.size() - sorted.toRead.size()));
     readAllEnds(sorted.toRead, files, states, firstPass);
-    const std::vector<qsizetype> readable = firstRecordOfEachFile(std::move(sorted.toRead), files, states);
+    std::vector<qsizetype> readable = firstRecordOfEachFile(std::move(sorted.toRead), files, states);
     readAllWhole(sharingTheirEnds(readable, files, states), files, states);
-    return classesByDigest(sorted.unread, readable, files, states);
+    return classesByDigest(sorted.unread, std::move(readable), files, states);
 }
 
 QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const ProgressReport &progress)
