@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <unistd.h>
 #include <vector>
 
@@ -393,7 +392,8 @@ struct LengthSort
 
 LengthSort byLength(const std::vector<ContentCandidate> &files)
 {
-    std::map<std::pair<qsizetype, qint64>, qsizetype> sameLength;
+    // Counts in one open table: no allocation per key and length.
+    QHash<std::pair<qsizetype, qint64>, qsizetype> sameLength;
     for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].identity && files[i].identity->type == FileIdentity::Type::regular)
             ++sameLength[{files[i].bucket, files[i].identity->length}];
@@ -404,7 +404,7 @@ LengthSort byLength(const std::vector<ContentCandidate> &files)
         const std::optional<FileIdentity> &given = files[i].identity;
         if (!given)
             sorted.toRead.push_back(qsizetype(i));
-        else if (given->type == FileIdentity::Type::regular && sameLength[{files[i].bucket, given->length}] > 1)
+        else if (given->type == FileIdentity::Type::regular && sameLength.value({files[i].bucket, given->length}) > 1)
             sorted.toRead.push_back(qsizetype(i));
         else
             sorted.unread[i] = given->type == FileIdentity::Type::regular;
