@@ -491,7 +491,7 @@ void printStages(const QList<FileItem> &items)
 bool compareWithJdupes(const QList<FileItem> &items, const QString &tree, double scanSeconds, double recordsMiB)
 {
     const int cores = QThread::idealThreadCount(); // the cores this process may run on
-    const double goal = cores <= 2 ? 0.4 : 0.25;
+    const double goal = cores <= 2 ? 0.3 : 0.25;
     QList<DuplicateGroup> ours;
     QByteArray jdupesOutput;
     const auto runOurs = [&] { ours = findExactCopies(items, {}); };
