@@ -2,6 +2,7 @@
 
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/library/FolderScan.h"
+#include "Vantrello/platform/CloseDescriptors.h"
 #include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/platform/Sha256.h"
 
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <unistd.h>
 #include <vector>
 
@@ -36,7 +36,8 @@ constexpr size_t fastSeed = 0x9e3779b97f4a7c15u;
 // evenly.
 constexpr size_t firstPassSlice = 256;
 constexpr size_t wholeReadSlice = 32;
-// Files of the first pass opened before any is read (see `closeAll`).
+// Files of the first pass opened before any is read: their descriptors are
+// mostly consecutive, and closed with one call.
 constexpr size_t openBurst = 16;
 
 using Key = std::array<char, Sha256::digestSize>;
@@ -184,59 +185,57 @@ int openForFirstBlock(ContentCandidate &file, SliceOpener &opener, qint64 &lengt
     return fd;
 }
 
-// Reads the first block (and the last) of the file open as `fd`, of
-// `length` bytes when opened; leaves `fd` open.
-void readFirstBlock(FileState &state, int fd, qint64 length)
+// By first block: the hash of the first 4 KiB of the file open as `fd`;
+// absent when fewer could be read (the file is being written, and a length
+// other than the one just examined means it takes no part). Seeded: Qt hashes
+// seeded bits with its much faster AES hash.
+std::optional<size_t> firstBlockHash(int fd)
+{
+    char *buffer = threadTools().buffer.data();
+    if (readOnce(fd, buffer, peekBytes) != peekBytes)
+        return std::nullopt;
+    return qHashBits(buffer, size_t(peekBytes), fastSeed);
+}
+
+// By last block: the last 4 KiB of the file open as `fd`, of `length` bytes
+// when opened, folded into `firstHash` as the file's key. Copies that differ
+// only near their end (an appended or patched tail) then need no whole read.
+void readLastBlock(FileState &state, int fd, qint64 length, size_t firstHash)
+{
+    char *buffer = threadTools().buffer.data();
+    const qint64 tail = qMin(peekBytes, length - peekBytes);
+    const ssize_t n = ::pread(fd, buffer, size_t(tail), length - tail);
+    state.readable = n == tail;
+    setFastKey(state, qHashBits(buffer, size_t(qMax<ssize_t>(n, 0)), firstHash));
+}
+
+// A short file's whole digest from one read: cheaper than the calls a second
+// read of the file would take. Unreadable unless all `length` bytes came.
+void readShortFile(FileState &state, int fd, qint64 length)
 {
     ThreadTools &tools = threadTools();
-    char *buffer = tools.buffer.data();
-    // A short file is read whole at once: one read gives its digest, with no
-    // second open. A longer one gives its first block now.
-    const bool whole = length <= wholeBytes;
-    const qint64 wanted = whole ? length : peekBytes;
-    const qint64 got = readOnce(fd, buffer, wanted);
-    // A length other than the one just examined means the file is being
-    // written; it takes no part.
-    if (got == wanted) {
-        state.readable = true;
-        state.complete = whole;
-        if (whole) {
-            tools.hash.restart();
-            tools.hash.add(buffer, got);
-            tools.hash.finish(state.key.data());
-        } else {
-            // The last block too: copies that differ only near their end
-            // (an appended or patched tail) then need no whole read either.
-            // Seeded: Qt hashes seeded bits with its much faster AES hash.
-            size_t fast = qHashBits(buffer, size_t(got), fastSeed);
-            const qint64 tail = qMin(peekBytes, length - peekBytes);
-            const ssize_t n = ::pread(fd, buffer, size_t(tail), length - tail);
-            state.readable = n == tail;
-            setFastKey(state, qHashBits(buffer, size_t(qMax<ssize_t>(n, 0)), fast));
-        }
-    }
+    if (readOnce(fd, tools.buffer.data(), length) != length)
+        return;
+    state.readable = true;
+    state.complete = true;
+    tools.hash.restart();
+    tools.hash.add(tools.buffer.data(), length);
+    tools.hash.finish(state.key.data());
 }
 
-// Closes `fds` (descriptors this thread opened and still holds; -1 for
-// none), a run of consecutive numbers with one call. Every number in such a
-// run is one of them, so no other thread's descriptor is ever closed; the
-// numbers are consecutive when no other thread opened a file meanwhile,
-// since the system gives out the lowest free number.
-void closeAll(int *begin, int *end)
+// The key of the file open as `fd`, of `length` bytes when opened, from its
+// first and last blocks, or its whole digest when it is short; leaves `fd`
+// open.
+void readEnds(FileState &state, int fd, qint64 length)
 {
-    std::sort(begin, end);
-    for (int *run = std::lower_bound(begin, end, 0); run != end;) {
-        int *next = run + 1;
-        while (next != end && *next == *(next - 1) + 1)
-            ++next;
-        if (next - run == 1 || ::close_range(unsigned(*run), unsigned(*(next - 1)), 0) != 0) {
-            for (int *fd = run; fd != next; ++fd)
-                ::close(*fd);
-        }
-        run = next;
-    }
+    if (length <= wholeBytes)
+        readShortFile(state, fd, length);
+    else if (const std::optional<size_t> first = firstBlockHash(fd))
+        readLastBlock(state, fd, length, *first);
 }
 
+// By whole digest: the SHA-256 digest of the whole of `file`, read only
+// when it is still the very file whose ends were read, unchanged since.
 void readWhole(FileState &state, const ContentCandidate &file, SliceOpener &opener)
 {
     state.readable = false;
@@ -244,7 +243,6 @@ void readWhole(FileState &state, const ContentCandidate &file, SliceOpener &open
     const int fd = opener.open(file.path, opened);
     if (fd < 0)
         return;
-    // Only the very file whose blocks were read, unchanged since.
     if (opened.unchanged(*file.identity)) {
         if (opened.length > chunkBytes)
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -329,7 +327,8 @@ void readAll(const std::vector<qsizetype> &indices, const std::vector<ContentCan
 // For each of `members` (in increasing order), the first of them equal to
 // it, found through a table addressed by `hash` (which equal members share):
 // one pass, where sorting the members would cost a logarithmic factor on
-// hundreds of thousands of files.
+// hundreds of thousands of files. The table holds members in 32 bits: they
+// number files, of which a library holds millions, never billions.
 template <typename Hash, typename Equal>
 std::vector<qsizetype> firstOfEqual(const std::vector<qsizetype> &members, Hash hash, Equal equal)
 {
@@ -337,7 +336,7 @@ std::vector<qsizetype> firstOfEqual(const std::vector<qsizetype> &members, Hash 
     while ((size_t(1) << bits) < members.size() * 2)
         ++bits;
     const size_t mask = (size_t(1) << bits) - 1;
-    std::vector<qsizetype> table(mask + 1, -1);
+    std::vector<qint32> table(mask + 1, -1);
     std::vector<qsizetype> first;
     first.reserve(members.size());
     for (qsizetype member : members) {
@@ -345,7 +344,7 @@ std::vector<qsizetype> firstOfEqual(const std::vector<qsizetype> &members, Hash 
         for (size_t slot = size_t((quint64(hash(member)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));;
              slot = (slot + 1) & mask) {
             if (table[slot] < 0) {
-                table[slot] = member;
+                table[slot] = qint32(member);
                 first.push_back(member);
                 break;
             }
@@ -381,6 +380,253 @@ std::vector<qsizetype> firstOfEqualKey(const std::vector<qsizetype> &members,
     return firstOfEqual(members, hash, equal);
 }
 
+// By size: which files the first pass reads. Files whose length is known are
+// read only when another of their key has the same length (a regular file
+// that none shares it with is unlike every other, and stays unread); the
+// others are read to learn theirs.
+struct LengthSort
+{
+    std::vector<qsizetype> toRead;
+    std::vector<bool> unread;
+};
+
+LengthSort byLength(const std::vector<ContentCandidate> &files)
+{
+    // Counts in one open table: no allocation per key and length.
+    QHash<std::pair<qsizetype, qint64>, qsizetype> sameLength;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].identity && files[i].identity->type == FileIdentity::Type::regular)
+            ++sameLength[{files[i].bucket, files[i].identity->length}];
+    }
+    LengthSort sorted;
+    sorted.unread.assign(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::optional<FileIdentity> &given = files[i].identity;
+        if (!given)
+            sorted.toRead.push_back(qsizetype(i));
+        else if (given->type == FileIdentity::Type::regular && sameLength.value({files[i].bucket, given->length}) > 1)
+            sorted.toRead.push_back(qsizetype(i));
+        else
+            sorted.unread[i] = given->type == FileIdentity::Type::regular;
+    }
+    return sorted;
+}
+
+// Opens the files [burst, burst + count), reads their ends, and closes them
+// together.
+void readEndsOfBurst(const qsizetype *burst, qsizetype count, std::vector<ContentCandidate> &files,
+                     std::vector<FileState> &states, SliceOpener &opener)
+{
+    std::array<int, openBurst> fds;
+    std::array<qint64, openBurst> lengths;
+    for (qsizetype k = 0; k < count; ++k)
+        fds[size_t(k)] = openForFirstBlock(files[size_t(burst[k])], opener, lengths[size_t(k)]);
+    for (qsizetype k = 0; k < count; ++k) {
+        if (fds[size_t(k)] >= 0)
+            readEnds(states[size_t(burst[k])], fds[size_t(k)], lengths[size_t(k)]);
+    }
+    closeDescriptors(fds.data(), fds.data() + count);
+}
+
+// The first pass, by first and by last block: the key of each of `toRead`
+// from its ends (or its whole digest when short), a few files opened at a
+// time.
+void readAllEnds(const std::vector<qsizetype> &toRead, std::vector<ContentCandidate> &files,
+                 std::vector<FileState> &states, FirstPassProgress &firstPass)
+{
+    readAll(toRead, files, firstPassSlice, [&](const qsizetype *begin, const qsizetype *end, SliceOpener &opener) {
+        for (const qsizetype *burst = begin; burst != end;) {
+            const qsizetype count = qMin<qsizetype>(end - burst, qsizetype(openBurst));
+            readEndsOfBurst(burst, count, files, states, opener);
+            firstPass.handled(count);
+            burst += count;
+        }
+    });
+}
+
+// The files of `read` that were read, each file once: records of one file
+// (hard links, a folder reached twice) after the first in input order are
+// left out and marked unreadable.
+std::vector<qsizetype> firstRecordOfEachFile(std::vector<qsizetype> read, const std::vector<ContentCandidate> &files,
+                                             std::vector<FileState> &states)
+{
+    std::vector<qsizetype> opened = std::move(read);
+    std::erase_if(opened, [&](qsizetype i) { return !states[size_t(i)].readable; });
+    const std::vector<qsizetype> firstRecord = firstOfEqual(
+        opened,
+        [&](qsizetype i) {
+            const FileIdentity &identity = *files[size_t(i)].identity;
+            return identity.inode * 0x100000001b3ull ^ identity.device;
+        },
+        [&](qsizetype a, qsizetype b) { return files[size_t(a)].identity->sameFile(*files[size_t(b)].identity); });
+    // Kept in place: one list of files the fewer at the finder's peak.
+    size_t kept = 0;
+    for (size_t p = 0; p < opened.size(); ++p) {
+        if (firstRecord[p] == opened[p])
+            opened[kept++] = opened[p];
+        else
+            states[size_t(opened[p])].readable = false;
+    }
+    opened.resize(kept);
+    return opened;
+}
+
+// The files of `readable` to read whole: those whose key from their ends
+// another shares, unless the key is already the digest of the whole file.
+std::vector<qsizetype> sharingTheirEnds(const std::vector<qsizetype> &readable,
+                                        const std::vector<ContentCandidate> &files,
+                                        const std::vector<FileState> &states)
+{
+    const std::vector<qsizetype> first = firstOfEqualKey(readable, files, states);
+    // How many share each key, counted up to two (a byte a file).
+    std::vector<quint8> sharing(files.size(), 0);
+    for (qsizetype f : first)
+        sharing[size_t(f)] = quint8(qMin(sharing[size_t(f)] + 1, 2));
+    std::vector<qsizetype> toFinish;
+    for (size_t p = 0; p < readable.size(); ++p) {
+        if (sharing[size_t(first[p])] > 1 && !states[size_t(first[p])].complete)
+            toFinish.push_back(readable[p]);
+    }
+    return toFinish;
+}
+
+// The second pass, by whole digest, over `toFinish`.
+void readAllWhole(const std::vector<qsizetype> &toFinish, const std::vector<ContentCandidate> &files,
+                  std::vector<FileState> &states)
+{
+    readAll(toFinish, files, wholeReadSlice, [&](const qsizetype *begin, const qsizetype *end, SliceOpener &opener) {
+        for (const qsizetype *i = begin; i != end; ++i)
+            readWhole(states[size_t(*i)], files[size_t(*i)], opener);
+    });
+}
+
+// The class of each file: a regular file no pass read, or read without a
+// failure, is unlike every other it does not share a whole file's digest
+// with; a failed read leaves it out (-1).
+std::vector<qsizetype> classesByDigest(const std::vector<bool> &unread, std::vector<qsizetype> readable,
+                                       const std::vector<ContentCandidate> &files,
+                                       const std::vector<FileState> &states)
+{
+    std::vector<qsizetype> classes(files.size(), -1);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (unread[i])
+            classes[i] = qsizetype(i);
+    }
+    std::vector<qsizetype> finished = std::move(readable);
+    std::erase_if(finished, [&](qsizetype i) { return !states[size_t(i)].readable; });
+    const std::vector<qsizetype> first = firstOfEqualKey(finished, files, states);
+    for (size_t p = 0; p < finished.size(); ++p) {
+        const qsizetype i = finished[p];
+        classes[size_t(i)] = states[size_t(i)].complete ? first[p] : i;
+    }
+    return classes;
+}
+
+// The candidates among `items`: files that share their recorded size with
+// another, in input order (which keeps files of one folder together), each
+// with its size's bucket (numbered in order of first appearance, so the same
+// input gives the same groups in the same order) and the item it came from.
+struct Candidates
+{
+    std::vector<ContentCandidate> files;
+    std::vector<qsizetype> itemOf;
+};
+
+Candidates candidatesOf(const QList<FileItem> &items)
+{
+    QHash<qint64, qsizetype> bucketOfSize;
+    QHash<qint64, qsizetype> filesOfSize;
+    for (const FileItem &item : items) {
+        if (isCandidate(item))
+            ++filesOfSize[item.size()];
+    }
+    qsizetype count = 0;
+    for (qsizetype files : filesOfSize) {
+        if (files > 1)
+            count += files;
+    }
+    Candidates candidates;
+    candidates.files.reserve(size_t(count));
+    candidates.itemOf.reserve(size_t(count));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const FileItem &item = items.at(i);
+        if (!isCandidate(item) || filesOfSize.value(item.size()) < 2)
+            continue;
+        auto bucket = bucketOfSize.constFind(item.size());
+        if (bucket == bucketOfSize.cend())
+            bucket = bucketOfSize.insert(item.size(), bucketOfSize.size());
+        candidates.files.push_back({item.path(), std::nullopt, *bucket});
+        candidates.itemOf.push_back(i);
+    }
+    return candidates;
+}
+
+// The files of each class of more than one, as sets of indices in order of
+// their first member.
+std::vector<std::vector<qsizetype>> setsOfCopies(const std::vector<qsizetype> &classes)
+{
+    std::vector<qsizetype> members(classes.size(), 0);
+    for (qsizetype c : classes) {
+        if (c >= 0)
+            ++members[size_t(c)];
+    }
+    std::vector<qsizetype> setOfClass(classes.size(), -1);
+    std::vector<std::vector<qsizetype>> sets;
+    for (size_t i = 0; i < classes.size(); ++i) {
+        const qsizetype c = classes[i];
+        if (c < 0 || members[size_t(c)] < 2)
+            continue;
+        if (setOfClass[size_t(c)] < 0) {
+            setOfClass[size_t(c)] = qsizetype(sets.size());
+            sets.emplace_back().reserve(size_t(members[size_t(c)]));
+        }
+        sets[size_t(setOfClass[size_t(c)])].push_back(qsizetype(i));
+    }
+    return sets;
+}
+
+// What each member of `sets` was when opened, by path: one table that every
+// group of a search shares, where a table of its own would cost each group
+// of two or three kilobytes.
+QHash<QString, FileIdentity> identitiesOf(const std::vector<std::vector<qsizetype>> &sets,
+                                          const std::vector<ContentCandidate> &files)
+{
+    qsizetype members = 0;
+    for (const std::vector<qsizetype> &set : sets)
+        members += qsizetype(set.size());
+    QHash<QString, FileIdentity> found;
+    found.reserve(members);
+    for (const std::vector<qsizetype> &set : sets) {
+        for (qsizetype i : set)
+            found.insert(files[size_t(i)].path, *files[size_t(i)].identity);
+    }
+    return found;
+}
+
+// A group of the items for each set of candidates (`itemOf` gives the item
+// of each), with what its members were when opened (`found`) and its
+// suggested keeper. Each group is a few allocations; tens of thousands of
+// them are built on every core.
+QList<DuplicateGroup> groupsOf(const std::vector<std::vector<qsizetype>> &sets, const std::vector<qsizetype> &itemOf,
+                               const QHash<QString, FileIdentity> &found, const QList<FileItem> &items)
+{
+    QList<DuplicateGroup> groups(qsizetype(sets.size()));
+    DuplicateGroup *const built = groups.data();
+    forEachSlice(sets.size(), 256, [&](size_t, size_t begin, size_t end) {
+        for (size_t g = begin; g < end; ++g) {
+            DuplicateGroup &group = built[g];
+            group.id = QUuid::createUuid();
+            group.kind = DuplicateGroup::Kind::exact;
+            group.items.reserve(qsizetype(sets[g].size()));
+            for (qsizetype i : sets[g])
+                group.items.append(items.at(itemOf[size_t(i)]));
+            group.found = found;
+            group.keep = suggestedKeeper(group.items);
+        }
+    });
+    return groups;
+}
+
 } // namespace
 
 QHash<qint64, QList<FileItem>> groupBySize(const QList<FileItem> &items)
@@ -393,184 +639,36 @@ QHash<qint64, QList<FileItem>> groupBySize(const QList<FileItem> &items)
 
 std::vector<qsizetype> contentClasses(std::vector<ContentCandidate> &files, const ProgressReport &progress)
 {
-    std::vector<FileState> states(files.size());
-    std::vector<qsizetype> classes(files.size(), -1);
     if (files.empty())
-        return classes;
-
-    // Files whose length is known are read only when another of their key
-    // has the same length; the others are read to learn theirs.
-    std::map<std::pair<qsizetype, qint64>, qsizetype> sameLength;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (files[i].identity && files[i].identity->type == FileIdentity::Type::regular)
-            ++sameLength[{files[i].bucket, files[i].identity->length}];
-    }
-    std::vector<qsizetype> toRead;
-    std::vector<bool> unread(files.size(), false);
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::optional<FileIdentity> &given = files[i].identity;
-        if (!given)
-            toRead.push_back(qsizetype(i));
-        else if (given->type == FileIdentity::Type::regular && sameLength[{files[i].bucket, given->length}] > 1)
-            toRead.push_back(qsizetype(i));
-        else
-            unread[i] = given->type == FileIdentity::Type::regular;
-    }
-
+        return {};
+    LengthSort sorted = byLength(files);
+    std::vector<FileState> states(files.size());
     FirstPassProgress firstPass(progress, qsizetype(files.size()));
-    firstPass.handled(qsizetype(files.size() - toRead.size()));
-    // A few files at a time are opened, read and closed together: their
-    // descriptors are mostly consecutive, and closed with one call.
-    readAll(toRead, files, firstPassSlice,
-            [&](const qsizetype *begin, const qsizetype *end, SliceOpener &opener) {
-                for (const qsizetype *burst = begin; burst != end;) {
-                    const qsizetype count = qMin<qsizetype>(end - burst, qsizetype(openBurst));
-                    std::array<int, openBurst> fds;
-                    std::array<qint64, openBurst> lengths;
-                    for (qsizetype k = 0; k < count; ++k)
-                        fds[size_t(k)] = openForFirstBlock(files[size_t(burst[k])], opener, lengths[size_t(k)]);
-                    for (qsizetype k = 0; k < count; ++k) {
-                        if (fds[size_t(k)] >= 0)
-                            readFirstBlock(states[size_t(burst[k])], fds[size_t(k)], lengths[size_t(k)]);
-                    }
-                    closeAll(fds.data(), fds.data() + count);
-                    firstPass.handled(count);
-                    burst += count;
-                }
-            });
-
-    // Records of one file (hard links, a folder reached twice) count once:
-    // the first in input order.
-    std::vector<qsizetype> opened;
-    for (qsizetype i : toRead) {
-        if (states[size_t(i)].readable)
-            opened.push_back(i);
-    }
-    const std::vector<qsizetype> firstRecord = firstOfEqual(
-        opened,
-        [&](qsizetype i) {
-            const FileIdentity &identity = *files[size_t(i)].identity;
-            return identity.inode * 0x100000001b3ull ^ identity.device;
-        },
-        [&](qsizetype a, qsizetype b) { return files[size_t(a)].identity->sameFile(*files[size_t(b)].identity); });
-    std::vector<qsizetype> readable;
-    for (size_t p = 0; p < opened.size(); ++p) {
-        if (firstRecord[p] == opened[p])
-            readable.push_back(opened[p]);
-        else
-            states[size_t(opened[p])].readable = false;
-    }
-
-    // Files whose key another shares, unless the key is already the digest
-    // of the whole file, are read whole.
-    std::vector<qsizetype> toFinish;
-    {
-        const std::vector<qsizetype> first = firstOfEqualKey(readable, files, states);
-        std::vector<qsizetype> sharing(files.size(), 0);
-        for (qsizetype f : first)
-            ++sharing[size_t(f)];
-        for (size_t p = 0; p < readable.size(); ++p) {
-            if (sharing[size_t(first[p])] > 1 && !states[size_t(first[p])].complete)
-                toFinish.push_back(readable[p]);
-        }
-    }
-    readAll(toFinish, files, wholeReadSlice,
-            [&](const qsizetype *begin, const qsizetype *end, SliceOpener &opener) {
-                for (const qsizetype *i = begin; i != end; ++i)
-                    readWhole(states[size_t(*i)], files[size_t(*i)], opener);
-            });
-
-    // A regular file no pass read, or read without a failure, is unlike
-    // every other it does not share a whole file's digest with; a failed
-    // read leaves it out.
-    std::vector<qsizetype> finished;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (unread[i])
-            classes[i] = qsizetype(i);
-    }
-    for (qsizetype i : readable) {
-        if (states[size_t(i)].readable)
-            finished.push_back(i);
-    }
-    const std::vector<qsizetype> first = firstOfEqualKey(finished, files, states);
-    for (size_t p = 0; p < finished.size(); ++p) {
-        const qsizetype i = finished[p];
-        classes[size_t(i)] = states[size_t(i)].complete ? first[p] : i;
-    }
-    return classes;
+    firstPass.handled(qsizetype(files.size() - sorted.toRead.size()));
+    readAllEnds(sorted.toRead, files, states, firstPass);
+    std::vector<qsizetype> readable = firstRecordOfEachFile(std::move(sorted.toRead), files, states);
+    readAllWhole(sharingTheirEnds(readable, files, states), files, states);
+    return classesByDigest(sorted.unread, std::move(readable), files, states);
 }
 
 QList<DuplicateGroup> findExactCopies(const QList<FileItem> &items, const ProgressReport &progress)
 {
-    // Size buckets in order of first appearance, so the same input gives the
-    // same groups in the same order.
-    QHash<qint64, qsizetype> bucketOfSize;
-    QHash<qint64, qsizetype> filesOfSize;
-    for (const FileItem &item : items) {
-        if (isCandidate(item))
-            ++filesOfSize[item.size()];
-    }
-    // The files in input order, which keeps files of one folder together.
-    std::vector<ContentCandidate> files;
-    std::vector<qsizetype> itemOf;
-    files.reserve(size_t(items.size()));
-    itemOf.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const FileItem &item = items.at(i);
-        if (!isCandidate(item) || filesOfSize.value(item.size()) < 2)
-            continue;
-        auto bucket = bucketOfSize.constFind(item.size());
-        if (bucket == bucketOfSize.cend())
-            bucket = bucketOfSize.insert(item.size(), bucketOfSize.size());
-        files.push_back({item.path(), std::nullopt, *bucket});
-        itemOf.push_back(i);
-    }
-    if (files.empty()) {
+    Candidates candidates = candidatesOf(items);
+    if (candidates.files.empty()) {
         if (progress)
             progress(1.0);
         return {};
     }
-
     // The identity comes from each open descriptor: a link is never a copy
     // of its target, and a file seen twice (hard links, two roots onto one
     // folder) is one file, whose first record in library order alone takes
     // part.
-    const std::vector<qsizetype> classes = contentClasses(files, progress);
-    // Sets in order of their first member.
-    std::vector<qsizetype> members(files.size(), 0);
-    for (qsizetype c : classes) {
-        if (c >= 0)
-            ++members[size_t(c)];
-    }
-    std::vector<qsizetype> setOfClass(files.size(), -1);
-    std::vector<std::vector<qsizetype>> sets;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const qsizetype c = classes[i];
-        if (c < 0 || members[size_t(c)] < 2)
-            continue;
-        if (setOfClass[size_t(c)] < 0) {
-            setOfClass[size_t(c)] = qsizetype(sets.size());
-            sets.emplace_back().reserve(size_t(members[size_t(c)]));
-        }
-        sets[size_t(setOfClass[size_t(c)])].push_back(qsizetype(i));
-    }
-    // Each group is a few allocations; tens of thousands of them are built
-    // on every core.
-    QList<DuplicateGroup> groups(qsizetype(sets.size()));
-    DuplicateGroup *const built = groups.data();
-    forEachSlice(sets.size(), 256, [&](size_t, size_t begin, size_t end) {
-        for (size_t g = begin; g < end; ++g) {
-            DuplicateGroup &group = built[g];
-            group.id = QUuid::createUuid();
-            group.kind = DuplicateGroup::Kind::exact;
-            group.items.reserve(qsizetype(sets[g].size()));
-            for (qsizetype i : sets[g]) {
-                group.items.append(items.at(itemOf[size_t(i)]));
-                group.found.insert(files[size_t(i)].path, *files[size_t(i)].identity);
-            }
-            group.keep = suggestedKeeper(group.items);
-        }
-    });
+    const std::vector<std::vector<qsizetype>> sets = setsOfCopies(contentClasses(candidates.files, progress));
+    const QHash<QString, FileIdentity> found = identitiesOf(sets, candidates.files);
+    // The candidates' paths and identities go before the groups are built,
+    // which brings the finder's peak down by their size.
+    std::vector<ContentCandidate>().swap(candidates.files);
+    QList<DuplicateGroup> groups = groupsOf(sets, candidates.itemOf, found, items);
     if (progress)
         progress(1.0);
     return groups;

@@ -20,7 +20,9 @@ QHash<qint64, QList<FileItem>> groupBySize(const QList<FileItem> &items);
 // is in no group. Symbolic links are never copies of anything (no read
 // follows one), and records of one file (same device and inode) count once:
 // the first in input order takes part. Each group records what its members
-// were when they were opened, before they were read (`DuplicateGroup::found`).
+// were when they were opened, before they were read (`DuplicateGroup::found`:
+// one table that the groups of a search share, by path, so it also holds
+// the other groups' members).
 // Identity is decided by SHA-256 digests of whole files; of the files that
 // share a recorded size, those of one length are told apart by their first
 // and last 4 KiB before any is read whole (files of up to 8 KiB are read whole

@@ -43,35 +43,92 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+QByteArray contentsOf(const QString &path)
+{
+    QFile original(path);
+    original.open(QIODevice::ReadOnly);
+    return original.readAll();
+}
+
+// The folder of the `index`th file: 100 files a folder, 10 folders in each
+// of the top ones.
+QString folderOfFile(const QString &folder, int index)
+{
+    return QStringLiteral("%1/d%2/s%3").arg(folder).arg(index / 1000, 3, 10, QLatin1Char('0')).arg((index / 100) % 10);
+}
+
+// Every 40th folder is a copy of an earlier one, with the same names.
+bool isFolderCopy(int index, size_t foldersSoFar, int fileCount)
+{
+    return index % 100 == 0 && foldersSoFar % 40 == 39 && index + 100 <= fileCount;
+}
+
+// Fills `dir` with a copy of an earlier folder of `folders`: in turn a true
+// copy, one with a byte changed in one file, or one with a hidden file of its
+// own.
+bool copyEarlierFolder(std::mt19937_64 &random, const std::vector<QString> &folders, const QString &dir,
+                       std::vector<QString> &written)
+{
+    const QString &source = folders[random() % folders.size()];
+    const unsigned variant = unsigned(folders.size() / 40) % 4;
+    const QStringList names = QDir(source).entryList(QDir::Files);
+    for (const QString &name : names) {
+        QByteArray bytes = contentsOf(source + u'/' + name);
+        if (variant == 2 && name == names.first())
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
+        if (!writeFile(dir + u'/' + name, bytes))
+            return false;
+        written.push_back(dir + u'/' + name);
+    }
+    return variant != 3 || writeFile(dir + QStringLiteral("/.env"), randomBytes(random, 77));
+}
+
+// The same beginning as `bytes`, another end: one byte flipped near the end
+// of a long file, in the middle of a short one.
+void changeNearEnd(std::mt19937_64 &random, QByteArray &bytes)
+{
+    const qsizetype at = bytes.size() > 65536 ? bytes.size() - 1 - qsizetype(random() % 1000 % bytes.size())
+                                              : bytes.size() / 2;
+    bytes[at] = char(bytes[at] ^ 0x80);
+}
+
+// The contents of a new file: one in ten an exact copy of an earlier file,
+// one in ten another of the same size, one in twenty an earlier file with
+// another end, the rest random (never empty; at most `largest` bytes when
+// above 0).
+QByteArray newFileContents(std::mt19937_64 &random, const std::vector<QString> &written, qint64 largest)
+{
+    QByteArray bytes;
+    const unsigned kind = random() % 100;
+    if (!written.empty() && kind < 10) {
+        bytes = contentsOf(written[random() % written.size()]);
+    } else if (!written.empty() && kind < 20) {
+        bytes = randomBytes(random, QFileInfo(written[random() % written.size()]).size());
+    } else if (!written.empty() && kind < 25) {
+        bytes = contentsOf(written[random() % written.size()]);
+        changeNearEnd(random, bytes);
+    } else {
+        const qint64 size = randomSize(random);
+        bytes = randomBytes(random, largest > 0 ? qMin(size, largest) : size);
+    }
+    if (bytes.isEmpty())
+        bytes = randomBytes(random, 100);
+    return bytes;
+}
+
 } // namespace
 
-bool generateDupesTree(const QString &folder, int fileCount, unsigned seed)
+bool generateDupesTree(const QString &folder, int fileCount, unsigned seed, qint64 largest)
 {
     std::mt19937_64 random(seed);
     std::vector<QString> written; // earlier files to copy or imitate
     std::vector<QString> folders; // earlier folders of 100 files
     for (int i = 0; i < fileCount;) {
-        const QString dir = QStringLiteral("%1/d%2/s%3").arg(folder).arg(i / 1000, 3, 10, QLatin1Char('0')).arg((i / 100) % 10);
+        const QString dir = folderOfFile(folder, i);
         if (i % 100 == 0 && !QDir().mkpath(dir))
             return false;
-        if (i % 100 == 0 && folders.size() % 40 == 39 && i + 100 <= fileCount) {
-            // A copy of an earlier folder, with the same names: a true copy,
-            // one with a byte changed in one file, or one with a hidden file
-            // of its own.
-            const QString &source = folders[random() % folders.size()];
-            const unsigned variant = unsigned(folders.size() / 40) % 4;
-            const QStringList names = QDir(source).entryList(QDir::Files);
-            for (const QString &name : names) {
-                QFile original(source + u'/' + name);
-                original.open(QIODevice::ReadOnly);
-                QByteArray bytes = original.readAll();
-                if (variant == 2 && name == names.first())
-                    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
-                if (!writeFile(dir + u'/' + name, bytes))
-                    return false;
-                written.push_back(dir + u'/' + name);
-            }
-            if (variant == 3 && !writeFile(dir + QStringLiteral("/.env"), randomBytes(random, 77)))
+        if (isFolderCopy(i, folders.size(), fileCount)) {
+            if (!copyEarlierFolder(random, folders, dir, written))
                 return false;
             folders.push_back(dir);
             i += 100;
@@ -80,30 +137,7 @@ bool generateDupesTree(const QString &folder, int fileCount, unsigned seed)
         if (i % 100 == 0)
             folders.push_back(dir);
         const QString path = QStringLiteral("%1/f%2.dat").arg(dir).arg(i);
-        QByteArray bytes;
-        const unsigned kind = random() % 100;
-        if (!written.empty() && kind < 10) {
-            // An exact copy.
-            QFile original(written[random() % written.size()]);
-            original.open(QIODevice::ReadOnly);
-            bytes = original.readAll();
-        } else if (!written.empty() && kind < 20) {
-            // The same size, other contents.
-            bytes = randomBytes(random, QFileInfo(written[random() % written.size()]).size());
-        } else if (!written.empty() && kind < 25) {
-            // The same beginning, another end.
-            QFile original(written[random() % written.size()]);
-            original.open(QIODevice::ReadOnly);
-            bytes = original.readAll();
-            const qsizetype at = bytes.size() > 65536 ? bytes.size() - 1 - qsizetype(random() % 1000 % bytes.size())
-                                                      : bytes.size() / 2;
-            bytes[at] = char(bytes[at] ^ 0x80);
-        } else {
-            bytes = randomBytes(random, randomSize(random));
-        }
-        if (bytes.isEmpty())
-            bytes = randomBytes(random, 100);
-        if (!writeFile(path, bytes))
+        if (!writeFile(path, newFileContents(random, written, largest)))
             return false;
         written.push_back(path);
         ++i;

@@ -9,9 +9,11 @@
 // files whose first 64 KiB match an earlier file but whose ends differ; and
 // every 40th folder a copy of an earlier folder (a true copy, one with one
 // byte changed, or one with a hidden file of its own that copies nothing).
-// No packages, no empty files. The same seed gives the same tree. Returns
-// false when a file cannot be written.
-bool generateDupesTree(const QString &folder, int fileCount, unsigned seed = 1);
+// No packages, no empty files. The same seed gives the same tree. With
+// `largest` above 0 no new random file is longer than that (a tree of many
+// files for a small disk: copies and look-alikes follow the files they
+// copy). Returns false when a file cannot be written.
+bool generateDupesTree(const QString &folder, int fileCount, unsigned seed = 1, qint64 largest = 0);
 
 // `count` generated photos (JPEG, 2048 × 1536: gradients, shapes and noise)
 // in `folder`, a tenth of them changed copies (resized or brightened) of

@@ -146,8 +146,14 @@ TEST(ExactCopyFinder, GroupsOfThreeAndFour)
         tree.add(name, four);
     const auto groups = findExactCopies(tree.items(), {});
     EXPECT_EQ(groupNames(groups, true), (QList<QStringList>{{"f1", "f2", "f3", "f4"}, {"t1", "t3"}}));
-    for (const DuplicateGroup &group : groups)
+    for (const DuplicateGroup &group : groups) {
         EXPECT_EQ(group.keep, group.items.first().path());
+        // Every member of every group is remembered as its own file.
+        for (const FileItem &item : group.items) {
+            ASSERT_TRUE(group.found.contains(item.path()));
+            EXPECT_EQ(group.found.value(item.path()), identityOf(item.path()));
+        }
+    }
 }
 
 TEST(ExactCopyFinder, UnreadableAndMissingFilesAreLeftOut)
