@@ -39,7 +39,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QMessageBox>
@@ -142,34 +141,6 @@ std::pair<qint64, double> measured(const std::function<void()> &work)
     work();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     return {bytesReadSoFar() - before, seconds};
-}
-
-// The event loop as the program runs it: asleep until an event comes.
-// (Processing events in a loop of its own would keep the main thread busy all
-// the time, competing for the processors with the work it waits for, which a
-// window never does.) Returns the time taken.
-qint64 runLoopUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(10);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start();
-    if (!done())
-        loop.exec();
-    return clock.elapsed();
-}
-
-void runLoopFor(int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    runLoopUntil([&] { return clock.elapsed() >= milliseconds; });
 }
 
 // The longest main-thread gap of a stretch and the most processor time the
@@ -317,10 +288,10 @@ QPushButton *buttonNamed(const DuplicatesView &page, const QString &text)
 void trashQuestionAndUpkeep(ShownPage &shown, DuplicateModel::Mode mode)
 {
     shown.moveSelected->click();
-    runLoopFor(300);
+    settle(300);
     if (QMessageBox *question = shown.page.confirmation())
         question->reject();
-    runLoopFor(200);
+    settle(200);
     DuplicateModel &model = shown.model;
     const bool folders = mode == DuplicateModel::Mode::folders;
     const QSet<QString> &marks = folders ? model.markedFolders() : model.marked();
@@ -333,7 +304,7 @@ void trashQuestionAndUpkeep(ShownPage &shown, DuplicateModel::Mode mode)
                 model.removeTrashedFiles(gone);
         });
     }
-    runLoopFor(300);
+    settle(300);
 }
 
 // One run of `mode`, measured in its five stretches, and its line of figures.
@@ -342,22 +313,22 @@ void runMode(ShownPage &shown, Stretches &stretches, const std::string &label, D
     // The mode picked leaves the last result (of another mode) behind.
     stretches.begin(label + ", picking the mode");
     shown.model.setMode(mode);
-    runLoopFor(300);
+    settle(300);
     const Gap pickGap = stretches.end();
     stretches.begin(label + ", search");
     shown.scan->click();
-    const qint64 elapsed = runLoopUntil([&] { return !shown.model.running(); });
+    const qint64 elapsed = runUntil([&] { return !shown.model.running(); });
     const Gap searchGap = stretches.end();
     stretches.begin(label + ", settling");
-    runLoopFor(500); // the page shows the result
+    settle(500); // the page shows the result
     const Gap settleGap = stretches.end();
     stretches.begin(label + ", the Trash question");
     trashQuestionAndUpkeep(shown, mode);
     const Gap trashGap = stretches.end();
     stretches.begin(label + ", library update");
     shown.store.refresh();
-    runLoopUntil([&] { return !shown.store.isScanning(); });
-    runLoopFor(300);
+    runUntil([&] { return !shown.store.isScanning(); });
+    settle(300);
     const Gap updateGap = stretches.end();
     const qsizetype groups = mode == DuplicateModel::Mode::folders ? shown.model.folderGroups().size()
                                                                    : shown.model.groups().size();
@@ -393,12 +364,12 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
     LibraryStore store(pageServices(items, roots, photos, defaults, data));
     AppState app(defaults);
     store.refresh();
-    runLoopUntil([&] { return !store.snapshot().items().isEmpty() && !store.isScanning(); });
+    runUntil([&] { return !store.snapshot().items().isEmpty() && !store.isScanning(); });
 
     DuplicatesView page(store, app);
     page.resize(1100, 800);
     page.show();
-    runLoopFor(500);
+    settle(500);
     ShownPage shown{store, page, store.dupes(), page.findChild<QPushButton *>(QStringLiteral("scanButton")),
                     buttonNamed(page, QStringLiteral("Move Selected to Trash"))};
     Stretches stretches(reportOver);
@@ -407,7 +378,7 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
     // Text reading starts over the library (the photos are read by text
     // recognition) and keeps the pool busy while the scans run.
     store.textIndex().setEnabled(true);
-    runLoopFor(200);
+    settle(200);
     runEveryMode(shown, stretches, ", text being read");
     store.textIndex().setEnabled(false);
     std::printf("longest main-thread gap in any stretch: %lld ms (goal: under 50); the most the main thread worked "
