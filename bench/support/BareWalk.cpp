@@ -81,12 +81,17 @@ FolderFate folderFate(const char *name)
     return isSkippedFolderName(text) ? FolderFate::skip : FolderFate::walk;
 }
 
-// One statx with the scan's fields, and one listing of the attribute names.
-void describe(int dirFd, const char *name, const std::string &folder)
+// One statx with the scan's fields; false when it fails.
+bool describe(int dirFd, const char *name, struct statx &sx)
 {
-    struct statx sx;
     const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_BLOCKS | STATX_MTIME | STATX_ATIME | STATX_BTIME;
-    statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx);
+    return statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) == 0;
+}
+
+// One listing of the attribute names, relative to the folder where the
+// kernel can.
+void listAttributes(int dirFd, const char *name, const std::string &folder)
+{
     char names[512];
     if (syscall(SYS_listxattrat, dirFd, name, 0, names, sizeof names) < 0 && errno == ENOSYS) {
         const std::string path = folder + '/' + name;
@@ -111,21 +116,27 @@ long walkFolder(const std::string &path, std::vector<char> &buffer, FolderQueue 
             const char *name = entry->d_name;
             if (name[0] == '.')
                 continue;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st;
-                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            // Like the scan, a file is described once: before its kind is
+            // known only where the listing does not tell it.
+            struct statx sx;
+            bool described = false;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                if (!describe(fd, name, sx))
                     continue;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+                described = true;
+                isFolder = S_ISDIR(sx.stx_mode);
             }
-            if (type == DT_DIR) {
+            if (isFolder) {
                 const FolderFate fate = folderFate(name);
                 if (fate == FolderFate::walk)
                     queue.push(path + '/' + name);
                 if (fate != FolderFate::file)
                     continue;
             }
-            describe(fd, name, path);
+            if (!described && !describe(fd, name, sx))
+                continue;
+            listAttributes(fd, name, path);
             ++files;
         }
     }
