@@ -259,9 +259,7 @@ struct Worker
 {
     // One large buffer, reused for every folder the worker lists.
     DirectoryListing listing{256 * 1024};
-    // In blocks: growing never moves the records nor asks the system for
-    // fresh pages of a size that doubles.
-    std::deque<FileItem> records;
+    std::vector<FileItem> records;
     std::vector<Subfolder> subfolders;
     std::deque<Folder> folders; // the subfolders it found; a deque keeps their addresses
 };
