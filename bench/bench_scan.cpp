@@ -1,6 +1,8 @@
 // Scan benchmark: generates a synthetic home of N files (once; kept between
-// runs), then times scanRoots against fd and find walking the same roots in
-// the same run, turn about, and prints wall and CPU time as ratios to fd;
+// runs), then times scanRoots against a bare walk of the same roots (the
+// least the scan's system calls cost, see BareWalk.h), fd and find, in the
+// same run, turn about, and prints wall and CPU time as ratios to the bare
+// walk and to fd, with the page faults of the scan and of the bare walk;
 // then the heap the library costs per record, and the resident memory
 // against the live heap after ten rescans, each replacing the library as the
 // store does (scan and snapshot sharing the unchanged records on a pool
@@ -10,8 +12,9 @@
 //   bench_scan [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>] [runs, default 5]
 //
 // Pin it to name the cores, e.g. `taskset -c 0,1 bench_scan` for two: the
-// scan and fd (which the Debian package installs as `fdfind`) both use as
+// scan, the bare walk and fd (which the Debian package installs as `fdfind`) both use as
 // many workers as the affinity allows.
+#include "BareWalk.h"
 #include "ProcessFigures.h"
 #include "SyntheticHome.h"
 
@@ -39,24 +42,33 @@ namespace {
 struct Cost
 {
     double wall = 0;
-    double cpu = 0; // user + system, of this process or of the waited children
+    double cpu = 0;        // user + system, of this process or of the waited children
+    double pageFaults = 0; // minor and major
 };
 
-double cpuSeconds(int who)
+struct Usage
+{
+    double cpu;
+    double pageFaults;
+};
+
+Usage usage(int who)
 {
     struct rusage usage;
     getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+            double(usage.ru_minflt + usage.ru_majflt)};
 }
 
 Cost measure(int who, const std::function<void()> &work)
 {
-    const double cpuBefore = cpuSeconds(who);
+    const Usage before = usage(who);
     QElapsedTimer timer;
     timer.start();
     work();
-    return {double(timer.nsecsElapsed()) / 1e9, cpuSeconds(who) - cpuBefore};
+    const Usage after = usage(who);
+    return {double(timer.nsecsElapsed()) / 1e9, after.cpu - before.cpu, after.pageFaults - before.pageFaults};
 }
 
 Cost median(std::vector<Cost> costs)
@@ -68,7 +80,7 @@ Cost median(std::vector<Cost> costs)
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    return {middle(&Cost::wall), middle(&Cost::cpu)};
+    return {middle(&Cost::wall), middle(&Cost::cpu), middle(&Cost::pageFaults)};
 }
 
 // Runs a peer program with its output thrown away; its CPU time reaches
@@ -94,19 +106,10 @@ qint64 residentData()
     return statusKilobytes("RssAnon") * 1024;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Times the scan against the bare walk and the peers, turn about so that
+// the machine's other load falls on all of them alike, and prints the table.
+void compareWalks(const QString &home, const QStringList &roots, int runs)
 {
-    // As the store sets it up.
-    keepFreedMemoryReturnable();
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
-    const QString home = syntheticHomePath(args, fileCount);
-    const int runs = args.size() > 3 ? std::max(1, args[3].toInt()) : 5;
-
-    const QStringList roots = ensureSyntheticHome(home, fileCount);
     const QString fd = QStandardPaths::findExecutable(QStringLiteral("fdfind")).isEmpty() ? QStringLiteral("fd")
                                                                                           : QStringLiteral("fdfind");
     // The peers walk the visible tree of the same roots, as the scan does.
@@ -124,48 +127,71 @@ int main(int argc, char **argv)
                                                             QStringLiteral("%s %T@ %A@ %B@\\n")});
     };
     qsizetype records = 0;
+    long described = 0;
     const auto runScan = [&] { records = scanRoots(roots).items.size(); };
+    const auto runBare = [&] { described = bareWalk(roots); };
 
-    // Warm the caches with one run of each, then take turns so that the
-    // machine's other load falls on all of them alike.
+    // Warm the caches with one run of each.
     runFdNames();
     runFd();
     runFind();
+    runBare();
     runScan();
-    std::vector<Cost> fdNamesCosts, fdCosts, findCosts, scanCosts;
+    std::vector<Cost> fdNamesCosts, fdCosts, findCosts, bareCosts, scanCosts;
     for (int run = 0; run < runs; ++run) {
         fdNamesCosts.push_back(measure(RUSAGE_CHILDREN, runFdNames));
         fdCosts.push_back(measure(RUSAGE_CHILDREN, runFd));
         findCosts.push_back(measure(RUSAGE_CHILDREN, runFind));
+        bareCosts.push_back(measure(RUSAGE_SELF, runBare));
         scanCosts.push_back(measure(RUSAGE_SELF, runScan));
     }
     const Cost fdCost = median(fdCosts);
-    const Cost findCost = median(findCosts);
+    const Cost bareCost = median(bareCosts);
     const Cost scanCost = median(scanCosts);
 
     double load[3] = {};
     getloadavg(load, 3);
-    std::printf("tree: %s, %lld records from %lld roots; %d cores usable, load %.1f; median of %d runs\n",
-                qPrintable(home), (long long)records, (long long)roots.size(), usableCoreCount(), load[0], runs);
-    std::printf("%-12s %9s %9s %12s %12s   (fd = %s --size, which stats every file)\n", "", "wall s", "cpu s",
-                "wall / fd", "cpu / fd", qPrintable(fd));
-    const auto row = [&](const char *name, const Cost &cost) {
-        std::printf("%-12s %9.3f %9.3f %12.2f %12.2f\n", name, cost.wall, cost.cpu, cost.wall / fdCost.wall,
+    std::printf("tree: %s, %lld records from %lld roots (the bare walk described %ld files); %d cores usable,"
+                " load %.1f; median of %d runs\n",
+                qPrintable(home), (long long)records, (long long)roots.size(), described, usableCoreCount(), load[0],
+                runs);
+    std::printf("%-12s %9s %9s %10s %10s %10s %10s %12s   (fd = %s --size, which stats every file)\n", "", "wall s",
+                "cpu s", "wall / bare", "cpu / bare", "wall / fd", "cpu / fd", "page faults", qPrintable(fd));
+    const auto row = [&](const char *name, const Cost &cost, bool ownFaults) {
+        std::printf("%-12s %9.3f %9.3f %10.2f %10.2f %10.2f %10.2f", name, cost.wall, cost.cpu,
+                    cost.wall / bareCost.wall, cost.cpu / bareCost.cpu, cost.wall / fdCost.wall,
                     cost.cpu / fdCost.cpu);
+        if (ownFaults)
+            std::printf(" %12.0f", cost.pageFaults);
+        std::printf("\n");
     };
-    row("scanRoots", scanCost);
-    row("fd --size", fdCost);
-    row("fd (names)", median(fdNamesCosts));
-    row("find", findCost);
-    std::printf("goals: wall at most 1.0 x fd on 2 cores and 0.9 x fd on 8, CPU at most 1.2 x fd on 2 cores\n\n");
+    row("scanRoots", scanCost, true);
+    row("bare walk", bareCost, true);
+    row("fd --size", fdCost, false);
+    row("fd (names)", median(fdNamesCosts), false);
+    row("find", median(findCosts), false);
+    std::printf("goals: wall and CPU at most 1.25 x the bare walk on 2 cores; wall at most 1.0 x fd on 2 cores and"
+                " 0.9 x fd on 8, CPU at most 1.2 x fd on 2 cores\n\n");
+}
 
+// The heap the library costs per record: the records and the snapshot of
+// them, which it returns with the scan's result.
+std::pair<LibrarySnapshot, ScanResult> printHeapPerRecord(const QStringList &roots)
+{
     const qint64 before = liveHeap();
     ScanResult result = scanRoots(roots);
     LibrarySnapshot snapshot = LibrarySnapshot::fromItems(result.items);
     const qint64 after = liveHeap();
     std::printf("library heap (records + snapshot): %.0f bytes per record  (goal: at most 400)\n",
                 double(after - before) / double(std::max<qsizetype>(1, result.items.size())));
+    return {std::move(snapshot), std::move(result)};
+}
 
+// Ten rescans replacing `snapshot` as the store does (the scan's `result`
+// that made it is let go after the first); returns the last library, after
+// printing the resident data against the live heap.
+LibrarySnapshot printResidencyAfterRescans(const QStringList &roots, LibrarySnapshot snapshot, ScanResult result)
+{
     for (int round = 0; round < 10; ++round) {
         LibrarySnapshot next =
             QtConcurrent::run([&] { return LibrarySnapshot::fromRescan(scanRoots(roots).items, snapshot); }).result();
@@ -182,12 +208,16 @@ int main(int argc, char **argv)
                 " free in the allocator %.1f MB; goal: at most 1.5)\n",
                 double(resident) / double(std::max<qint64>(1, heap)), double(resident) / 1e6, double(heap) / 1e6,
                 double(mallinfo2().fordblks) / 1e6);
+    return snapshot;
+}
 
-    // What a rescan's snapshot costs in the background, with and without
-    // sharing the unchanged records, each from a scan of its own, in turns:
-    // its build (with the sharing, freeing the fresh copies included), and
-    // the build with the release of the library it replaces (with the
-    // sharing, the old records stay, so only the old lists are freed).
+// What a rescan's snapshot costs in the background, with and without
+// sharing the unchanged records of `snapshot`, each from a scan of its own,
+// in turns: its build (with the sharing, freeing the fresh copies included),
+// and the build with the release of the library it replaces (with the
+// sharing, the old records stay, so only the old lists are freed).
+void printRescanSnapshotCost(const QStringList &roots, const LibrarySnapshot &snapshot, int runs)
+{
     std::vector<Cost> freshBuilds, sharedBuilds, freshTotals, sharedTotals;
     for (int run = 0; run < runs; ++run) {
         for (const bool share : {false, true}) {
@@ -210,5 +240,24 @@ int main(int argc, char **argv)
                 milliseconds(sharedBuilds), milliseconds(freshBuilds),
                 milliseconds(sharedBuilds) - milliseconds(freshBuilds), milliseconds(sharedTotals),
                 milliseconds(freshTotals), milliseconds(sharedTotals) - milliseconds(freshTotals));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the store sets it up.
+    keepFreedMemoryReturnable();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int fileCount = args.size() > 1 ? args[1].toInt() : 200'000;
+    const QString home = syntheticHomePath(args, fileCount);
+    const int runs = args.size() > 3 ? std::max(1, args[3].toInt()) : 5;
+
+    const QStringList roots = ensureSyntheticHome(home, fileCount);
+    compareWalks(home, roots, runs);
+    auto [first, result] = printHeapPerRecord(roots);
+    const LibrarySnapshot snapshot = printResidencyAfterRescans(roots, std::move(first), std::move(result));
+    printRescanSnapshotCost(roots, snapshot, runs);
     return 0;
 }

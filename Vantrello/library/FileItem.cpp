@@ -69,6 +69,12 @@ FileItem::FileItem()
 
 FileItem::FileItem(Fields fields)
 {
+    const TypeInfo *type = internType(fields.ext, fields.typeDescription);
+    *this = FileItem(std::move(fields), type);
+}
+
+FileItem::FileItem(Fields fields, const TypeInfo *type)
+{
     auto *data = new Data;
     data->path = std::move(fields.path);
     // The name is the path's last component wherever a scan made the record.
@@ -76,7 +82,7 @@ FileItem::FileItem(Fields fields)
         data->name = sharedTail(data->path, fields.name.size());
     else
         data->name = std::move(fields.name);
-    data->type = internType(fields.ext, fields.typeDescription);
+    data->type = type;
     const QDateTime added = fields.added.value_or(QDateTime());
     // The same instant in another time representation would read back
     // differently: only a UTC date shared with the creation date is folded.

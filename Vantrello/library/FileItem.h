@@ -41,8 +41,20 @@ public:
         bool isInDownloads = false;
     };
 
+    // What every file of one extension shares, interned once for the run:
+    // the pointer stays valid and records of one type share the strings.
+    struct TypeInfo
+    {
+        QString ext;
+        QString typeDescription;
+    };
+    static const TypeInfo *internType(const QString &ext, const QString &typeDescription);
+
     FileItem();
     explicit FileItem(Fields fields);
+    // The same with the type already interned (a scan interns it once per
+    // extension): `fields.ext` and `fields.typeDescription` are not read.
+    FileItem(Fields fields, const TypeInfo *type);
 
     const QString &path() const { return d->path; }
     QUrl url() const { return QUrl::fromLocalFile(d->path); }
@@ -75,11 +87,6 @@ private:
     // (download origins, tags, a last-used date, an added date other than
     // the creation date) lives in a separate block that is absent when
     // empty; absent dates are invalid dates.
-    struct TypeInfo
-    {
-        QString ext;
-        QString typeDescription;
-    };
     struct Extras : QSharedData
     {
         QStringList tags;
@@ -108,7 +115,6 @@ private:
         qint64 size = 0;
     };
 
-    static const TypeInfo *internType(const QString &ext, const QString &typeDescription);
     static std::optional<QDateTime> optionalDate(const QDateTime &date)
     {
         return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -80,13 +81,23 @@ QString lowerExtension(const QString &name)
 }
 
 // What every file of one extension shares, computed once per extension and
-// thread: the interned extension string, the category and the type
-// description (so records share these strings instead of holding copies).
+// thread: the category and the interned type (so records share its strings
+// instead of holding copies).
 struct ExtensionInfo
 {
-    QString ext;
     FileCategory category;
-    QString typeDescription;
+    const FileItem::TypeInfo *type;
+};
+
+// The hash of the extensions' bytes, which also takes them as a view, so
+// that looking one up needs no string of its own.
+struct ExtensionHash : PathHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const noexcept
+    {
+        return PathHash::operator()(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
 };
 
 // Keyed by the extension's bytes as the name holds them, so that a look-up
@@ -96,17 +107,19 @@ struct ExtensionInfo
 // seed.
 const ExtensionInfo &extensionInfo(const QByteArrayView encodedName, const QString &name)
 {
-    thread_local std::unordered_map<std::string, ExtensionInfo, PathHash> cache;
+    thread_local std::unordered_map<std::string, ExtensionInfo, ExtensionHash, std::equal_to<>> cache;
     const qsizetype dot = encodedName.lastIndexOf('.');
     const bool hasExtension = dot > 0 && dot < encodedName.size() - 1;
-    const std::string key = hasExtension ? std::string(encodedName.data() + dot + 1, size_t(encodedName.size() - dot - 1))
-                                         : std::string();
+    const std::string_view key = hasExtension ? std::string_view(encodedName.data() + dot + 1,
+                                                                 size_t(encodedName.size() - dot - 1))
+                                              : std::string_view();
     auto it = cache.find(key);
     if (it == cache.end()) {
         const QString ext = lowerExtension(name);
         const std::optional<ContentType> type = contentTypeForExtension(ext);
-        it = cache.emplace(key, ExtensionInfo{ext, classifyFile(name, type), type ? type->description : ext.toUpper()})
-                 .first;
+        const ExtensionInfo info{classifyFile(name, type),
+                                 FileItem::internType(ext, type ? type->description : ext.toUpper())};
+        it = cache.emplace(std::string(key), info).first;
     }
     return it->second;
 }
@@ -179,7 +192,6 @@ FileItem makeRecord(const QString &path, qsizetype nameLength, QByteArrayView en
     f.path = path;
     f.name = sharedTail(path, nameLength);
     const ExtensionInfo &info = extensionInfo(encodedName, f.name);
-    f.ext = info.ext;
     f.category = info.category;
     f.modified = stat.modified;
     f.size = isPackage ? packageSize(path, f.modified) : stat.allocatedSize.value_or(stat.fileSize);
@@ -197,9 +209,8 @@ FileItem makeRecord(const QString &path, qsizetype nameLength, QByteArrayView en
         f.lastUsed = appLastUsedDate(path, stat, recentlyUsed);
     f.sourceName = detectSourceName(f.whereFrom);
     f.isScreenshot = f.category == FileCategory::images && (screenshotName || attributes.isScreenCapture);
-    f.typeDescription = info.typeDescription;
     f.isInDownloads = !downloadsPrefix.isEmpty() && path.startsWith(downloadsPrefix);
-    return FileItem(std::move(f));
+    return FileItem(std::move(f), info.type);
 }
 
 // Whether a folder or file that could not be opened or described was out
@@ -253,13 +264,20 @@ struct Worker
     std::deque<Folder> folders; // the subfolders it found; a deque keeps their addresses
 };
 
+// What every record of one walk is made with.
+struct RecordSettings
+{
+    const CloudOnlyTest &isCloudOnly;
+    const QString downloadsPrefix;
+    // The recently-used list as the walk began, read once for every record.
+    const RecentlyUsed recentlyUsed;
+};
+
 class Walk
 {
 public:
     Walk(const CloudOnlyTest &isCloudOnly, const QString &downloadsPrefix)
-        : m_isCloudOnly(isCloudOnly)
-        , m_downloadsPrefix(downloadsPrefix)
-        , m_recentlyUsed(RecentlyUsed::current())
+        : m_settings{isCloudOnly, downloadsPrefix, RecentlyUsed::current()}
         // Listing is mostly system calls that wait little on a warm cache:
         // a worker per core the process may use keeps them all busy, and two
         // at least let one wait on the disk while the other works.
@@ -336,10 +354,7 @@ private:
 
     void list(Folder &folder, size_t index, Worker &worker, std::vector<Folder *> &found);
 
-    const CloudOnlyTest &m_isCloudOnly;
-    const QString m_downloadsPrefix;
-    // The recently-used list as the walk began, for every record it makes.
-    const RecentlyUsed m_recentlyUsed;
+    const RecordSettings m_settings;
     std::vector<Worker> m_workers;
     std::mutex m_mutex;
     std::condition_variable m_ready;
@@ -348,6 +363,170 @@ private:
     int m_waiting = 0;
 };
 
+// A name of a folder's entry: its bytes, and its text where the walk needs
+// it. An ASCII name becomes text only when a folder's name is looked at; a
+// record's path is joined from its bytes.
+struct EntryName
+{
+    QByteArrayView bytes;
+    bool ascii;
+    QString text;
+};
+
+// What a folder entry that is itself a folder is to the walk.
+enum class FolderKind : quint8 { subfolder, packageKeptAsFile, passedOver };
+
+// Lists one folder for its worker: each visible entry becomes a subfolder
+// to list, a record, or is passed over, counted when it is out of reach.
+class FolderLister
+{
+public:
+    FolderLister(const RecordSettings &settings, Folder &folder, Worker &worker, int dirFd,
+                 std::vector<Folder *> &found)
+        : m_settings(settings)
+        , m_folder(folder)
+        , m_worker(worker)
+        , m_dirFd(dirFd)
+        , m_found(found)
+        // Every program that acts on a record opens it by its path, which
+        // the system refuses from PATH_MAX bytes on: entries that deep are
+        // out of reach (a folder counts once, with all below it).
+        , m_room(PATH_MAX - 1 - (folder.encodedPath.size() + 1))
+    {
+    }
+
+    // Decides what the entry is and adds it where it belongs.
+    void take(const DirectoryListing::Entry &entry)
+    {
+        if (entry.name[0] == '.')
+            return;
+        EntryName name{QByteArrayView(entry.name, qsizetype(std::strlen(entry.name))), false, {}};
+        if (!nameDecodes(name))
+            return;
+        std::optional<FileStat> stat;
+        bool isDirectory = entry.type == DT_DIR;
+        if (entry.type == DT_UNKNOWN) {
+            stat = describe(entry.name);
+            if (!stat)
+                return;
+            isDirectory = stat->type == FileStat::Type::directory;
+        }
+        if (!isDirectory) {
+            addRecord(entry.name, name, std::move(stat), false);
+            return;
+        }
+        switch (folderKind(name)) {
+        case FolderKind::subfolder:
+            addSubfolder(name);
+            return;
+        case FolderKind::packageKeptAsFile:
+            addRecord(entry.name, name, std::move(stat), true);
+            return;
+        case FolderKind::passedOver:
+            return;
+        }
+    }
+
+private:
+    // Whether the name has a faithful text; one that does not is counted
+    // as skipped. Sets the text of a name that is not ASCII.
+    bool nameDecodes(EntryName &name)
+    {
+        name.ascii = isAscii(name.bytes);
+        if (name.ascii)
+            return true;
+        name.text = QFile::decodeName(QByteArray::fromRawData(name.bytes.data(), name.bytes.size()));
+        if (decodesFaithfully(name.bytes, name.text))
+            return true;
+        ++m_folder.skipped;
+        return false;
+    }
+
+    // The entry's statx values; absent, and counted when out of reach,
+    // when it cannot be described.
+    std::optional<FileStat> describe(const char *entryName)
+    {
+        std::optional<FileStat> stat = statAt(m_dirFd, entryName);
+        if (!stat && isUnreachable(errno))
+            ++m_folder.skipped;
+        return stat;
+    }
+
+    // Packages are named by their extension; of the other folders, tool
+    // folders are passed over and the rest walked.
+    static FolderKind folderKind(EntryName &name)
+    {
+        if (name.ascii)
+            name.text = QString::fromLatin1(name.bytes.data(), name.bytes.size());
+        const QString ext = lowerExtension(name.text);
+        if (isPackageExtension(ext))
+            return isPackageKeptAsFile(ext) ? FolderKind::packageKeptAsFile : FolderKind::passedOver;
+        return isSkippedFolderName(name.text) ? FolderKind::passedOver : FolderKind::subfolder;
+    }
+
+    // A folder to list as a task of its own, standing before the records
+    // that follow it in name order.
+    void addSubfolder(const EntryName &name)
+    {
+        if (name.bytes.size() > m_room) {
+            ++m_folder.skipped;
+            return;
+        }
+        Folder &child = m_worker.folders.emplace_back();
+        child.path = joinPath(m_folder.path, name.text);
+        child.encodedPath = joinPath(m_folder.encodedPath, name.bytes);
+        m_worker.subfolders.push_back({m_worker.records.size(), &child});
+        m_found.push_back(&child);
+    }
+
+    // The record of a file (or a package kept as one) within reach and
+    // held on this machine; `stat` when the entry was described already.
+    void addRecord(const char *entryName, const EntryName &name, std::optional<FileStat> stat, bool isPackage)
+    {
+        if (name.bytes.size() > m_room) {
+            ++m_folder.skipped;
+            return;
+        }
+        if (m_settings.isCloudOnly && m_settings.isCloudOnly(joinPath(m_folder.encodedPath, name.bytes))) {
+            ++m_folder.cloudOnlyCount;
+            return;
+        }
+        if (!stat)
+            stat = describe(entryName);
+        if (!stat)
+            return;
+        const QString path = name.ascii ? joinPath(m_folder.path, name.bytes) : joinPath(m_folder.path, name.text);
+        const qsizetype nameLength = name.ascii ? name.bytes.size() : name.text.size();
+        m_worker.records.push_back(makeRecord(path, nameLength, name.bytes, *stat, isPackage,
+                                              m_settings.downloadsPrefix, m_settings.recentlyUsed,
+                                              [&](bool screenCapture) {
+                                                  return readFileAttributesAt(m_dirFd, entryName,
+                                                                              m_folder.encodedPath, screenCapture);
+                                              }));
+    }
+
+    const RecordSettings &m_settings;
+    Folder &m_folder;
+    Worker &m_worker;
+    const int m_dirFd;
+    std::vector<Folder *> &m_found;
+    const qsizetype m_room;
+};
+
+// Reads the open folder's entries, sorted by name so that the walk's order
+// does not depend on the file system's. A folder that cannot be read to its
+// end counts as skipped; what was read of it is still listed.
+std::vector<DirectoryListing::Entry> &readInNameOrder(DirectoryListing &listing, int dirFd, Folder &folder)
+{
+    if (!listing.read(dirFd))
+        ++folder.skipped;
+    std::vector<DirectoryListing::Entry> &entries = listing.entries();
+    std::sort(entries.begin(), entries.end(), [](const DirectoryListing::Entry &a, const DirectoryListing::Entry &b) {
+        return std::strcmp(a.name, b.name) < 0;
+    });
+    return entries;
+}
+
 void Walk::list(Folder &folder, size_t index, Worker &worker, std::vector<Folder *> &found)
 {
     folder.worker = index;
@@ -355,94 +534,14 @@ void Walk::list(Folder &folder, size_t index, Worker &worker, std::vector<Folder
     folder.subfoldersBegin = folder.subfoldersEnd = worker.subfolders.size();
     const Directory dir(folder.encodedPath, folder.isRoot ? Directory::Links::follow : Directory::Links::refuse);
     if (!dir.isOpen()) {
+        // A root's problem is told apart by the scan itself.
         if (!folder.isRoot && isUnreachable(dir.error()))
             ++folder.skipped;
         return;
     }
-    // A folder that cannot be read to its end counts as skipped; what was
-    // read of it is still listed.
-    if (!worker.listing.read(dir.fd()))
-        ++folder.skipped;
-    std::vector<DirectoryListing::Entry> &entries = worker.listing.entries();
-    std::sort(entries.begin(), entries.end(), [](const DirectoryListing::Entry &a, const DirectoryListing::Entry &b) {
-        return std::strcmp(a.name, b.name) < 0;
-    });
-    // Every program that acts on a record opens it by its path, which the
-    // system refuses from PATH_MAX bytes on: entries that deep are out of
-    // reach and counted as skipped (a folder once, with all below it).
-    const qsizetype room = PATH_MAX - 1 - (folder.encodedPath.size() + 1);
-    for (const DirectoryListing::Entry &entry : entries) {
-        if (entry.name[0] == '.')
-            continue;
-        const QByteArrayView encodedName(entry.name, qsizetype(std::strlen(entry.name)));
-        const bool ascii = isAscii(encodedName);
-        QString name;
-        if (!ascii) {
-            name = QFile::decodeName(QByteArray::fromRawData(encodedName.data(), encodedName.size()));
-            if (!decodesFaithfully(encodedName, name)) {
-                ++folder.skipped;
-                continue;
-            }
-        }
-
-        std::optional<FileStat> stat;
-        bool isDirectory = entry.type == DT_DIR;
-        if (entry.type == DT_UNKNOWN) {
-            stat = statAt(dir.fd(), entry.name);
-            if (!stat) {
-                if (isUnreachable(errno))
-                    ++folder.skipped;
-                continue;
-            }
-            isDirectory = stat->type == FileStat::Type::directory;
-        }
-
-        bool isPackage = false;
-        if (isDirectory) {
-            if (ascii)
-                name = QString::fromLatin1(encodedName.data(), encodedName.size());
-            const QString ext = lowerExtension(name);
-            isPackage = isPackageExtension(ext);
-            if (!isPackage) {
-                if (isSkippedFolderName(name))
-                    continue;
-                if (encodedName.size() > room) {
-                    ++folder.skipped;
-                    continue;
-                }
-                Folder &child = worker.folders.emplace_back();
-                child.path = joinPath(folder.path, name);
-                child.encodedPath = joinPath(folder.encodedPath, encodedName);
-                worker.subfolders.push_back({worker.records.size(), &child});
-                found.push_back(&child);
-                continue;
-            }
-            if (!isPackageKeptAsFile(ext))
-                continue;
-        }
-        if (encodedName.size() > room) {
-            ++folder.skipped;
-            continue;
-        }
-        if (m_isCloudOnly && m_isCloudOnly(joinPath(folder.encodedPath, encodedName))) {
-            ++folder.cloudOnlyCount;
-            continue;
-        }
-        if (!stat)
-            stat = statAt(dir.fd(), entry.name);
-        if (!stat) {
-            if (isUnreachable(errno))
-                ++folder.skipped;
-            continue;
-        }
-        const QString path = ascii ? joinPath(folder.path, encodedName) : joinPath(folder.path, name);
-        const qsizetype nameLength = ascii ? encodedName.size() : name.size();
-        worker.records.push_back(makeRecord(path, nameLength, encodedName, *stat, isPackage, m_downloadsPrefix,
-                                            m_recentlyUsed, [&](bool screenCapture) {
-                                                return readFileAttributesAt(dir.fd(), entry.name,
-                                                                            folder.encodedPath, screenCapture);
-                                            }));
-    }
+    FolderLister lister(m_settings, folder, worker, dir.fd(), found);
+    for (const DirectoryListing::Entry &entry : readInNameOrder(worker.listing, dir.fd(), folder))
+        lister.take(entry);
     folder.recordsEnd = worker.records.size();
     folder.subfoldersEnd = worker.subfolders.size();
 }

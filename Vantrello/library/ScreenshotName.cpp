@@ -4,6 +4,10 @@
 
 bool hasScreenshotName(const QString &name)
 {
+    // Every name the scan meets is asked: most are answered by their first
+    // letter, which no prefix below shares.
+    if (!name.startsWith(u'S') && !name.startsWith(u'C'))
+        return false;
     if (name.startsWith(QLatin1String("Screenshot ")) || name.startsWith(QLatin1String("Screen Shot "))
         || name.startsWith(QLatin1String("CleanShot ")))
         return true;

@@ -49,6 +49,23 @@ TEST(FileItem, KeepsFieldsAndAbsentOptionals)
     EXPECT_EQ(empty, FileItem());
 }
 
+// A scan interns each extension's type once and hands it to every record;
+// such a record reads back as one made from the same fields, and a type
+// interned again is the same one.
+TEST(FileItem, InternedTypeReadsBackAsTheFields)
+{
+    const FileItem::Fields fields = baseFields();
+    const FileItem::TypeInfo *type = FileItem::internType(fields.ext, fields.typeDescription);
+    EXPECT_EQ(FileItem::internType(QString(fields.ext), QString(fields.typeDescription)), type);
+    FileItem::Fields withoutType = fields;
+    withoutType.ext.clear();
+    withoutType.typeDescription.clear();
+    const FileItem item(std::move(withoutType), type);
+    EXPECT_EQ(item.ext(), fields.ext);
+    EXPECT_EQ(item.typeDescription(), fields.typeDescription);
+    EXPECT_TRUE(item.isIdenticalTo(FileItem(fields)));
+}
+
 // Equal instants in different representations compare equal; a record
 // must give back the very representation it was made with.
 void expectSameDate(const std::optional<QDateTime> &actual, const std::optional<QDateTime> &expected,
