@@ -409,8 +409,9 @@ TEST_F(FolderScanTest, EntriesTooDeepToBeOpenedByPathAreCountedAsSkipped)
 
     const ScanResult result = scanRoots({root});
     EXPECT_EQ(result.items.size(), 1);
-    if (!result.items.isEmpty())
+    if (!result.items.isEmpty()) {
         EXPECT_EQ(QFile::encodeName(result.items[0].path()), deepest + "/near.txt");
+    }
     EXPECT_EQ(result.skippedNames, 2);
     EXPECT_TRUE(result.problems.isEmpty());
 
