@@ -58,6 +58,115 @@ private:
     bool m_shown = false;
 };
 
+// `count` paths of files under `batch` in `home` (they need not exist).
+QStringList pathsIn(const QString &home, const QString &batch, int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(home + QStringLiteral("/%1/file %2.pdf").arg(batch).arg(i));
+    return list;
+}
+
+// "Add to Shelf" of `count` files on a shown shelf: the time until the list
+// has painted them all, laid out.
+void measureAdd(Defaults &defaults, LibraryStore &store, const QString &home, int count)
+{
+    ShelfStore shelf(defaults);
+    ShelfView view(shelf, store, {});
+    view.show();
+    settle(100);
+    ShownRows rows(view, count);
+    QElapsedTimer timer;
+    timer.start();
+    shelf.add(pathsIn(home, QStringLiteral("added"), count));
+    runUntil([&] { return rows.shown(); });
+    std::printf("add %d files to a shown shelf: %.1f ms until the rows are shown\n", count,
+                double(timer.nsecsElapsed()) / 1e6);
+}
+
+// A drop of `count` files on an empty shown shelf: the time until they are
+// shown and the longest stall of the event loop meanwhile.
+void measureDrop(Defaults &defaults, LibraryStore &store, const QString &home, int count)
+{
+    ShelfStore shelf(defaults);
+    shelf.setUrls({});
+    ShelfView view(shelf, store, {});
+    view.show();
+    settle(100);
+    auto *area = view.findChild<ShelfDropArea *>();
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : pathsIn(home, QStringLiteral("dropped"), count))
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    ShownRows rows(view, count);
+    StallMeter stalls;
+    QElapsedTimer timer;
+    timer.start();
+    // The drop arrives as an event of the loop, as a user's would.
+    QTimer::singleShot(0, area, [area, &data] {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &drop);
+    });
+    stalls.reset();
+    runUntil([&] { return rows.shown(); });
+    const double took = double(timer.nsecsElapsed()) / 1e6;
+    settle(100);
+    std::printf("drop %d files: %.1f ms until the rows are shown; longest stall %lld ms\n", count, took,
+                qlonglong(stalls.longest()));
+}
+
+// Stores a shelf of `floodSize` parked files, as an earlier run leaves it.
+void storeFullShelf(Defaults &defaults, const QString &home, int floodSize)
+{
+    ShelfStore shelf(defaults);
+    QStringList parked;
+    parked.reserve(floodSize);
+    for (int i = 0; i < floodSize; ++i)
+        parked.append(home + QStringLiteral("/parked/file %1.pdf").arg(i));
+    shelf.setUrls(parked);
+    shelf.persist();
+}
+
+// On a shown shelf that already holds `floodSize` files, 200 links of one
+// file each, one per turn of the event loop: the time per add, the slowest
+// add and the longest stall.
+void measureFlood(Defaults &defaults, LibraryStore &store, const QString &home, int floodSize)
+{
+    storeFullShelf(defaults, home, floodSize);
+    ShelfStore shelf(defaults);
+    const QStringList parked = defaults.stringListValue(QStringLiteral("shelfItems"));
+    shelf.setUrls(parked);
+    ShelfView view(shelf, store, {});
+    view.show();
+    settle(300);
+    constexpr int kLinks = 200;
+    int added = 0;
+    qint64 slowest = 0;
+    QElapsedTimer each;
+    QTimer links;
+    links.setInterval(0);
+    QObject::connect(&links, &QTimer::timeout, [&] {
+        each.start();
+        shelf.add({home + QStringLiteral("/linked/file %1.pdf").arg(added)});
+        slowest = std::max(slowest, each.nsecsElapsed());
+        if (++added == kLinks)
+            links.stop();
+    });
+    StallMeter stalls;
+    QElapsedTimer timer;
+    timer.start();
+    links.start();
+    runUntil([&] { return added == kLinks; });
+    const double took = double(timer.nsecsElapsed()) / 1e6;
+    settle(1500);
+    std::printf("%d single adds to a shown shelf of %d files: %.2f ms each on average, slowest add %.1f ms; "
+                "longest stall %lld ms (the 1.5 s after included)\n",
+                kLinks, floodSize, took / kLinks, double(slowest) / 1e6, qlonglong(stalls.longest()));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,99 +179,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir home;
     QuietStore quiet(home.path());
-    Defaults &defaults = quiet.defaults;
-    LibraryStore &store = quiet.store;
-    const auto paths = [&home, count](const QString &batch) {
-        QStringList list;
-        for (int i = 0; i < count; ++i)
-            list.append(home.path() + QStringLiteral("/%1/file %2.pdf").arg(batch).arg(i));
-        return list;
-    };
-
-    {
-        ShelfStore shelf(defaults);
-        ShelfView view(shelf, store, {});
-        view.show();
-        settle(100);
-        ShownRows rows(view, count);
-        QElapsedTimer timer;
-        timer.start();
-        shelf.add(paths(QStringLiteral("added")));
-        runUntil([&] { return rows.shown(); });
-        std::printf("add %d files to a shown shelf: %.1f ms until the rows are shown\n", count,
-                    double(timer.nsecsElapsed()) / 1e6);
-    }
-    {
-        ShelfStore shelf(defaults);
-        shelf.setUrls({});
-        ShelfView view(shelf, store, {});
-        view.show();
-        settle(100);
-        auto *area = view.findChild<ShelfDropArea *>();
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const QString &path : paths(QStringLiteral("dropped")))
-            urls.append(QUrl::fromLocalFile(path));
-        data.setUrls(urls);
-        ShownRows rows(view, count);
-        StallMeter stalls;
-        QElapsedTimer timer;
-        timer.start();
-        // The drop arrives as an event of the loop, as a user's would.
-        QTimer::singleShot(0, area, [area, &data] {
-            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(area, &enter);
-            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(area, &drop);
-        });
-        stalls.reset();
-        runUntil([&] { return rows.shown(); });
-        const double took = double(timer.nsecsElapsed()) / 1e6;
-        settle(100);
-        std::printf("drop %d files: %.1f ms until the rows are shown; longest stall %lld ms\n", count, took,
-                    qlonglong(stalls.longest()));
-    }
-    {
-        // A shelf that already holds many files, stored, then 200 links
-        // of one file each, one per turn of the event loop.
-        {
-            ShelfStore shelf(defaults);
-            QStringList parked;
-            parked.reserve(floodSize);
-            for (int i = 0; i < floodSize; ++i)
-                parked.append(home.path() + QStringLiteral("/parked/file %1.pdf").arg(i));
-            shelf.setUrls(parked);
-            shelf.persist();
-        }
-        ShelfStore shelf(defaults);
-        const QStringList parked = defaults.stringListValue(QStringLiteral("shelfItems"));
-        shelf.setUrls(parked);
-        ShelfView view(shelf, store, {});
-        view.show();
-        settle(300);
-        constexpr int kLinks = 200;
-        int added = 0;
-        qint64 slowest = 0;
-        QElapsedTimer each;
-        QTimer links;
-        links.setInterval(0);
-        QObject::connect(&links, &QTimer::timeout, [&] {
-            each.start();
-            shelf.add({home.path() + QStringLiteral("/linked/file %1.pdf").arg(added)});
-            slowest = std::max(slowest, each.nsecsElapsed());
-            if (++added == kLinks)
-                links.stop();
-        });
-        StallMeter stalls;
-        QElapsedTimer timer;
-        timer.start();
-        links.start();
-        runUntil([&] { return added == kLinks; });
-        const double took = double(timer.nsecsElapsed()) / 1e6;
-        settle(1500);
-        std::printf("%d single adds to a shown shelf of %d files: %.2f ms each on average, slowest add %.1f ms; "
-                    "longest stall %lld ms (the 1.5 s after included)\n",
-                    kLinks, floodSize, took / kLinks, double(slowest) / 1e6, qlonglong(stalls.longest()));
-    }
+    measureAdd(quiet.defaults, quiet.store, home.path(), count);
+    measureDrop(quiet.defaults, quiet.store, home.path(), count);
+    measureFlood(quiet.defaults, quiet.store, home.path(), floodSize);
     return 0;
 }
