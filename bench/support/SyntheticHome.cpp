@@ -4,7 +4,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <sys/xattr.h>
@@ -44,28 +46,22 @@ const char *const kOrigins[] = {
 
 // Creates the file at `path` with `size` bytes. With heads, its first bytes
 // are real, so that it occupies a block as a file of the user's does; the
-// rest is sparse.
-void writeFile(const QByteArray &path, qint64 size, FileHeads heads)
+// rest is sparse. Whether the file was made whole.
+bool writeFile(const QByteArray &path, qint64 size, FileHeads heads)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        return;
+        return false;
     const char head[64] = "synthetic";
     const size_t headSize = heads == FileHeads::Written ? std::min(size_t(size), sizeof head) : 0;
-    if (headSize > 0 && ::write(fd, head, headSize) < 0) {
-        ::close(fd);
-        return;
-    }
-    if (size > qint64(headSize) && ::ftruncate(fd, size) != 0) {
-        ::close(fd);
-        return;
-    }
-    ::close(fd);
+    const bool written = (headSize == 0 || ::write(fd, head, headSize) == ssize_t(headSize))
+                         && (size <= qint64(headSize) || ::ftruncate(fd, size) == 0);
+    return ::close(fd) == 0 && written;
 }
 
-void makeFolder(const QByteArray &path)
+bool makeFolder(const QByteArray &path)
 {
-    QDir().mkpath(QFile::decodeName(path));
+    return QDir().mkpath(QFile::decodeName(path));
 }
 
 // Decides the tree entry by entry from one random sequence and writes each
@@ -80,9 +76,12 @@ public:
     {
     }
 
-    void run();
+    // Whether every entry was written: a full disk leaves a tree that
+    // must not pass for the generated one.
+    bool run();
 
 private:
+    void check(bool written) { m_complete = m_complete && written; }
     bool chance(int percent) { return int(m_random() % 100) < percent; }
     bool hasRoom() const { return m_made < m_fileCount; }
     const Kind &pickKind();
@@ -100,13 +99,14 @@ private:
     int m_folderSerial = 0;
     QByteArray m_folder;
     int m_filesLeftInFolder = 0;
+    bool m_complete = true;
 };
 
-void HomeGenerator::run()
+bool HomeGenerator::run()
 {
-    makeFolder(m_home);
+    check(makeFolder(m_home));
     for (const char *root : kRoots)
-        makeFolder(m_home + '/' + root);
+        check(makeFolder(m_home + '/' + root));
     while (hasRoom()) {
         const Kind &kind = pickKind();
         if (m_filesLeftInFolder == 0)
@@ -121,6 +121,7 @@ void HomeGenerator::run()
         if (m_made % 1999 == 0 && hasRoom())
             addApplicationBundle();
     }
+    return m_complete;
 }
 
 // The kind of the next file, by the kinds' shares.
@@ -144,7 +145,7 @@ void HomeGenerator::enterNextFolder(const Kind &kind)
                + QByteArray::number(m_folderSerial);
     if (chance(30))
         m_folder += "/sub" + QByteArray::number(m_folderSerial % 7);
-    makeFolder(m_folder);
+    check(makeFolder(m_folder));
     m_filesLeftInFolder = 20 + int(m_random() % 61);
 }
 
@@ -155,10 +156,12 @@ void HomeGenerator::addFile(const Kind &kind)
     const QByteArray ext = kind.extensions[m_random() % 4];
     const QByteArray path = m_folder + '/' + kind.prefix + QByteArray::number(m_made) + '.' + ext;
     const qint64 size = qint64(kind.typicalSize * (0.1 + double(m_random() % 1000) / 500.0));
-    writeFile(path, size, m_heads);
+    check(writeFile(path, size, m_heads));
     if (qstrcmp(kind.folder, "Downloads") == 0 && chance(70)) {
         const QByteArray origin = QByteArray(kOrigins[m_random() % 5]) + QByteArray::number(m_made);
-        ::setxattr(path.constData(), "user.xdg.origin.url", origin.constData(), size_t(origin.size()), 0);
+        // A file system without user attributes holds the files all the same.
+        check(::setxattr(path.constData(), "user.xdg.origin.url", origin.constData(), size_t(origin.size()), 0) == 0
+              || errno == ENOTSUP);
     }
     ++m_made;
 }
@@ -166,9 +169,9 @@ void HomeGenerator::addFile(const Kind &kind)
 // A hidden file and a hidden folder, which the scan leaves out.
 void HomeGenerator::addHiddenEntries()
 {
-    writeFile(m_folder + "/.DS_Store", 6148, m_heads);
-    makeFolder(m_folder + "/.git/objects");
-    writeFile(m_folder + "/.git/objects/pack", 4000, m_heads);
+    check(writeFile(m_folder + "/.DS_Store", 6148, m_heads));
+    check(makeFolder(m_folder + "/.git/objects"));
+    check(writeFile(m_folder + "/.git/objects/pack", 4000, m_heads));
     m_made += 2;
 }
 
@@ -176,20 +179,20 @@ void HomeGenerator::addHiddenEntries()
 void HomeGenerator::addToolFolder()
 {
     const QByteArray tools = m_folder + "/node_modules/lib" + QByteArray::number(m_made);
-    makeFolder(tools);
+    check(makeFolder(tools));
     for (int i = 0; i < 40 && hasRoom(); ++i, ++m_made)
-        writeFile(tools + "/module" + QByteArray::number(i) + ".js", 3000, m_heads);
+        check(writeFile(tools + "/module" + QByteArray::number(i) + ".js", 3000, m_heads));
 }
 
 // An application bundle, which the scan counts as one file.
 void HomeGenerator::addApplicationBundle()
 {
     const QByteArray app = m_home + "/Applications/App" + QByteArray::number(m_made) + ".app";
-    makeFolder(app + "/Contents/MacOS");
-    makeFolder(app + "/Contents/Resources");
-    writeFile(app + "/Contents/MacOS/app", 5'000'000, m_heads);
+    check(makeFolder(app + "/Contents/MacOS"));
+    check(makeFolder(app + "/Contents/Resources"));
+    check(writeFile(app + "/Contents/MacOS/app", 5'000'000, m_heads));
     for (int i = 0; i < 20 && hasRoom(); ++i, ++m_made)
-        writeFile(app + "/Contents/Resources/res" + QByteArray::number(i) + ".png", 40'000, m_heads);
+        check(writeFile(app + "/Contents/Resources/res" + QByteArray::number(i) + ".png", 40'000, m_heads));
 }
 
 } // namespace
@@ -204,10 +207,9 @@ QStringList syntheticHomeRoots(const QString &home)
     return roots;
 }
 
-QStringList generateSyntheticHome(const QString &home, int fileCount, unsigned seed, FileHeads heads)
+bool generateSyntheticHome(const QString &home, int fileCount, unsigned seed, FileHeads heads)
 {
-    HomeGenerator(home, fileCount, seed, heads).run();
-    return syntheticHomeRoots(home);
+    return HomeGenerator(home, fileCount, seed, heads).run();
 }
 
 QStringList ensureSyntheticHome(const QString &home, int fileCount, FileHeads heads)
@@ -216,8 +218,13 @@ QStringList ensureSyntheticHome(const QString &home, int fileCount, FileHeads he
     if (!QFile::exists(marker)) {
         std::printf("generating %d files in %s ...\n", fileCount, qPrintable(home));
         QDir(home).removeRecursively();
-        generateSyntheticHome(home, fileCount, 1, heads);
-        QFile(marker).open(QIODevice::WriteOnly);
+        // A partial tree would be measured as if it were the whole one, and
+        // on a full disk it is better given back.
+        if (!generateSyntheticHome(home, fileCount, 1, heads) || !QFile(marker).open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "could not write all of %s (is the disk full?); removed it\n", qPrintable(home));
+            QDir(home).removeRecursively();
+            std::exit(1);
+        }
     }
     return syntheticHomeRoots(home);
 }

@@ -16,15 +16,16 @@ enum class FileHeads { Written, Sparse };
 // sizes (sparse, so a large tree costs little disk), hidden files and
 // folders, tool folders (node_modules, __pycache__), application bundles,
 // downloads carrying "user.xdg.origin.url" and screenshots.
-// The same seed gives the same tree. Returns the roots to scan.
-QStringList generateSyntheticHome(const QString &home, int fileCount, unsigned seed = 1,
+// The same seed gives the same tree. Whether every entry was written.
+bool generateSyntheticHome(const QString &home, int fileCount, unsigned seed = 1,
                                   FileHeads heads = FileHeads::Written);
 
 // The roots of an already generated home (the user folders that exist).
 QStringList syntheticHomeRoots(const QString &home);
 
 // The generated home at `home`, made once and kept between runs (a marker
-// file tells a finished one); returns its roots.
+// file tells a finished one); returns its roots. Ends the process when the
+// home cannot be written whole.
 QStringList ensureSyntheticHome(const QString &home, int fileCount, FileHeads heads = FileHeads::Written);
 
 // The home a benchmark uses: the folder given as its second argument, else
