@@ -188,29 +188,28 @@ FileItem makeRecord(const QString &path, qsizetype nameLength, QByteArrayView en
                     bool isPackage, const QString &downloadsPrefix, const RecentlyUsed &recentlyUsed,
                     ReadAttributes readAttributes)
 {
-    FileItem::Fields f;
-    f.path = path;
-    f.name = sharedTail(path, nameLength);
-    const ExtensionInfo &info = extensionInfo(encodedName, f.name);
-    f.category = info.category;
-    f.modified = stat.modified;
-    f.size = isPackage ? packageSize(path, f.modified) : stat.allocatedSize.value_or(stat.fileSize);
-    const bool screenshotName = hasScreenshotName(f.name);
-    FileAttributes attributes = readAttributes(f.category == FileCategory::images && !screenshotName);
-    f.whereFrom = std::move(attributes.whereFrom);
-    f.tags = std::move(attributes.tags);
-    f.created = stat.birth.value_or(f.modified);
-    f.accessed = stat.accessed;
+    const QString name = sharedTail(path, nameLength);
+    const ExtensionInfo &info = extensionInfo(encodedName, name);
+    FileItem::Builder record(path, name, info.type);
+    record.setCategory(info.category);
+    record.setSize(isPackage ? packageSize(path, stat.modified) : stat.allocatedSize.value_or(stat.fileSize));
+    const bool screenshotName = hasScreenshotName(name);
+    FileAttributes attributes = readAttributes(info.category == FileCategory::images && !screenshotName);
     // Linux keeps no "added to folder" date; a file's birth is when it
     // arrived in its folder for downloads and copies, which is what the
     // date is used for. Never the change time: our own tag writes change it.
-    f.added = stat.birth;
-    if (f.category == FileCategory::apps)
-        f.lastUsed = appLastUsedDate(path, stat, recentlyUsed);
-    f.sourceName = detectSourceName(f.whereFrom);
-    f.isScreenshot = f.category == FileCategory::images && (screenshotName || attributes.isScreenCapture);
-    f.isInDownloads = !downloadsPrefix.isEmpty() && path.startsWith(downloadsPrefix);
-    return FileItem(std::move(f), info.type);
+    static const QDateTime absent;
+    const QDateTime &birth = stat.birth ? *stat.birth : absent;
+    record.setDates(stat.birth ? birth : stat.modified, stat.modified, stat.accessed ? *stat.accessed : absent, birth);
+    if (info.category == FileCategory::apps)
+        record.setLastUsed(appLastUsedDate(path, stat, recentlyUsed).value_or(QDateTime()));
+    if (std::optional<QString> sourceName = detectSourceName(attributes.whereFrom))
+        record.setSourceName(std::move(*sourceName));
+    record.setWhereFrom(std::move(attributes.whereFrom));
+    record.setTags(std::move(attributes.tags));
+    record.setScreenshot(info.category == FileCategory::images && (screenshotName || attributes.isScreenCapture));
+    record.setInDownloads(!downloadsPrefix.isEmpty() && path.startsWith(downloadsPrefix));
+    return record.take();
 }
 
 // Whether a folder or file that could not be opened or described was out
