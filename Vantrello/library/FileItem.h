@@ -140,6 +140,8 @@ public:
     Builder(const Builder &) = delete;
     Builder &operator=(const Builder &) = delete;
 
+    const QString &path() const { return m_data->path; }
+    const QString &name() const { return m_data->name; }
     void setCategory(FileCategory category) { m_data->category = category; }
     void setSize(qint64 size) { m_data->size = size; }
     void setDates(const QDateTime &created, const QDateTime &modified, const QDateTime &accessed,

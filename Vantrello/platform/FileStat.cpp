@@ -16,7 +16,10 @@ std::optional<FileStat> statAt(int dirFd, const char *name)
     if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0)
         return std::nullopt;
 
-    FileStat st;
+    // Made in place: a scan describes every file, and each date moved on
+    // the way would be one more call into the date code.
+    std::optional<FileStat> result(std::in_place);
+    FileStat &st = *result;
     switch (sx.stx_mode & S_IFMT) {
     case S_IFREG:
         st.type = FileStat::Type::regular;
@@ -37,10 +40,10 @@ std::optional<FileStat> statAt(int dirFd, const char *name)
         st.allocatedSize = qint64(sx.stx_blocks) * 512;
     st.modified = dateFromTimespec(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     if (sx.stx_mask & STATX_ATIME)
-        st.accessed = dateFromTimespec(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+        st.accessed.emplace(dateFromTimespec(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec));
     if ((sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0))
-        st.birth = dateFromTimespec(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
-    return st;
+        st.birth.emplace(dateFromTimespec(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec));
+    return result;
 }
 
 bool DirectoryListing::read(int fd)
