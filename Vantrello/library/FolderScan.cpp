@@ -546,9 +546,7 @@ std::vector<DirectoryListing::Entry> &readInNameOrder(DirectoryListing &listing,
     if (!listing.read(dirFd))
         ++folder.skipped;
     std::vector<DirectoryListing::Entry> &entries = listing.entries();
-    std::sort(entries.begin(), entries.end(), [](const DirectoryListing::Entry &a, const DirectoryListing::Entry &b) {
-        return std::strcmp(a.name, b.name) < 0;
-    });
+    std::sort(entries.begin(), entries.end(), DirectoryListing::nameOrder);
     return entries;
 }
 

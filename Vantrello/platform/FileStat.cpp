@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +47,25 @@ std::optional<FileStat> statAt(int dirFd, const char *name)
     return result;
 }
 
+namespace {
+
+quint64 orderKey(const char *name)
+{
+    quint64 key = 0;
+    for (int i = 0; i < 8 && name[i] != 0; ++i)
+        key |= quint64(static_cast<unsigned char>(name[i])) << (56 - 8 * i);
+    return key;
+}
+
+} // namespace
+
+bool DirectoryListing::nameOrder(const Entry &a, const Entry &b)
+{
+    if (a.orderKey != b.orderKey)
+        return a.orderKey < b.orderKey;
+    return std::strcmp(a.name, b.name) < 0;
+}
+
 bool DirectoryListing::read(int fd)
 {
     // Keep this much room for each call: with less, most folders would
@@ -83,8 +103,10 @@ bool DirectoryListing::read(int fd)
     // The buffer may have moved while it grew: the names are pointed at only now.
     const int error = errno;
     m_entries.reserve(m_offsets.size());
-    for (const auto &[offset, type] : m_offsets)
-        m_entries.push_back({m_buffer.data() + offset, type});
+    for (const auto &[offset, type] : m_offsets) {
+        const char *name = m_buffer.data() + offset;
+        m_entries.push_back({name, orderKey(name), type});
+    }
     errno = error;
     return complete;
 }
