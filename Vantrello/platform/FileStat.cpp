@@ -10,6 +10,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The date of a file time. A file written once is often born, changed and
+// last read within one millisecond: a time in the same millisecond as the
+// modification time shares its date instead of making the same one again.
+QDateTime fileDate(const struct statx_timestamp &time, const struct statx_timestamp &modifiedTime,
+                   const QDateTime &modified)
+{
+    // Nanoseconds are below one second: dates truncate them to the millisecond.
+    if (time.tv_sec == modifiedTime.tv_sec && time.tv_nsec / 1000000 == modifiedTime.tv_nsec / 1000000)
+        return modified;
+    return dateFromTimespec(time.tv_sec, time.tv_nsec);
+}
+
+quint64 orderKey(const char *name)
+{
+    quint64 key = 0;
+    for (int i = 0; i < 8 && name[i] != 0; ++i)
+        key |= quint64(static_cast<unsigned char>(name[i])) << (56 - 8 * i);
+    return key;
+}
+
+} // namespace
+
 std::optional<FileStat> statAt(int dirFd, const char *name)
 {
     struct statx sx;
@@ -41,23 +65,11 @@ std::optional<FileStat> statAt(int dirFd, const char *name)
         st.allocatedSize = qint64(sx.stx_blocks) * 512;
     st.modified = dateFromTimespec(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     if (sx.stx_mask & STATX_ATIME)
-        st.accessed.emplace(dateFromTimespec(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec));
+        st.accessed.emplace(fileDate(sx.stx_atime, sx.stx_mtime, st.modified));
     if ((sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0))
-        st.birth.emplace(dateFromTimespec(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec));
+        st.birth.emplace(fileDate(sx.stx_btime, sx.stx_mtime, st.modified));
     return result;
 }
-
-namespace {
-
-quint64 orderKey(const char *name)
-{
-    quint64 key = 0;
-    for (int i = 0; i < 8 && name[i] != 0; ++i)
-        key |= quint64(static_cast<unsigned char>(name[i])) << (56 - 8 * i);
-    return key;
-}
-
-} // namespace
 
 bool DirectoryListing::nameOrder(const Entry &a, const Entry &b)
 {
