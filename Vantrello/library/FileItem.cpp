@@ -93,13 +93,15 @@ FileItem::FileItem(Fields fields, const TypeInfo *type)
 FileItem::Builder::Builder(QString path, QString name, const TypeInfo *type) : m_data(new Data)
 {
     m_data->path = std::move(path);
-    // The name is the path's last component wherever a scan made the record.
-    const bool sharesPath = name.constData() == m_data->path.constData() + m_data->path.size() - name.size();
-    if (sharesPath || name.isEmpty() || name.size() >= m_data->path.size() || !m_data->path.endsWith(name))
-        m_data->name = std::move(name);
-    else
-        m_data->name = sharedTail(m_data->path, name.size());
     m_data->type = type;
+    // The name is the path's last component wherever a scan made the
+    // record; a scan's name shares the path's characters already.
+    const QString &full = m_data->path;
+    const bool mayShare = !name.isEmpty() && name.size() < full.size();
+    if (mayShare && name.constData() != full.constData() + (full.size() - name.size()) && full.endsWith(name))
+        m_data->name = sharedTail(full, name.size());
+    else
+        m_data->name = std::move(name);
 }
 
 FileItem::Builder::~Builder()
