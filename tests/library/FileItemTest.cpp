@@ -60,7 +60,8 @@ TEST(FileItem, NameSharesThePathItEnds)
             f.name = name;
         });
     };
-    const QString path = QStringLiteral("/home/me/Downloads/report.pdf");
+    // Made at run time, as a scan makes paths: a literal owns nothing to share.
+    const QString path = QString::fromUtf8("/home/me/Downloads/report.pdf");
     for (const FileItem &item : {made(path, QStringLiteral("report.pdf")), made(path, sharedTail(path, 10))}) {
         EXPECT_EQ(item.name(), QStringLiteral("report.pdf"));
         EXPECT_EQ(item.name().constData(), item.path().constData() + item.path().size() - 10);
