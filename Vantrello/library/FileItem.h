@@ -128,9 +128,9 @@ private:
 };
 
 // Makes a record field by field, straight into the block the record will
-// share: a scan makes hundreds of thousands, and the temporary values and
-// copies of a Fields would cost more than the record itself. Fields not set
-// read back as those of a default Fields; absent dates are invalid dates.
+// share: a scan makes hundreds of thousands, each without the temporary
+// values and copies a Fields costs. Fields not set read back as those of a
+// default Fields; absent dates are invalid dates.
 class FileItem::Builder
 {
 public:
