@@ -606,16 +606,17 @@ QHash<QString, FileIdentity> identitiesOf(const std::vector<std::vector<qsizetyp
 // A group of the items for each set of candidates (`itemOf` gives the item
 // of each), with what its members were when opened (`found`) and its
 // suggested keeper. Each group is a few allocations; tens of thousands of
-// them are built on every core.
+// them are built on every core, their ids drawn together beforehand.
 QList<DuplicateGroup> groupsOf(const std::vector<std::vector<qsizetype>> &sets, const std::vector<qsizetype> &itemOf,
                                const QHash<QString, FileIdentity> &found, const QList<FileItem> &items)
 {
     QList<DuplicateGroup> groups(qsizetype(sets.size()));
     DuplicateGroup *const built = groups.data();
+    const QList<QUuid> ids = freshGroupIds(groups.size());
     forEachSlice(sets.size(), 256, [&](size_t, size_t begin, size_t end) {
         for (size_t g = begin; g < end; ++g) {
             DuplicateGroup &group = built[g];
-            group.id = QUuid::createUuid();
+            group.id = ids.at(qsizetype(g));
             group.kind = DuplicateGroup::Kind::exact;
             group.items.reserve(qsizetype(sets[g].size()));
             for (qsizetype i : sets[g])
