@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -302,4 +303,23 @@ TEST(ExactCopyFinder, EndsReadInOneCallTellFilesApartAsTwoReadsDo)
         const auto groups = findExactCopies(tree.items(), {});
         EXPECT_EQ(groupNames(groups, true), (QList<QStringList>{{"copy.bin", "original.bin"}})) << size;
     }
+}
+
+TEST(ExactCopyFinder, EveryGroupHasARandomIdOfItsOwn)
+{
+    Tree tree;
+    for (int copies = 0; copies < 40; ++copies) {
+        const QByteArray content = randomBytes(100 + copies, quint32(copies));
+        tree.add(QStringLiteral("a/%1").arg(copies), content);
+        tree.add(QStringLiteral("b/%1").arg(copies), content);
+    }
+    const auto groups = findExactCopies(tree.items(), {});
+    ASSERT_EQ(groups.size(), 40);
+    QSet<QUuid> ids;
+    for (const DuplicateGroup &group : groups) {
+        EXPECT_EQ(group.id.version(), QUuid::Random);
+        EXPECT_EQ(group.id.variant(), QUuid::DCE);
+        ids.insert(group.id);
+    }
+    EXPECT_EQ(ids.size(), groups.size());
 }
