@@ -1,8 +1,10 @@
 #include "Vantrello/cleanup/DuplicateGroup.h"
 
 #include <QHashFunctions>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <vector>
 
 qint64 DuplicateGroup::reclaimableBytes() const
 {
@@ -57,4 +59,20 @@ void sortByReclaimableBytes(QList<DuplicateGroup> &groups)
 void sortByReclaimableBytes(QList<FolderGroup> &groups)
 {
     sortGroups(groups);
+}
+
+QList<QUuid> freshGroupIds(qsizetype count)
+{
+    std::vector<quint32> words(size_t(count) * 4);
+    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
+    QList<QUuid> ids;
+    ids.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 *w = &words[size_t(i) * 4];
+        // Version 4 (random) and the standard variant, as createUuid makes them.
+        ids.append(QUuid(w[0], ushort(w[1]), ushort(((w[1] >> 16) & 0x0FFF) | 0x4000), uchar((w[2] & 0x3F) | 0x80),
+                         uchar(w[2] >> 8), uchar(w[2] >> 16), uchar(w[2] >> 24), uchar(w[3]), uchar(w[3] >> 8),
+                         uchar(w[3] >> 16), uchar(w[3] >> 24)));
+    }
+    return ids;
 }

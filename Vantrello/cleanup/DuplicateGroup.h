@@ -31,6 +31,11 @@ struct DuplicateGroup
     qint64 reclaimableBytes() const;
 };
 
+// Fresh random ids for `count` groups, drawn together: a system-random draw
+// per id (QUuid::createUuid) costs microseconds, and tens of thousands of
+// groups are built at once by a search and again after a move to the Trash.
+QList<QUuid> freshGroupIds(qsizetype count);
+
 // One folder with a summary of the library's files below it. Identity: `path`.
 struct FolderInfo
 {

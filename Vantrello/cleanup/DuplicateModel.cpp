@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QRandomGenerator>
 
 #include <atomic>
 #include <utility>
@@ -506,29 +505,6 @@ void DuplicateModel::reset()
     setLastRun(std::nullopt);
 }
 
-namespace {
-
-// Fresh random ids for `count` groups, drawn together: a system-random draw
-// per id (QUuid::createUuid) costs microseconds, and a move to the Trash
-// renews the id of every group.
-QList<QUuid> freshIds(qsizetype count)
-{
-    std::vector<quint32> words(size_t(count) * 4);
-    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
-    QList<QUuid> ids;
-    ids.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        const quint32 *w = &words[size_t(i) * 4];
-        // Version 4 (random) and the standard variant, as createUuid makes them.
-        ids.append(QUuid(w[0], ushort(w[1]), ushort(((w[1] >> 16) & 0x0FFF) | 0x4000), uchar((w[2] & 0x3F) | 0x80),
-                         uchar(w[2] >> 8), uchar(w[2] >> 16), uchar(w[2] >> 24), uchar(w[3]), uchar(w[3] >> 8),
-                         uchar(w[3] >> 16), uchar(w[3] >> 24)));
-    }
-    return ids;
-}
-
-} // namespace
-
 // The shared upkeep of both kinds of group after members went to the Trash.
 // `membersOf` gives a group's member list, `pathOf` a member's path. Tens of
 // thousands of groups: one pass over them, no set of every member built
@@ -543,7 +519,7 @@ void DuplicateModel::removeTrashed(Marks &marks, QList<Group> &groups, Totals &t
     // Taken out of the marks, so that changing it copies nothing.
     QHash<QString, qint64> sizes = marks.memberSizes(groups);
     marks.sizes.reset();
-    const QList<QUuid> ids = freshIds(groups.size());
+    const QList<QUuid> ids = freshGroupIds(groups.size());
     QList<Group> remaining;
     remaining.reserve(groups.size());
     QSet<QString> gone = trashed; // paths that leave the groups

@@ -29,6 +29,10 @@ namespace {
 // from equal SHA-256 digests of whole files.
 constexpr qint64 peekBytes = 4096;
 constexpr qint64 wholeBytes = 8192;
+// Files of up to `endsAtOnceBytes` have their first and last blocks read in
+// one call with the bytes between: a read call costs more than copying a few
+// KiB more.
+constexpr qint64 endsAtOnceBytes = 16384;
 constexpr qint64 chunkBytes = 1048576;
 constexpr size_t fastSeed = 0x9e3779b97f4a7c15u;
 // Files per slice of work (each slice lies in one folder): enough that a
@@ -209,6 +213,20 @@ void readLastBlock(FileState &state, int fd, qint64 length, size_t firstHash)
     setFastKey(state, qHashBits(buffer, size_t(qMax<ssize_t>(n, 0)), firstHash));
 }
 
+// By first and last block, read in one call: the same key as
+// `firstBlockHash` and `readLastBlock` give, for a file of at most
+// `endsAtOnceBytes`. Unreadable unless all `length` bytes came.
+void readEndsAtOnce(FileState &state, int fd, qint64 length)
+{
+    char *buffer = threadTools().buffer.data();
+    if (readOnce(fd, buffer, length) != length)
+        return;
+    const qint64 tail = qMin(peekBytes, length - peekBytes);
+    const size_t firstHash = qHashBits(buffer, size_t(peekBytes), fastSeed);
+    state.readable = true;
+    setFastKey(state, qHashBits(buffer + length - tail, size_t(tail), firstHash));
+}
+
 // A short file's whole digest from one read: cheaper than the calls a second
 // read of the file would take. Unreadable unless all `length` bytes came.
 void readShortFile(FileState &state, int fd, qint64 length)
@@ -230,6 +248,8 @@ void readEnds(FileState &state, int fd, qint64 length)
 {
     if (length <= wholeBytes)
         readShortFile(state, fd, length);
+    else if (length <= endsAtOnceBytes)
+        readEndsAtOnce(state, fd, length);
     else if (const std::optional<size_t> first = firstBlockHash(fd))
         readLastBlock(state, fd, length, *first);
 }
@@ -472,22 +492,30 @@ std::vector<qsizetype> firstRecordOfEachFile(std::vector<qsizetype> read, const 
 }
 
 // The files of `readable` to read whole: those whose key from their ends
-// another shares, unless the key is already the digest of the whole file.
+// another shares, unless the key is already the digest of the whole file
+// (such files are left out of the table: a key from the ends never equals a
+// whole file's digest).
 std::vector<qsizetype> sharingTheirEnds(const std::vector<qsizetype> &readable,
                                         const std::vector<ContentCandidate> &files,
                                         const std::vector<FileState> &states)
 {
-    const std::vector<qsizetype> first = firstOfEqualKey(readable, files, states);
+    std::vector<qsizetype> byEnds;
+    for (qsizetype i : readable) {
+        if (!states[size_t(i)].complete)
+            byEnds.push_back(i);
+    }
+    const std::vector<qsizetype> first = firstOfEqualKey(byEnds, files, states);
     // How many share each key, counted up to two (a byte a file).
     std::vector<quint8> sharing(files.size(), 0);
     for (qsizetype f : first)
         sharing[size_t(f)] = quint8(qMin(sharing[size_t(f)] + 1, 2));
-    std::vector<qsizetype> toFinish;
-    for (size_t p = 0; p < readable.size(); ++p) {
-        if (sharing[size_t(first[p])] > 1 && !states[size_t(first[p])].complete)
-            toFinish.push_back(readable[p]);
+    size_t kept = 0;
+    for (size_t p = 0; p < byEnds.size(); ++p) {
+        if (sharing[size_t(first[p])] > 1)
+            byEnds[kept++] = byEnds[p];
     }
-    return toFinish;
+    byEnds.resize(kept);
+    return byEnds;
 }
 
 // The second pass, by whole digest, over `toFinish`.
@@ -502,7 +530,9 @@ void readAllWhole(const std::vector<qsizetype> &toFinish, const std::vector<Cont
 
 // The class of each file: a regular file no pass read, or read without a
 // failure, is unlike every other it does not share a whole file's digest
-// with; a failed read leaves it out (-1).
+// with; a failed read leaves it out (-1). Only whole files' digests are
+// looked up in a table: a file known by its ends alone is in a class of its
+// own.
 std::vector<qsizetype> classesByDigest(const std::vector<bool> &unread, std::vector<qsizetype> readable,
                                        const std::vector<ContentCandidate> &files,
                                        const std::vector<FileState> &states)
@@ -512,13 +542,21 @@ std::vector<qsizetype> classesByDigest(const std::vector<bool> &unread, std::vec
         if (unread[i])
             classes[i] = qsizetype(i);
     }
-    std::vector<qsizetype> finished = std::move(readable);
-    std::erase_if(finished, [&](qsizetype i) { return !states[size_t(i)].readable; });
-    const std::vector<qsizetype> first = firstOfEqualKey(finished, files, states);
-    for (size_t p = 0; p < finished.size(); ++p) {
-        const qsizetype i = finished[p];
-        classes[size_t(i)] = states[size_t(i)].complete ? first[p] : i;
+    std::vector<qsizetype> digested = std::move(readable);
+    size_t kept = 0;
+    for (size_t p = 0; p < digested.size(); ++p) {
+        const qsizetype i = digested[p];
+        if (!states[size_t(i)].readable)
+            continue;
+        if (states[size_t(i)].complete)
+            digested[kept++] = i;
+        else
+            classes[size_t(i)] = i;
     }
+    digested.resize(kept);
+    const std::vector<qsizetype> first = firstOfEqualKey(digested, files, states);
+    for (size_t p = 0; p < digested.size(); ++p)
+        classes[size_t(digested[p])] = first[p];
     return classes;
 }
 
@@ -534,28 +572,37 @@ struct Candidates
 
 Candidates candidatesOf(const QList<FileItem> &items)
 {
-    QHash<qint64, qsizetype> bucketOfSize;
-    QHash<qint64, qsizetype> filesOfSize;
+    // Per recorded size, its files and its bucket: one table, one look-up
+    // per item in each pass.
+    struct Share
+    {
+        qsizetype files = 0;
+        qsizetype bucket = 0;
+    };
+    QHash<qint64, Share> sizes;
     for (const FileItem &item : items) {
-        if (isCandidate(item))
-            ++filesOfSize[item.size()];
+        if (!isCandidate(item))
+            continue;
+        Share &share = sizes[item.size()];
+        if (share.files++ == 0)
+            share.bucket = sizes.size() - 1;
     }
     qsizetype count = 0;
-    for (qsizetype files : filesOfSize) {
-        if (files > 1)
-            count += files;
+    for (const Share &share : std::as_const(sizes)) {
+        if (share.files > 1)
+            count += share.files;
     }
     Candidates candidates;
     candidates.files.reserve(size_t(count));
     candidates.itemOf.reserve(size_t(count));
     for (qsizetype i = 0; i < items.size(); ++i) {
         const FileItem &item = items.at(i);
-        if (!isCandidate(item) || filesOfSize.value(item.size()) < 2)
+        if (!isCandidate(item))
             continue;
-        auto bucket = bucketOfSize.constFind(item.size());
-        if (bucket == bucketOfSize.cend())
-            bucket = bucketOfSize.insert(item.size(), bucketOfSize.size());
-        candidates.files.push_back({item.path(), std::nullopt, *bucket});
+        const Share &share = *sizes.constFind(item.size());
+        if (share.files < 2)
+            continue;
+        candidates.files.push_back({item.path(), std::nullopt, share.bucket});
         candidates.itemOf.push_back(i);
     }
     return candidates;
@@ -606,16 +653,17 @@ QHash<QString, FileIdentity> identitiesOf(const std::vector<std::vector<qsizetyp
 // A group of the items for each set of candidates (`itemOf` gives the item
 // of each), with what its members were when opened (`found`) and its
 // suggested keeper. Each group is a few allocations; tens of thousands of
-// them are built on every core.
+// them are built on every core, their ids drawn together beforehand.
 QList<DuplicateGroup> groupsOf(const std::vector<std::vector<qsizetype>> &sets, const std::vector<qsizetype> &itemOf,
                                const QHash<QString, FileIdentity> &found, const QList<FileItem> &items)
 {
     QList<DuplicateGroup> groups(qsizetype(sets.size()));
     DuplicateGroup *const built = groups.data();
+    const QList<QUuid> ids = freshGroupIds(groups.size());
     forEachSlice(sets.size(), 256, [&](size_t, size_t begin, size_t end) {
         for (size_t g = begin; g < end; ++g) {
             DuplicateGroup &group = built[g];
-            group.id = QUuid::createUuid();
+            group.id = ids.at(qsizetype(g));
             group.kind = DuplicateGroup::Kind::exact;
             group.items.reserve(qsizetype(sets[g].size()));
             for (qsizetype i : sets[g])

@@ -75,40 +75,90 @@ FileItem::FileItem(Fields fields)
 
 FileItem::FileItem(Fields fields, const TypeInfo *type)
 {
-    auto *data = new Data;
-    data->path = std::move(fields.path);
-    // The name is the path's last component wherever a scan made the record.
-    if (!fields.name.isEmpty() && fields.name.size() < data->path.size() && data->path.endsWith(fields.name))
-        data->name = sharedTail(data->path, fields.name.size());
+    Builder builder(std::move(fields.path), std::move(fields.name), type);
+    builder.setCategory(fields.category);
+    builder.setSize(fields.size);
+    builder.setDates(fields.created, fields.modified, fields.accessed.value_or(QDateTime()),
+                     fields.added.value_or(QDateTime()));
+    builder.setLastUsed(fields.lastUsed.value_or(QDateTime()));
+    builder.setTags(std::move(fields.tags));
+    builder.setWhereFrom(std::move(fields.whereFrom));
+    if (fields.sourceName)
+        builder.setSourceName(std::move(*fields.sourceName));
+    builder.setScreenshot(fields.isScreenshot);
+    builder.setInDownloads(fields.isInDownloads);
+    *this = builder.take();
+}
+
+FileItem::Builder::Builder(QString path, QString name, const TypeInfo *type) : m_data(new Data)
+{
+    m_data->path = std::move(path);
+    m_data->type = type;
+    // The name is the path's last component wherever a scan made the
+    // record; a scan's name shares the path's characters already.
+    const QString &full = m_data->path;
+    const bool mayShare = !name.isEmpty() && name.size() < full.size();
+    if (mayShare && name.constData() != full.constData() + (full.size() - name.size()) && full.endsWith(name))
+        m_data->name = sharedTail(full, name.size());
     else
-        data->name = std::move(fields.name);
-    data->type = type;
-    const QDateTime added = fields.added.value_or(QDateTime());
+        m_data->name = std::move(name);
+}
+
+FileItem::Builder::~Builder()
+{
+    delete m_data;
+    delete m_extras;
+}
+
+void FileItem::Builder::setDates(const QDateTime &created, const QDateTime &modified, const QDateTime &accessed,
+                                 const QDateTime &added)
+{
+    m_data->created = created;
+    m_data->modified = modified;
+    m_data->accessed = accessed;
     // The same instant in another time representation would read back
     // differently: only a UTC date shared with the creation date is folded.
-    data->addedIsCreated = added.isValid() && added.timeSpec() == Qt::UTC && fields.created.timeSpec() == Qt::UTC
-                           && added == fields.created;
-    const QDateTime lastUsed = fields.lastUsed.value_or(QDateTime());
-    const bool separateAdded = added.isValid() && !data->addedIsCreated;
-    if (!fields.tags.isEmpty() || !fields.whereFrom.isEmpty() || fields.sourceName || separateAdded
-        || lastUsed.isValid()) {
-        auto *extras = new Extras;
-        extras->tags = std::move(fields.tags);
-        extras->whereFrom = std::move(fields.whereFrom);
-        extras->sourceName = fields.sourceName ? std::move(*fields.sourceName) : QString();
-        if (separateAdded)
-            extras->added = added;
-        extras->lastUsed = lastUsed;
-        data->extras.reset(extras);
-    }
-    data->created = std::move(fields.created);
-    data->modified = std::move(fields.modified);
-    data->accessed = fields.accessed.value_or(QDateTime());
-    data->size = fields.size;
-    data->category = fields.category;
-    data->isScreenshot = fields.isScreenshot;
-    data->isInDownloads = fields.isInDownloads;
-    d.reset(data);
+    m_data->addedIsCreated = added.isValid() && added.timeSpec() == Qt::UTC && created.timeSpec() == Qt::UTC
+                             && added == created;
+    if (added.isValid() && !m_data->addedIsCreated)
+        extras().added = added;
+}
+
+void FileItem::Builder::setLastUsed(const QDateTime &lastUsed)
+{
+    if (lastUsed.isValid())
+        extras().lastUsed = lastUsed;
+}
+
+void FileItem::Builder::setTags(QStringList tags)
+{
+    if (!tags.isEmpty())
+        extras().tags = std::move(tags);
+}
+
+void FileItem::Builder::setWhereFrom(QStringList whereFrom)
+{
+    if (!whereFrom.isEmpty())
+        extras().whereFrom = std::move(whereFrom);
+}
+
+void FileItem::Builder::setSourceName(QString sourceName)
+{
+    if (!sourceName.isNull())
+        extras().sourceName = std::move(sourceName);
+}
+
+FileItem::Extras &FileItem::Builder::extras()
+{
+    if (!m_extras)
+        m_extras = new Extras;
+    return *m_extras;
+}
+
+FileItem FileItem::Builder::take()
+{
+    m_data->extras.reset(std::exchange(m_extras, nullptr));
+    return FileItem(std::exchange(m_data, nullptr));
 }
 
 std::optional<QDateTime> FileItem::added() const

@@ -50,6 +50,8 @@ public:
     };
     static const TypeInfo *internType(const QString &ext, const QString &typeDescription);
 
+    class Builder;
+
     FileItem();
     explicit FileItem(Fields fields);
     // The same with the type already interned (a scan interns it once per
@@ -115,12 +117,51 @@ private:
         qint64 size = 0;
     };
 
+    explicit FileItem(const Data *data) : d(data) {}
+
     static std::optional<QDateTime> optionalDate(const QDateTime &date)
     {
         return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
     }
 
     QExplicitlySharedDataPointer<const Data> d;
+};
+
+// Makes a record field by field, straight into the block the record will
+// share: a scan makes hundreds of thousands, each without the temporary
+// values and copies a Fields costs. Fields not set read back as those of a
+// default Fields; absent dates are invalid dates.
+class FileItem::Builder
+{
+public:
+    // `name` shares `path`'s characters when it ends the path.
+    Builder(QString path, QString name, const TypeInfo *type);
+    ~Builder();
+    Builder(const Builder &) = delete;
+    Builder &operator=(const Builder &) = delete;
+
+    const QString &path() const { return m_data->path; }
+    const QString &name() const { return m_data->name; }
+    void setCategory(FileCategory category) { m_data->category = category; }
+    void setSize(qint64 size) { m_data->size = size; }
+    void setDates(const QDateTime &created, const QDateTime &modified, const QDateTime &accessed,
+                  const QDateTime &added);
+    void setLastUsed(const QDateTime &lastUsed);
+    void setTags(QStringList tags);
+    void setWhereFrom(QStringList whereFrom);
+    void setSourceName(QString sourceName);
+    void setScreenshot(bool isScreenshot) { m_data->isScreenshot = isScreenshot; }
+    void setInDownloads(bool isInDownloads) { m_data->isInDownloads = isInDownloads; }
+
+    // The record; the builder is spent.
+    FileItem take();
+
+private:
+    // The block of what most files lack, made when the first of it is set.
+    Extras &extras();
+
+    Data *m_data;
+    Extras *m_extras = nullptr;
 };
 
 size_t qHash(const FileItem &item, size_t seed = 0);

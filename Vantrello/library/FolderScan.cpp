@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -105,23 +106,46 @@ struct ExtensionHash : PathHash
 // the bytes after the last dot decode to exactly the extension's text. The
 // extensions are the names' own, so the table hashes with the process's
 // seed.
-const ExtensionInfo &extensionInfo(const QByteArrayView encodedName, const QString &name)
+const ExtensionInfo &cachedExtensionInfo(std::string_view extension, const QString &name)
 {
     thread_local std::unordered_map<std::string, ExtensionInfo, ExtensionHash, std::equal_to<>> cache;
-    const qsizetype dot = encodedName.lastIndexOf('.');
-    const bool hasExtension = dot > 0 && dot < encodedName.size() - 1;
-    const std::string_view key = hasExtension ? std::string_view(encodedName.data() + dot + 1,
-                                                                 size_t(encodedName.size() - dot - 1))
-                                              : std::string_view();
-    auto it = cache.find(key);
+    auto it = cache.find(extension);
     if (it == cache.end()) {
         const QString ext = lowerExtension(name);
         const std::optional<ContentType> type = contentTypeForExtension(ext);
         const ExtensionInfo info{classifyFile(name, type),
                                  FileItem::internType(ext, type ? type->description : ext.toUpper())};
-        it = cache.emplace(std::string(key), info).first;
+        it = cache.emplace(std::string(extension), info).first;
     }
     return it->second;
+}
+
+// The same, answered for most files without hashing: an extension of up
+// to eight bytes, the usual kind, is one number (names hold no NUL, so
+// padding with zeros keeps every extension apart), and a few recent ones
+// sit in slots picked by that number. Extensions that share a slot only
+// take turns in it; the table behind answers every miss.
+const ExtensionInfo &extensionInfo(const QByteArrayView encodedName, const QString &name)
+{
+    const qsizetype dot = encodedName.lastIndexOf('.');
+    const bool hasExtension = dot > 0 && dot < encodedName.size() - 1;
+    const std::string_view extension = hasExtension ? std::string_view(encodedName.data() + dot + 1,
+                                                                       size_t(encodedName.size() - dot - 1))
+                                                    : std::string_view();
+    if (extension.size() > sizeof(quint64))
+        return cachedExtensionInfo(extension, name);
+    quint64 key = 0;
+    std::memcpy(&key, extension.data(), extension.size());
+    struct Slot
+    {
+        quint64 key;
+        const ExtensionInfo *info;
+    };
+    thread_local std::array<Slot, 64> recent{};
+    Slot &slot = recent[(key * 0x9E3779B97F4A7C15ull) >> 58];
+    if (!slot.info || slot.key != key)
+        slot = {key, &cachedExtensionInfo(extension, name)};
+    return *slot.info;
 }
 
 bool isAscii(QByteArrayView bytes)
@@ -184,33 +208,33 @@ std::optional<QDateTime> appLastUsedDate(const QString &path, const FileStat &st
 // attributes; the screen-capture attribute is asked for only where it can
 // change the record: an image whose name does not already say.
 template <typename ReadAttributes>
-FileItem makeRecord(const QString &path, qsizetype nameLength, QByteArrayView encodedName, const FileStat &stat,
+FileItem makeRecord(QString filePath, qsizetype nameLength, QByteArrayView encodedName, const FileStat &stat,
                     bool isPackage, const QString &downloadsPrefix, const RecentlyUsed &recentlyUsed,
                     ReadAttributes readAttributes)
 {
-    FileItem::Fields f;
-    f.path = path;
-    f.name = sharedTail(path, nameLength);
-    const ExtensionInfo &info = extensionInfo(encodedName, f.name);
-    f.category = info.category;
-    f.modified = stat.modified;
-    f.size = isPackage ? packageSize(path, f.modified) : stat.allocatedSize.value_or(stat.fileSize);
-    const bool screenshotName = hasScreenshotName(f.name);
-    FileAttributes attributes = readAttributes(f.category == FileCategory::images && !screenshotName);
-    f.whereFrom = std::move(attributes.whereFrom);
-    f.tags = std::move(attributes.tags);
-    f.created = stat.birth.value_or(f.modified);
-    f.accessed = stat.accessed;
+    QString name = sharedTail(filePath, nameLength);
+    const ExtensionInfo &info = extensionInfo(encodedName, name);
+    FileItem::Builder record(std::move(filePath), std::move(name), info.type);
+    const QString &path = record.path();
+    record.setCategory(info.category);
+    record.setSize(isPackage ? packageSize(path, stat.modified) : stat.allocatedSize.value_or(stat.fileSize));
+    const bool screenshotName = hasScreenshotName(record.name());
+    FileAttributes attributes = readAttributes(info.category == FileCategory::images && !screenshotName);
     // Linux keeps no "added to folder" date; a file's birth is when it
     // arrived in its folder for downloads and copies, which is what the
     // date is used for. Never the change time: our own tag writes change it.
-    f.added = stat.birth;
-    if (f.category == FileCategory::apps)
-        f.lastUsed = appLastUsedDate(path, stat, recentlyUsed);
-    f.sourceName = detectSourceName(f.whereFrom);
-    f.isScreenshot = f.category == FileCategory::images && (screenshotName || attributes.isScreenCapture);
-    f.isInDownloads = !downloadsPrefix.isEmpty() && path.startsWith(downloadsPrefix);
-    return FileItem(std::move(f), info.type);
+    static const QDateTime absent;
+    const QDateTime &birth = stat.birth ? *stat.birth : absent;
+    record.setDates(stat.birth ? birth : stat.modified, stat.modified, stat.accessed ? *stat.accessed : absent, birth);
+    if (info.category == FileCategory::apps)
+        record.setLastUsed(appLastUsedDate(path, stat, recentlyUsed).value_or(QDateTime()));
+    if (std::optional<QString> sourceName = detectSourceName(attributes.whereFrom))
+        record.setSourceName(std::move(*sourceName));
+    record.setWhereFrom(std::move(attributes.whereFrom));
+    record.setTags(std::move(attributes.tags));
+    record.setScreenshot(info.category == FileCategory::images && (screenshotName || attributes.isScreenCapture));
+    record.setInDownloads(!downloadsPrefix.isEmpty() && path.startsWith(downloadsPrefix));
+    return record.take();
 }
 
 // Whether a folder or file that could not be opened or described was out
@@ -412,7 +436,7 @@ public:
             isDirectory = stat->type == FileStat::Type::directory;
         }
         if (!isDirectory) {
-            addRecord(entry.name, name, std::move(stat), false);
+            addRecord(entry.name, name, stat, false);
             return;
         }
         switch (folderKind(name)) {
@@ -420,7 +444,7 @@ public:
             addSubfolder(name);
             return;
         case FolderKind::packageKeptAsFile:
-            addRecord(entry.name, name, std::move(stat), true);
+            addRecord(entry.name, name, stat, true);
             return;
         case FolderKind::passedOver:
             return;
@@ -480,8 +504,9 @@ private:
     }
 
     // The record of a file (or a package kept as one) within reach and
-    // held on this machine; `stat` when the entry was described already.
-    void addRecord(const char *entryName, const EntryName &name, std::optional<FileStat> stat, bool isPackage)
+    // held on this machine; `known` when the entry was described already.
+    void addRecord(const char *entryName, const EntryName &name, const std::optional<FileStat> &known,
+                   bool isPackage)
     {
         if (name.bytes.size() > m_room) {
             ++m_folder.skipped;
@@ -491,13 +516,13 @@ private:
             ++m_folder.cloudOnlyCount;
             return;
         }
-        if (!stat)
-            stat = describe(entryName);
-        if (!stat)
+        const std::optional<FileStat> described = known ? std::nullopt : describe(entryName);
+        if (!known && !described)
             return;
-        const QString path = name.ascii ? joinPath(m_folder.path, name.bytes) : joinPath(m_folder.path, name.text);
+        const FileStat &stat = known ? *known : *described;
+        QString path = name.ascii ? joinPath(m_folder.path, name.bytes) : joinPath(m_folder.path, name.text);
         const qsizetype nameLength = name.ascii ? name.bytes.size() : name.text.size();
-        m_worker.records.push_back(makeRecord(path, nameLength, name.bytes, *stat, isPackage,
+        m_worker.records.push_back(makeRecord(std::move(path), nameLength, name.bytes, stat, isPackage,
                                               m_settings.downloadsPrefix, m_settings.recentlyUsed,
                                               [&](bool screenCapture) {
                                                   return readFileAttributesAt(m_dirFd, entryName,
@@ -521,9 +546,7 @@ std::vector<DirectoryListing::Entry> &readInNameOrder(DirectoryListing &listing,
     if (!listing.read(dirFd))
         ++folder.skipped;
     std::vector<DirectoryListing::Entry> &entries = listing.entries();
-    std::sort(entries.begin(), entries.end(), [](const DirectoryListing::Entry &a, const DirectoryListing::Entry &b) {
-        return std::strcmp(a.name, b.name) < 0;
-    });
+    std::sort(entries.begin(), entries.end(), DirectoryListing::nameOrder);
     return entries;
 }
 

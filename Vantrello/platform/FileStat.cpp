@@ -4,10 +4,35 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The date of a file time. A file written once is often born, changed and
+// last read within one millisecond: a time in the same millisecond as the
+// modification time shares its date instead of making the same one again.
+QDateTime fileDate(const struct statx_timestamp &time, const struct statx_timestamp &modifiedTime,
+                   const QDateTime &modified)
+{
+    // Nanoseconds are below one second: dates truncate them to the millisecond.
+    if (time.tv_sec == modifiedTime.tv_sec && time.tv_nsec / 1000000 == modifiedTime.tv_nsec / 1000000)
+        return modified;
+    return dateFromTimespec(time.tv_sec, time.tv_nsec);
+}
+
+quint64 orderKey(const char *name)
+{
+    quint64 key = 0;
+    for (int i = 0; i < 8 && name[i] != 0; ++i)
+        key |= quint64(static_cast<unsigned char>(name[i])) << (56 - 8 * i);
+    return key;
+}
+
+} // namespace
 
 std::optional<FileStat> statAt(int dirFd, const char *name)
 {
@@ -16,7 +41,10 @@ std::optional<FileStat> statAt(int dirFd, const char *name)
     if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0)
         return std::nullopt;
 
-    FileStat st;
+    // Made in place: a scan describes every file, and each date moved on
+    // the way would be one more call into the date code.
+    std::optional<FileStat> result(std::in_place);
+    FileStat &st = *result;
     switch (sx.stx_mode & S_IFMT) {
     case S_IFREG:
         st.type = FileStat::Type::regular;
@@ -37,10 +65,17 @@ std::optional<FileStat> statAt(int dirFd, const char *name)
         st.allocatedSize = qint64(sx.stx_blocks) * 512;
     st.modified = dateFromTimespec(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     if (sx.stx_mask & STATX_ATIME)
-        st.accessed = dateFromTimespec(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+        st.accessed.emplace(fileDate(sx.stx_atime, sx.stx_mtime, st.modified));
     if ((sx.stx_mask & STATX_BTIME) && (sx.stx_btime.tv_sec != 0 || sx.stx_btime.tv_nsec != 0))
-        st.birth = dateFromTimespec(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
-    return st;
+        st.birth.emplace(fileDate(sx.stx_btime, sx.stx_mtime, st.modified));
+    return result;
+}
+
+bool DirectoryListing::nameOrder(const Entry &a, const Entry &b)
+{
+    if (a.orderKey != b.orderKey)
+        return a.orderKey < b.orderKey;
+    return std::strcmp(a.name, b.name) < 0;
 }
 
 bool DirectoryListing::read(int fd)
@@ -80,8 +115,10 @@ bool DirectoryListing::read(int fd)
     // The buffer may have moved while it grew: the names are pointed at only now.
     const int error = errno;
     m_entries.reserve(m_offsets.size());
-    for (const auto &[offset, type] : m_offsets)
-        m_entries.push_back({m_buffer.data() + offset, type});
+    for (const auto &[offset, type] : m_offsets) {
+        const char *name = m_buffer.data() + offset;
+        m_entries.push_back({name, orderKey(name), type});
+    }
     errno = error;
     return complete;
 }

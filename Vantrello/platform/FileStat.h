@@ -46,8 +46,15 @@ public:
     struct Entry
     {
         const char *name; // NUL-terminated, inside the listing's buffer
+        // The name's first eight bytes as one big-endian number, padded
+        // with zeros: names that differ there compare as their keys do, so
+        // sorting by name rarely needs to compare the names themselves.
+        quint64 orderKey;
         unsigned char type;
     };
+
+    // Whether `a` comes before `b` in byte order (as strcmp orders them).
+    static bool nameOrder(const Entry &a, const Entry &b);
 
     // Reads every entry of the open folder `fd` but "." and "..", in the
     // order the file system gives them, replacing the previous listing; the

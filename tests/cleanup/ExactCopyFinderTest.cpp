@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -282,3 +283,43 @@ TEST(ExactCopyFinder, SameInputGivesSameGroupsInSameOrder)
 }
 
 } // namespace
+
+TEST(ExactCopyFinder, EndsReadInOneCallTellFilesApartAsTwoReadsDo)
+{
+    // Around the length up to which a file's first and last blocks come in
+    // one read: a change anywhere, also just inside or outside either block,
+    // tells a file from the original; only the true copy joins it.
+    for (qsizetype size : {8193, 12288, 16383, 16384, 16385, 20000}) {
+        Tree tree;
+        const QByteArray content = randomBytes(size, quint32(size) * 7);
+        tree.add("a/original.bin", content);
+        for (qsizetype at : {qsizetype(0), qsizetype(4095), qsizetype(4096), size / 2, size - 4097, size - 4096,
+                             size - 1}) {
+            QByteArray changed = content;
+            changed[at] = char(changed[at] ^ 0x21);
+            tree.add(QStringLiteral("b/changed at %1.bin").arg(at), changed);
+        }
+        tree.add("c/copy.bin", content);
+        const auto groups = findExactCopies(tree.items(), {});
+        EXPECT_EQ(groupNames(groups, true), (QList<QStringList>{{"copy.bin", "original.bin"}})) << size;
+    }
+}
+
+TEST(ExactCopyFinder, EveryGroupHasARandomIdOfItsOwn)
+{
+    Tree tree;
+    for (int copies = 0; copies < 40; ++copies) {
+        const QByteArray content = randomBytes(100 + copies, quint32(copies));
+        tree.add(QStringLiteral("a/%1").arg(copies), content);
+        tree.add(QStringLiteral("b/%1").arg(copies), content);
+    }
+    const auto groups = findExactCopies(tree.items(), {});
+    ASSERT_EQ(groups.size(), 40);
+    QSet<QUuid> ids;
+    for (const DuplicateGroup &group : groups) {
+        EXPECT_EQ(group.id.version(), QUuid::Random);
+        EXPECT_EQ(group.id.variant(), QUuid::DCE);
+        ids.insert(group.id);
+    }
+    EXPECT_EQ(ids.size(), groups.size());
+}

@@ -49,6 +49,30 @@ TEST(FileItem, KeepsFieldsAndAbsentOptionals)
     EXPECT_EQ(empty, FileItem());
 }
 
+// The library holds hundreds of thousands of records: a name that ends its
+// path keeps no characters of its own, whether it came as a copy or as the
+// path's own tail; any other name is kept as given.
+TEST(FileItem, NameSharesThePathItEnds)
+{
+    const auto made = [](const QString &path, const QString &name) {
+        return variant([&](FileItem::Fields &f) {
+            f.path = path;
+            f.name = name;
+        });
+    };
+    // Made at run time, as a scan makes paths: a literal owns nothing to share.
+    const QString path = QString::fromUtf8("/home/me/Downloads/report.pdf");
+    for (const FileItem &item : {made(path, QStringLiteral("report.pdf")), made(path, sharedTail(path, 10))}) {
+        EXPECT_EQ(item.name(), QStringLiteral("report.pdf"));
+        EXPECT_EQ(item.name().constData(), item.path().constData() + item.path().size() - 10);
+    }
+    for (const QString &name : {QStringLiteral("other.pdf"), QStringLiteral("Downloads"), path, QString()}) {
+        const FileItem item = made(path, name);
+        EXPECT_EQ(item.name(), name);
+        EXPECT_EQ(item.path(), path);
+    }
+}
+
 // A scan interns each extension's type once and hands it to every record;
 // such a record reads back as one made from the same fields, and a type
 // interned again is the same one.
