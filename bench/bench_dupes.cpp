@@ -22,6 +22,7 @@
 // files on a small disk).
 #include "DupesTree.h"
 #include "EventLoopMeter.h"
+#include "GeneratedTree.h"
 #include "SyntheticHome.h"
 
 #include "Vantrello/app/cleanup/DuplicatesView.h"
@@ -386,20 +387,6 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
                 (long long)stretches.worst(), (long long)stretches.worstBusy());
 }
 
-bool ensure(const QString &folder, const std::function<bool()> &generate)
-{
-    const QString done = folder + QStringLiteral(".done");
-    if (QFile::exists(done))
-        return true;
-    QDir(folder).removeRecursively();
-    std::printf("generating %s ...\n", qPrintable(folder));
-    std::fflush(stdout);
-    if (!generate())
-        return false;
-    QFile marker(done);
-    return marker.open(QIODevice::WriteOnly);
-}
-
 // What the command line asks for.
 struct Options
 {
@@ -550,7 +537,7 @@ int main(int argc, char **argv)
     std::printf("cores: %d\n", QThread::idealThreadCount());
 
     const QString &tree = options.tree;
-    if (!ensure(tree, [&] { return generateDupesTree(tree, options.fileCount, 1, options.largest); })) {
+    if (!ensureGeneratedTree(tree, tree + QStringLiteral(".done"), [&] { return generateDupesTree(tree, options.fileCount, 1, options.largest); })) {
         std::fprintf(stderr, "cannot generate %s\n", qPrintable(tree));
         return 1;
     }
@@ -569,7 +556,7 @@ int main(int argc, char **argv)
             return same ? 0 : 2;
         folderFigures(items, tree);
     }
-    if (!ensure(photos, [&] { return generateBenchPhotos(photos, options.photoCount); })) {
+    if (!ensureGeneratedTree(photos, photos + QStringLiteral(".done"), [&] { return generateBenchPhotos(photos, options.photoCount); })) {
         std::fprintf(stderr, "cannot generate %s\n", qPrintable(photos));
         return 1;
     }

@@ -23,6 +23,7 @@
 //
 //   bench_stalls [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>] [parts, default home,folder,window]
 #include "EventLoopMeter.h"
+#include "GeneratedTree.h"
 #include "SyntheticHome.h"
 
 #include "Vantrello/app/shell/AppState.h"
@@ -45,6 +46,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -138,34 +140,35 @@ struct Report
     }
 };
 
-void writeNote(const QByteArray &path, const QByteArray &text)
+// Whether the note was written whole.
+bool writeNote(const QByteArray &path, const QByteArray &text)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        return;
-    if (::write(fd, text.constData(), size_t(text.size())) < 0) {
-        // A short note is as good for the bench.
-    }
-    ::close(fd);
+        return false;
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    return ::close(fd) == 0 && written;
 }
 
 // A home whose Downloads folder holds `count` small notes directly, made
-// once and kept (a marker tells a finished one). Returns the folder.
+// once and kept (see ensureGeneratedTree). Returns the folder; ends the
+// process when there is none and it cannot be made.
 QString ensureBigFolder(const QString &home, int count)
 {
     const QString downloads = home + QStringLiteral("/Downloads");
-    const QString marker = home + QStringLiteral("/.generated");
-    if (!QFile::exists(marker)) {
-        std::printf("making %d notes in %s ...\n", count, qPrintable(downloads));
-        std::fflush(stdout);
-        QDir(home).removeRecursively();
-        QDir().mkpath(downloads);
+    const bool made = ensureGeneratedTree(home, home + QStringLiteral("/.generated"), [&] {
+        if (!QDir().mkpath(downloads))
+            return false;
         const QByteArray folder = QFile::encodeName(downloads);
-        for (int i = 0; i < count; ++i)
-            writeNote(folder + "/note-" + QByteArray::number(i) + ".txt",
-                      "Note " + QByteArray::number(i) + ": invoices, travel, budget.\n");
-        QFile(marker).open(QIODevice::WriteOnly);
-    }
+        for (int i = 0; i < count; ++i) {
+            if (!writeNote(folder + "/note-" + QByteArray::number(i) + ".txt",
+                           "Note " + QByteArray::number(i) + ": invoices, travel, budget.\n"))
+                return false;
+        }
+        return true;
+    });
+    if (!made)
+        std::exit(1);
     return downloads;
 }
 

@@ -1,11 +1,12 @@
 #include "SyntheticHome.h"
 
+#include "GeneratedTree.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
@@ -214,18 +215,9 @@ bool generateSyntheticHome(const QString &home, int fileCount, unsigned seed, Fi
 
 QStringList ensureSyntheticHome(const QString &home, int fileCount, FileHeads heads)
 {
-    const QString marker = home + "/.generated";
-    if (!QFile::exists(marker)) {
-        std::printf("generating %d files in %s ...\n", fileCount, qPrintable(home));
-        QDir(home).removeRecursively();
-        // A partial tree would be measured as if it were the whole one, and
-        // on a full disk it is better given back.
-        if (!generateSyntheticHome(home, fileCount, 1, heads) || !QFile(marker).open(QIODevice::WriteOnly)) {
-            std::fprintf(stderr, "could not write all of %s (is the disk full?); removed it\n", qPrintable(home));
-            QDir(home).removeRecursively();
-            std::exit(1);
-        }
-    }
+    if (!ensureGeneratedTree(home, home + QStringLiteral("/.generated"),
+                             [&] { return generateSyntheticHome(home, fileCount, 1, heads); }))
+        std::exit(1);
     return syntheticHomeRoots(home);
 }
 

@@ -23,9 +23,9 @@ bool generateSyntheticHome(const QString &home, int fileCount, unsigned seed = 1
 // The roots of an already generated home (the user folders that exist).
 QStringList syntheticHomeRoots(const QString &home);
 
-// The generated home at `home`, made once and kept between runs (a marker
-// file tells a finished one); returns its roots. Ends the process when the
-// home cannot be written whole.
+// The generated home at `home`, made once and kept between runs (see
+// ensureGeneratedTree); returns its roots. Ends the process when there is
+// no such home and it cannot be made.
 QStringList ensureSyntheticHome(const QString &home, int fileCount, FileHeads heads = FileHeads::Written);
 
 // The home a benchmark uses: the folder given as its second argument, else
