@@ -13,6 +13,7 @@
 
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextExtractor.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/search/TextReadingJob.h"
 
@@ -114,7 +115,7 @@ RunTime indexRun(const QList<FileItem> &items, int parallelReads, Reading readin
 {
     QDir(cacheFolder).removeRecursively();
     Defaults defaults(cacheFolder + QStringLiteral("/defaults.json"));
-    TextIndex index(defaults, cacheFolder + QStringLiteral("/text-cache.json"));
+    TextIndex index(defaults, cacheFolder + QStringLiteral("/text-cache.json"), ReaderPool::shared());
     index.setMaxParallelReads(parallelReads);
     if (reading == Reading::inProcess) {
         index.setReader([](const FileItem &item, bool accurate, const CancellationToken &cancelled) {

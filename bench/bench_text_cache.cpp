@@ -25,6 +25,7 @@
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/SearchFilter.h"
 #include "Vantrello/search/SearchKeys.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/search/TextIndex.h"
 
 #include <QCoreApplication>
@@ -103,7 +104,7 @@ int startOver(const QString &cachePath)
     StallMeter meter;
     QElapsedTimer clock;
     clock.start();
-    TextIndex index(defaults, cachePath);
+    TextIndex index(defaults, cachePath, ReaderPool::shared());
     const qint64 createdMs = clock.elapsed();
     runUntil([&] { return !index.isLoading(); });
     const qint64 loadedMs = clock.elapsed();
@@ -220,7 +221,7 @@ int main(int argc, char **argv)
 
     Defaults defaults(folder.path() + QStringLiteral("/defaults.json"));
     const QString cachePath = folder.path() + QStringLiteral("/text-cache.json");
-    TextIndex index(defaults, cachePath);
+    TextIndex index(defaults, cachePath, ReaderPool::shared());
     // Each text is handed over as the reader would read it, and the corpus
     // lets it go: what stays resident after reading is the index's own.
     QMutex corpusLock;

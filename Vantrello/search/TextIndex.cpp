@@ -83,7 +83,7 @@ QList<FileItem> chooseWork(const QList<FileItem> &items, const TextCache &cache)
 
 } // namespace
 
-TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *parent)
+TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, ReaderPool &readers, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_writer(cacheFilePath)
@@ -95,6 +95,7 @@ TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *
              })
     , m_enabled(defaults.boolValue(kEnabledKey, true))
     , m_maxParallelReads(usableCoreCount())
+    , m_readers(readers)
 {
     m_quietTimer.setSingleShot(true);
     m_latestTimer.setSingleShot(true);
@@ -108,11 +109,6 @@ TextIndex::TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *
         QMetaObject::invokeMethod(this, [this, outcome] { takeOutcome(outcome); }, Qt::QueuedConnection);
     });
     load();
-}
-
-TextIndex::TextIndex(QObject *parent)
-    : TextIndex(Defaults::shared(), dataFolderPath() + QStringLiteral("/text-cache.json"), parent)
-{
 }
 
 TextIndex::~TextIndex()
@@ -219,7 +215,7 @@ TextReader TextIndex::reader() const
 {
     if (m_reader)
         return m_reader;
-    return readerProcessReader(ReaderPool::shared(),
+    return readerProcessReader(m_readers,
                                m_rootsSource ? std::optional<QStringList>(m_rootsSource()) : std::nullopt);
 }
 
@@ -475,7 +471,7 @@ void TextIndex::textOfNamedFile(const FileItem &item, QObject *context, std::fun
 {
     // A file the user named is read wherever it lies: the roots only limit
     // what the program reads on its own.
-    readOnce(item, m_reader ? m_reader : readerProcessReader(ReaderPool::shared(), std::nullopt), Keep::nothing,
+    readOnce(item, m_reader ? m_reader : readerProcessReader(m_readers, std::nullopt), Keep::nothing,
              context, std::move(done));
 }
 

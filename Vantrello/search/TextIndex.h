@@ -51,6 +51,8 @@ class Defaults;
 // Main thread only; every signal is emitted there. Not meant to be destroyed
 // while the program runs, but destroying it is safe: a running job stops and
 // nothing more is written (quitting calls shutDown first).
+class ReaderPool;
+
 class TextIndex : public QObject
 {
     Q_OBJECT
@@ -62,9 +64,9 @@ public:
     // arrive with textsChanged and labelsChanged (isLoading() is true until
     // then). A cache file that cannot be read or decoded is set aside
     // (DataFiles keepAside) and the index starts empty.
-    TextIndex(Defaults &defaults, const QString &cacheFilePath, QObject *parent = nullptr);
-    // Defaults::shared() and dataFolderPath() + "/text-cache.json".
-    explicit TextIndex(QObject *parent = nullptr);
+    // Files are read in the reader processes of `readers`, which must
+    // outlive the index.
+    TextIndex(Defaults &defaults, const QString &cacheFilePath, ReaderPool &readers, QObject *parent = nullptr);
     ~TextIndex() override;
 
     // Path -> text; only non-empty texts, each folded for search as it was
@@ -167,7 +169,7 @@ public:
     // set, files are read wherever they are (an index used on its own).
     void setLibraryRootsSource(std::function<QStringList()> source);
     // How a file is read; by default with TextExtractor inside the roots, in
-    // the reader processes of ReaderPool::shared().
+    // the reader processes of the index's pool.
     // For benchmarks and tests that stand in for the files.
     void setReader(TextReader reader);
 
@@ -244,6 +246,7 @@ private:
     int m_maxParallelReads;
     std::function<QList<FileItem>()> m_itemsSource;
     std::function<QStringList()> m_rootsSource;
+    ReaderPool &m_readers;
     TextReader m_reader;
     QList<FileItem> m_lastItems;
 };

@@ -68,7 +68,7 @@ LibraryStore::LibraryStore(Services services, QObject *parent)
     // Every scan replaces a library of hundreds of thousands of records:
     // what it frees must be able to go back to the system.
     keepFreedMemoryReturnable();
-    m_textIndex = new TextIndex(m_defaults, m_services.textCachePath, this);
+    m_textIndex = new TextIndex(m_defaults, m_services.textCachePath, *m_services.readers, this);
     m_dupes = new DuplicateModel(this);
     connect(m_textIndex, &TextIndex::batchApplied, this, &LibraryStore::refreshCollections);
     connect(m_textIndex, &TextIndex::diskFull, this, [this] { addError(kTextCacheDiskFull); });

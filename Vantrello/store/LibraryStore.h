@@ -54,6 +54,7 @@ struct RestoreOutcome
 // an empty string lets it go, anything else is why it stays.
 using TrashCheck = std::function<QString(const QString &path)>;
 class FolderWatcher;
+class ReaderPool;
 class TextIndex;
 
 // The one owner of the library's live state: the roots, the current snapshot,
@@ -87,6 +88,7 @@ public:
     {
         Defaults *defaults = nullptr;  // "roots"; the text index reads "ocrEnabled"
         QString textCachePath;         // the text index's cache file
+        ReaderPool *readers = nullptr; // required: the text index reads files in its readers
         // Quiet time before a debounced refresh: the watcher's own latency
         // already folds bursts, this folds the bursts of bursts that a copy
         // of many files makes.

@@ -9,6 +9,7 @@
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Notifications.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/OnDeviceAI.h"
 #include "Vantrello/search/TextIndex.h"
@@ -22,6 +23,7 @@ LibraryStore::Services programServices()
     LibraryStore::Services services;
     services.defaults = &Defaults::shared();
     services.textCachePath = dataFolderPath() + QStringLiteral("/text-cache.json");
+    services.readers = &ReaderPool::shared();
     services.cardsChanged = [] {
         scheduleWeeklyReminder();
         const LibraryStore &store = LibraryStore::shared();

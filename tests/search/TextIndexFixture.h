@@ -4,6 +4,7 @@
 
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextCacheFile.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/search/TextIndex.h"
 #include "support/TempHome.h"
 
@@ -30,7 +31,7 @@ protected:
 
     std::unique_ptr<TextIndex> makeIndex()
     {
-        auto index = std::make_unique<TextIndex>(m_defaults, m_cachePath);
+        auto index = std::make_unique<TextIndex>(m_defaults, m_cachePath, ReaderPool::shared());
         index->setLibraryItemsSource([this] { return m_library; });
         // Written as soon as the event loop turns; tests wait for the
         // writes, never for time.

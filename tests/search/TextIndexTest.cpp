@@ -469,7 +469,7 @@ TEST_F(TextIndexTest, TheCacheIsReadOffTheWindowAndSearchedAsReadFromTheFirstSea
     m_library.removeOne(report);
     m_library.append(textTestItem(moved, FileCategory::documents, -1, kBase));
 
-    TextIndex index(m_defaults, m_cachePath);
+    TextIndex index(m_defaults, m_cachePath, ReaderPool::shared());
     EXPECT_TRUE(index.isLoading());
     EXPECT_TRUE(index.texts().isEmpty());
     index.move(report.path(), moved);

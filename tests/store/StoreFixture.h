@@ -2,6 +2,7 @@
 
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "support/TempHome.h"
 
@@ -45,6 +46,7 @@ protected:
         LibraryStore::Services services;
         services.defaults = m_defaults.get();
         services.textCachePath = m_home.filePath(QStringLiteral(".local/share/Vantrello/text-cache.json"));
+        services.readers = &ReaderPool::shared();
         services.refreshDelay = std::chrono::milliseconds(100);
         services.collectionsDelay = std::chrono::milliseconds(20);
         services.watcherLatency = std::chrono::milliseconds(100);
