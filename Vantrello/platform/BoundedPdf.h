@@ -28,6 +28,15 @@ constexpr int kMaxPdfPageTreeNodes = 1'000'000;
 // text pages need a few kilobytes each.
 constexpr qint64 kPdfContentBudget = 64 * 1024 * 1024;
 
+// The most pixels an image drawn on the pages to be read may claim (by its
+// dictionary, and for JPEG 2000 and JBIG2 by its own headers, which the
+// decoders believe): the renderer allocates what an image claims before it
+// draws a pixel, whatever size it is drawn at. Bilevel (JBIG2) images take
+// one bit a pixel and may claim more. An image over its budget is drawn as
+// nothing (a blank pixel); the rest of the page is drawn as usual.
+constexpr qint64 kMaxPdfImagePixels = 24'000'000;
+constexpr qint64 kMaxPdfBilevelPixels = 128'000'000;
+
 struct BoundedPdf
 {
     // The first pages of the file (as many as were asked for, fewer when it
@@ -49,6 +58,7 @@ struct BoundedPdf
 //   walks again and again), or it has more than kMaxPdfPageTreeNodes nodes;
 // - the content of its first `pagesToRead` pages decodes to more than
 //   kPdfContentBudget bytes; decoding stops as soon as it does;
+// (images of those pages over kMaxPdfImagePixels are blanked, not refused);
 // - the pages cannot be written anew.
 std::optional<BoundedPdf> boundedPdf(int fd, int pagesToRead);
 
