@@ -59,21 +59,18 @@ bool hasContentThumbnail(const QString &path)
     return picturesContents(typeOf(path));
 }
 
-// Only regular files of the image and PDF families are read, through a
-// descriptor that leaves the access time alone.
-QImage contentThumbnail(const QString &path, int box)
+QImage contentThumbnail(const QString &path, const QuietFile &file, int box)
 {
     const std::optional<ContentType> type = typeOf(path);
     if (!picturesContents(type))
         return {};
-    const QuietFile quiet(path);
-    QFile file;
-    if (!quiet.openDevice(file))
+    QFile device;
+    if (!file.openDevice(device))
         return {};
     if (type->conformsTo(TypeFamily::pdf))
-        return pdfThumbnail(quiet.fd(), box);
+        return pdfThumbnail(file.fd(), box);
     // HEIF photos, which the image plug-ins do not read.
-    if (looksLikeHeif(file.peek(32)))
-        return fitted(decodeHeif(quiet.fd()), box);
-    return readBoundedImage(file, box).image;
+    if (looksLikeHeif(device.peek(32)))
+        return fitted(decodeHeif(file.fd()), box);
+    return readBoundedImage(device, box).image;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/platform/QuietFile.h"
+
 #include <QImage>
 #include <QString>
 
@@ -10,11 +12,11 @@
 bool hasContentThumbnail(const QString &path);
 
 // The image decoded, or the first page of a PDF rendered on white, made to
-// fit a square box of `box` pixels (never enlarged). Null for other types
-// and for what cannot be decoded. Only regular files are read, without
-// touching their access time.
+// fit a square box of `box` pixels (never enlarged), from `file`, open on
+// the file at `path` (whose name gives its type). Null for other types and
+// for what cannot be decoded.
 //
 // These decoders run on whatever lands in the user's folders: the program
 // calls this only inside a reader process (ReaderPool), never in its own;
-// ThumbnailCache asks a reader for it.
-QImage contentThumbnail(const QString &path, int box);
+// ThumbnailCache asks a reader for it, handing it the file open.
+QImage contentThumbnail(const QString &path, const QuietFile &file, int box);

@@ -85,6 +85,20 @@ QuietFile::QuietFile(const QString &path, FinalLink link, const ReadScope &scope
     m_length = qint64(opened.st_size);
 }
 
+QuietFile::QuietFile(HandedDescriptor handed)
+{
+    struct stat opened;
+    if (handed.fd < 0 || ::fstat(handed.fd, &opened) != 0 || !S_ISREG(opened.st_mode)
+        || (::fcntl(handed.fd, F_GETFL) & O_ACCMODE) != O_RDONLY) {
+        if (handed.fd >= 0)
+            ::close(handed.fd);
+        m_error = EINVAL;
+        return;
+    }
+    m_fd = handed.fd;
+    m_length = qint64(opened.st_size);
+}
+
 QuietFile::~QuietFile()
 {
     if (m_fd >= 0)

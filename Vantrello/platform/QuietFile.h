@@ -27,6 +27,13 @@ class QFile;
 // its target may lie anywhere.
 enum class FinalLink : quint8 { follow, refuse };
 
+// A descriptor another process handed over (a reader is given the user's
+// files already open).
+struct HandedDescriptor
+{
+    int fd = -1;
+};
+
 // A regular file opened read-only as above; closed with the object.
 // Not copyable; any thread.
 class QuietFile
@@ -37,6 +44,9 @@ public:
     // is false and error() holds the reason (an errno value: EINVAL for what
     // is not a regular file, EACCES for a file outside the scope).
     explicit QuietFile(const QString &path, FinalLink link = FinalLink::follow, const ReadScope &scope = ReadScope());
+    // Takes over a handed descriptor when it is a regular file open for
+    // reading only; closes it otherwise (isOpen() false, error() EINVAL).
+    explicit QuietFile(HandedDescriptor handed);
     ~QuietFile();
     QuietFile(const QuietFile &) = delete;
     QuietFile &operator=(const QuietFile &) = delete;

@@ -1,5 +1,7 @@
 #include "Vantrello/platform/ReaderPool.h"
 
+#include "Vantrello/platform/QuietFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +37,9 @@ constexpr qint64 kAnswerTransferMs = 2000;
 constexpr qint64 kReapIntervalMs = 2'000;
 
 const char kReaderName[] = "vantrello-reader";
+
+// How many files that failed their readers are remembered.
+constexpr std::size_t kRememberedFailures = 256;
 
 // Readers are started from this one thread, which is never ended: a reader
 // is ended by the system when the thread that started it ends (its parent
@@ -93,6 +98,8 @@ struct Started
 // The reader gets its end of a socket pair as descriptor 3 and nothing else:
 // standard input, output and error are /dev/null, every other descriptor of
 // the program is closed on exec, and its signals start from the defaults.
+// It starts in a session of its own, away from any terminal the program
+// was started from.
 Started spawnReader(const QByteArray &program)
 {
     int ends[2];
@@ -111,7 +118,7 @@ Started spawnReader(const QByteArray &program)
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     const QByteArray parent = QByteArray::number(qint64(::getpid()));
     char *arguments[] = {const_cast<char *>(kReaderName), const_cast<char *>("--parent"),
                          const_cast<char *>(parent.constData()), nullptr};
@@ -280,6 +287,9 @@ void ReaderPool::track(qint64 pid, bool busy)
 
 ReaderPool::Budget ReaderPool::overBudget(qint64 pid, qint64 resident)
 {
+    if (resident > kReaderMemoryCap)
+        return Budget::overByItself;
+    std::vector<std::unique_ptr<Reader>> letGo; // killed once unlocked
     QMutexLocker locker(&m_lock);
     qint64 total = 0;
     qint64 largest = 0;
@@ -289,9 +299,37 @@ ReaderPool::Budget ReaderPool::overBudget(qint64 pid, qint64 resident)
         total += busy.residentBytes;
         largest = std::max(largest, busy.residentBytes);
     }
-    if (total <= kBusyMemoryBudget || resident != largest || resident <= kLargeReaderBytes)
+    std::vector<qint64> idleBytes;
+    for (const std::unique_ptr<Reader> &idle : m_idle) {
+        idleBytes.push_back(residentBytes(idle->pid));
+        total += idleBytes.back();
+    }
+    // Idle readers hold memory for nothing: they go first, the longest idle
+    // first.
+    while (total > kReaderMemoryBudget && !m_idle.empty()) {
+        total -= idleBytes.front();
+        idleBytes.erase(idleBytes.begin());
+        letGo.push_back(std::move(m_idle.front()));
+        m_idle.erase(m_idle.begin());
+    }
+    if (total <= kReaderMemoryBudget || resident != largest)
         return Budget::within;
-    return resident > kBusyMemoryBudget ? Budget::overByItself : Budget::overWithOthers;
+    return Budget::overWithOthers;
+}
+
+bool ReaderPool::failedBefore(const FileIdentity &file) const
+{
+    QMutexLocker locker(&m_lock);
+    return std::any_of(m_failedFiles.begin(), m_failedFiles.end(),
+                       [&file](const FileIdentity &failed) { return failed.unchanged(file); });
+}
+
+void ReaderPool::rememberFailure(const FileIdentity &file)
+{
+    QMutexLocker locker(&m_lock);
+    m_failedFiles.push_back(file);
+    if (m_failedFiles.size() > kRememberedFailures)
+        m_failedFiles.pop_front();
 }
 
 std::unique_ptr<ReaderPool::Reader> ReaderPool::startReader()
@@ -310,13 +348,14 @@ std::unique_ptr<ReaderPool::Reader> ReaderPool::startReader()
     return reader;
 }
 
-ReaderPool::Attempt ReaderPool::ask(Reader &reader, const ReadingRequest &request, const CancellationToken &cancelled,
-                                    std::chrono::milliseconds limit, ReadingAnswer &answer)
+ReaderPool::Attempt ReaderPool::ask(Reader &reader, const ReadingRequest &request, int file,
+                                    const CancellationToken &cancelled, std::chrono::milliseconds limit,
+                                    ReadingAnswer &answer, Cause &cause)
 {
     const QByteArray encoded = encodeRequest(request);
     if (encoded.size() > kMaxRequestBytes)
         return Attempt::failed;
-    if (!writeFrame(reader.fd, encoded))
+    if (!writeFrame(reader.fd, encoded, file))
         return m_shutDown ? Attempt::stopped : Attempt::readerGone;
     const QDeadlineTimer deadline(limit);
     while (true) {
@@ -325,24 +364,32 @@ ReaderPool::Attempt ReaderPool::ask(Reader &reader, const ReadingRequest &reques
         const FrameWait wait = waitForFrame(reader.fd, int(std::min<qint64>(kWaitSliceMs, deadline.remainingTime())));
         if (wait == FrameWait::ready)
             break;
-        if (wait == FrameWait::closed)
+        if (wait == FrameWait::closed) {
+            cause = Cause::broken;
             return m_shutDown ? Attempt::stopped : Attempt::readerGone;
-        if (deadline.hasExpired())
+        }
+        if (deadline.hasExpired()) {
+            cause = Cause::timeLimit;
             return Attempt::failed;
+        }
         switch (overBudget(reader.pid, residentBytes(reader.pid))) {
         case Budget::within:
             break;
         case Budget::overByItself:
+            cause = Cause::memory;
             return Attempt::failed;
         case Budget::overWithOthers:
+            cause = Cause::memory;
             return Attempt::unavailable;
         }
     }
     const std::optional<QByteArray> frame =
         readFrame(reader.fd, kMaxAnswerBytes, QDeadlineTimer(std::max(kAnswerTransferMs, deadline.remainingTime())));
     std::optional<ReadingAnswer> decoded = frame ? decodeAnswer(*frame) : std::nullopt;
-    if (!decoded)
+    if (!decoded) {
+        cause = Cause::broken;
         return m_shutDown ? Attempt::stopped : Attempt::failed;
+    }
     answer = std::move(*decoded);
     return Attempt::answered;
 }
@@ -352,8 +399,28 @@ ReaderPool::Outcome ReaderPool::read(const ReadingRequest &request, const Cancel
 {
     if (m_shutDown || cancelled.isCancelled())
         return {Status::stopped, {}};
-    const std::chrono::milliseconds timeLimit = limit.value_or(this->timeLimit());
-    const auto notStarted = [this] { return Outcome{m_shutDown ? Status::stopped : Status::unavailable, {}}; };
+    // The reader is handed the file open: it needs no access to the
+    // user's folders. Text is never read through a link at the path (its
+    // target may lie anywhere), and only inside the request's scope.
+    const QuietFile file(request.path, request.kind == ReadingKind::text ? FinalLink::refuse : FinalLink::follow,
+                         request.scope ? ReadScope(*request.scope) : ReadScope());
+    if (!file.isOpen())
+        return {Status::answered, {}};
+    const std::optional<FileIdentity> identity = identityOf(file.fd());
+    if (identity && failedBefore(*identity))
+        return {Status::failed, {}, Cause::failedBefore};
+    Outcome outcome = readOpened(request, file.fd(), cancelled, limit.value_or(timeLimit()));
+    if (outcome.status == Status::failed && identity)
+        rememberFailure(*identity);
+    return outcome;
+}
+
+ReaderPool::Outcome ReaderPool::readOpened(const ReadingRequest &request, int file,
+                                           const CancellationToken &cancelled, std::chrono::milliseconds limit)
+{
+    const auto notStarted = [this] {
+        return Outcome{m_shutDown ? Status::stopped : Status::unavailable, {}, Cause::noReader};
+    };
     // Let go of the reader (killing it) when anything but an answer comes.
     const auto letGo = [this](std::unique_ptr<Reader> &reader) {
         track(reader->pid, false);
@@ -364,14 +431,16 @@ ReaderPool::Outcome ReaderPool::read(const ReadingRequest &request, const Cancel
     if (!reader && !(reader = startReader()))
         return notStarted();
     ReadingAnswer answer;
-    Attempt attempt = ask(*reader, request, cancelled, timeLimit, answer);
+    Cause cause = Cause::none;
+    Attempt attempt = ask(*reader, request, file, cancelled, limit, answer, cause);
     // An idle reader may have decided to end just as the request came:
     // that says nothing about the file, which a new reader gets.
     if (attempt == Attempt::readerGone && wasIdle) {
         letGo(reader);
         if (!(reader = startReader()))
             return notStarted();
-        attempt = ask(*reader, request, cancelled, timeLimit, answer);
+        cause = Cause::none;
+        attempt = ask(*reader, request, file, cancelled, limit, answer, cause);
     }
     if (attempt == Attempt::answered) {
         putIdle(std::move(reader));
@@ -380,7 +449,7 @@ ReaderPool::Outcome ReaderPool::read(const ReadingRequest &request, const Cancel
     letGo(reader);
     switch (attempt) {
     case Attempt::unavailable:
-        return {Status::unavailable, {}};
+        return {Status::unavailable, {}, cause};
     case Attempt::stopped:
         return {Status::stopped, {}};
     case Attempt::answered:
@@ -388,7 +457,7 @@ ReaderPool::Outcome ReaderPool::read(const ReadingRequest &request, const Cancel
     case Attempt::readerGone:
         break;
     }
-    return {Status::failed, {}};
+    return {Status::failed, {}, cause};
 }
 
 void ReaderPool::shutDown()

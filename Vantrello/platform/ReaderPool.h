@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/platform/Debouncer.h"
+#include "Vantrello/platform/FileIdentity.h"
 #include "Vantrello/platform/ReaderProtocol.h"
 
 #include <QMutex>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -26,12 +28,21 @@
 // one thread of their own that lives as long as the program, so that they
 // die with the program (never with the thread that happened to need them).
 //
-// Memory: each reader's address space is capped (ReaderSandbox), and the
-// readers at work together hold at most kBusyMemoryBudget: when they hold
-// more, the largest of them, if it alone holds more than
-// kLargeReaderBytes, is killed and its file fails, or is unavailable when
-// the budget was passed only with what the others hold (ordinary reading, even
-// recognition of a large page, stays far below that).
+// Files: the pool opens each request's file itself (read-only, through
+// QuietFile: a text request never through a link at its path, and only
+// inside the request's scope) and hands the reader the open file; a file
+// that cannot be opened so is answered as empty without a reader. A file
+// that failed its reader (its own doing) is remembered by its identity, and
+// the next request for it, unchanged (its thumbnail after its text), fails
+// at once instead of costing a reader again.
+//
+// Memory: each reader's address space is capped (ReaderSandbox); a reader
+// that alone holds more than kReaderMemoryCap is killed and its file fails;
+// and all readers together, idle ones included, hold at most
+// kReaderMemoryBudget: at every check of a busy reader the sum is taken,
+// and while it is over the budget idle readers are ended first, then the
+// largest busy one is killed, its file unavailable (the others' memory
+// counted too).
 //
 // Thread-safe. read() blocks: call it off the main thread. It waits for no
 // other work of the program's pools.
@@ -53,10 +64,25 @@ public:
         // known about the file.
         stopped,
     };
+    // Why a file failed or was unavailable.
+    enum class Cause {
+        none,
+        timeLimit,
+        // Over kReaderMemoryCap alone, or the largest while the readers
+        // together were over kReaderMemoryBudget.
+        memory,
+        // Crashed, ended or answered nonsense.
+        broken,
+        // Failed before, unchanged since: not asked again.
+        failedBefore,
+        // No reader could be started.
+        noReader,
+    };
     struct Outcome
     {
         Status status = Status::failed;
         ReadingAnswer answer;
+        Cause cause = Cause::none;
     };
 
     // Wall-clock time one request may take by default: recognising a large
@@ -64,8 +90,8 @@ public:
     // index hands files over in order, so a file that overruns holds back
     // the files after it for this long.
     static constexpr std::chrono::milliseconds kDefaultTimeLimit{20'000};
-    static constexpr qint64 kBusyMemoryBudget = qint64(512) << 20;
-    static constexpr qint64 kLargeReaderBytes = qint64(192) << 20;
+    static constexpr qint64 kReaderMemoryBudget = qint64(512) << 20;
+    static constexpr qint64 kReaderMemoryCap = qint64(256) << 20;
 
     explicit ReaderPool(QString program = readerProgram());
     ~ReaderPool();
@@ -98,19 +124,24 @@ public:
 private:
     struct Reader;
     enum class Attempt { answered, failed, unavailable, stopped, readerGone };
-    Attempt ask(Reader &reader, const ReadingRequest &request, const CancellationToken &cancelled,
-                std::chrono::milliseconds limit, ReadingAnswer &answer);
+    Attempt ask(Reader &reader, const ReadingRequest &request, int file, const CancellationToken &cancelled,
+                std::chrono::milliseconds limit, ReadingAnswer &answer, Cause &cause);
+    Outcome readOpened(const ReadingRequest &request, int file, const CancellationToken &cancelled,
+                       std::chrono::milliseconds limit);
     std::unique_ptr<Reader> startReader();
     std::unique_ptr<Reader> takeIdle();
     void putIdle(std::unique_ptr<Reader> reader);
     void track(qint64 pid, bool busy);
     enum class Budget { within, overByItself, overWithOthers };
-    // Records what the busy reader `pid` holds, and whether it is the one
-    // to kill for the budget (and whether it would be alone).
+    // Records what the busy reader `pid` holds and sums what all readers
+    // hold: whether `pid` is the one to kill (and whether for its own
+    // size). Idle readers are let go first when the sum is over.
     Budget overBudget(qint64 pid, qint64 residentBytes);
     // Readers that ended themselves while idle are waited for (reaped) from
     // this thread, so that none stays a zombie until the next request.
     void reapIdle();
+    bool failedBefore(const FileIdentity &file) const;
+    void rememberFailure(const FileIdentity &file);
 
     const QString m_program;
     std::atomic<qint64> m_timeLimitMs{kDefaultTimeLimit.count()};
@@ -125,5 +156,6 @@ private:
     std::vector<Busy> m_busy; // readers at work
     QWaitCondition m_idleChanged; // a reader went idle, or the pool ends
     bool m_ending = false;
+    std::deque<FileIdentity> m_failedFiles; // the most recent last
     std::thread m_reaper;
 };

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -100,22 +101,82 @@ bool takeList(QDataStream &in, QStringList &list)
     return true;
 }
 
-// Reads exactly `size` bytes before `deadline`.
-bool readAll(int fd, char *data, qint64 size, QDeadlineTimer deadline)
+// Keeps the first descriptor of a received message in `passed` (when
+// given and still empty) and closes every other: a peer cannot leave
+// descriptors behind in the receiver.
+void takeDescriptors(msghdr &message, Descriptor *passed)
+{
+    for (cmsghdr *part = CMSG_FIRSTHDR(&message); part; part = CMSG_NXTHDR(&message, part)) {
+        if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t count = (part->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int fd = -1;
+            std::memcpy(&fd, CMSG_DATA(part) + i * sizeof(int), sizeof fd);
+            if (passed && passed->fd < 0)
+                passed->fd = fd;
+            else
+                ::close(fd);
+        }
+    }
+}
+
+// Reads exactly `size` bytes before `deadline`, with the descriptors that
+// come along (takeDescriptors).
+bool readAll(int fd, char *data, qint64 size, QDeadlineTimer deadline, Descriptor *passed)
 {
     while (size > 0) {
         if (waitForFrame(fd, deadline.isForever() ? -1 : int(std::min<qint64>(deadline.remainingTime(), INT_MAX)))
             != FrameWait::ready)
             return false;
-        const ssize_t n = ::read(fd, data, size_t(size));
+        iovec part{data, size_t(size)};
+        alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n > 0)
+            takeDescriptors(message, passed);
         if (n <= 0)
             return false;
         data += n;
         size -= n;
     }
     return true;
+}
+
+ssize_t sendWithoutSignal(int to, const void *data, size_t size)
+{
+    return ::send(to, data, size, MSG_NOSIGNAL);
+}
+
+// Sends the first bytes of `data` with the descriptor `passed`, then the
+// rest.
+bool sendWithDescriptor(int fd, const char *data, size_t size, int passed)
+{
+    iovec part{const_cast<char *>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr *descriptor = CMSG_FIRSTHDR(&message);
+    descriptor->cmsg_level = SOL_SOCKET;
+    descriptor->cmsg_type = SCM_RIGHTS;
+    descriptor->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(descriptor), &passed, sizeof passed);
+    ssize_t sent;
+    do
+        sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    if (sent <= 0)
+        return false;
+    return writeAll(fd, data + sent, size - size_t(sent), sendWithoutSignal);
 }
 
 } // namespace
@@ -179,7 +240,7 @@ std::optional<ReadingAnswer> decodeAnswer(const QByteArray &bytes)
     return answer;
 }
 
-bool writeFrame(int fd, const QByteArray &payload)
+bool writeFrame(int fd, const QByteArray &payload, int passed)
 {
     if (payload.size() > UINT32_MAX)
         return false;
@@ -187,8 +248,9 @@ bool writeFrame(int fd, const QByteArray &payload)
     const char header[4] = {char(length >> 24), char(length >> 16), char(length >> 8), char(length)};
     // send() rather than write(): a reader gone mid-frame must give EPIPE,
     // not a SIGPIPE that ends the program.
-    const auto send = [](int to, const void *data, size_t size) { return ::send(to, data, size, MSG_NOSIGNAL); };
-    return writeAll(fd, header, 4, send) && writeAll(fd, payload.constData(), size_t(payload.size()), send);
+    const bool headerSent = passed < 0 ? writeAll(fd, header, 4, sendWithoutSignal)
+                                       : sendWithDescriptor(fd, header, 4, passed);
+    return headerSent && writeAll(fd, payload.constData(), size_t(payload.size()), sendWithoutSignal);
 }
 
 FrameWait waitForFrame(int fd, int milliseconds)
@@ -216,16 +278,16 @@ FrameWait waitForFrame(int fd, int milliseconds)
     }
 }
 
-std::optional<QByteArray> readFrame(int fd, qint64 maxBytes, QDeadlineTimer deadline)
+std::optional<QByteArray> readFrame(int fd, qint64 maxBytes, QDeadlineTimer deadline, Descriptor *passed)
 {
     uchar header[4];
-    if (!readAll(fd, reinterpret_cast<char *>(header), 4, deadline))
+    if (!readAll(fd, reinterpret_cast<char *>(header), 4, deadline, passed))
         return std::nullopt;
     const qint64 length = qint64(header[0]) << 24 | qint64(header[1]) << 16 | qint64(header[2]) << 8 | header[3];
     if (length > maxBytes)
         return std::nullopt;
     QByteArray payload(length, Qt::Uninitialized);
-    if (!readAll(fd, payload.data(), length, deadline))
+    if (!readAll(fd, payload.data(), length, deadline, passed))
         return std::nullopt;
     return payload;
 }

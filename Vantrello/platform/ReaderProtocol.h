@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/platform/Descriptor.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -15,7 +17,9 @@
 // longer than its kind's limit, and is decoded within those bytes.
 //
 // One request at a time per reader: the program writes a request frame, the
-// reader answers with one answer frame.
+// reader answers with one answer frame. A request for a user's file comes
+// with the file itself, open for reading (a descriptor passed over the
+// socket): the reader needs no access to the user's folders.
 
 enum class ReadingKind : quint8 {
     // The text (and labels) of a file of the library.
@@ -61,9 +65,10 @@ std::optional<ReadingRequest> decodeRequest(const QByteArray &bytes);
 QByteArray encodeAnswer(const ReadingAnswer &answer);
 std::optional<ReadingAnswer> decodeAnswer(const QByteArray &bytes);
 
-// Frames over a blocking stream socket. Writing never raises SIGPIPE; false
-// when the peer is gone.
-bool writeFrame(int fd, const QByteArray &payload);
+// Frames over a blocking stream socket (a socket pair's end). Writing never
+// raises SIGPIPE; false when the peer is gone. `passed`, when not -1, is a
+// descriptor sent along with the frame (the receiver gets its own copy).
+bool writeFrame(int fd, const QByteArray &payload, int passed = -1);
 
 enum class FrameWait { ready, timedOut, closed };
 // Waits until the descriptor can be read, at most `milliseconds` (-1: for
@@ -71,4 +76,7 @@ enum class FrameWait { ready, timedOut, closed };
 FrameWait waitForFrame(int fd, int milliseconds);
 // Reads one whole frame; absent when the stream ends or breaks first, the
 // frame claims more than `maxBytes`, or it is not complete by `deadline`.
-std::optional<QByteArray> readFrame(int fd, qint64 maxBytes, QDeadlineTimer deadline = QDeadlineTimer::Forever);
+// The descriptor sent along with the frame goes to `passed` when given;
+// any other descriptor that arrives is closed.
+std::optional<QByteArray> readFrame(int fd, qint64 maxBytes, QDeadlineTimer deadline = QDeadlineTimer::Forever,
+                                    Descriptor *passed = nullptr);

@@ -15,16 +15,28 @@ inline constexpr qint64 kReaderAddressSpace = qint64(1) << 30;
 // ends it; the program's own wall-clock limit normally ends it first.
 inline constexpr int kReaderCpuSecondsPerRequest = 60;
 
+// What confineReader could set up on this system.
+struct Confinement
+{
+    // The Landlock version that limits the reader's opens; 0: none.
+    int landlockVersion = 0;
+    // Whether the call filter holds.
+    bool callFilter = false;
+};
+
 // Ends the reader with the program (also when `parent`, the program's
-// process id, is already gone), caps its address space, takes away its
-// network (its own empty network namespace where the system allows) and
-// installs a system-call filter where the kernel has one: no sockets, no
-// new programs, no tracing, no changes to the file system's names, modes,
-// times or attributes, no opening files for writing (its output is the
-// descriptor it was given), no signals, limits, priorities or processor
-// choices for any process but itself. What cannot be set up is skipped: the wall-clock
-// limit and the address-space cap still hold.
-void confineReader(qint64 parent);
+// process id, is already gone), takes it out of any terminal (its own
+// session, standard input from /dev/null), makes it undumpable, caps its
+// address space, takes away its network (its own empty network namespace
+// where the system allows), limits what it may open by name to the
+// system's read-only folders (ReaderFileAccess, where the kernel offers
+// Landlock) and installs an allow-list of system calls
+// (ReaderCallFilter): no sockets, new programs, processes, tracing, shared
+// memory between processes, changes to files, opening for writing, or
+// signals, limits, priorities or processor choices for any process but
+// itself. What cannot be set up is skipped: the wall-clock limit and the
+// address-space cap still hold.
+Confinement confineReader(qint64 parent);
 
 // Lets the next request use kReaderCpuSecondsPerRequest processor seconds
 // more than the reader has used so far.

@@ -3,11 +3,7 @@
 #include "Vantrello/platform/ReaderProtocol.h"
 
 // The reader's work: answers requests read from the socket `fd`, one at a
-// time, until the program closes its end, a request is malformed, or no
-// request has come for `idleMilliseconds` (an idle reader ends, and the
-// program starts a new one when it needs one).
+// time (ReaderAnswers), until the program closes its end, a request is
+// malformed, or no request has come for `idleMilliseconds` (an idle reader
+// ends, and the program starts a new one when it needs one).
 void serveRequests(int fd, int idleMilliseconds);
-
-// The answer to one request: a file's text (TextExtractor) or its
-// thumbnail (contentThumbnail).
-ReadingAnswer answerRequest(const ReadingRequest &request);

@@ -1,8 +1,14 @@
 #include "Vantrello/search/ReaderTextReading.h"
 
+#include "Vantrello/search/TextCut.h"
 #include "Vantrello/search/TextExtractor.h"
 
-#include <QFileInfo>
+namespace {
+
+// The most labels kept for an image (TextExtractor::Result::labels).
+constexpr qsizetype kMaxLabels = 12;
+
+} // namespace
 
 ReadingRequest textReadingRequest(const FileItem &item, bool accurate, const std::optional<QStringList> &roots)
 {
@@ -17,21 +23,6 @@ ReadingRequest textReadingRequest(const FileItem &item, bool accurate, const std
     return request;
 }
 
-ReadingAnswer answerTextRequest(const ReadingRequest &request)
-{
-    if (request.category < int(FileCategory::images) || request.category > int(FileCategory::other))
-        return {};
-    FileItem::Fields fields;
-    fields.path = request.path;
-    fields.name = QFileInfo(request.path).fileName();
-    fields.ext = request.ext;
-    fields.category = FileCategory(request.category);
-    fields.size = request.size;
-    const ReadScope scope = request.scope ? ReadScope(*request.scope) : ReadScope();
-    TextExtractor::Result result = TextExtractor::extract(FileItem(std::move(fields)), request.accurate, scope);
-    return {std::move(result.text), std::move(result.labels), {}};
-}
-
 TextReader readerProcessReader(ReaderPool &pool, std::optional<QStringList> roots)
 {
     return [&pool, roots = std::move(roots)](const FileItem &item, bool accurate,
@@ -42,9 +33,12 @@ TextReader readerProcessReader(ReaderPool &pool, std::optional<QStringList> root
         // about the file, which is read again next time.
         if (outcome.status != ReaderPool::Status::answered && outcome.status != ReaderPool::Status::failed)
             return std::nullopt;
-        TextCacheEntry entry{item.modified(), std::move(outcome.answer.text), std::nullopt};
+        // What a reader sends is cut here to what the cache promises,
+        // whatever the reader (possibly taken over by its file) did.
+        TextCacheEntry entry{item.modified(), firstCharacters(outcome.answer.text, TextExtractor::textLimit),
+                             std::nullopt};
         if (item.category() == FileCategory::images)
-            entry.labels = std::move(outcome.answer.labels);
+            entry.labels = outcome.answer.labels.mid(0, kMaxLabels);
         return entry;
     };
 }

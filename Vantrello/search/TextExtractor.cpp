@@ -236,7 +236,11 @@ bool canExtract(const FileItem &item)
 Result extract(const FileItem &item, bool accurate, const ReadScope &scope, const CancellationToken &cancelled)
 {
     // Never through a link: its target may lie anywhere.
-    const QuietFile file(item.path(), FinalLink::refuse, scope);
+    return extract(item, QuietFile(item.path(), FinalLink::refuse, scope), accurate, cancelled);
+}
+
+Result extract(const FileItem &item, const QuietFile &file, bool accurate, const CancellationToken &cancelled)
+{
     // The record's size is what the file occupies on disk; a sparse file may
     // claim far more, and that is what reading it would cost.
     if (!file.isOpen() || file.length() >= byteLimit(item) || cancelled.isCancelled())

@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/platform/Debouncer.h"
+#include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/ReadScope.h"
 
 #include <QImage>
@@ -59,6 +60,11 @@ bool canExtract(const FileItem &item);
 // `scope` admits its real path. Once `cancelled` is set, reading stops at
 // the next chunk or page and the result is empty.
 Result extract(const FileItem &item, bool accurate, const ReadScope &scope = ReadScope(),
+               const CancellationToken &cancelled = CancellationToken());
+
+// The same, for the file already open as `file` (a reader is handed the
+// user's files open): `item` says what kind of file it is.
+Result extract(const FileItem &item, const QuietFile &file, bool accurate,
                const CancellationToken &cancelled = CancellationToken());
 
 // Recognised text and labels of an image.

@@ -3,16 +3,22 @@
 // against what a broken or hostile reader could send.
 #include "Vantrello/platform/ReaderPool.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <csignal>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -26,15 +32,34 @@ using namespace std::chrono_literals;
 class ReaderPoolTest : public ::testing::Test
 {
 protected:
+    // Each read is of a file of its own: a file that failed is not handed
+    // to a reader again.
     ReaderPool::Outcome readAs(const QByteArray &mode, ReaderPool &pool,
                                const CancellationToken &cancelled = CancellationToken())
     {
         qputenv("FAKE_READER_MODE", mode);
+        return pool.read(requestFor(newFile()), cancelled);
+    }
+    static ReadingRequest requestFor(const QString &path)
+    {
         ReadingRequest request;
-        request.path = QStringLiteral("/nowhere");
-        return pool.read(request, cancelled);
+        request.path = path;
+        return request;
+    }
+    QString newFile()
+    {
+        QMutexLocker locker(&m_lock);
+        const QString path = m_folder.filePath(QStringLiteral("file-%1.txt").arg(m_files++));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("words");
+        return path;
     }
     ~ReaderPoolTest() override { qunsetenv("FAKE_READER_MODE"); }
+
+    QTemporaryDir m_folder;
+    QMutex m_lock;
+    int m_files = 0;
 };
 
 TEST_F(ReaderPoolTest, AReaderIsReusedUntilItFails)
@@ -88,14 +113,85 @@ TEST_F(ReaderPoolTest, AnIdleReaderThatEndsItselfIsReaped)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(proc); }, 10'000)) << "left a zombie";
 }
 
-TEST_F(ReaderPoolTest, AReaderThatTakesMoreThanTheMemoryBudgetIsKilled)
+TEST_F(ReaderPoolTest, AReaderThatTakesMoreThanItsMemoryCapIsKilledForIt)
 {
     ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(readAs("hog", pool).status, ReaderPool::Status::failed);
-    // Killed on its way to 1 GB, long before the time limit.
-    EXPECT_LT(clock.elapsed(), ReaderPool::kDefaultTimeLimit.count() / 2);
+    const ReaderPool::Outcome outcome = readAs("hog", pool);
+    EXPECT_EQ(outcome.status, ReaderPool::Status::failed);
+    EXPECT_EQ(outcome.cause, ReaderPool::Cause::memory) << "ended for something else than its memory";
+}
+
+// Readers each under the cap, together far over the budget: the largest are
+// killed (their files unavailable, not failed) until the rest fit.
+TEST_F(ReaderPoolTest, ReadersTogetherAreHeldToTheMemoryBudget)
+{
+    constexpr int kReaders = 8;
+    constexpr qint64 kEach = qint64(200) << 20; // the fake reader's "heavy"
+    static_assert(kEach < ReaderPool::kReaderMemoryCap);
+    constexpr int kFitting = int(ReaderPool::kReaderMemoryBudget / kEach);
+    ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));
+    // Those that fit hold their memory until this ends them.
+    pool.setTimeLimit(15s);
+    qputenv("FAKE_READER_MODE", "heavy");
+    std::vector<QString> files;
+    for (int i = 0; i < kReaders; ++i)
+        files.push_back(newFile());
+    std::vector<QFuture<ReaderPool::Outcome>> reads;
+    for (const QString &file : files)
+        reads.push_back(QtConcurrent::run([&pool, file] { return pool.read(requestFor(file)); }));
+    int overBudget = 0;
+    int heldToTheEnd = 0;
+    for (QFuture<ReaderPool::Outcome> &read : reads) {
+        const ReaderPool::Outcome outcome = read.result();
+        if (outcome.status == ReaderPool::Status::unavailable && outcome.cause == ReaderPool::Cause::memory)
+            ++overBudget;
+        else if (outcome.status == ReaderPool::Status::failed && outcome.cause == ReaderPool::Cause::timeLimit)
+            ++heldToTheEnd;
+        else
+            ADD_FAILURE() << "a reader under the cap ended otherwise: " << int(outcome.status) << " "
+                          << int(outcome.cause);
+    }
+    EXPECT_LE(heldToTheEnd, kFitting) << "more readers held their memory than the budget allows";
+    EXPECT_GE(overBudget, kReaders - kFitting);
+}
+
+TEST_F(ReaderPoolTest, AFileThatFailedIsNotHandedToAReaderAgain)
+{
+    ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));
+    const QString file = newFile();
+    qputenv("FAKE_READER_MODE", "crash");
+    EXPECT_EQ(pool.read(requestFor(file)).status, ReaderPool::Status::failed);
+    // Its thumbnail after its text: refused at once, no reader started.
+    qputenv("FAKE_READER_MODE", "answer");
+    ReadingRequest thumbnail = requestFor(file);
+    thumbnail.kind = ReadingKind::thumbnail;
+    const ReaderPool::Outcome again = pool.read(thumbnail);
+    EXPECT_EQ(again.status, ReaderPool::Status::failed);
+    EXPECT_EQ(again.cause, ReaderPool::Cause::failedBefore);
+    // Once changed, it is read again.
+    {
+        QFile changed(file);
+        ASSERT_TRUE(changed.open(QIODevice::Append));
+        changed.write(" more");
+    }
+    EXPECT_EQ(pool.read(thumbnail).status, ReaderPool::Status::answered);
+}
+
+TEST_F(ReaderPoolTest, AFileThatCannotBeOpenedSafelyIsNeverHandedOver)
+{
+    ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));
+    qputenv("FAKE_READER_MODE", "answer");
+    const QString link = m_folder.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(newFile(), link));
+    const QString outside = newFile();
+    ReadingRequest scoped = requestFor(outside);
+    scoped.scope = QStringList{m_folder.filePath(QStringLiteral("elsewhere"))};
+    for (const ReadingRequest &request : {requestFor(link), requestFor(m_folder.path()), scoped,
+                                          requestFor(m_folder.filePath(QStringLiteral("missing.txt")))}) {
+        const ReaderPool::Outcome outcome = pool.read(request);
+        EXPECT_EQ(outcome.status, ReaderPool::Status::answered) << qPrintable(request.path);
+        EXPECT_TRUE(outcome.answer.text.isEmpty()) << "a reader got " << qPrintable(request.path);
+    }
 }
 
 TEST_F(ReaderPoolTest, CancellingOrShuttingDownStopsAWaitingReadAtOnce)
@@ -119,26 +215,96 @@ TEST_F(ReaderPoolTest, CancellingOrShuttingDownStopsAWaitingReadAtOnce)
     EXPECT_EQ(readAs("answer", pool).status, ReaderPool::Status::stopped) << "a read after shutting down";
 }
 
-// A reader may signal, limit or reprioritise only itself: a decoder taken
-// over by a hostile file cannot reach the program or other processes.
-TEST(ReaderSandboxTest, CallsOnAnotherProcessAreRefusedAndOnItselfAllowed)
+// What the confinement lets a decoder taken over by a hostile file do, as
+// root (as CI runs) and as an ordinary user: nothing that reaches another
+// process, the user's files, a terminal or the network; only the calls on
+// itself that a reader needs.
+QHash<QString, QString> probeConfinement(const QString &file, bool asNobody)
 {
     QProcess probe;
-    probe.start(QStringLiteral(VANTRELLO_TOOL_SANDBOX_PROBE), {});
-    ASSERT_TRUE(probe.waitForFinished(30'000));
+    if (asNobody)
+        probe.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                               QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                               QStringLiteral(VANTRELLO_TOOL_SANDBOX_PROBE), file});
+    else
+        probe.start(QStringLiteral(VANTRELLO_TOOL_SANDBOX_PROBE), {file});
+    // A bound against a probe that never ends, not a measure of speed.
+    EXPECT_TRUE(probe.waitForFinished(60'000));
     QHash<QString, QString> results;
     for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
         const qsizetype space = line.lastIndexOf(' ');
         if (space > 0)
             results.insert(QString::fromLatin1(line.left(space)), QString::fromLatin1(line.mid(space + 1)));
     }
-    const QString refused = QString::number(EPERM);
-    for (const char *call : {"kill", "tgkill", "tkill", "rt_sigqueueinfo", "rt_tgsigqueueinfo", "pidfd_open",
-                             "process_madvise", "prlimit64", "setpriority", "sched_setaffinity", "ioprio_set"})
-        EXPECT_EQ(results.value(QString::fromLatin1(call)), refused) << call;
-    for (const char *call :
-         {"self kill", "self prlimit64", "self getrlimit", "self setpriority", "self sched_setaffinity"})
-        EXPECT_EQ(results.value(QString::fromLatin1(call)), QStringLiteral("allowed")) << call;
+    return results;
+}
+
+TEST(ReaderSandboxTest, EveryCallOutsideTheReadersNeedsIsRefused)
+{
+    const struct
+    {
+        const char *call;
+        int refusal; // 0: any refusal (Landlock's or the filter's)
+    } refused[] = {
+        {"kill", EPERM}, {"tgkill", EPERM}, {"tkill", EPERM}, {"rt_sigqueueinfo", EPERM},
+        {"rt_tgsigqueueinfo", EPERM}, {"pidfd_open", EPERM}, {"process_madvise", EPERM}, {"prlimit64", EPERM},
+        {"setpriority", EPERM}, {"sched_setaffinity", EPERM}, {"ioprio_set", EPERM}, {"ptrace", EPERM},
+        {"parent memory", 0}, {"open truncating", EPERM}, {"open writing", EPERM}, {"open appending", EPERM},
+        {"open creating", EPERM}, {"creat", EPERM}, {"truncate", EPERM}, {"ftruncate", EPERM}, {"chmod", EPERM},
+        {"fchmod", EPERM}, {"fchmodat2", EPERM}, {"chown", EPERM}, {"fsetxattr", EPERM}, {"setxattr", EPERM},
+        {"setxattrat", EPERM}, {"removexattrat", EPERM}, {"ioctl FS_IOC_SETFLAGS", EPERM}, {"rename", EPERM},
+        {"unlink", EPERM}, {"link", EPERM}, {"mkdir", EPERM}, {"memfd_create", EPERM}, {"ioctl TIOCSTI", EPERM},
+        {"shmget", EPERM}, {"msgget", EPERM}, {"mq_open", EPERM}, {"prctl PR_SET_PDEATHSIG", EPERM},
+        {"prctl PR_SET_DUMPABLE", EPERM}, {"socket", EPERM}, {"execve", EPERM}, {"fork", EPERM},
+        {"clone a process", EPERM}, {"unshare", EPERM}, {"io_uring_setup", EPERM}, {"prlimit64 raising", EPERM},
+        {"setrlimit raising", EPERM},
+    };
+    const QString contents = QStringLiteral("the user's words");
+    for (const bool asNobody : {false, true}) {
+        if (asNobody && ::geteuid() != 0)
+            continue; // already an ordinary user
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                 | QFileDevice::ExeOther);
+        const QString path = folder.filePath(QStringLiteral("letter.txt"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(contents.toUtf8());
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                        | QFileDevice::WriteOther);
+        const QHash<QString, QString> results = probeConfinement(path, asNobody);
+        const char *who = asNobody ? "as an ordinary user" : "as root";
+        ASSERT_EQ(results.value(QStringLiteral("filter")), QStringLiteral("on")) << who;
+        for (const auto &row : refused) {
+            const QString result = results.value(QString::fromLatin1(row.call));
+            EXPECT_FALSE(result.isEmpty()) << row.call << " not tried " << who;
+            EXPECT_NE(result, QStringLiteral("allowed")) << row.call << " " << who;
+            if (row.refusal != 0)
+                EXPECT_EQ(result, QString::number(row.refusal)) << row.call << " " << who;
+        }
+        for (const char *call : {"self kill", "self prlimit64", "self getrlimit", "self setpriority",
+                                 "self sched_setaffinity", "self thread name"})
+            EXPECT_EQ(results.value(QString::fromLatin1(call)), QStringLiteral("allowed")) << call << " " << who;
+        EXPECT_EQ(results.value(QStringLiteral("session")), QStringLiteral("own")) << who;
+        EXPECT_EQ(results.value(QStringLiteral("network")), QStringLiteral("own")) << who;
+        // The file is as it was: not emptied, moved, retagged or opened up.
+        const QFileInfo after(path);
+        EXPECT_EQ(after.size(), contents.toUtf8().size()) << who;
+        EXPECT_FALSE(after.permissions() & QFileDevice::ExeOwner) << who;
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("letter.txt")})
+            << who;
+        // Where the kernel offers Landlock (this one's version is printed),
+        // the reader cannot open the user's files by name at all.
+        const int landlock = results.value(QStringLiteral("landlock")).toInt();
+        std::printf("Landlock version %d %s\n", landlock, who);
+        if (landlock > 0)
+            EXPECT_EQ(results.value(QStringLiteral("open a user's file")), QString::number(EACCES)) << who;
+    }
 }
 
 TEST(ReaderProtocolTest, RequestsAndAnswersComeBackAsSent)
@@ -169,6 +335,33 @@ TEST(ReaderProtocolTest, RequestsAndAnswersComeBackAsSent)
     EXPECT_EQ(answer->text, QStringLiteral("text"));
     EXPECT_EQ(answer->labels, QStringList({"a", "b"}));
     EXPECT_EQ(answer->image, picture);
+}
+
+TEST(ReaderProtocolTest, AFileHandedOverWithARequestArrivesOpen)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("contents");
+    file.flush();
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    ASSERT_TRUE(writeFrame(ends[1], QByteArray("request"), int(file.handle())));
+    Descriptor passed;
+    EXPECT_EQ(readFrame(ends[0], 100, QDeadlineTimer(5000), &passed), QByteArray("request"));
+    ASSERT_GE(passed.fd, 0);
+    char read[8] = {};
+    EXPECT_EQ(::pread(passed.fd, read, sizeof read, 0), 8);
+    EXPECT_EQ(QByteArray(read, 8), QByteArray("contents"));
+    // A frame read without asking for its descriptor leaves none open.
+    ASSERT_TRUE(writeFrame(ends[1], QByteArray("again"), int(file.handle())));
+    const int before = ::dup(0);
+    ::close(before);
+    EXPECT_TRUE(readFrame(ends[0], 100, QDeadlineTimer(5000)));
+    const int after = ::dup(0);
+    ::close(after);
+    EXPECT_EQ(after, before) << "the descriptor that came along was kept";
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST(ReaderProtocolTest, AnswersABrokenReaderCouldSendAreRefused)

@@ -5,6 +5,7 @@
 
 #include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/search/ReaderTextReading.h"
+#include "Vantrello/search/TextExtractor.h"
 #include "Vantrello/search/TextReadingJob.h"
 
 #include <QSet>
@@ -21,6 +22,15 @@ TEST_F(ReaderTextReadingTest, AReaderThatCannotBeStartedReadsNothing)
     ReaderPool missing(QStringLiteral("/nonexistent/vantrello-reader"));
     const TextReader reader = readerProcessReader(missing, std::nullopt);
     EXPECT_FALSE(reader(note, false, CancellationToken()).has_value());
+}
+
+TEST_F(ReaderTextReadingTest, AnAnswerOverTheTextCapIsCutToIt)
+{
+    const FileItem note = addText(QStringLiteral("note.txt"), "words");
+    ReaderPool wordy(QStringLiteral(VANTRELLO_TOOL_WORDY_READER));
+    const std::optional<TextCacheEntry> entry = readerProcessReader(wordy, std::nullopt)(note, false, CancellationToken());
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->text.size(), TextExtractor::textLimit);
 }
 
 TEST_F(ReaderTextReadingTest, FilesNotReadArePassedOverAndReadByTheNextRun)

@@ -6,6 +6,7 @@
 //   garbage  answers with a frame that is no answer
 //   flood    answers with a frame claiming 4 GB
 //   hog      takes ever more memory (up to 1 GB), never answering
+//   heavy    takes 200 MB at once, never answering
 //   once     answers the first request; ends at the next without answering
 //            (an idle reader that decided to end just as a request came)
 //   single   answers one request, then ends (as an idle reader does after
@@ -39,6 +40,12 @@ int main()
                 std::memset(taken.back(), 1, 16 << 20);
                 ::usleep(20'000);
             }
+            while (true)
+                ::pause();
+        }
+        if (mode == "heavy") {
+            constexpr size_t kHeavy = size_t(200) << 20;
+            std::memset(std::malloc(kHeavy), 1, kHeavy);
             while (true)
                 ::pause();
         }
