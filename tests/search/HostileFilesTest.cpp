@@ -7,6 +7,7 @@
 #include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/platform/ReaderSandbox.h"
+#include "Vantrello/search/ReaderTextReading.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,6 +45,34 @@ QStringList children()
             ids += QString::fromLatin1(file.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     }
     return ids;
+}
+
+// A JPEG 2000 codestream's first markers claiming an image of `side` ×
+// `side` pixels of three components, and nothing else of it.
+QByteArray claimingJpx(quint32 side)
+{
+    QByteArray bytes("\xff\x4f\xff\x51", 4);
+    const auto put16 = [&bytes](quint16 v) { bytes += char(v >> 8); bytes += char(v); };
+    const auto put32 = [&](quint32 v) { put16(quint16(v >> 16)); put16(quint16(v)); };
+    put16(38 + 3 * 3); // the marker's length
+    put16(0);
+    put32(side), put32(side), put32(0), put32(0); // image size and offset
+    put32(side), put32(side), put32(0), put32(0); // one tile
+    put16(3);
+    for (int i = 0; i < 3; ++i)
+        bytes += QByteArray("\x07\x01\x01", 3);
+    return bytes + QByteArray("\xff\xd9", 2);
+}
+
+// A JBIG2 stream whose page claims `side` × `side` pixels.
+QByteArray claimingJbig2(quint32 side)
+{
+    QByteArray bytes("\x00\x00\x00\x00\x30\x00\x01\x00\x00\x00\x13", 11); // segment 0, page information
+    for (const quint32 v : {side, side, 0u, 0u}) {
+        for (const int shift : {24, 16, 8, 0})
+            bytes += char(v >> shift);
+    }
+    return bytes + QByteArray("\x01\x00\x00", 3);
 }
 
 class HostileFilesTest : public TextIndexFixture
@@ -152,6 +181,43 @@ TEST_F(HostileFilesTest, AThumbnailThatHangsItsDecoderGivesTheTypeIcon)
         EXPECT_FALSE(picture.isNull()) << qPrintable(path);
         EXPECT_LT(clock.elapsed(), kTimeLimit.count() + 3000) << qPrintable(path);
     }
+}
+
+// Images that claim gigapixels in a few hundred bytes: their text (a page
+// with no text layer is recognised) and their thumbnail each cost one
+// reader little memory, and come back as a page with nothing on it.
+TEST_F(HostileFilesTest, APdfImageClaimingGigapixelsCostsItsReaderLittle)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray pdf;
+    } cases[] = {
+        {"jpx.pdf", CraftedPdf::imagePage("/Width 1 /Height 1 /Filter /JPXDecode", claimingJpx(60'000))},
+        {"jbig2.pdf", CraftedPdf::imagePage("/Width 60000 /Height 60000 /ColorSpace /DeviceGray "
+                                            "/BitsPerComponent 1 /Filter /JBIG2Decode",
+                                            claimingJbig2(60'000))},
+        {"jbig2-lying.pdf", CraftedPdf::imagePage("/Width 100 /Height 100 /ColorSpace /DeviceGray "
+                                                  "/BitsPerComponent 1 /Filter /JBIG2Decode",
+                                                  claimingJbig2(60'000))},
+    };
+    for (const auto &c : cases) {
+        ASSERT_LT(c.pdf.size(), 1000) << c.name;
+        const FileItem item = addHostile(QStringLiteral("Downloads/") + QLatin1String(c.name),
+                                         FileCategory::documents, c.pdf);
+        ReadingRequest text = textReadingRequest(item, true, std::nullopt);
+        const ReaderPool::Outcome read = ReaderPool::shared().read(text);
+        EXPECT_EQ(read.status, ReaderPool::Status::answered) << c.name << " " << int(read.cause);
+        EXPECT_TRUE(read.answer.text.trimmed().isEmpty()) << c.name;
+        ReadingRequest thumbnail;
+        thumbnail.kind = ReadingKind::thumbnail;
+        thumbnail.path = item.path();
+        thumbnail.box = 256;
+        const ReaderPool::Outcome picture = ReaderPool::shared().read(thumbnail);
+        EXPECT_EQ(picture.status, ReaderPool::Status::answered) << c.name << " " << int(picture.cause);
+        EXPECT_FALSE(picture.answer.image.isNull()) << c.name;
+    }
+    EXPECT_LT(m_readerPeakKb * 1024, ReaderPool::kReaderMemoryCap);
 }
 
 } // namespace

@@ -97,4 +97,13 @@ QByteArray inflatingContent(const QByteArray &text, qint64 inflatedBytes)
                      stream("/Filter /FlateDecode", deflatedRun(' ', inflatedBytes))});
 }
 
+QByteArray imagePage(const QByteArray &imageEntries, const QByteArray &imageData)
+{
+    return document({kCatalogue, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 5 0 R >> >>"
+                     " /Contents 4 0 R >>",
+                     stream({}, "q 612 0 0 792 0 0 cm /Im0 Do Q"),
+                     stream("/Type /XObject /Subtype /Image " + imageEntries, imageData)});
+}
+
 } // namespace CraftedPdf

@@ -33,4 +33,8 @@ QByteArray selfListingTree(const QByteArray &text);
 // (1.5 GB come from about 6.5 MB).
 QByteArray inflatingContent(const QByteArray &text, qint64 inflatedBytes);
 
+// One page, no text, covered by one image: its dictionary's entries
+// (/Width, /Height, /Filter...; without /Length) and its stored data.
+QByteArray imagePage(const QByteArray &imageEntries, const QByteArray &imageData);
+
 } // namespace CraftedPdf
