@@ -245,8 +245,19 @@ std::optional<QSize> boundedImageSize(QIODevice &device)
         return header->size;
     }
     const qint64 position = device.pos();
-    QImageReader reader(&device);
-    const QSize size = reader.size();
+    QSize size;
+    if (looksLikeWebp(head)) {
+        // Qt's WebP reader composes an animation's whole canvas to tell its
+        // size: the size of the frame that is decoded instead.
+        const std::optional<QByteArray> bytes = readWhole(device);
+        const std::optional<QByteArray> still = bytes ? stillWebp(*bytes) : std::nullopt;
+        QBuffer buffer;
+        buffer.setData(still.value_or(QByteArray()));
+        buffer.open(QIODevice::ReadOnly);
+        size = still ? QImageReader(&buffer, "webp").size() : QSize();
+    } else {
+        size = QImageReader(&device).size();
+    }
     if (!device.isSequential())
         device.seek(position);
     if (!decodableSize(size))

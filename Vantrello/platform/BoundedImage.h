@@ -49,7 +49,8 @@ private:
 
 // The pixel size stored in the image's header, read without decoding the
 // rest (a PNG's IHDR is read directly: the PNG reader would unpack every
-// compressed text chunk before it gives the size). Absent when the data is
+// compressed text chunk before it gives the size; of an animated WebP, the
+// size of its first frame, which is what is decoded). Absent when the data is
 // not an image the program reads or the size may not be decoded. The
 // device's position is left where it was.
 std::optional<QSize> boundedImageSize(QIODevice &device);
