@@ -34,6 +34,7 @@
 #include "Vantrello/library/FolderScan.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/MemoryTrim.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -267,6 +268,7 @@ LibraryStore::Services pageServices(const QList<FileItem> &items, const QStringL
     LibraryStore::Services services;
     services.defaults = &defaults;
     services.textCachePath = data.filePath(QStringLiteral("text-cache.json"));
+    services.readers = &ReaderPool::shared();
     const QList<FileItem> photoItems = scanRoots({photos}).items;
     services.scan = [items, photoItems](const QStringList &) { return ScanResult{items + photoItems, {}}; };
     services.buildCards = [](const QList<FileItem> &, const QDateTime &) { return QList<CleanupCard>(); };

@@ -1,4 +1,7 @@
-// Hostile Downloads benchmark: a Downloads folder holding a sparse
+// Hostile Downloads benchmark: first each hostile file alone (sixteen
+// copies beside 250 notes, with its own reader pool): the time until the
+// notes are searchable against a clean folder's (goal: within 15 s) and the
+// peak memory of all readers together (goal <= 512 MB). Then a Downloads folder holding a sparse
 // "notes.txt" of 300 GB (nothing on disk), a FIFO that a program is writing
 // into, three files made to defeat the decoders (a PDF whose page tree
 // lists itself, an 8000 x 8000 progressive JPEG whose last scan is repeated
@@ -24,6 +27,7 @@
 #include "support/QuitWhenReady.h"
 
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -56,32 +60,40 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Memory of a process and its children (a program and its readers), in
-// bytes: the sum of their proportional set sizes, which count the pages
-// they share (the libraries every reader maps) once in all, not once per
-// process; 0 when it is gone.
-qint64 residentWithChildren(qint64 pid)
+// A process's proportional set size, in bytes: the pages it shares with
+// others (the libraries every reader maps) divided among them; 0 when it is
+// gone.
+qint64 proportionalSize(const QString &process)
 {
-    const auto resident = [](const QString &process) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(process));
-        if (!rollup.open(QIODevice::ReadOnly))
-            return qint64(0);
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                return line.mid(4).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-        return qint64(0);
-    };
-    qint64 total = resident(QString::number(pid));
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(process));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// The memory of a process's children (its readers) together.
+qint64 childrenTogether(qint64 pid)
+{
+    qint64 total = 0;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile children(tasks.filePath(task + QStringLiteral("/children")));
         if (!children.open(QIODevice::ReadOnly))
             continue;
         for (const QString &child : QString::fromLatin1(children.readAll()).split(u' ', Qt::SkipEmptyParts))
-            total += resident(child);
+            total += proportionalSize(child);
     }
     return total;
+}
+
+// Memory of a process and its children (a program and its readers).
+qint64 residentWithChildren(qint64 pid)
+{
+    return proportionalSize(QString::number(pid)) + childrenTogether(pid);
 }
 
 // The three files made to defeat the decoders, older than the notes.
@@ -117,18 +129,23 @@ int runQuitChild(int argc, char **argv)
         });
 }
 
-void writeNotes(const QString &folder)
+// The notes, and a 300 GB sparse notes.txt when `sparse`; the notes older
+// than anything written after them.
+void writeNotes(const QString &folder, bool sparse = true)
 {
     QDir().mkpath(folder);
     for (int i = 0; i < kNotes; ++i) {
         QFile file(folder + QStringLiteral("/note %1.md").arg(i));
         file.open(QIODevice::WriteOnly);
         file.write("Meeting notes number " + QByteArray::number(i) + ": budget, travel, invoices.\n");
+        file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime);
     }
-    QFile sparse(folder + QStringLiteral("/notes.txt"));
-    sparse.open(QIODevice::WriteOnly);
-    sparse.write("notes ");
-    sparse.resize(300'000'000'000);
+    if (!sparse)
+        return;
+    QFile notes(folder + QStringLiteral("/notes.txt"));
+    notes.open(QIODevice::WriteOnly);
+    notes.write("notes ");
+    notes.resize(300'000'000'000);
 }
 
 // Whether the FIFO's writer still waits for its first reader: read what it
@@ -159,6 +176,7 @@ void measureReading(const QString &folder, const QString &downloads, const QStri
     LibraryStore::Services services;
     services.defaults = &defaults;
     services.textCachePath = folder + QStringLiteral("/reading/text-cache.json");
+    services.readers = &ReaderPool::shared();
     LibraryStore store(std::move(services));
     const auto notesRead = [&] {
         int read = 0;
@@ -184,6 +202,71 @@ void measureReading(const QString &folder, const QString &downloads, const QStri
                 "MB)\n",
                 (long long)clock.elapsed(), double(peak) / 1e6);
     std::printf("FIFO writer left alone: %s\n", writerLeftAlone(fifo, writer) ? "yes" : "NO");
+}
+
+// Each hostile file alone, sixteen copies of it (enough to busy every
+// reader), newer than the notes beside it (so read first), through a
+// library store with a reader pool of its own: the time until every note
+// is searchable, against a clean folder's, and the peak memory of all the
+// readers together.
+void measureEachHostileFile(const QString &folder)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"clean", {}},
+        {"tree.pdf", CraftedPdf::selfListingTree("never read")},
+        {"scans.jpg", CraftedJpeg::withRepeatedLastScan(CraftedJpeg::progressive(QSize(8000, 8000)), 20'000)},
+        {"inflating.pdf", CraftedPdf::inflatingContent("never read", 1'500'000'000)},
+        {"jpx.pdf", CraftedPdf::imagePage("/Width 1 /Height 1 /Filter /JPXDecode", CraftedPdf::claimingJpx(60'000))},
+        {"jbig2.pdf", CraftedPdf::imagePage("/Width 60000 /Height 60000 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+                                            "/Filter /JBIG2Decode",
+                                            CraftedPdf::claimingJbig2(60'000))},
+    };
+    std::printf("\neach hostile file, 16 copies beside %d notes (goals: readers together <= 512 MB, notes within "
+                "15000 ms of the clean folder's time):\n",
+                kNotes);
+    qint64 clean = 0;
+    for (const auto &c : cases) {
+        const QString downloads = folder + QStringLiteral("/each/") + QLatin1String(c.name) + QStringLiteral("/Downloads");
+        writeNotes(downloads, false);
+        for (int copy = 0; c.bytes.size() > 0 && copy < 16; ++copy) {
+            QFile file(downloads + QStringLiteral("/%1 ").arg(copy) + QLatin1String(c.name));
+            file.open(QIODevice::WriteOnly);
+            file.write(c.bytes);
+        }
+        Defaults defaults(downloads + QStringLiteral("/../defaults.json"));
+        defaults.setValue(QStringLiteral("roots"), QJsonArray{downloads});
+        ReaderPool readers;
+        LibraryStore::Services services;
+        services.defaults = &defaults;
+        services.textCachePath = downloads + QStringLiteral("/../text-cache.json");
+        services.readers = &readers;
+        LibraryStore store(std::move(services));
+        qint64 peak = 0;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout,
+                         [&] { peak = std::max(peak, childrenTogether(QCoreApplication::applicationPid())); });
+        sampler.start(50);
+        QElapsedTimer clock;
+        clock.start();
+        store.refresh();
+        const auto notesRead = [&] {
+            int read = 0;
+            for (const IndexedText &text : store.textIndex().texts())
+                read += text.text().startsWith(QLatin1String("Meeting notes")) ? 1 : 0;
+            return read;
+        };
+        runUntil([&] { return notesRead() == kNotes || clock.elapsed() > 120'000; });
+        const qint64 searchable = clock.elapsed();
+        if (c.bytes.isEmpty())
+            clean = searchable;
+        std::printf("  %-14s notes searchable after %6lld ms (%+6lld ms against clean), readers together at most "
+                    "%4.0f MB\n",
+                    c.name, (long long)searchable, (long long)(searchable - clean), double(peak) / 1e6);
+    }
 }
 
 // The application in a child process over both folders, quit through its
@@ -256,6 +339,7 @@ int main(int argc, char **argv)
                 "%.1f\n",
                 qPrintable(home), kNotes, qlonglong(scanCount), loadAverage());
 
+    measureEachHostileFile(folder.path());
     measureReading(folder.path(), downloads, fifo, writer);
     measureQuit(home, downloads, scans);
     std::printf("load average after: %.1f\n", loadAverage());

@@ -31,6 +31,7 @@
 #include "Vantrello/app/shell/Quitting.h"
 #include "Vantrello/library/FolderWatcher.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -253,6 +254,7 @@ void runHomeParts(const QString &home, const QStringList &roots, const QString &
     LibraryStore::Services services;
     services.defaults = &defaults;
     services.textCachePath = data + "/home-text-cache.json";
+    services.readers = &ReaderPool::shared();
     // Shorter waits than the program's, so that the phases follow each other
     // quickly; the work done is the same.
     services.watcherLatency = 300ms;
@@ -294,6 +296,7 @@ void runFolderParts(const QString &folder, const QString &data, Report &report)
     LibraryStore::Services services;
     services.defaults = &defaults;
     services.textCachePath = data + "/folder-text-cache.json";
+    services.readers = &ReaderPool::shared();
     services.watcherLatency = 300ms;
     services.refreshDelay = 200ms;
     LibraryStore store(std::move(services));

@@ -14,6 +14,7 @@
 
 #include "Vantrello/cleanup/StorageHistory.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QCoreApplication>
@@ -169,6 +170,7 @@ int main(int argc, char **argv)
     LibraryStore::Services services;
     services.defaults = &defaults;
     services.textCachePath = data.path() + "/text-cache.json";
+    services.readers = &ReaderPool::shared();
     const QString history = data.path() + "/storage-history.json";
     services.recordSample = [history](const QList<FileItem> &items, const QStringList &roots, const QDateTime &date) {
         recordSample(items, roots, date, history);

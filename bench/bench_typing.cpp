@@ -29,6 +29,7 @@
 #include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/search/TextCacheFile.h"
 #include "Vantrello/store/LibraryStore.h"
 
@@ -407,6 +408,7 @@ int main(int argc, char **argv)
     LibraryStore::Services services;
     services.defaults = &defaults;
     services.textCachePath = cachePath;
+    services.readers = &ReaderPool::shared();
     services.collectionsDelay = std::chrono::milliseconds(0);
     services.scan = [items = corpus.items](const QStringList &) { return ScanResult{items, {}}; };
     services.buildCards = [](const QList<FileItem> &, const QDateTime &) { return QList<CleanupCard>(); };

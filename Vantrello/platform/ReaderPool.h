@@ -52,8 +52,9 @@ public:
     enum class Status {
         answered,
         // The file's own doing: its reader overran the time limit, crashed
-        // or answered nonsense, or alone held more than the memory budget.
-        // The file counts as unreadable.
+        // or answered nonsense, or alone held more than kReaderMemoryCap;
+        // or the file failed before, unchanged since. The file counts as
+        // unreadable.
         failed,
         // Nothing to do with the file: no reader could be started (missing
         // program, no processes or descriptors left), or the memory budget

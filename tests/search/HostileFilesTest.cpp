@@ -47,34 +47,6 @@ QStringList children()
     return ids;
 }
 
-// A JPEG 2000 codestream's first markers claiming an image of `side` ×
-// `side` pixels of three components, and nothing else of it.
-QByteArray claimingJpx(quint32 side)
-{
-    QByteArray bytes("\xff\x4f\xff\x51", 4);
-    const auto put16 = [&bytes](quint16 v) { bytes += char(v >> 8); bytes += char(v); };
-    const auto put32 = [&](quint32 v) { put16(quint16(v >> 16)); put16(quint16(v)); };
-    put16(38 + 3 * 3); // the marker's length
-    put16(0);
-    put32(side), put32(side), put32(0), put32(0); // image size and offset
-    put32(side), put32(side), put32(0), put32(0); // one tile
-    put16(3);
-    for (int i = 0; i < 3; ++i)
-        bytes += QByteArray("\x07\x01\x01", 3);
-    return bytes + QByteArray("\xff\xd9", 2);
-}
-
-// A JBIG2 stream whose page claims `side` × `side` pixels.
-QByteArray claimingJbig2(quint32 side)
-{
-    QByteArray bytes("\x00\x00\x00\x00\x30\x00\x01\x00\x00\x00\x13", 11); // segment 0, page information
-    for (const quint32 v : {side, side, 0u, 0u}) {
-        for (const int shift : {24, 16, 8, 0})
-            bytes += char(v >> shift);
-    }
-    return bytes + QByteArray("\x01\x00\x00", 3);
-}
-
 class HostileFilesTest : public TextIndexFixture
 {
 protected:
@@ -193,13 +165,13 @@ TEST_F(HostileFilesTest, APdfImageClaimingGigapixelsCostsItsReaderLittle)
         const char *name;
         QByteArray pdf;
     } cases[] = {
-        {"jpx.pdf", CraftedPdf::imagePage("/Width 1 /Height 1 /Filter /JPXDecode", claimingJpx(60'000))},
+        {"jpx.pdf", CraftedPdf::imagePage("/Width 1 /Height 1 /Filter /JPXDecode", CraftedPdf::claimingJpx(60'000))},
         {"jbig2.pdf", CraftedPdf::imagePage("/Width 60000 /Height 60000 /ColorSpace /DeviceGray "
                                             "/BitsPerComponent 1 /Filter /JBIG2Decode",
-                                            claimingJbig2(60'000))},
+                                            CraftedPdf::claimingJbig2(60'000))},
         {"jbig2-lying.pdf", CraftedPdf::imagePage("/Width 100 /Height 100 /ColorSpace /DeviceGray "
                                                   "/BitsPerComponent 1 /Filter /JBIG2Decode",
-                                                  claimingJbig2(60'000))},
+                                                  CraftedPdf::claimingJbig2(60'000))},
     };
     for (const auto &c : cases) {
         ASSERT_LT(c.pdf.size(), 1000) << c.name;

@@ -106,4 +106,35 @@ QByteArray imagePage(const QByteArray &imageEntries, const QByteArray &imageData
                      stream("/Type /XObject /Subtype /Image " + imageEntries, imageData)});
 }
 
+QByteArray claimingJpx(quint32 side)
+{
+    QByteArray bytes("\xff\x4f\xff\x51", 4);
+    const auto put16 = [&bytes](quint16 v) {
+        bytes += char(v >> 8);
+        bytes += char(v);
+    };
+    const auto put32 = [&](quint32 v) {
+        put16(quint16(v >> 16));
+        put16(quint16(v));
+    };
+    put16(38 + 3 * 3); // the marker's length
+    put16(0);
+    for (const quint32 v : {side, side, 0u, 0u, side, side, 0u, 0u}) // image, then one tile
+        put32(v);
+    put16(3);
+    for (int i = 0; i < 3; ++i)
+        bytes += QByteArray("\x07\x01\x01", 3);
+    return bytes + QByteArray("\xff\xd9", 2);
+}
+
+QByteArray claimingJbig2(quint32 side)
+{
+    QByteArray bytes("\x00\x00\x00\x00\x30\x00\x01\x00\x00\x00\x13", 11); // segment 0, page information
+    for (const quint32 v : {side, side, 0u, 0u}) {
+        for (const int shift : {24, 16, 8, 0})
+            bytes += char(v >> shift);
+    }
+    return bytes + QByteArray("\x01\x00\x00", 3);
+}
+
 } // namespace CraftedPdf

@@ -37,4 +37,12 @@ QByteArray inflatingContent(const QByteArray &text, qint64 inflatedBytes);
 // (/Width, /Height, /Filter...; without /Length) and its stored data.
 QByteArray imagePage(const QByteArray &imageEntries, const QByteArray &imageData);
 
+// A JPEG 2000 codestream's first markers claiming an image of `side` ×
+// `side` pixels of three components, and nothing else of it.
+QByteArray claimingJpx(quint32 side);
+
+// A JBIG2 stream (as a PDF embeds it) whose page claims `side` × `side`
+// pixels, and nothing else.
+QByteArray claimingJbig2(quint32 side);
+
 } // namespace CraftedPdf
