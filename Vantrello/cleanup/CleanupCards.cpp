@@ -1,6 +1,7 @@
 #include "Vantrello/cleanup/CleanupCards.h"
 
 #include "Vantrello/cleanup/ApplicationIdentifier.h"
+#include "Vantrello/library/InstallerTypes.h"
 #include "Vantrello/platform/ArchiveListing.h"
 #include "Vantrello/platform/FileIdentity.h"
 
@@ -23,7 +24,7 @@ constexpr qint64 kLargeVideoBytes = 500 * 1000 * 1000;
 bool isInstallerExtension(const QString &ext)
 {
     return ext == QLatin1String("dmg") || ext == QLatin1String("pkg") || ext == QLatin1String("mpkg")
-        || ext == QLatin1String("xip");
+        || ext == QLatin1String("xip") || platformInstallerExtensions().contains(ext);
 }
 
 bool isExtractableExtension(const QString &ext)

@@ -267,14 +267,22 @@ Result zip(const QStringList &paths)
             roots.append({path, QStringLiteral("Archive/") + entry});
         }
     }
+    // Several items are gathered first, so an item that cannot be read
+    // fails with its own error; everything else, a single item that cannot
+    // be read included, means the archive could not be made.
+    const Result zipFailed = failure(QStringLiteral("Couldn't create the zip file."));
     ExclusiveOutput output(folderOf(wished), name);
     if (!output.isOpen())
-        return failure(errorText(output.error()));
-    if (!writeZipArchive(output.fd(), roots, output.temporaryPath()) || ::fsync(output.fd()) != 0)
-        return failure(QStringLiteral("Couldn't create the zip file."));
+        return zipFailed;
+    const ZipOutcome outcome = writeZipArchive(output.fd(), roots, output.temporaryPath());
+    if (!single && outcome.unreadableRoot >= 0)
+        return failure(QStringLiteral("Couldn't read ") + nameOf(roots.at(outcome.unreadableRoot).path)
+                       + QStringLiteral(": ") + errorText(outcome.readError));
+    if (!outcome.written || ::fsync(output.fd()) != 0)
+        return zipFailed;
     const Placed placed = placeAtFreeName(wished, [&](const QString &target) { return output.publish(target); });
     if (placed.result.status != MoveStatus::moved)
-        return failure(errorText(placed.result.error));
+        return zipFailed;
     Result result;
     result.written.append(placed.path);
     return result;

@@ -31,7 +31,10 @@ Result resize(const QStringList &paths, int longestSide);
 // The pages of the PDFs and the images, in order, as one PDF in the folder
 // of the first file.
 Result combineIntoPDF(const QStringList &paths);
-// The files or folders as one zip archive in the folder of the first.
+// The files or folders as one zip archive in the folder of the first. Of
+// several items, one that cannot be read fails with its own error ("Couldn't
+// read a.txt: Permission denied."); any other failure, a single item that
+// cannot be read included, is "Couldn't create the zip file.".
 Result zip(const QStringList &paths);
 
 // One line naming the files an action passed over, for the user; empty when

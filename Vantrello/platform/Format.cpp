@@ -20,6 +20,16 @@ const QLocale &englishLocale()
     return locale;
 }
 
+// The locale whose separators numbers take in sizes and counts: the user's
+// (the default locale), with the C/POSIX locale taken as English.
+QLocale numberLocale()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = englishLocale();
+    return locale;
+}
+
 // The locale's long date without its weekday and with abbreviated months
 // ("MMM d, yyyy" under en_US): Qt offers only the short (numeric) and long
 // date formats.
@@ -76,8 +86,8 @@ quint64 powerOfTen(int exponent)
 }
 
 // `scaled` holds the number in units of 10^-decimals; trailing zeros of the
-// fraction are dropped, and the point with them when nothing remains.
-QString decimalText(quint64 scaled, int decimals)
+// fraction are dropped, and the separator with them when nothing remains.
+QString decimalText(quint64 scaled, int decimals, const QString &separator)
 {
     const quint64 one = powerOfTen(decimals);
     QString text = QString::number(scaled / one);
@@ -88,7 +98,7 @@ QString decimalText(quint64 scaled, int decimals)
         fraction /= 10;
         --decimals;
     }
-    return text + QLatin1Char('.') + QString::number(fraction).rightJustified(decimals, QLatin1Char('0'));
+    return text + separator + QString::number(fraction).rightJustified(decimals, QLatin1Char('0'));
 }
 
 enum class Unit { Second, Minute, Hour, Day, Week, Month, Year };
@@ -185,6 +195,7 @@ QString formatByteCount(qint64 bytes)
         unitSize *= 1000;
         ++unit;
     }
+    const QString separator = numberLocale().decimalPoint();
     for (;;) {
         const int decimals = std::min(unit, 2);
         const quint64 step = unitSize / powerOfTen(decimals);
@@ -192,7 +203,7 @@ QString formatByteCount(qint64 bytes)
         if ((magnitude % step) * 2 >= step)
             ++scaled;
         if (scaled < 1000 * powerOfTen(decimals) || unit == lastUnit)
-            return sign + decimalText(scaled, decimals) + QLatin1Char(' ') + QLatin1String(unitNames[unit]);
+            return sign + decimalText(scaled, decimals, separator) + QLatin1Char(' ') + QLatin1String(unitNames[unit]);
         // Rounded up to 1,000 of this unit: written as 1 of the next.
         unitSize *= 1000;
         ++unit;
@@ -224,9 +235,7 @@ QString formatRelativeDate(const QDateTime &date, const QDateTime &relativeTo, R
 
 QString formatGroupedInteger(qint64 value)
 {
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = englishLocale();
+    QLocale locale = numberLocale();
     // The C locale and some system locales leave the separators out unless asked.
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
     return locale.toString(value);

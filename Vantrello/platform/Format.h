@@ -14,6 +14,9 @@
 // digit, GB and larger two; trailing zeros are dropped and the last digit is
 // rounded half away from zero. A value that rounds up to 1,000 of a unit is
 // written in the next one. Negative sizes read "-" followed by the same form.
+// The fraction follows the decimal separator of the default locale, as counts
+// follow its grouping (de_DE "20,1 MB"); the C/POSIX locale is taken as
+// English.
 QString formatByteCount(qint64 bytes);
 
 enum class RelativeUnits { Short, Full, Named };

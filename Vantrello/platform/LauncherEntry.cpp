@@ -69,7 +69,7 @@ std::optional<QString> registerLauncherEntry(const QString &entryTemplate, const
         return QStringLiteral("The program's location can't be written into a launcher entry.");
     QString program = binary;
     const QString link = launcherLinkPath();
-    if (!genericModeRuns(binary) && genericModeRuns(link)) {
+    if (!genericModeRuns(binary)) {
         if (const std::optional<QString> failed = placeLink(link, binary))
             return failed;
         program = link;

@@ -38,7 +38,7 @@ public:
             return true;
         struct stat st;
         if (::lstat(path.constData(), &st) != 0)
-            return false;
+            return readFailed(errno);
         Entry entry(archive_entry_new(), archive_entry_free);
         setName(entry.get(), name);
         archive_entry_copy_stat(entry.get(), &st);
@@ -46,7 +46,7 @@ public:
             QByteArray target(qsizetype(st.st_size) + 1, '\0');
             const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
             if (n < 0)
-                return false;
+                return readFailed(errno);
             target.truncate(n);
             archive_entry_set_size(entry.get(), 0);
             archive_entry_copy_symlink(entry.get(), target.constData());
@@ -58,6 +58,9 @@ public:
             return packFile(path, entry.get());
         return true; // not something an archive carries
     }
+
+    // The errno of the read that stopped packing; 0 when writing stopped it.
+    int readError() const { return m_readError; }
 
     // A folder entry that stands for no folder on disk.
     bool folderEntry(const QByteArray &name)
@@ -89,7 +92,7 @@ private:
             return false;
         DIR *dir = ::opendir(path.constData());
         if (!dir)
-            return false;
+            return readFailed(errno);
         std::vector<QByteArray> children;
         while (const dirent *child = ::readdir(dir)) {
             const QByteArray childName(child->d_name);
@@ -113,19 +116,24 @@ private:
         if (fd < 0 && errno == EPERM)
             fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
-            return false;
+            return readFailed(errno);
         struct stat st;
-        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        if (ok) {
-            archive_entry_set_size(entry, st.st_size);
-            ok = archive_write_header(m_zip, entry) == ARCHIVE_OK;
+        // Something other than a file swapped in meanwhile: the file is gone.
+        const int statError = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : ENOENT;
+        if (statError != 0) {
+            ::close(fd);
+            return readFailed(statError);
         }
+        archive_entry_set_size(entry, st.st_size);
+        bool ok = archive_write_header(m_zip, entry) == ARCHIVE_OK;
         std::vector<char> buffer(1 << 16);
         qint64 remaining = st.st_size;
         while (ok && remaining > 0) {
             const qint64 n = readFully(fd, buffer.data(), qMin<qint64>(qint64(buffer.size()), remaining));
             // A file that shrank while it was packed cannot fill its entry.
-            if (n <= 0 || archive_write_data(m_zip, buffer.data(), size_t(n)) != n)
+            if (n <= 0)
+                ok = readFailed(n < 0 ? errno : EIO);
+            else if (archive_write_data(m_zip, buffer.data(), size_t(n)) != n)
                 ok = false;
             remaining -= n;
         }
@@ -133,29 +141,40 @@ private:
         return ok;
     }
 
+    bool readFailed(int error)
+    {
+        m_readError = error ? error : EIO;
+        return false;
+    }
+
     archive *m_zip;
     QByteArray m_skipPath;
+    int m_readError = 0;
 };
 
 } // namespace
 
-bool writeZipArchive(int fd, const QList<ZipRoot> &roots, const QString &skipPath)
+ZipOutcome writeZipArchive(int fd, const QList<ZipRoot> &roots, const QString &skipPath)
 {
     std::unique_ptr<archive, decltype(&archive_write_free)> zip(archive_write_new(), archive_write_free);
     // No padding after the last entry: the file ends where the zip ends.
     archive_write_set_bytes_in_last_block(zip.get(), 1);
     if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK
         || archive_write_open_fd(zip.get(), fd) != ARCHIVE_OK)
-        return false;
+        return {};
     Packer packer(zip.get(), QFile::encodeName(skipPath));
-    for (const ZipRoot &root : roots) {
+    for (qsizetype i = 0; i < roots.size(); ++i) {
+        const ZipRoot &root = roots.at(i);
         if (root.path.isEmpty()) {
             if (!packer.folderEntry(QFile::encodeName(root.entryName)))
-                return false;
+                return {};
             continue;
         }
-        if (!packer.pack(QFile::encodeName(root.path), QFile::encodeName(root.entryName)))
-            return false;
+        if (!packer.pack(QFile::encodeName(root.path), QFile::encodeName(root.entryName))) {
+            if (packer.readError() == 0)
+                return {};
+            return {false, i, packer.readError()};
+        }
     }
-    return archive_write_close(zip.get()) == ARCHIVE_OK;
+    return {archive_write_close(zip.get()) == ARCHIVE_OK};
 }

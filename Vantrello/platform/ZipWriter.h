@@ -16,11 +16,21 @@ struct ZipRoot
     QString entryName;
 };
 
+// How writing an archive ended. When a root (or something below it) could not
+// be read, `unreadableRoot` is its index in the list and `readError` the
+// errno of the read; otherwise a failure lay in writing the archive.
+struct ZipOutcome
+{
+    bool written = false;
+    qsizetype unreadableRoot = -1;
+    int readError = 0;
+};
+
 // Writes a zip archive to the open descriptor `fd`: each root under its entry
 // name, a folder with everything below it. Symbolic links are stored as links
-// and never followed; sockets, FIFOs and devices are left out. False when
-// anything cannot be read or the archive cannot be written (a full disk);
+// and never followed; sockets, FIFOs and devices are left out. Not written
+// when anything cannot be read or the archive cannot be written (a full disk);
 // what was written to `fd` is then not a usable archive.
 // `skipPath` (the archive's own file, when it lies inside a folder being
 // packed) is left out.
-bool writeZipArchive(int fd, const QList<ZipRoot> &roots, const QString &skipPath = {});
+ZipOutcome writeZipArchive(int fd, const QList<ZipRoot> &roots, const QString &skipPath = {});

@@ -1,5 +1,6 @@
 #include "Vantrello/search/QueryParser.h"
 
+#include "Vantrello/library/InstallerTypes.h"
 #include "Vantrello/search/SearchFilter.h"
 #include "Vantrello/search/SearchText.h"
 
@@ -386,8 +387,9 @@ const QHash<QString, SearchFilter> &SearchFilter::keywordKinds()
         add({"app", "application"}, categoryFilter(FileCategory::apps));
         add({"code", "script", "source"}, categoryFilter(FileCategory::code));
         add({"screenshot"}, screenshotFilter());
-        add({"installer"}, extensionsFilter({QStringLiteral("dmg"), QStringLiteral("pkg"), QStringLiteral("mpkg")},
-                                            QStringLiteral("Installers")));
+        QSet<QString> installers(platformInstallerExtensions().cbegin(), platformInstallerExtensions().cend());
+        installers.unite({QStringLiteral("dmg"), QStringLiteral("pkg"), QStringLiteral("mpkg")});
+        add({"installer"}, extensionsFilter(installers, QStringLiteral("Installers")));
         add({"spreadsheet", "sheet"},
             extensionsFilter({QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("numbers"),
                               QStringLiteral("csv")},

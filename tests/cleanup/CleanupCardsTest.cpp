@@ -84,6 +84,23 @@ const std::vector<RuleCase> &ruleCases()
         {"installer in Downloads for a year is never forgotten",
          [&](auto &f) { f.ext = "dmg"; f.isInDownloads = true; f.modified = secondsAgo(sixty * 6); },
          {"installers"}},
+        {"60 MB Debian package in Downloads for 90 days",
+         [&](auto &f) {
+             f.name = "app_1.0_amd64.deb"; f.ext = "deb"; f.category = FileCategory::archives;
+             f.size = 60'000'000; f.isInDownloads = true; f.modified = secondsAgo(sixty + thirty);
+         }, {"installers"}},
+        {"this platform's installers in Downloads are never forgotten",
+         [&](auto &f) { f.ext = "appimage"; f.isInDownloads = true; f.modified = secondsAgo(sixty * 6); },
+         {"installers"}},
+        {"RPM package modified 7 days and 1 s ago",
+         [&](auto &f) { f.ext = "rpm"; f.modified = secondsAgo(week + 1); }, {"installers"}},
+        {"Flatpak reference", [&](auto &f) { f.ext = "flatpakref"; f.modified = secondsAgo(week * 2); }, {"installers"}},
+        {"Flatpak bundle", [&](auto &f) { f.ext = "flatpak"; f.modified = secondsAgo(week * 2); }, {"installers"}},
+        {"Snap", [&](auto &f) { f.ext = "snap"; f.modified = secondsAgo(week * 2); }, {"installers"}},
+        {"self-extracting .run installer", [&](auto &f) { f.ext = "run"; f.modified = secondsAgo(week * 2); },
+         {"installers"}},
+        {"Debian package modified exactly 7 days ago",
+         [&](auto &f) { f.ext = "deb"; f.modified = secondsAgo(week); }, {}},
         {"download untouched for exactly 60 days",
          [&](auto &f) { f.isInDownloads = true; f.modified = secondsAgo(sixty); }, {}},
         {"download untouched for 60 days and 1 s",

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -208,11 +211,94 @@ TEST(QuickActionsTest, ZipNamesAndEntries)
     ASSERT_EQ(withFolder.written, QStringList{dir.filePath("x/Archive 3.zip")});
     for (const QString &entry : zipEntries(withFolder.written.first()))
         EXPECT_FALSE(entry.contains("vantrello")) << entry.toStdString();
+}
 
-    // An item that cannot be read: no archive, nothing half-written left.
-    const QStringList before = entriesIn(dir.filePath("x"));
-    EXPECT_EQ(zip({a1, dir.filePath("x/missing.txt")}).error, QStringLiteral("Couldn't create the zip file."));
-    EXPECT_EQ(entriesIn(dir.filePath("x")), before);
+// The error of zipping `paths` as a user without root's privileges, so that
+// permissions really refuse (tests run as root in CI): the zip runs in a
+// child process that drops root first, with its data folder (where the
+// operations journal goes) in `dataFolder`. Empty when the zip succeeded.
+QString zipErrorAsUnprivilegedUser(const QStringList &paths, const QString &dataFolder)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return QStringLiteral("<no pipe>");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                || ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(2);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataFolder));
+        const Result result = zip(paths);
+        const QByteArray text = result.error ? result.error->toUtf8() : QByteArray();
+        const bool sent = ::write(channel[1], text.constData(), size_t(text.size())) == text.size();
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(channel[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("<child failed>");
+    return QString::fromUtf8(text);
+}
+
+TEST(QuickActionsTest, ZipErrorsNameTheirCause)
+{
+    // Of several items, the one that cannot be read fails with its own error;
+    // a single item, or an archive that cannot be written, fails as the zip.
+    TestDir dir;
+    const QString a = dir.createFile("Open/a.txt", "a");
+    const QString b = dir.createFile("Open/b.txt", "b");
+    const QString secret = dir.createFile("Open/secret.txt", "s");
+    dir.createFile("Open/Locked/inner.txt", "i");
+    const QString kept = dir.createFile("ReadOnly/kept.txt", "k");
+    const QString keptToo = dir.createFile("ReadOnly/kept too.txt", "k");
+    // The zips are written beside the items, by a user who owns nothing here.
+    const QString data = dir.createDir("data");
+    for (const char *folder : {"", "Open/Locked"})
+        ::chmod(QFile::encodeName(dir.filePath(folder)), 0755);
+    for (const QString &folder : {dir.filePath("Open"), data})
+        ::chmod(QFile::encodeName(folder), 0777);
+    for (const QString &file : {a, b, kept, keptToo, dir.filePath("Open/Locked/inner.txt")})
+        ::chmod(QFile::encodeName(file), 0644);
+    ::chmod(QFile::encodeName(secret), 0);
+    ::chmod(QFile::encodeName(dir.filePath("Open/Locked")), 0);
+    ::chmod(QFile::encodeName(dir.filePath("ReadOnly")), 0555);
+
+    struct Case
+    {
+        const char *name;
+        QStringList paths;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"an unreadable file among several", {a, secret, b}, "Couldn't read secret.txt: Permission denied."},
+        {"an unreadable folder among several", {a, dir.filePath("Open/Locked")},
+         "Couldn't read Locked: Permission denied."},
+        {"a missing file among several", {a, dir.filePath("Open/missing.txt")},
+         "Couldn't read missing.txt: No such file or directory."},
+        {"one unreadable file", {secret}, "Couldn't create the zip file."},
+        {"one file in a read-only folder", {kept}, "Couldn't create the zip file."},
+        {"several files in a read-only folder", {kept, keptToo}, "Couldn't create the zip file."},
+        {"one readable file", {a}, ""},
+    };
+    const QStringList openBefore = entriesIn(dir.filePath("Open"));
+    const QStringList readOnlyBefore = entriesIn(dir.filePath("ReadOnly"));
+    for (const Case &c : cases)
+        EXPECT_EQ(zipErrorAsUnprivilegedUser(c.paths, data).toStdString(), c.error) << c.name;
+    ::chmod(QFile::encodeName(dir.filePath("Open/Locked")), 0755);
+    ::chmod(QFile::encodeName(dir.filePath("ReadOnly")), 0755);
+    // Nothing half-written is left by a failure; only the one success wrote.
+    QStringList openAfter = entriesIn(dir.filePath("Open"));
+    EXPECT_TRUE(openAfter.removeOne("a.zip"));
+    EXPECT_EQ(openAfter, openBefore);
+    EXPECT_EQ(entriesIn(dir.filePath("ReadOnly")), readOnlyBefore);
 }
 
 } // namespace

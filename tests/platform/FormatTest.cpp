@@ -217,10 +217,33 @@ TEST_F(DefaultLocale, GroupedIntegerFollowsTheUserLocale)
     EXPECT_EQ(formatGroupedInteger(12400), QStringLiteral("12.400"));
 }
 
-TEST_F(DefaultLocale, OtherFormatsStayEnglishInAnyLocale)
+TEST_F(DefaultLocale, SizesTakeTheLocaleDecimalSeparator)
+{
+    struct Case
+    {
+        QLocale locale;
+        qint64 bytes;
+        const char *expected;
+    };
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale fr(QLocale::French, QLocale::France);
+    const Case cases[] = {
+        {us, 20100000, "20.1 MB"},  {us, 3450000000, "3.45 GB"}, {us, 345000, "345 KB"},
+        {de, 20100000, "20,1 MB"},  {de, 3450000000, "3,45 GB"}, {de, 1005000000, "1,01 GB"},
+        {de, 0, "Zero KB"},         {de, 345000, "345 KB"},      {de, -1234567, "-1,2 MB"},
+        {fr, 20100000, "20,1 MB"},  {fr, 3200000000000, "3,2 TB"}, {fr, 5000000, "5 MB"},
+        {QLocale::c(), 20100000, "20.1 MB"},
+    };
+    for (const Case &c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(formatByteCount(c.bytes), QString::fromLatin1(c.expected)) << c.locale.name().toStdString();
+    }
+}
+
+TEST_F(DefaultLocale, RelativeDatesStayEnglishInAnyLocale)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(formatByteCount(1234567), QStringLiteral("1.2 MB"));
     const QDateTime now(QDate(2026, 6, 16), QTime(12, 0));
     EXPECT_EQ(formatRelativeDate(distantPast(), now), QStringLiteral("2,025 yr. ago"));
 }

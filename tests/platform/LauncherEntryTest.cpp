@@ -119,4 +119,26 @@ TEST(LauncherEntry, QuotedPathsGoThroughALinkThatLaterPlainPathsRemove)
     EXPECT_TRUE(written.readAll().contains("\nExec=" + plain.toUtf8() + " %u\n"));
 }
 
+TEST(LauncherEntry, AQuotedPathGoesThroughTheLinkAlsoWhenTheHomeFolderHasASpace)
+{
+    TempHome home;
+    const QString spacedHome = home.createDir(QStringLiteral("Meg Smith"));
+    const QByteArray oldHome = qgetenv("HOME"), oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(spacedHome));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(spacedHome + QStringLiteral("/.local/share")));
+    const QString binary = home.createFile(QStringLiteral("Meg Smith/src/my build/vantrello"), "x");
+    const std::optional<QString> failed = registerLauncherEntry(sourceTemplate(), binary);
+    const QString link = spacedHome + QStringLiteral("/.local/share/Vantrello/launcher/vantrello");
+    const QString target = QFileInfo(link).symLinkTarget();
+    QFile written(launcherEntryPath());
+    const QByteArray text = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    qputenv("HOME", oldHome);
+    qputenv("XDG_DATA_HOME", oldData);
+
+    ASSERT_EQ(failed, std::nullopt);
+    EXPECT_EQ(written.fileName(), spacedHome + QStringLiteral("/.local/share/applications/vantrello.desktop"));
+    EXPECT_EQ(target, binary);
+    EXPECT_TRUE(text.contains("\nExec=\"" + link.toUtf8() + "\" %u\n")) << text.toStdString();
+}
+
 } // namespace

@@ -542,6 +542,28 @@ TEST_F(SearchFilterMatching, parsedQueriesFindTheirFiles)
     EXPECT_TRUE(found(SearchFilter::parse(QStringLiteral("show me all files"), now, calendar), items).isEmpty());
 }
 
+TEST_F(SearchFilterMatching, theInstallerWordFindsThisPlatformsInstallersToo)
+{
+    const QStringList installers{
+        "/h/Downloads/app.deb",          "/h/Downloads/tool.rpm",        "/h/Downloads/Editor-1.2-x86_64.AppImage",
+        "/h/Downloads/org.app.flatpakref", "/h/Downloads/bundle.flatpak", "/h/Downloads/thing_1.0.snap",
+        "/h/Downloads/driver-setup.run",  "/h/Downloads/Setup.DMG",      "/h/Downloads/kit.pkg",
+        "/h/Downloads/kit.mpkg",
+    };
+    QList<FileItem> items;
+    for (const QString &path : installers)
+        items.append(file({path}));
+    for (const char *other : {"/h/Downloads/notes.txt", "/h/Downloads/debian.txt", "/h/Downloads/run.sh"})
+        items.append(file({QString::fromUtf8(other)}));
+    const SearchCalendar calendar(QTimeZone::utc(), Qt::Monday);
+    for (const char *query : {"installer", "installers"}) {
+        const QList<SearchFilter> filters = SearchFilter::parse(QString::fromUtf8(query), utc(2025, 5, 10), calendar);
+        ASSERT_EQ(filters.size(), 1) << query;
+        EXPECT_EQ(filters.first().label(), QStringLiteral("Installers")) << query;
+        EXPECT_EQ(found(filters, items), installers) << query;
+    }
+}
+
 TEST(SearchFilterThreads, searchesAtOnceAgreeWithOneAlone)
 {
     // Several searches at once share the parser's tables and the listing of

@@ -2,7 +2,9 @@
 #include "ServiceMenu.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -100,14 +102,14 @@ TEST(ServiceMenu, OffersTheSelectedItemsEntriesThroughTheHelper)
 {
     const QString text = QString::fromUtf8(serviceMenu(QStringLiteral("/opt/my apps/vantrello-finder-open")));
     EXPECT_TRUE(text.startsWith(QLatin1String("[Desktop Entry]\n")));
-    EXPECT_TRUE(text.contains(QLatin1String("\nActions=show;copytext;shelf;\n")));
+    EXPECT_TRUE(text.contains(QLatin1String("\nActions=01-show;02-copytext;03-shelf;\n")));
     EXPECT_TRUE(text.contains(QLatin1String("\nX-KDE-Protocols=file\n")));
     const QStringList expected = {
-        "[Desktop Action show]\nName=Show in Vantrello\nIcon=go-jump\n"
+        "[Desktop Action 01-show]\nName=Show in Vantrello\nIcon=go-jump\n"
         "Exec=\"/opt/my apps/vantrello-finder-open\" show %F\n",
-        "[Desktop Action copytext]\nName=Copy Text with Vantrello\nIcon=edit-copy\n"
+        "[Desktop Action 02-copytext]\nName=Copy Text with Vantrello\nIcon=edit-copy\n"
         "Exec=\"/opt/my apps/vantrello-finder-open\" copytext %F\n",
-        "[Desktop Action shelf]\nName=Add to Vantrello Shelf\nIcon=mail-folder-inbox\n"
+        "[Desktop Action 03-shelf]\nName=Add to Vantrello Shelf\nIcon=mail-folder-inbox\n"
         "Exec=\"/opt/my apps/vantrello-finder-open\" shelf %F\n",
     };
     qsizetype from = 0;
@@ -116,6 +118,21 @@ TEST(ServiceMenu, OffersTheSelectedItemsEntriesThroughTheHelper)
         EXPECT_GE(at, from) << action.toStdString();
         from = at + 1;
     }
+
+    // KDE's file manager lists the actions sorted by id: the titles in the
+    // menu's own order.
+    QMap<QString, QString> titleById;
+    const QRegularExpression group(QStringLiteral("\\[Desktop Action ([^\\]]+)\\]\nName=([^\n]+)\n"));
+    for (auto match = group.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        titleById.insert(found.captured(1), found.captured(2));
+    }
+    QStringList menuTitles;
+    for (const FinderEntry &entry : finderMenu(FinderMenuKind::selectedItems))
+        menuTitles.append(entry.title);
+    EXPECT_EQ(titleById.values(), menuTitles);
+    EXPECT_EQ(menuTitles,
+              (QStringList{"Show in Vantrello", "Copy Text with Vantrello", "Add to Vantrello Shelf"}));
 }
 
 // desktop-file-validate finds nothing to fault but what KDE's service menus
