@@ -6,7 +6,6 @@
 #include "Vantrello/platform/OperationJournal.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QUuid>
 
 #include <map>
@@ -70,60 +69,124 @@ Renamer::Renamer(QString undoRecordPath)
 FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone,
                                             UndoRecordKeeper *keeper)
 {
+    // One rename of a group: the file, its folder's free names, and the name
+    // chosen for it.
+    struct Step
+    {
+        const FileItem *item;
+        QString cleaned;
+        QString extension;
+        QString own;
+        QString folder;
+        TakenNames *names;
+        RenameRecord planned;
+    };
     FileOperation::Outcome outcome;
     // Each folder is listed once; free names then come from that listing,
     // kept up to date as the batch renames.
     std::map<QString, TakenNames> folders;
-    for (const auto &[item, newName] : renames) {
+    const auto done = [&] {
+        if (fileDone)
+            fileDone();
+    };
+    const auto fail = [&] {
+        ++outcome.failed;
+        done();
+    };
+    qsizetype next = 0;
+    while (next < renames.size()) {
         if (fileDone.shouldStop(outcome.records.size()))
             break;
-        const auto done = qScopeGuard([&] {
-            if (fileDone)
-                fileDone();
-        });
-        const std::optional<QString> cleaned = cleanFileName(newName);
-        if (!cleaned) {
-            ++outcome.failed;
-            continue;
-        }
-        const QString path = item.path();
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        const QString folder = path.left(slash + 1);
-        const QString own = path.mid(slash + 1);
-        const QString extension = splitFileName(item.name()).extension;
-        TakenNames &names = folders.try_emplace(folder, folder).first->second;
-        QString name = names.freeName(*cleaned, extension, own);
-        if (name == own)
-            continue;
-        if (!stillAsFound(item)) {
-            ++outcome.failed;
-            continue;
-        }
-        MoveResult result;
-        for (int round = 0; round < 1000; ++round) {
-            const QString target = folder + name;
-            result = isOwnNameInOtherCase(path, target) ? renameCaseOnly(path, target)
-                                                        : renameWithoutReplacing(path, target);
-            if (result.status != MoveStatus::targetExists)
-                break;
-            // Taken since the listing: the next free number, never the
-            // other file's place.
+        // The group's names are chosen, and named in the undo record, before
+        // the first of its files is renamed. Each name is taken as if the
+        // renames before it succeeded (a file's own name is free again for
+        // the next), as they are made one after the other.
+        QList<Step> group;
+        const qsizetype size = UndoRecordKeeper::groupSize(outcome.records.size());
+        for (; next < renames.size() && group.size() < size; ++next) {
+            const auto &[item, newName] = renames[next];
+            const std::optional<QString> cleaned = cleanFileName(newName);
+            if (!cleaned) {
+                fail();
+                continue;
+            }
+            const QString path = item.path();
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            const QString folder = path.left(slash + 1);
+            const QString own = path.mid(slash + 1);
+            const QString extension = splitFileName(item.name()).extension;
+            TakenNames &names = folders.try_emplace(folder, folder).first->second;
+            const QString name = names.freeName(*cleaned, extension, own);
+            if (name == own) {
+                done();
+                continue;
+            }
+            names.release(own);
             names.take(name);
-            name = names.freeName(*cleaned, extension, own);
-            if (name == own)
-                break;
+            group.append({&item, *cleaned, extension, own, folder, &names,
+                          {path, folder + name, identityOf(path).value_or(FileIdentity{})}});
         }
-        if (name == own)
-            continue;
-        if (result.status != MoveStatus::moved) {
-            ++outcome.failed;
+        // From `first` on: the renames of the group not yet made.
+        const auto storeAhead = [&](qsizetype first) {
+            QList<RenameRecord> planned;
+            for (qsizetype i = first; i < group.size(); ++i)
+                planned.append(group[i].planned);
+            return !keeper || keeper->storeAheadOfMoves(outcome.records, planned);
+        };
+        if (!group.isEmpty() && !storeAhead(0)) {
+            for (qsizetype i = 0; i < group.size(); ++i)
+                fail();
             continue;
         }
-        names.release(own);
-        names.take(name);
-        outcome.records.append(recordMove(path, folder + name));
-        if (keeper)
-            keeper->recorded(outcome.records);
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            if (i > 0 && fileDone.shouldStop(outcome.records.size()))
+                return outcome;
+            Step &step = group[i];
+            const QString &path = step.planned.from;
+            // The file keeps its name: the name it was to take is free again.
+            const auto stays = [&] {
+                step.names->take(step.own);
+                step.names->release(step.planned.to.mid(step.folder.size()));
+            };
+            if (!stillAsFound(*step.item)) {
+                stays();
+                fail();
+                continue;
+            }
+            MoveResult result;
+            bool own = false;
+            for (int round = 0; round < 1000; ++round) {
+                const QString &target = step.planned.to;
+                result = isOwnNameInOtherCase(path, target) ? renameCaseOnly(path, target)
+                                                            : renameWithoutReplacing(path, target);
+                if (result.status != MoveStatus::targetExists)
+                    break;
+                // Taken since the listing: the next free number, never the
+                // other file's place, named in the record before the rename.
+                const QString name = step.names->freeName(step.cleaned, step.extension, step.own);
+                own = name == step.own;
+                if (own)
+                    break;
+                step.names->take(name);
+                step.planned.to = step.folder + name;
+                if (!storeAhead(i)) {
+                    result = {MoveStatus::notRecorded, errno};
+                    break;
+                }
+            }
+            if (own) {
+                step.names->take(step.own);
+                done();
+                continue;
+            }
+            if (result.status != MoveStatus::moved) {
+                stays();
+                fail();
+                continue;
+            }
+            outcome.records.append(recordMove(path, step.planned.to));
+            done();
+        }
     }
     return outcome;
 }
@@ -137,7 +200,7 @@ bool Renamer::applyRenames(const Renames &renames, std::function<void(Outcome)> 
             FileOperation::Outcome outcome = renameFiles(renames, fileDone, &keeper);
             // Stored before the batch counts as done, so that a restart right
             // after it can still undo it.
-            keeper.finish(outcome.records);
+            keeper.finishMoves(outcome.records);
             return outcome;
         },
         [this, done = std::move(done)](const FileOperation::Outcome &outcome) {

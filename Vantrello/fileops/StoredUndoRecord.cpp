@@ -7,9 +7,11 @@
 
 namespace {
 
-// Storing the record rewrites and syncs it whole: a few times a minute keeps
-// that a small part of a long batch.
-constexpr qint64 kStoreEveryMs = 3000;
+// The first groups of a batch are small, so that a kill in its first moments
+// leaves few moves pending; each later group is as large as all done before
+// it, so the whole record is rewritten a handful of times however long the
+// batch.
+constexpr qsizetype kFirstGroup = 32;
 
 } // namespace
 
@@ -40,16 +42,32 @@ UndoRecordKeeper::UndoRecordKeeper(QString path)
 {
 }
 
-void UndoRecordKeeper::recorded(const QList<RenameRecord> &soFar)
+qsizetype UndoRecordKeeper::groupSize(qsizetype done)
 {
-    if (m_sinceStored.isValid() && !m_sinceStored.hasExpired(kStoreEveryMs))
-        return;
-    storeUndoRecord(m_path, soFar);
-    m_sinceStored.start();
+    return std::max(kFirstGroup, done);
 }
 
-void UndoRecordKeeper::finish(const QList<RenameRecord> &all)
+bool UndoRecordKeeper::storeAheadOfMoves(const QList<RenameRecord> &made, const QList<RenameRecord> &planned)
+{
+    if (!m_before)
+        m_before = loadUndoRecord(m_path);
+    return storeUndoRecord(m_path, made + planned, {made.size(), planned.size(), PendingMoves::Step::moving});
+}
+
+bool UndoRecordKeeper::storeAheadOfUndo(const QList<RenameRecord> &records, qsizetype first, qsizetype count)
+{
+    return storeUndoRecord(m_path, records, {first, count, PendingMoves::Step::movingBack});
+}
+
+void UndoRecordKeeper::finishMoves(const QList<RenameRecord> &all)
 {
     if (!all.isEmpty())
         storeUndoRecord(m_path, all);
+    else if (m_before)
+        storeUndoRecord(m_path, *m_before);
+}
+
+void UndoRecordKeeper::finishUndo(const QList<RenameRecord> &kept)
+{
+    storeUndoRecord(m_path, kept);
 }

@@ -2,7 +2,6 @@
 
 #include "Vantrello/fileops/RenameRecord.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -36,21 +35,37 @@ private:
     bool m_set = false;
 };
 
-// Stores the undo record of a batch as the batch goes, on its worker thread:
-// at its first move, so that the record of the batch before never outlives
-// the start of one that moved something, then every few seconds, so that a
-// batch cut short by a kill or a crash can still be undone up to about where
-// it was. A batch that moves nothing leaves the stored record alone.
+// Stores the undo record of a batch, or of its undo, on its worker thread
+// ahead of the moves: before a group of moves begins, the stored record
+// names them as under way (storeUndoRecord with PendingMoves), synced, so
+// that a kill or a crash at any moment leaves a record that names every file
+// moved and none moved back. Groups grow with the batch (groupSize): a batch
+// of n files rewrites its record about log2(n) times.
 class UndoRecordKeeper
 {
 public:
     explicit UndoRecordKeeper(QString path);
-    // After each move, with every move of the batch so far.
-    void recorded(const QList<RenameRecord> &soFar);
-    // When the batch ends, with all its moves.
-    void finish(const QList<RenameRecord> &all);
+
+    // How many moves the next group takes when `done` are done so far.
+    static qsizetype groupSize(qsizetype done);
+
+    // Before a group of moves: the record becomes `made` (this batch's
+    // moves so far) followed by `planned` (from, to and the identity of the
+    // file at `from`). False when it could not be written: then the group
+    // must not begin.
+    bool storeAheadOfMoves(const QList<RenameRecord> &made, const QList<RenameRecord> &planned);
+    // Before moving back records[first, first + count) of `records` (what
+    // the undo has not yet moved back, in their order).
+    bool storeAheadOfUndo(const QList<RenameRecord> &records, qsizetype first, qsizetype count);
+
+    // When a batch of moves ends, with all its moves: a batch that made none
+    // leaves the record of the batch before as it was (it is read again
+    // before the first group replaces it).
+    void finishMoves(const QList<RenameRecord> &all);
+    // When an undo ends, with the records it leaves.
+    void finishUndo(const QList<RenameRecord> &kept);
 
 private:
     QString m_path;
-    QElapsedTimer m_sinceStored;
+    std::optional<QList<RenameRecord>> m_before; // set once something was stored ahead of moves
 };
