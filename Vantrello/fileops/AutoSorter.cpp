@@ -212,7 +212,7 @@ QList<AutoSorter::PlannedMove> AutoSorter::plan(const QList<SortRule> &rules, co
 FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, const FileOperation::FileDone &fileDone,
                                              UndoRecordKeeper *keeper)
 {
-    // One move of a group: the folder's free names, and where the file goes.
+    // One move: the folder's free names, and where the file goes.
     struct Step
     {
         const PlannedMove *move;
@@ -221,81 +221,73 @@ FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, co
         RenameRecord planned;
     };
     FileOperation::Outcome outcome;
-    // Each destination folder is made and listed once; free names then come
-    // from that one listing.
-    std::map<QString, TakenNames> folders;
     const auto stay = [&](const QString &path, StayReason reason, int error = 0) {
         outcome.stay(path, reason, error);
         if (fileDone)
             fileDone();
     };
-    qsizetype next = 0;
-    while (next < moves.size()) {
-        if (fileDone.shouldStop(outcome.records.size()))
-            break;
-        // The group's places are chosen, and named in the undo record,
-        // before the first of its files moves.
-        QList<Step> group;
-        const qsizetype size = UndoRecordKeeper::groupSize(outcome.records.size());
-        for (; next < moves.size() && group.size() < size; ++next) {
-            const PlannedMove &move = moves[next];
-            const std::optional<QString> folder = expandDestination(move.rule.destination);
-            auto names = folder ? folders.find(*folder) : folders.end();
-            if (folder && names == folders.end() && QDir().mkpath(*folder))
-                names = folders.try_emplace(*folder, *folder).first;
-            if (names == folders.end()) {
-                stay(move.item.path(), StayReason::noFolder);
-                continue;
-            }
-            const NameParts parts = splitFileName(move.item.name());
-            const QString name = names->second.freeName(parts.base, parts.extension);
-            names->second.take(name);
-            const QString from = move.item.path();
-            group.append({&move, *folder, &names->second,
-                          {from, *folder + QLatin1Char('/') + name, identityOf(from).value_or(FileIdentity{})}});
-        }
-        // From `first` on: the moves of the group not yet made.
-        const auto storeAhead = [&](qsizetype first) {
-            QList<RenameRecord> planned;
-            for (qsizetype i = first; i < group.size(); ++i)
-                planned.append(group[i].planned);
-            return !keeper || keeper->storeAheadOfMoves(outcome.records, planned);
-        };
-        if (!group.isEmpty() && !storeAhead(0)) {
-            const int error = errno;
-            for (const Step &step : std::as_const(group))
-                stay(step.planned.from, StayReason::notRecorded, error);
+    // Every place is chosen, and named in the undo record, before the first
+    // file moves. Each destination folder is made and listed once; free
+    // names then come from that one listing.
+    std::map<QString, TakenNames> folders;
+    QList<Step> steps;
+    for (const PlannedMove &move : moves) {
+        const std::optional<QString> folder = expandDestination(move.rule.destination);
+        auto names = folder ? folders.find(*folder) : folders.end();
+        if (folder && names == folders.end() && QDir().mkpath(*folder))
+            names = folders.try_emplace(*folder, *folder).first;
+        if (names == folders.end()) {
+            stay(move.item.path(), StayReason::noFolder);
             continue;
         }
-        for (qsizetype i = 0; i < group.size(); ++i) {
-            if (i > 0 && fileDone.shouldStop(outcome.records.size()))
-                return outcome;
-            Step &step = group[i];
-            const QString &from = step.planned.from;
-            if (!stillAsFound(step.move->item)) {
-                stay(from, StayReason::changedSinceListed);
-                continue;
-            }
-            // A name taken since the listing (by another program) is
-            // skipped, the next one named in the record before the move; a
-            // file system that keeps refusing names ends the try.
-            MoveResult result = moveWithoutReplacing(from, step.planned.to);
-            for (int round = 0; result.status == MoveStatus::targetExists && round < 1000; ++round) {
-                const NameParts parts = splitFileName(step.move->item.name());
-                const QString name = step.names->freeName(parts.base, parts.extension);
-                step.names->take(name);
-                step.planned.to = step.folder + QLatin1Char('/') + name;
-                result = storeAhead(i) ? moveWithoutReplacing(from, step.planned.to)
-                                       : MoveResult{MoveStatus::notRecorded, errno};
-            }
-            if (result.status != MoveStatus::moved) {
-                stay(from, stayReasonOf(result.status), result.error);
-                continue;
-            }
-            outcome.records.append(recordMove(from, step.planned.to));
-            if (fileDone)
-                fileDone();
+        const NameParts parts = splitFileName(move.item.name());
+        const QString name = names->second.freeName(parts.base, parts.extension);
+        names->second.take(name);
+        const QString from = move.item.path();
+        steps.append({&move, *folder, &names->second,
+                      {from, *folder + QLatin1Char('/') + name, identityOf(from).value_or(FileIdentity{})}});
+    }
+    // From `first` on: the moves not yet made.
+    const auto storeAhead = [&](qsizetype first) {
+        QList<RenameRecord> planned;
+        for (qsizetype i = first; i < steps.size(); ++i)
+            planned.append(steps[i].planned);
+        return !keeper || keeper->storeAheadOfMoves(outcome.records, planned);
+    };
+    if (!steps.isEmpty() && !storeAhead(0)) {
+        const int error = errno;
+        for (const Step &step : std::as_const(steps))
+            stay(step.planned.from, StayReason::notRecorded, error);
+        return outcome;
+    }
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (fileDone.shouldStop(outcome.records.size()))
+            break;
+        Step &step = steps[i];
+        const QString &from = step.planned.from;
+        if (!stillAsFound(step.move->item)) {
+            stay(from, StayReason::changedSinceListed);
+            continue;
         }
+        // A name taken since the listing (by another program) is skipped,
+        // the next one named in the record before the move; a file system
+        // that keeps refusing names ends the try.
+        MoveResult result = moveWithoutReplacing(from, step.planned.to);
+        for (int round = 0; result.status == MoveStatus::targetExists && round < 1000; ++round) {
+            const NameParts parts = splitFileName(step.move->item.name());
+            const QString name = step.names->freeName(parts.base, parts.extension);
+            step.names->take(name);
+            step.planned.to = step.folder + QLatin1Char('/') + name;
+            result = storeAhead(i) ? moveWithoutReplacing(from, step.planned.to)
+                                   : MoveResult{MoveStatus::notRecorded, errno};
+        }
+        if (result.status != MoveStatus::moved) {
+            stay(from, stayReasonOf(result.status), result.error);
+            continue;
+        }
+        outcome.records.append(recordMove(from, step.planned.to));
+        if (fileDone)
+            fileDone();
     }
     return outcome;
 }

@@ -44,56 +44,48 @@ std::optional<StayReason> reasonToStay(const RenameRecord &record)
 UndoneMoves undoMoves(const QList<RenameRecord> &records, const FileProgress &fileDone, UndoRecordKeeper *keeper)
 {
     UndoneMoves undone;
-    // records[0, end) are not reached yet; the last record goes back first.
-    qsizetype end = records.size();
-    const auto stay = [&](const RenameRecord &record, StayReason reason, int error) {
-        // A file that is gone can never be moved back: told once, not kept.
-        if (reason != StayReason::gone)
-            undone.kept.prepend(record);
-        undone.stayed.prepend({record.to, reason, error});
-    };
-    while (end > 0 && !fileDone.shouldStop(undone.back.size())) {
-        // The group is named in the record as going back before the first
-        // of its files moves, so a kill never leaves a record that names a
-        // file already back.
-        const qsizetype first = std::max<qsizetype>(0, end - UndoRecordKeeper::groupSize(undone.back.size()));
-        if (keeper && !keeper->storeAheadOfUndo(records.first(end) + undone.kept, first, end - first)) {
-            const int error = errno;
-            for (; end > first; --end) {
-                undone.kept.prepend(records[end - 1]);
-                undone.stayed.prepend({records[end - 1].to, StayReason::notRecorded, error});
-                if (fileDone)
-                    fileDone();
-            }
-            continue;
-        }
-        const qsizetype groupEnd = end;
-        for (; end > first; --end) {
-            if (end < groupEnd && fileDone.shouldStop(undone.back.size()))
-                break;
-            const RenameRecord &record = records[end - 1];
-            std::optional<StayReason> reason = reasonToStay(record);
-            int error = 0;
-            if (!reason) {
-                const MoveResult moved = moveWithoutReplacing(record.to, record.from);
-                if (moved.status == MoveStatus::moved)
-                    undone.back.append(recordMove(record.to, record.from));
-                else if (moved.status == MoveStatus::targetExists)
-                    reason = StayReason::oldPlaceTaken;
-                else
-                    reason = stayReasonOf(moved.status);
-                error = moved.error;
-            }
-            if (reason)
-                stay(record, *reason, error);
+    // Every record is named in the stored record as going back before the
+    // first file moves, so a kill never leaves a record that names a file
+    // already back.
+    if (keeper && !records.isEmpty() && !keeper->storeAheadOfUndo(records)) {
+        const int error = errno;
+        undone.kept = records;
+        for (const RenameRecord &record : records) {
+            undone.stayed.append({record.to, StayReason::notRecorded, error});
             if (fileDone)
                 fileDone();
         }
-        if (end > first)
-            break;
+        return undone;
     }
-    // Stopped before these: they stay as they are, still to be undone.
-    undone.kept = records.first(end) + undone.kept;
+    for (auto record = records.crbegin(); record != records.crend(); ++record) {
+        if (fileDone.shouldStop(undone.back.size())) {
+            // Stopped before these: they stay as they are, still to be undone.
+            for (auto rest = record; rest != records.crend(); ++rest)
+                undone.kept.prepend(*rest);
+            break;
+        }
+        std::optional<StayReason> reason = reasonToStay(*record);
+        int error = 0;
+        if (!reason) {
+            const MoveResult moved = moveWithoutReplacing(record->to, record->from);
+            if (moved.status == MoveStatus::moved)
+                undone.back.append(recordMove(record->to, record->from));
+            else if (moved.status == MoveStatus::targetExists)
+                reason = StayReason::oldPlaceTaken;
+            else
+                reason = stayReasonOf(moved.status);
+            error = moved.error;
+        }
+        if (reason) {
+            // A file that is gone can never be moved back: told once, not
+            // kept.
+            if (*reason != StayReason::gone)
+                undone.kept.prepend(*record);
+            undone.stayed.prepend({record->to, *reason, error});
+        }
+        if (fileDone)
+            fileDone();
+    }
     return undone;
 }
 

@@ -63,9 +63,10 @@ struct UndoneMoves
 // is gone (nothing is at `to`), which can never go back: it is reported and
 // dropped. Calls `fileDone` after each record and stops before the next when
 // it says so; the records not reached then are kept too. With a `keeper`,
-// each group of records is named in the stored record as going back before
-// its first file moves (UndoRecordKeeper::storeAheadOfUndo); a group whose
-// record cannot be written is kept, as not recorded. Blocking; any thread.
+// the records are named in the stored record as going back before the
+// first file moves (UndoRecordKeeper::storeAheadOfUndo); when that cannot be
+// written nothing moves and every record is kept, as not recorded.
+// Blocking; any thread.
 UndoneMoves undoMoves(const QList<RenameRecord> &records, const FileProgress &fileDone,
                       UndoRecordKeeper *keeper = nullptr);
 

@@ -69,8 +69,7 @@ Renamer::Renamer(QString undoRecordPath)
 FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone,
                                             UndoRecordKeeper *keeper)
 {
-    // One rename of a group: the file, its folder's free names, and the name
-    // chosen for it.
+    // One rename: the file, its folder's free names, and the name chosen.
     struct Step
     {
         const FileItem *item;
@@ -82,9 +81,6 @@ FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOp
         RenameRecord planned;
     };
     FileOperation::Outcome outcome;
-    // Each folder is listed once; free names then come from that listing,
-    // kept up to date as the batch renames.
-    std::map<QString, TakenNames> folders;
     const auto done = [&] {
         if (fileDone)
             fileDone();
@@ -93,100 +89,94 @@ FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOp
         ++outcome.failed;
         done();
     };
-    qsizetype next = 0;
-    while (next < renames.size()) {
-        if (fileDone.shouldStop(outcome.records.size()))
-            break;
-        // The group's names are chosen, and named in the undo record, before
-        // the first of its files is renamed. Each name is taken as if the
-        // renames before it succeeded (a file's own name is free again for
-        // the next), as they are made one after the other.
-        QList<Step> group;
-        const qsizetype size = UndoRecordKeeper::groupSize(outcome.records.size());
-        for (; next < renames.size() && group.size() < size; ++next) {
-            const auto &[item, newName] = renames[next];
-            const std::optional<QString> cleaned = cleanFileName(newName);
-            if (!cleaned) {
-                fail();
-                continue;
-            }
-            const QString path = item.path();
-            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-            const QString folder = path.left(slash + 1);
-            const QString own = path.mid(slash + 1);
-            const QString extension = splitFileName(item.name()).extension;
-            TakenNames &names = folders.try_emplace(folder, folder).first->second;
-            const QString name = names.freeName(*cleaned, extension, own);
-            if (name == own) {
-                done();
-                continue;
-            }
-            names.release(own);
-            names.take(name);
-            group.append({&item, *cleaned, extension, own, folder, &names,
-                          {path, folder + name, identityOf(path).value_or(FileIdentity{})}});
-        }
-        // From `first` on: the renames of the group not yet made.
-        const auto storeAhead = [&](qsizetype first) {
-            QList<RenameRecord> planned;
-            for (qsizetype i = first; i < group.size(); ++i)
-                planned.append(group[i].planned);
-            return !keeper || keeper->storeAheadOfMoves(outcome.records, planned);
-        };
-        if (!group.isEmpty() && !storeAhead(0)) {
-            for (qsizetype i = 0; i < group.size(); ++i)
-                fail();
+    // Every name is chosen, and named in the undo record, before the first
+    // file is renamed. Each folder is listed once; free names then come from
+    // that listing, kept up to date as if each rename before succeeded (a
+    // file's own name is free again for the next), as they are made one
+    // after the other.
+    std::map<QString, TakenNames> folders;
+    QList<Step> steps;
+    for (const auto &[item, newName] : renames) {
+        const std::optional<QString> cleaned = cleanFileName(newName);
+        if (!cleaned) {
+            fail();
             continue;
         }
-        for (qsizetype i = 0; i < group.size(); ++i) {
-            if (i > 0 && fileDone.shouldStop(outcome.records.size()))
-                return outcome;
-            Step &step = group[i];
-            const QString &path = step.planned.from;
-            // The file keeps its name: the name it was to take is free again.
-            const auto stays = [&] {
-                step.names->take(step.own);
-                step.names->release(step.planned.to.mid(step.folder.size()));
-            };
-            if (!stillAsFound(*step.item)) {
-                stays();
-                fail();
-                continue;
-            }
-            MoveResult result;
-            bool own = false;
-            for (int round = 0; round < 1000; ++round) {
-                const QString &target = step.planned.to;
-                result = isOwnNameInOtherCase(path, target) ? renameCaseOnly(path, target)
-                                                            : renameWithoutReplacing(path, target);
-                if (result.status != MoveStatus::targetExists)
-                    break;
-                // Taken since the listing: the next free number, never the
-                // other file's place, named in the record before the rename.
-                const QString name = step.names->freeName(step.cleaned, step.extension, step.own);
-                own = name == step.own;
-                if (own)
-                    break;
-                step.names->take(name);
-                step.planned.to = step.folder + name;
-                if (!storeAhead(i)) {
-                    result = {MoveStatus::notRecorded, errno};
-                    break;
-                }
-            }
-            if (own) {
-                step.names->take(step.own);
-                done();
-                continue;
-            }
-            if (result.status != MoveStatus::moved) {
-                stays();
-                fail();
-                continue;
-            }
-            outcome.records.append(recordMove(path, step.planned.to));
+        const QString path = item.path();
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = path.left(slash + 1);
+        const QString own = path.mid(slash + 1);
+        const QString extension = splitFileName(item.name()).extension;
+        TakenNames &names = folders.try_emplace(folder, folder).first->second;
+        const QString name = names.freeName(*cleaned, extension, own);
+        if (name == own) {
             done();
+            continue;
         }
+        names.release(own);
+        names.take(name);
+        steps.append({&item, *cleaned, extension, own, folder, &names,
+                      {path, folder + name, identityOf(path).value_or(FileIdentity{})}});
+    }
+    // From `first` on: the renames not yet made.
+    const auto storeAhead = [&](qsizetype first) {
+        QList<RenameRecord> planned;
+        for (qsizetype i = first; i < steps.size(); ++i)
+            planned.append(steps[i].planned);
+        return !keeper || keeper->storeAheadOfMoves(outcome.records, planned);
+    };
+    if (!steps.isEmpty() && !storeAhead(0)) {
+        for (qsizetype i = 0; i < steps.size(); ++i)
+            fail();
+        return outcome;
+    }
+    for (Step &step : steps) {
+        if (fileDone.shouldStop(outcome.records.size()))
+            break;
+        const QString &path = step.planned.from;
+        // The file keeps its name: the name it was to take is free again.
+        const auto stays = [&] {
+            step.names->take(step.own);
+            step.names->release(step.planned.to.mid(step.folder.size()));
+        };
+        if (!stillAsFound(*step.item)) {
+            stays();
+            fail();
+            continue;
+        }
+        MoveResult result;
+        bool own = false;
+        for (int round = 0; round < 1000; ++round) {
+            const QString &target = step.planned.to;
+            result = isOwnNameInOtherCase(path, target) ? renameCaseOnly(path, target)
+                                                        : renameWithoutReplacing(path, target);
+            if (result.status != MoveStatus::targetExists)
+                break;
+            // Taken since the listing: the next free number, never the
+            // other file's place, named in the record before the rename.
+            const QString name = step.names->freeName(step.cleaned, step.extension, step.own);
+            own = name == step.own;
+            if (own)
+                break;
+            step.names->take(name);
+            step.planned.to = step.folder + name;
+            if (!storeAhead(&step - steps.data())) {
+                result = {MoveStatus::notRecorded, errno};
+                break;
+            }
+        }
+        if (own) {
+            step.names->take(step.own);
+            done();
+            continue;
+        }
+        if (result.status != MoveStatus::moved) {
+            stays();
+            fail();
+            continue;
+        }
+        outcome.records.append(recordMove(path, step.planned.to));
+        done();
     }
     return outcome;
 }

@@ -5,16 +5,6 @@
 
 #include <utility>
 
-namespace {
-
-// The first groups of a batch are small, so that a kill in its first moments
-// leaves few moves pending; each later group is as large as all done before
-// it, so the whole record is rewritten a handful of times however long the
-// batch.
-constexpr qsizetype kFirstGroup = 32;
-
-} // namespace
-
 StoredUndoRecord::StoredUndoRecord(QString path, QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
@@ -42,21 +32,16 @@ UndoRecordKeeper::UndoRecordKeeper(QString path)
 {
 }
 
-qsizetype UndoRecordKeeper::groupSize(qsizetype done)
-{
-    return std::max(kFirstGroup, done);
-}
-
 bool UndoRecordKeeper::storeAheadOfMoves(const QList<RenameRecord> &made, const QList<RenameRecord> &planned)
 {
     if (!m_before)
-        m_before = loadUndoRecord(m_path);
+        m_before = undoRecordBytes(m_path);
     return storeUndoRecord(m_path, made + planned, {made.size(), planned.size(), PendingMoves::Step::moving});
 }
 
-bool UndoRecordKeeper::storeAheadOfUndo(const QList<RenameRecord> &records, qsizetype first, qsizetype count)
+bool UndoRecordKeeper::storeAheadOfUndo(const QList<RenameRecord> &records)
 {
-    return storeUndoRecord(m_path, records, {first, count, PendingMoves::Step::movingBack});
+    return storeUndoRecord(m_path, records, {0, records.size(), PendingMoves::Step::movingBack});
 }
 
 void UndoRecordKeeper::finishMoves(const QList<RenameRecord> &all)
@@ -64,7 +49,7 @@ void UndoRecordKeeper::finishMoves(const QList<RenameRecord> &all)
     if (!all.isEmpty())
         storeUndoRecord(m_path, all);
     else if (m_before)
-        storeUndoRecord(m_path, *m_before);
+        restoreUndoRecord(m_path, *m_before);
 }
 
 void UndoRecordKeeper::finishUndo(const QList<RenameRecord> &kept)

@@ -2,9 +2,12 @@
 
 #include "Vantrello/fileops/RenameRecord.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 // The undo record of the sorter or of the renamer: its moves in memory, and
 // the data file that keeps them across restarts (UndoRecordFile). Main
@@ -36,36 +39,34 @@ private:
 };
 
 // Stores the undo record of a batch, or of its undo, on its worker thread
-// ahead of the moves: before a group of moves begins, the stored record
-// names them as under way (storeUndoRecord with PendingMoves), synced, so
-// that a kill or a crash at any moment leaves a record that names every file
-// moved and none moved back. Groups grow with the batch (groupSize): a batch
-// of n files rewrites its record about log2(n) times.
+// ahead of the moves: before the first file moves, the stored record names
+// every move about to be made, or made back, as under way
+// (storeUndoRecord with PendingMoves), synced, so that a kill or a crash at
+// any moment leaves a record that names every file moved and none moved
+// back. The whole record is written once ahead and once at the end, however
+// many files (again only when a name taken meanwhile changes a move).
 class UndoRecordKeeper
 {
 public:
     explicit UndoRecordKeeper(QString path);
 
-    // How many moves the next group takes when `done` are done so far.
-    static qsizetype groupSize(qsizetype done);
-
-    // Before a group of moves: the record becomes `made` (this batch's
-    // moves so far) followed by `planned` (from, to and the identity of the
-    // file at `from`). False when it could not be written: then the group
-    // must not begin.
+    // Before moves are made: the record becomes `made` (this batch's moves
+    // so far) followed by `planned` (from, to and the identity of the file
+    // at `from`). False when it could not be written (errno tells why):
+    // then none of `planned` may be made.
     bool storeAheadOfMoves(const QList<RenameRecord> &made, const QList<RenameRecord> &planned);
-    // Before moving back records[first, first + count) of `records` (what
-    // the undo has not yet moved back, in their order).
-    bool storeAheadOfUndo(const QList<RenameRecord> &records, qsizetype first, qsizetype count);
+    // Before moving back every one of `records`.
+    bool storeAheadOfUndo(const QList<RenameRecord> &records);
 
     // When a batch of moves ends, with all its moves: a batch that made none
-    // leaves the record of the batch before as it was (it is read again
-    // before the first group replaces it).
+    // leaves the stored record of the batch before as it was.
     void finishMoves(const QList<RenameRecord> &all);
     // When an undo ends, with the records it leaves.
     void finishUndo(const QList<RenameRecord> &kept);
 
 private:
     QString m_path;
-    std::optional<QList<RenameRecord>> m_before; // set once something was stored ahead of moves
+    // The stored record before the first write ahead of moves, as its bytes
+    // (none when there was no file); absent until then.
+    std::optional<std::optional<QByteArray>> m_before;
 };

@@ -154,15 +154,30 @@ bool isMovedFile(const FileIdentity &was, const FileIdentity &now)
     return now.length == was.length && now.modifiedNs == was.modifiedNs;
 }
 
-QList<RenameRecord> loadUndoRecord(const QString &path)
+std::optional<QByteArray> undoRecordBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordBytes)
-        return {};
-    const QByteArray bytes = file.read(kMaxRecordBytes + 1);
+        return std::nullopt;
+    QByteArray bytes = file.read(kMaxRecordBytes + 1);
     if (bytes.size() > kMaxRecordBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+bool restoreUndoRecord(const QString &path, const std::optional<QByteArray> &bytes)
+{
+    if (bytes)
+        return writeFileAtomically(path, *bytes);
+    return QFile::remove(path) || !QFile::exists(path);
+}
+
+QList<RenameRecord> loadUndoRecord(const QString &path)
+{
+    const std::optional<QByteArray> bytes = undoRecordBytes(path);
+    if (!bytes)
         return {};
-    const QJsonObject root = QJsonDocument::fromJson(bytes).object();
+    const QJsonObject root = QJsonDocument::fromJson(*bytes).object();
     if (root.value(kFormatKey).toInt() != kFormat || !root.value(kMovesKey).isArray())
         return {};
     QList<StoredMove> stored;

@@ -2,8 +2,11 @@
 
 #include "Vantrello/fileops/RenameRecord.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // The undo record of the last sort, or of the last batch rename, kept in a
 // data file of the program's so that undo still moves the files back after
@@ -43,6 +46,13 @@ QList<RenameRecord> loadUndoRecord(const QString &path);
 // leaving the old file, when it cannot be written (errno tells why; EFBIG
 // for a record with moves under way too large to be read back).
 bool storeUndoRecord(const QString &path, const QList<RenameRecord> &records, const PendingMoves &pending = {});
+
+// The stored record's file as it is, unparsed (absent when there is none,
+// or it is larger than any record written here), and that file put back
+// as it was (removed when there was none). For a batch that replaced the
+// record ahead of its moves and then made none.
+std::optional<QByteArray> undoRecordBytes(const QString &path);
+bool restoreUndoRecord(const QString &path, const std::optional<QByteArray> &bytes);
 
 // Whether `now` is the file `was` described after a move: on the same
 // device, the same inode; across devices (a copy), a file of the same type,
