@@ -14,7 +14,7 @@
 // thread (one writer per file at a time).
 //
 // The record is written ahead of the moves it describes: the moves of a
-// group about to be made, or made back, are stored as pending before the
+// batch about to be made, or made back, are stored as pending before the
 // first of them begins, so a kill at any moment leaves a record that names
 // every file moved. Loading settles what is pending by looking at the
 // files.
