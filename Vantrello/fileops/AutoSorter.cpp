@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <map>
 
@@ -213,56 +212,82 @@ QList<AutoSorter::PlannedMove> AutoSorter::plan(const QList<SortRule> &rules, co
 FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, const FileOperation::FileDone &fileDone,
                                              UndoRecordKeeper *keeper)
 {
+    // One move: the folder's free names, and where the file goes.
+    struct Step
+    {
+        const PlannedMove *move;
+        QString folder;
+        TakenNames *names;
+        RenameRecord planned;
+    };
     FileOperation::Outcome outcome;
-    // Each destination folder is made and listed once; free names then come
-    // from that one listing.
+    const auto stay = [&](const QString &path, StayReason reason, int error = 0) {
+        outcome.stay(path, reason, error);
+        if (fileDone)
+            fileDone();
+    };
+    // Every place is chosen, and named in the undo record, before the first
+    // file moves. Each destination folder is made and listed once; free
+    // names then come from that one listing.
     std::map<QString, TakenNames> folders;
+    QList<Step> steps;
     for (const PlannedMove &move : moves) {
+        const std::optional<QString> folder = expandDestination(move.rule.destination);
+        auto names = folder ? folders.find(*folder) : folders.end();
+        if (folder && names == folders.end() && QDir().mkpath(*folder))
+            names = folders.try_emplace(*folder, *folder).first;
+        if (names == folders.end()) {
+            stay(move.item.path(), StayReason::noFolder);
+            continue;
+        }
+        const NameParts parts = splitFileName(move.item.name());
+        const QString name = names->second.freeName(parts.base, parts.extension);
+        names->second.take(name);
+        const QString from = move.item.path();
+        steps.append({&move, *folder, &names->second,
+                      {from, *folder + QLatin1Char('/') + name, identityOf(from).value_or(FileIdentity{})}});
+    }
+    // From `first` on: the moves not yet made.
+    const auto storeAhead = [&](qsizetype first) {
+        QList<RenameRecord> planned;
+        for (qsizetype i = first; i < steps.size(); ++i)
+            planned.append(steps[i].planned);
+        return !keeper || keeper->storeAheadOfMoves(outcome.records, planned);
+    };
+    if (!steps.isEmpty() && !storeAhead(0)) {
+        const int error = errno;
+        for (const Step &step : std::as_const(steps))
+            stay(step.planned.from, StayReason::notRecorded, error);
+        return outcome;
+    }
+    for (qsizetype i = 0; i < steps.size(); ++i) {
         if (fileDone.shouldStop(outcome.records.size()))
             break;
-        const auto done = qScopeGuard([&] {
-            if (fileDone)
-                fileDone();
-        });
-        const std::optional<QString> folder = expandDestination(move.rule.destination);
-        if (!folder) {
-            outcome.stay(move.item.path(), StayReason::noFolder);
+        Step &step = steps[i];
+        const QString &from = step.planned.from;
+        if (!stillAsFound(step.move->item)) {
+            stay(from, StayReason::changedSinceListed);
             continue;
         }
-        if (!stillAsFound(move.item)) {
-            outcome.stay(move.item.path(), StayReason::changedSinceListed);
-            continue;
-        }
-        auto names = folders.find(*folder);
-        if (names == folders.end()) {
-            if (!QDir().mkpath(*folder)) {
-                outcome.stay(move.item.path(), StayReason::noFolder);
-                continue;
-            }
-            names = folders.try_emplace(*folder, *folder).first;
-        }
-        const QString from = move.item.path();
-        const NameParts parts = splitFileName(move.item.name());
-        // A name taken since the listing (by another program) is skipped;
-        // a file system that keeps refusing names ends the try.
-        MoveResult result;
-        QString to;
-        for (int round = 0; round < 1000; ++round) {
-            const QString name = names->second.freeName(parts.base, parts.extension);
-            to = *folder + QLatin1Char('/') + name;
-            result = moveWithoutReplacing(from, to);
-            if (result.status != MoveStatus::targetExists)
-                break;
-            names->second.take(name);
+        // A name taken since the listing (by another program) is skipped,
+        // the next one named in the record before the move; a file system
+        // that keeps refusing names ends the try.
+        MoveResult result = moveWithoutReplacing(from, step.planned.to);
+        for (int round = 0; result.status == MoveStatus::targetExists && round < 1000; ++round) {
+            const NameParts parts = splitFileName(step.move->item.name());
+            const QString name = step.names->freeName(parts.base, parts.extension);
+            step.names->take(name);
+            step.planned.to = step.folder + QLatin1Char('/') + name;
+            result = storeAhead(i) ? moveWithoutReplacing(from, step.planned.to)
+                                   : MoveResult{MoveStatus::notRecorded, errno};
         }
         if (result.status != MoveStatus::moved) {
-            outcome.stay(from, stayReasonOf(result.status), result.error);
+            stay(from, stayReasonOf(result.status), result.error);
             continue;
         }
-        names->second.take(to.mid(folder->size() + 1));
-        outcome.records.append(recordMove(from, to));
-        if (keeper)
-            keeper->recorded(outcome.records);
+        outcome.records.append(recordMove(from, step.planned.to));
+        if (fileDone)
+            fileDone();
     }
     return outcome;
 }
@@ -276,7 +301,7 @@ bool AutoSorter::perform(const QList<PlannedMove> &moves, std::function<void(Out
             FileOperation::Outcome outcome = moveFiles(moves, fileDone, &keeper);
             // Stored before the sort counts as done, so that a restart right
             // after it can still undo it.
-            keeper.finish(outcome.records);
+            keeper.finishMoves(outcome.records);
             return outcome;
         },
         [this, done = std::move(done)](const FileOperation::Outcome &outcome) {

@@ -105,14 +105,16 @@ public:
     FileOperation &operation() { return m_operation; }
     // Moves each file on a worker thread, never replacing anything; a file
     // that changed or vanished since it was planned is not moved and counts
-    // as failed, with why. The undo record is stored before the work ends.
+    // as failed, with why. The undo record names every move before it is
+    // made, and is stored whole before the work ends.
     // When done, on the main thread: the undo record, the hooks
     // (once for all moves), then `done`. Gives false, doing nothing, while
     // another sort or undo runs.
     bool perform(const QList<PlannedMove> &moves, std::function<void(Outcome)> done = {});
     // Moves the files of the last sort back on a worker thread; `done` gets
-    // how many, and which stayed and why. What could not be undone stays the
-    // undo record. False, doing nothing, while a sort or undo runs or the
+    // how many of how many, and which stayed and why. What could not be
+    // undone and still may be stays the undo record (a file that is gone is
+    // told of and dropped). False, doing nothing, while a sort or undo runs or the
     // stored record is still being read.
     bool undoLastSort(std::function<void(const UndoResult &)> done = {});
     // After each full scan, with all its items: picks the candidates and
@@ -120,7 +122,8 @@ public:
     void autoSortTick(const QList<FileItem> &items);
 
     // The moves themselves: blocking, any thread; `fileDone` after each,
-    // and `keeper` told of every move as it is made.
+    // and `keeper` storing every move ahead of it (storeAheadOfMoves: none is
+    // made when that fails).
     static FileOperation::Outcome moveFiles(const QList<PlannedMove> &moves,
                                             const FileOperation::FileDone &fileDone = {},
                                             UndoRecordKeeper *keeper = nullptr);

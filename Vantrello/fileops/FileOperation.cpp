@@ -1,7 +1,8 @@
 #include "Vantrello/fileops/FileOperation.h"
 
-#include "Vantrello/fileops/UndoRecordFile.h"
+#include "Vantrello/fileops/StoredUndoRecord.h"
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/OperationJournal.h"
 
 #include <QElapsedTimer>
@@ -93,6 +94,15 @@ void FileOperation::takeProgress()
     Q_EMIT progressChanged();
 }
 
+QString undoneSentence(const UndoResult &result, const QString &pattern)
+{
+    const QString total = formatCountOf(result.total, QStringLiteral("file"), CountGrouping::plain);
+    if (result.back >= result.total)
+        return pattern.arg(total) + QLatin1Char('.');
+    return pattern.arg(QStringLiteral("%1 of %2").arg(result.back).arg(total))
+        + QStringLiteral("; %1 stayed.").arg(result.total - result.back);
+}
+
 bool startUndo(FileOperation &operation, const QList<RenameRecord> &records, const QString &recordPath,
                const FileMoveHooks &hooks, QObject *context, std::function<void(const QList<RenameRecord> &)> keep,
                std::function<void(const UndoResult &)> done)
@@ -100,20 +110,22 @@ bool startUndo(FileOperation &operation, const QList<RenameRecord> &records, con
     return operation.start(
         int(records.size()),
         [records, recordPath](const FileOperation::FileDone &fileDone) {
-            UndoneMoves undone = undoMoves(records, fileDone);
-            storeUndoRecord(recordPath, undone.kept);
+            UndoRecordKeeper keeper(recordPath);
+            UndoneMoves undone = undoMoves(records, fileDone, &keeper);
+            keeper.finishUndo(undone.kept);
             FileOperation::Outcome outcome;
             outcome.records = std::move(undone.back);
             outcome.stayed = std::move(undone.stayed);
             outcome.kept = std::move(undone.kept);
             return outcome;
         },
-        [&hooks, context, keep = std::move(keep), done = std::move(done)](const FileOperation::Outcome &outcome) {
+        [&hooks, context, total = int(records.size()), keep = std::move(keep),
+         done = std::move(done)](const FileOperation::Outcome &outcome) {
             keep(outcome.kept);
             tellMoves(hooks, outcome.records);
             requestRefreshLater(hooks, context);
             if (done)
-                done({int(outcome.records.size()), outcome.stayed});
+                done({int(outcome.records.size()), total, outcome.stayed});
         },
         {QStringLiteral("moving %1 back"), QStringLiteral("moved back")});
 }

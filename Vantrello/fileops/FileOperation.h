@@ -85,15 +85,26 @@ private:
     int m_total = 0;
 };
 
-// What an undo did: how many files went back, and which stayed and why.
+// What an undo did: how many files went back of how many it was to take
+// back, and which stayed and why (those it did not reach, when the program
+// quit, are neither).
 struct UndoResult
 {
     int back = 0;
+    int total = 0;
     QList<StayedFile> stayed;
 };
 
-// Moves `records` back on `operation`'s worker (undoMoves) and stores there
-// the records it could not undo at `recordPath` (storeUndoRecord). Once it
+// The sentence telling what an undo did: `pattern` with "%1" for the files
+// moved back, and a full stop. "%1" is "18 files" when every file went back
+// ("Moved 18 files back to Downloads."); when some did not, it says of how
+// many and how many stayed ("Moved 17 of 18 files back to Downloads; 1
+// stayed."), so that a partial undo never reads as a whole one.
+QString undoneSentence(const UndoResult &result, const QString &pattern);
+
+// Moves `records` back on `operation`'s worker (undoMoves), keeping the
+// record at `recordPath` as it goes (UndoRecordKeeper), and stores there the
+// records it could not undo. Once it
 // is over, on the main thread: `keep` with those records (the owner's undo
 // record becomes them), the hooks told of the moves once, a refresh asked
 // for on `context`'s event loop, then `done`. False when an operation is

@@ -1,5 +1,6 @@
 #include "Vantrello/fileops/RenameRecord.h"
 
+#include "Vantrello/fileops/StoredUndoRecord.h"
 #include "Vantrello/platform/FileStat.h"
 
 #include <QFile>
@@ -40,9 +41,22 @@ std::optional<StayReason> reasonToStay(const RenameRecord &record)
 
 } // namespace
 
-UndoneMoves undoMoves(const QList<RenameRecord> &records, const FileProgress &fileDone)
+UndoneMoves undoMoves(const QList<RenameRecord> &records, const FileProgress &fileDone, UndoRecordKeeper *keeper)
 {
     UndoneMoves undone;
+    // Every record is named in the stored record as going back before the
+    // first file moves, so a kill never leaves a record that names a file
+    // already back.
+    if (keeper && !records.isEmpty() && !keeper->storeAheadOfUndo(records)) {
+        const int error = errno;
+        undone.kept = records;
+        for (const RenameRecord &record : records) {
+            undone.stayed.append({record.to, StayReason::notRecorded, error});
+            if (fileDone)
+                fileDone();
+        }
+        return undone;
+    }
     for (auto record = records.crbegin(); record != records.crend(); ++record) {
         if (fileDone.shouldStop(undone.back.size())) {
             // Stopped before these: they stay as they are, still to be undone.
@@ -63,7 +77,10 @@ UndoneMoves undoMoves(const QList<RenameRecord> &records, const FileProgress &fi
             error = moved.error;
         }
         if (reason) {
-            undone.kept.prepend(*record);
+            // A file that is gone can never be moved back: told once, not
+            // kept.
+            if (*reason != StayReason::gone)
+                undone.kept.prepend(*record);
             undone.stayed.prepend({record->to, *reason, error});
         }
         if (fileDone)

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class UndoRecordKeeper;
+
 // One completed move or rename of a user's file, kept for undo: where it was,
 // where it went, and which file it was (so that undo only ever moves back
 // that same file).
@@ -57,10 +59,16 @@ struct UndoneMoves
 // Moves files back, the last record first: only where the file at `to` is
 // still the one that was moved, unchanged since (same file, size and
 // modification time), and nothing is at `from`; a record that fails any
-// test, or whose move fails, is kept with the reason. Calls `fileDone` after
-// each record and stops before the next when it says so; the records not
-// reached then are kept too. Blocking; any thread.
-UndoneMoves undoMoves(const QList<RenameRecord> &records, const FileProgress &fileDone);
+// test, or whose move fails, is kept with the reason, except one whose file
+// is gone (nothing is at `to`), which can never go back: it is reported and
+// dropped. Calls `fileDone` after each record and stops before the next when
+// it says so; the records not reached then are kept too. With a `keeper`,
+// the records are named in the stored record as going back before the
+// first file moves (UndoRecordKeeper::storeAheadOfUndo); when that cannot be
+// written nothing moves and every record is kept, as not recorded.
+// Blocking; any thread.
+UndoneMoves undoMoves(const QList<RenameRecord> &records, const FileProgress &fileDone,
+                      UndoRecordKeeper *keeper = nullptr);
 
 // Tells the hooks of the moves an operation made (nothing when none).
 void tellMoves(const FileMoveHooks &hooks, const QList<RenameRecord> &moves);

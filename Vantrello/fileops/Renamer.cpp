@@ -6,7 +6,6 @@
 #include "Vantrello/platform/OperationJournal.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QUuid>
 
 #include <map>
@@ -70,20 +69,37 @@ Renamer::Renamer(QString undoRecordPath)
 FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone,
                                             UndoRecordKeeper *keeper)
 {
+    // One rename: the file, its folder's free names, and the name chosen.
+    struct Step
+    {
+        const FileItem *item;
+        QString cleaned;
+        QString extension;
+        QString own;
+        QString folder;
+        TakenNames *names;
+        RenameRecord planned;
+    };
     FileOperation::Outcome outcome;
-    // Each folder is listed once; free names then come from that listing,
-    // kept up to date as the batch renames.
+    const auto done = [&] {
+        if (fileDone)
+            fileDone();
+    };
+    const auto fail = [&] {
+        ++outcome.failed;
+        done();
+    };
+    // Every name is chosen, and named in the undo record, before the first
+    // file is renamed. Each folder is listed once; free names then come from
+    // that listing, kept up to date as if each rename before succeeded (a
+    // file's own name is free again for the next), as they are made one
+    // after the other.
     std::map<QString, TakenNames> folders;
+    QList<Step> steps;
     for (const auto &[item, newName] : renames) {
-        if (fileDone.shouldStop(outcome.records.size()))
-            break;
-        const auto done = qScopeGuard([&] {
-            if (fileDone)
-                fileDone();
-        });
         const std::optional<QString> cleaned = cleanFileName(newName);
         if (!cleaned) {
-            ++outcome.failed;
+            fail();
             continue;
         }
         const QString path = item.path();
@@ -92,38 +108,75 @@ FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOp
         const QString own = path.mid(slash + 1);
         const QString extension = splitFileName(item.name()).extension;
         TakenNames &names = folders.try_emplace(folder, folder).first->second;
-        QString name = names.freeName(*cleaned, extension, own);
-        if (name == own)
+        const QString name = names.freeName(*cleaned, extension, own);
+        if (name == own) {
+            done();
             continue;
-        if (!stillAsFound(item)) {
-            ++outcome.failed;
+        }
+        names.release(own);
+        names.take(name);
+        steps.append({&item, *cleaned, extension, own, folder, &names,
+                      {path, folder + name, identityOf(path).value_or(FileIdentity{})}});
+    }
+    // From `first` on: the renames not yet made.
+    const auto storeAhead = [&](qsizetype first) {
+        QList<RenameRecord> planned;
+        for (qsizetype i = first; i < steps.size(); ++i)
+            planned.append(steps[i].planned);
+        return !keeper || keeper->storeAheadOfMoves(outcome.records, planned);
+    };
+    if (!steps.isEmpty() && !storeAhead(0)) {
+        for (qsizetype i = 0; i < steps.size(); ++i)
+            fail();
+        return outcome;
+    }
+    for (Step &step : steps) {
+        if (fileDone.shouldStop(outcome.records.size()))
+            break;
+        const QString &path = step.planned.from;
+        // The file keeps its name: the name it was to take is free again.
+        const auto stays = [&] {
+            step.names->take(step.own);
+            step.names->release(step.planned.to.mid(step.folder.size()));
+        };
+        if (!stillAsFound(*step.item)) {
+            stays();
+            fail();
             continue;
         }
         MoveResult result;
+        bool own = false;
         for (int round = 0; round < 1000; ++round) {
-            const QString target = folder + name;
+            const QString &target = step.planned.to;
             result = isOwnNameInOtherCase(path, target) ? renameCaseOnly(path, target)
                                                         : renameWithoutReplacing(path, target);
             if (result.status != MoveStatus::targetExists)
                 break;
             // Taken since the listing: the next free number, never the
-            // other file's place.
-            names.take(name);
-            name = names.freeName(*cleaned, extension, own);
-            if (name == own)
+            // other file's place, named in the record before the rename.
+            const QString name = step.names->freeName(step.cleaned, step.extension, step.own);
+            own = name == step.own;
+            if (own)
                 break;
+            step.names->take(name);
+            step.planned.to = step.folder + name;
+            if (!storeAhead(&step - steps.data())) {
+                result = {MoveStatus::notRecorded, errno};
+                break;
+            }
         }
-        if (name == own)
+        if (own) {
+            step.names->take(step.own);
+            done();
             continue;
+        }
         if (result.status != MoveStatus::moved) {
-            ++outcome.failed;
+            stays();
+            fail();
             continue;
         }
-        names.release(own);
-        names.take(name);
-        outcome.records.append(recordMove(path, folder + name));
-        if (keeper)
-            keeper->recorded(outcome.records);
+        outcome.records.append(recordMove(path, step.planned.to));
+        done();
     }
     return outcome;
 }
@@ -137,7 +190,7 @@ bool Renamer::applyRenames(const Renames &renames, std::function<void(Outcome)> 
             FileOperation::Outcome outcome = renameFiles(renames, fileDone, &keeper);
             // Stored before the batch counts as done, so that a restart right
             // after it can still undo it.
-            keeper.finish(outcome.records);
+            keeper.finishMoves(outcome.records);
             return outcome;
         },
         [this, done = std::move(done)](const FileOperation::Outcome &outcome) {

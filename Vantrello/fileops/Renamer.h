@@ -52,20 +52,23 @@ public:
     // numbered (" 2", " 3", …) when the name is taken; never replaces a
     // file. A name that cleans to nothing, a file that changed since it was
     // listed, or a failed move counts as failed; a file whose name would not
-    // change is skipped. The record is stored before the work ends. When
+    // change is skipped. The record names every rename before it is made,
+    // and is stored whole before the work ends. When
     // done: the record, the hooks (once for all
     // files), the selection of the renamed files, a refresh asked for, then
     // `done`. False, doing nothing, while another batch or undo runs.
     bool applyRenames(const Renames &renames, std::function<void(Outcome)> done = {});
     // Moves the last batch back where it is still safe (see undoMoves); the
-    // record keeps only what could not be undone; asks for a refresh; `done`
+    // record keeps only what could not be undone and still may be (a file
+    // that is gone is told of and dropped); asks for a refresh; `done`
     // gets the number moved back and which stayed and why. False, doing
     // nothing, while a batch or undo runs or the stored record is still
     // being read.
     bool undoLastRenames(std::function<void(const UndoResult &)> done = {});
 
     // The renames themselves: blocking, any thread; `fileDone` after each,
-    // and `keeper` told of every rename as it is made.
+    // and `keeper` storing every rename ahead of it (storeAheadOfMoves: none
+    // is made when that fails).
     static FileOperation::Outcome renameFiles(const Renames &renames, const FileOperation::FileDone &fileDone = {},
                                               UndoRecordKeeper *keeper = nullptr);
 

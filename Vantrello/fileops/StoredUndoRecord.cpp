@@ -5,14 +5,6 @@
 
 #include <utility>
 
-namespace {
-
-// Storing the record rewrites and syncs it whole: a few times a minute keeps
-// that a small part of a long batch.
-constexpr qint64 kStoreEveryMs = 3000;
-
-} // namespace
-
 StoredUndoRecord::StoredUndoRecord(QString path, QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
@@ -40,16 +32,27 @@ UndoRecordKeeper::UndoRecordKeeper(QString path)
 {
 }
 
-void UndoRecordKeeper::recorded(const QList<RenameRecord> &soFar)
+bool UndoRecordKeeper::storeAheadOfMoves(const QList<RenameRecord> &made, const QList<RenameRecord> &planned)
 {
-    if (m_sinceStored.isValid() && !m_sinceStored.hasExpired(kStoreEveryMs))
-        return;
-    storeUndoRecord(m_path, soFar);
-    m_sinceStored.start();
+    if (!m_before)
+        m_before = undoRecordBytes(m_path);
+    return storeUndoRecord(m_path, made + planned, {made.size(), planned.size(), PendingMoves::Step::moving});
 }
 
-void UndoRecordKeeper::finish(const QList<RenameRecord> &all)
+bool UndoRecordKeeper::storeAheadOfUndo(const QList<RenameRecord> &records)
+{
+    return storeUndoRecord(m_path, records, {0, records.size(), PendingMoves::Step::movingBack});
+}
+
+void UndoRecordKeeper::finishMoves(const QList<RenameRecord> &all)
 {
     if (!all.isEmpty())
         storeUndoRecord(m_path, all);
+    else if (m_before)
+        restoreUndoRecord(m_path, *m_before);
+}
+
+void UndoRecordKeeper::finishUndo(const QList<RenameRecord> &kept)
+{
+    storeUndoRecord(m_path, kept);
 }

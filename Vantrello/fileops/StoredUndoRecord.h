@@ -2,10 +2,12 @@
 
 #include "Vantrello/fileops/RenameRecord.h"
 
-#include <QElapsedTimer>
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 // The undo record of the sorter or of the renamer: its moves in memory, and
 // the data file that keeps them across restarts (UndoRecordFile). Main
@@ -36,21 +38,35 @@ private:
     bool m_set = false;
 };
 
-// Stores the undo record of a batch as the batch goes, on its worker thread:
-// at its first move, so that the record of the batch before never outlives
-// the start of one that moved something, then every few seconds, so that a
-// batch cut short by a kill or a crash can still be undone up to about where
-// it was. A batch that moves nothing leaves the stored record alone.
+// Stores the undo record of a batch, or of its undo, on its worker thread
+// ahead of the moves: before the first file moves, the stored record names
+// every move about to be made, or made back, as under way
+// (storeUndoRecord with PendingMoves), synced, so that a kill or a crash at
+// any moment leaves a record that names every file moved and none moved
+// back. The whole record is written once ahead and once at the end, however
+// many files (again only when a name taken meanwhile changes a move).
 class UndoRecordKeeper
 {
 public:
     explicit UndoRecordKeeper(QString path);
-    // After each move, with every move of the batch so far.
-    void recorded(const QList<RenameRecord> &soFar);
-    // When the batch ends, with all its moves.
-    void finish(const QList<RenameRecord> &all);
+
+    // Before moves are made: the record becomes `made` (this batch's moves
+    // so far) followed by `planned` (from, to and the identity of the file
+    // at `from`). False when it could not be written (errno tells why):
+    // then none of `planned` may be made.
+    bool storeAheadOfMoves(const QList<RenameRecord> &made, const QList<RenameRecord> &planned);
+    // Before moving back every one of `records`.
+    bool storeAheadOfUndo(const QList<RenameRecord> &records);
+
+    // When a batch of moves ends, with all its moves: a batch that made none
+    // leaves the stored record of the batch before as it was.
+    void finishMoves(const QList<RenameRecord> &all);
+    // When an undo ends, with the records it leaves.
+    void finishUndo(const QList<RenameRecord> &kept);
 
 private:
     QString m_path;
-    QElapsedTimer m_sinceStored;
+    // The stored record before the first write ahead of moves, as its bytes
+    // (none when there was no file); absent until then.
+    std::optional<std::optional<QByteArray>> m_before;
 };

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -18,6 +19,9 @@ constexpr int kFormat = 1;
 
 const QString kFormatKey = QStringLiteral("format");
 const QString kMovesKey = QStringLiteral("moves");
+const QString kPendingKey = QStringLiteral("pending");
+const QString kMoving = QStringLiteral("moving");
+const QString kMovingBack = QStringLiteral("movingBack");
 
 QString typeName(FileIdentity::Type type)
 {
@@ -71,9 +75,9 @@ std::optional<QString> pathOf(const QJsonValue &value)
     return path;
 }
 
-QJsonObject encode(const RenameRecord &record)
+QJsonObject encode(const RenameRecord &record, std::optional<PendingMoves::Step> pending)
 {
-    return {
+    QJsonObject object{
         {QStringLiteral("from"), record.from},
         {QStringLiteral("to"), record.to},
         {QStringLiteral("type"), typeName(record.moved.type)},
@@ -83,11 +87,29 @@ QJsonObject encode(const RenameRecord &record)
         {QStringLiteral("modified"), QString::number(record.moved.modifiedNs)},
         {QStringLiteral("changed"), QString::number(record.moved.changedNs)},
     };
+    if (pending)
+        object.insert(kPendingKey, *pending == PendingMoves::Step::moving ? kMoving : kMovingBack);
+    return object;
 }
 
-std::optional<RenameRecord> decode(const QJsonValue &value)
+struct StoredMove
+{
+    RenameRecord record;
+    std::optional<PendingMoves::Step> pending;
+};
+
+std::optional<StoredMove> decode(const QJsonValue &value)
 {
     const QJsonObject object = value.toObject();
+    std::optional<PendingMoves::Step> pending;
+    if (const QJsonValue step = object.value(kPendingKey); !step.isUndefined()) {
+        if (step == kMoving)
+            pending = PendingMoves::Step::moving;
+        else if (step == kMovingBack)
+            pending = PendingMoves::Step::movingBack;
+        else
+            return std::nullopt;
+    }
     const std::optional<QString> from = pathOf(object.value(QStringLiteral("from")));
     const std::optional<QString> to = pathOf(object.value(QStringLiteral("to")));
     const std::optional<FileIdentity::Type> type = typeOf(object.value(QStringLiteral("type")));
@@ -98,45 +120,106 @@ std::optional<RenameRecord> decode(const QJsonValue &value)
     const auto changed = numberOf<qint64>(object.value(QStringLiteral("changed")));
     if (!from || !to || *from == *to || !type || !device || !inode || !length || *length < 0 || !modified || !changed)
         return std::nullopt;
-    return RenameRecord{*from, *to, FileIdentity{*type, *device, *inode, *length, *modified, *changed}};
+    return StoredMove{RenameRecord{*from, *to, FileIdentity{*type, *device, *inode, *length, *modified, *changed}},
+                      pending};
+}
+
+// The record as the files now stand; nothing when the move it describes is
+// not (or no longer) made.
+std::optional<RenameRecord> settled(const StoredMove &stored)
+{
+    const RenameRecord &record = stored.record;
+    if (!stored.pending)
+        return record;
+    if (*stored.pending == PendingMoves::Step::moving) {
+        const std::optional<FileIdentity> atNewPlace = identityOf(record.to);
+        if (!atNewPlace || !isMovedFile(record.moved, *atNewPlace))
+            return std::nullopt;
+        return RenameRecord{record.from, record.to, *atNewPlace};
+    }
+    const std::optional<FileIdentity> atOldPlace = identityOf(record.from);
+    if (atOldPlace && isMovedFile(record.moved, *atOldPlace))
+        return std::nullopt;
+    return record;
 }
 
 } // namespace
 
-QList<RenameRecord> loadUndoRecord(const QString &path)
+bool isMovedFile(const FileIdentity &was, const FileIdentity &now)
+{
+    if (now.type != was.type)
+        return false;
+    if (now.device == was.device)
+        return now.inode == was.inode;
+    return now.length == was.length && now.modifiedNs == was.modifiedNs;
+}
+
+std::optional<QByteArray> undoRecordBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordBytes)
-        return {};
-    const QByteArray bytes = file.read(kMaxRecordBytes + 1);
+        return std::nullopt;
+    QByteArray bytes = file.read(kMaxRecordBytes + 1);
     if (bytes.size() > kMaxRecordBytes)
+        return std::nullopt;
+    return bytes;
+}
+
+bool restoreUndoRecord(const QString &path, const std::optional<QByteArray> &bytes)
+{
+    if (bytes)
+        return writeFileAtomically(path, *bytes);
+    return QFile::remove(path) || !QFile::exists(path);
+}
+
+QList<RenameRecord> loadUndoRecord(const QString &path)
+{
+    const std::optional<QByteArray> bytes = undoRecordBytes(path);
+    if (!bytes)
         return {};
-    const QJsonObject root = QJsonDocument::fromJson(bytes).object();
+    const QJsonObject root = QJsonDocument::fromJson(*bytes).object();
     if (root.value(kFormatKey).toInt() != kFormat || !root.value(kMovesKey).isArray())
         return {};
-    QList<RenameRecord> records;
+    QList<StoredMove> stored;
     for (const QJsonValue &value : root.value(kMovesKey).toArray()) {
-        std::optional<RenameRecord> record = decode(value);
+        std::optional<StoredMove> move = decode(value);
         // One entry not as written here and the whole record is suspect.
-        if (!record)
+        if (!move)
             return {};
-        records.append(std::move(*record));
+        stored.append(std::move(*move));
+    }
+    QList<RenameRecord> records;
+    records.reserve(stored.size());
+    for (const StoredMove &move : std::as_const(stored)) {
+        if (std::optional<RenameRecord> record = settled(move))
+            records.append(std::move(*record));
     }
     return records;
 }
 
-bool storeUndoRecord(const QString &path, const QList<RenameRecord> &records)
+bool storeUndoRecord(const QString &path, const QList<RenameRecord> &records, const PendingMoves &pending)
 {
     QJsonArray moves;
-    for (const RenameRecord &record : records)
-        moves.append(encode(record));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const bool underWay = i >= pending.first && i < pending.first + pending.count;
+        moves.append(encode(records[i], underWay ? std::optional(pending.step) : std::nullopt));
+    }
     const QJsonObject root{{kFormatKey, kFormat}, {kMovesKey, moves}};
     QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
     // One too large to be read back would undo nothing after a restart; the
-    // one before it must not stand in for it either.
+    // one before it must not stand in for it either. Moves not yet made are
+    // not begun instead: the stored record still names all that were.
+    if (bytes.size() > kMaxRecordBytes && pending.count > 0) {
+        errno = EFBIG;
+        return false;
+    }
     if (bytes.size() > kMaxRecordBytes)
         bytes = QJsonDocument(QJsonObject{{kFormatKey, kFormat}, {kMovesKey, QJsonArray()}}).toJson(QJsonDocument::Compact);
-    return writeFileAtomically(path, bytes);
+    int error = 0;
+    if (writeFileAtomically(path, bytes, &error))
+        return true;
+    errno = error;
+    return false;
 }
 
 QString sortUndoRecordPath()

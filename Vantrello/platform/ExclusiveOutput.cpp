@@ -37,6 +37,14 @@ ExclusiveOutput::ExclusiveOutput(const QString &folder, const QString &hint)
             return;
         }
         m_fd = ::open(record.temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd >= 0 && !m_entry.recordTemporary(m_fd)) {
+            m_error = m_entry.error();
+            ::close(m_fd);
+            m_fd = -1;
+            ::unlink(record.temporary.constData());
+            m_entry.end();
+            return;
+        }
         if (m_fd >= 0) {
             m_path = QFile::decodeName(record.temporary);
             return;

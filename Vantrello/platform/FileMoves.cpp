@@ -116,6 +116,12 @@ int createHiddenFile(int folder, const QByteArray &from, const QByteArray &to, c
             return -1;
         }
         const int fd = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 && !entry.recordTemporary(fd)) {
+            ::close(fd);
+            ::unlinkat(folder, name.constData(), 0);
+            errno = entry.error();
+            return -1;
+        }
         if (fd >= 0 || errno != EEXIST)
             return fd;
         entry.end();

@@ -132,6 +132,7 @@ QByteArray encodeRecord(const JournalRecord &record)
         {QStringLiteral("destination"), path(record.destination)},
         {QStringLiteral("temporary"), path(record.temporary)},
         {QStringLiteral("temporaryDevice"), number(record.temporaryDevice)},
+        {QStringLiteral("temporaryInode"), number(record.temporaryInode)},
         {QStringLiteral("sourceDevice"), number(source.device)},
         {QStringLiteral("sourceInode"), number(source.inode)},
         {QStringLiteral("sourceLength"), number(source.length)},
@@ -187,6 +188,9 @@ std::optional<JournalRecord> readFields(const QJsonObject &object)
     record.destination = path("destination");
     record.temporary = path("temporary");
     record.temporaryDevice = unsignedNumber("temporaryDevice");
+    // Absent from a record written before the hidden file was made.
+    if (object.contains(QStringLiteral("temporaryInode")))
+        record.temporaryInode = unsignedNumber("temporaryInode");
     record.sourceIdentity.type = FileIdentity::Type::regular;
     record.sourceIdentity.device = unsignedNumber("sourceDevice");
     record.sourceIdentity.inode = unsignedNumber("sourceInode");
@@ -283,7 +287,24 @@ Presence presenceOf(const QByteArray &path, struct stat *st = nullptr)
     return errno == ENOENT ? Presence::absent : Presence::unknown;
 }
 
-enum class Outcome { settled, waiting, unsettled };
+enum class Outcome { settled, waiting, unsettled, leftAlone };
+
+qint64 nanoseconds(const struct timespec &time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// Whether `hidden` is the file the step made at its hidden name: the one
+// recorded, or, when the step was interrupted between making it and
+// recording it, an empty file made after the record was written.
+bool isStepsOwnFile(const JournalRecord &record, const struct stat &hidden, qint64 entryWrittenNs)
+{
+    if (!S_ISREG(hidden.st_mode))
+        return false;
+    if (record.temporaryInode != 0)
+        return quint64(hidden.st_dev) == record.temporaryDevice && quint64(hidden.st_ino) == record.temporaryInode;
+    return hidden.st_size == 0 && nanoseconds(hidden.st_ctim) >= entryWrittenNs;
+}
 
 int openQuietly(const QByteArray &path)
 {
@@ -319,16 +340,19 @@ bool finishMove(const JournalRecord &record)
 }
 
 // A step whose output still has its hidden name was never published:
-// nothing else was touched, and the hidden file goes. Absent once the hidden
-// name is gone, which only the step's caller can judge.
-std::optional<Outcome> removeUnpublished(const JournalRecord &record)
+// nothing else was touched, and the hidden file goes when it is the one the
+// step made; anything else there is left alone. Absent once the hidden name
+// is gone, which only the step's caller can judge.
+std::optional<Outcome> removeUnpublished(const JournalRecord &record, qint64 entryWrittenNs)
 {
     if (!folderOnDevice(record.temporary, record.temporaryDevice))
         return Outcome::waiting;
     struct stat hidden;
     switch (presenceOf(record.temporary, &hidden)) {
     case Presence::present:
-        if (S_ISREG(hidden.st_mode) && ::unlink(record.temporary.constData()) != 0 && errno != ENOENT)
+        if (!isStepsOwnFile(record, hidden, entryWrittenNs))
+            return Outcome::leftAlone;
+        if (::unlink(record.temporary.constData()) != 0 && errno != ENOENT)
             return Outcome::waiting;
         return Outcome::settled;
     case Presence::unknown:
@@ -339,9 +363,9 @@ std::optional<Outcome> removeUnpublished(const JournalRecord &record)
     return std::nullopt;
 }
 
-Outcome settleMove(const JournalRecord &record)
+Outcome settleMove(const JournalRecord &record, qint64 entryWrittenNs)
 {
-    if (const std::optional<Outcome> unpublished = removeUnpublished(record))
+    if (const std::optional<Outcome> unpublished = removeUnpublished(record, entryWrittenNs))
         return *unpublished;
     if (!folderOnDevice(record.source, record.sourceIdentity.device))
         return Outcome::waiting;
@@ -356,9 +380,9 @@ Outcome settleMove(const JournalRecord &record)
 }
 
 // An output published under its name is done.
-Outcome settleOutput(const JournalRecord &record)
+Outcome settleOutput(const JournalRecord &record, qint64 entryWrittenNs)
 {
-    return removeUnpublished(record).value_or(Outcome::settled);
+    return removeUnpublished(record, entryWrittenNs).value_or(Outcome::settled);
 }
 
 // The file under the hidden name is the user's own: it gets its old name
@@ -409,15 +433,16 @@ Outcome settleRestore(const JournalRecord &record)
     return Outcome::settled;
 }
 
-Outcome settle(const JournalRecord &record, QStringList &unsettled)
+// `entryWrittenNs`: when the step's record was written.
+Outcome settle(const JournalRecord &record, qint64 entryWrittenNs, QStringList &unsettled)
 {
     switch (record.kind) {
     case JournalRecord::Kind::restore:
         return settleRestore(record);
     case JournalRecord::Kind::output:
-        return settleOutput(record);
+        return settleOutput(record, entryWrittenNs);
     case JournalRecord::Kind::move: {
-        const Outcome outcome = settleMove(record);
+        const Outcome outcome = settleMove(record, entryWrittenNs);
         if (outcome == Outcome::unsettled)
             unsettled << QFile::decodeName(record.source) << QFile::decodeName(record.destination);
         return outcome;
@@ -466,9 +491,12 @@ void settleJournalFile(int folder, const QByteArray &name, SettleMode mode, Sett
     if (!record)
         return drop();
     QStringList unsettled;
-    switch (settle(*record, unsettled)) {
+    switch (settle(*record, nanoseconds(st.st_mtim), unsettled)) {
     case Outcome::settled:
         ++report.settled;
+        return drop();
+    case Outcome::leftAlone:
+        report.leftAlone << QFile::decodeName(record->temporary);
         return drop();
     case Outcome::waiting:
         ++report.waiting;
@@ -496,13 +524,13 @@ QByteArray hiddenOutputName(const QByteArray &hint)
 }
 
 JournalEntry::JournalEntry(const JournalRecord &record, const QString &folder)
+    : m_record(record)
 {
-    JournalRecord absoluteRecord = record;
-    for (QByteArray *path : {&absoluteRecord.source, &absoluteRecord.destination, &absoluteRecord.temporary}) {
+    for (QByteArray *path : {&m_record.source, &m_record.destination, &m_record.temporary}) {
         if (!path->isEmpty())
             *path = absolute(*path);
     }
-    const QByteArray contents = encodeRecord(absoluteRecord);
+    const QByteArray contents = encodeRecord(m_record);
     // A record that settling would not read back (a "." or ".." step, a
     // hidden name not of ours) could never be settled: its step must not
     // begin.
@@ -568,7 +596,8 @@ JournalEntry::~JournalEntry()
 }
 
 JournalEntry::JournalEntry(JournalEntry &&other) noexcept
-    : m_folder(std::exchange(other.m_folder, -1))
+    : m_record(std::move(other.m_record))
+    , m_folder(std::exchange(other.m_folder, -1))
     , m_fd(std::exchange(other.m_fd, -1))
     , m_name(std::move(other.m_name))
     , m_error(other.m_error)
@@ -579,12 +608,32 @@ JournalEntry &JournalEntry::operator=(JournalEntry &&other) noexcept
 {
     if (this != &other) {
         end();
+        m_record = std::move(other.m_record);
         m_folder = std::exchange(other.m_folder, -1);
         m_fd = std::exchange(other.m_fd, -1);
         m_name = std::move(other.m_name);
         m_error = other.m_error;
     }
     return *this;
+}
+
+bool JournalEntry::recordTemporary(int fd)
+{
+    struct stat made;
+    if (m_fd < 0 || ::fstat(fd, &made) != 0) {
+        m_error = m_fd < 0 ? EBADF : errno;
+        errno = m_error;
+        return false;
+    }
+    m_record.temporaryInode = quint64(made.st_ino);
+    // Rewritten in place under its lock; a record cut short by a crash
+    // midway no longer reads as one, and settling then touches nothing.
+    const QByteArray contents = encodeRecord(m_record);
+    if (::lseek(m_fd, 0, SEEK_SET) == 0 && writeAll(m_fd, contents.constData(), size_t(contents.size()))
+        && ::ftruncate(m_fd, off_t(contents.size())) == 0 && ::fsync(m_fd) == 0)
+        return true;
+    m_error = errno;
+    return false;
 }
 
 void JournalEntry::end()

@@ -41,6 +41,9 @@ struct JournalRecord
     // The device of the hidden name's folder: another device there means the
     // volume is not mounted now.
     quint64 temporaryDevice = 0;
+    // The inode of the hidden file once it is made (JournalEntry::
+    // recordTemporary); 0 before. Settling removes only that very file.
+    quint64 temporaryInode = 0;
 };
 
 // One step in the journal, from construction (written, synced and locked)
@@ -64,10 +67,16 @@ public:
 
     bool isWritten() const { return m_fd >= 0; }
     int error() const { return m_error; }
+    // The hidden file of the step was just made as `fd`: its inode joins the
+    // record, synced, so that settling removes only that file. False (errno
+    // and error() set) when it could not be recorded: the step must not go
+    // on, and the caller removes the file it made.
+    bool recordTemporary(int fd);
     // The step is over: its record goes.
     void end();
 
 private:
+    JournalRecord m_record;
     int m_folder = -1;
     int m_fd = -1;
     QByteArray m_name;
@@ -88,13 +97,20 @@ struct SettleReport
     // Files left in two places (a move's source, then its destination) and
     // hidden files that could not be given back their name; each once.
     QStringList unsettled;
+    // Files found at a recorded hidden name that are not the file the step
+    // made there: left as they are.
+    QStringList leftAlone;
     int settled = 0; // steps finished, taken back or cleared
     int waiting = 0; // steps kept for later: their volume is not mounted now,
                      // or (quiet) a move left for the next report
 };
 
 // Settles every step of the journal that no process runs any more:
-// - a hidden copy or output is removed (only a name of our own patterns);
+// - a hidden copy or output is removed: only a name of our own patterns,
+//   and only the very file the step made (the recorded device and inode;
+//   for a step interrupted before it could record them, an empty file made
+//   after its record was written); anything else there is left alone and
+//   named in the report;
 // - a move whose copy was published while its source is still there is
 //   finished (the source removed) only when the source is the very file
 //   that was copied, unchanged, not linked elsewhere, and byte for byte the

@@ -75,7 +75,7 @@ void OperationsUnderWay::stopAll()
     for (const std::weak_ptr<OperationTicket> &running : std::as_const(m_running)) {
         if (const std::shared_ptr<OperationTicket> ticket = running.lock()) {
             ticket->requestStop();
-            ticket->setSummaryOwed(true);
+            ticket->oweSummary();
         }
     }
 }
@@ -85,10 +85,10 @@ QStringList OperationsUnderWay::takeSummaries()
     QStringList all = std::exchange(m_stopped, {});
     for (const std::weak_ptr<OperationTicket> &running : std::as_const(m_running)) {
         const std::shared_ptr<OperationTicket> ticket = running.lock();
-        if (ticket && ticket->summaryOwed() && ticket->done() < ticket->total())
+        if (ticket && ticket->summaryOwed() && ticket->done() < ticket->total()) {
             all.append(quitSummary(ticket->words(), ticket->total(), ticket->done()));
-        if (ticket)
-            ticket->setSummaryOwed(false);
+            ticket->setSummaryGiven();
+        }
     }
     return all;
 }

@@ -32,9 +32,16 @@ public:
     bool stopRequested() const { return m_stop.load(std::memory_order_acquire); }
     void requestStop() { m_stop.store(true, std::memory_order_release); }
     // Whether a summary is owed when it ends short (it was under way when
-    // quitting stopped it). Main thread.
+    // quitting stopped it). Once its summary has been given it is never owed
+    // again: an operation that outlives the quit wait, and is stopped once
+    // more as the run ends, is told of once. Main thread.
     bool summaryOwed() const { return m_summaryOwed; }
-    void setSummaryOwed(bool owed) { m_summaryOwed = owed; }
+    void oweSummary() { m_summaryOwed = !m_summaryGiven; }
+    void setSummaryGiven()
+    {
+        m_summaryOwed = false;
+        m_summaryGiven = true;
+    }
 
     // Files done so far (moved, renamed, …): any thread.
     int done() const { return m_done.load(std::memory_order_acquire); }
@@ -46,6 +53,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_done{0};
     bool m_summaryOwed = false;
+    bool m_summaryGiven = false;
 };
 
 // The operations on the user's files under way (Trash moves, sorts, renames,

@@ -60,13 +60,16 @@ QString whyStayed(RestoreStatus status)
 
 QString undoneText(UndoHistory::Kind kind, const UndoResult &result)
 {
-    const QString back = formatCountOf(result.back, QStringLiteral("file"), CountGrouping::plain);
-    QString text = kind == UndoHistory::Kind::sort ? QStringLiteral("%1 moved back.").arg(back)
-                                                   : QStringLiteral("%1 renamed back.").arg(back);
-    if (!result.stayed.isEmpty()) {
-        text += QStringLiteral(" %1 couldn't be.")
-                    .arg(formatCountOf(result.stayed.size(), QStringLiteral("file"), CountGrouping::plain));
+    QString text = undoneSentence(result, kind == UndoHistory::Kind::sort ? QStringLiteral("%1 moved back")
+                                                                          : QStringLiteral("%1 renamed back"));
+    // The first files that stayed are named; the page and the sheet give why.
+    const qsizetype named = std::min<qsizetype>(result.stayed.size(), kNamedStayers);
+    for (qsizetype i = 0; i < named; ++i) {
+        const QString &path = result.stayed[i].path;
+        text += QStringLiteral(" “%1” stayed.").arg(QFile::decodeName(placeOf(QFile::encodeName(path)).name));
     }
+    if (result.stayed.size() > named)
+        text += QStringLiteral(" %1 more stayed.").arg(result.stayed.size() - named);
     return text;
 }
 

@@ -9,6 +9,7 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -98,7 +99,7 @@ UndoResult undone(AutoSorter &sorter)
     std::optional<UndoResult> result;
     EXPECT_TRUE(sorter.undoLastSort([&](const UndoResult &made) { result = made; }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
-    return result.value_or(UndoResult{-1, {}});
+    return result.value_or(UndoResult{-1, 0, {}});
 }
 
 // A folder on ramfs, a file system that keeps no "user." attributes; only
@@ -173,9 +174,9 @@ TEST(AutoSorterTest, AStopRequestEndsASortOrAnUndoAfterTheFileUnderWay)
     EXPECT_TRUE(undone.stayed.isEmpty());
 }
 
-// A sort cut short by a kill leaves its own moves as the undo record, not
-// those of the sort before: the record is stored from its first move on.
-TEST(AutoSorterTest, TheUndoRecordIsStoredFromASortsFirstMove)
+// A sort cut short by a kill at any moment leaves a record that names every
+// file it moved: each move is stored before it is made.
+TEST(AutoSorterTest, TheUndoRecordNamesEveryMoveBeforeItIsMade)
 {
     SorterFixture f;
     f.sorter.setRules({makeRule(QStringLiteral("txt"), QStringLiteral("~/Sorted"))});
@@ -184,27 +185,45 @@ TEST(AutoSorterTest, TheUndoRecordIsStoredFromASortsFirstMove)
         {f.downloads + QStringLiteral("/old.txt"), f.home.filePath(QStringLiteral("Sorted/old.txt")), FileIdentity{}}};
     ASSERT_TRUE(storeUndoRecord(recordPath, before));
     QList<FileItem> items;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 70; ++i)
         items.append(f.download(QStringLiteral("%1.txt").arg(i)));
-    QList<QList<RenameRecord>> storedAfterEachFile;
+    // What a kill after each file would leave: the stored record as the
+    // next start reads it, against the files sorted by then.
+    int missing = 0;
+    int stale = 0;
+    int checks = 0;
+    const auto check = [&] {
+        ++checks;
+        QSet<QString> named;
+        for (const RenameRecord &record : loadUndoRecord(recordPath)) {
+            named.insert(record.to);
+            stale += !QFile::exists(record.to);
+        }
+        for (const QString &name : QDir(f.home.filePath(QStringLiteral("Sorted"))).entryList(QDir::Files))
+            missing += !named.contains(f.home.filePath(QStringLiteral("Sorted/") + name));
+    };
     UndoRecordKeeper keeper(recordPath);
-    const FileOperation::Outcome outcome = AutoSorter::moveFiles(
-        f.sorter.plan(items), FileProgress([&] { storedAfterEachFile.append(loadUndoRecord(recordPath)); }, nullptr),
-        &keeper);
-    ASSERT_EQ(outcome.records.size(), 3);
-    ASSERT_EQ(storedAfterEachFile.size(), 3);
-    // What a kill after any of the files would have left.
-    for (const QList<RenameRecord> &stored : storedAfterEachFile) {
-        ASSERT_FALSE(stored.isEmpty());
-        EXPECT_EQ(stored.first(), outcome.records.first());
-    }
-    keeper.finish(outcome.records);
+    const FileOperation::Outcome outcome = AutoSorter::moveFiles(f.sorter.plan(items), FileProgress(check, nullptr),
+                                                                 &keeper);
+    ASSERT_EQ(outcome.records.size(), 70);
+    EXPECT_EQ(checks, 70);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(stale, 0);
+    keeper.finishMoves(outcome.records);
     EXPECT_EQ(loadUndoRecord(recordPath), outcome.records);
 
-    // A sort that moves nothing leaves the record as it was.
+    // A sort that moves nothing leaves the record as it was: one with no
+    // move to make, and one whose only move fails once stored ahead.
     UndoRecordKeeper idle(recordPath);
     EXPECT_TRUE(AutoSorter::moveFiles({}, {}, &idle).records.isEmpty());
-    idle.finish({});
+    idle.finishMoves({});
+    EXPECT_EQ(loadUndoRecord(recordPath), outcome.records);
+    const FileItem vanishing = f.download(QStringLiteral("vanishing.txt"));
+    const QList<AutoSorter::PlannedMove> failing = f.sorter.plan({vanishing});
+    ASSERT_TRUE(QFile::remove(vanishing.path()));
+    UndoRecordKeeper failed(recordPath);
+    EXPECT_TRUE(AutoSorter::moveFiles(failing, {}, &failed).records.isEmpty());
+    failed.finishMoves({});
     EXPECT_EQ(loadUndoRecord(recordPath), outcome.records);
 }
 

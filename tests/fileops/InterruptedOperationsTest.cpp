@@ -1,3 +1,4 @@
+#include "Vantrello/fileops/UndoRecordFile.h"
 #include "Vantrello/platform/FileIdentity.h"
 #include "Vantrello/platform/OperationJournal.h"
 #include "support/TempHome.h"
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -26,7 +28,9 @@
 // A child process is killed (SIGKILL) at random points of a move across file
 // systems, an undo of one, and a quick action; the settle of the next start
 // then runs, and every file must be whole at exactly one visible place, with
-// no hidden file of ours left anywhere.
+// no hidden file of ours left anywhere. Sorts and batch renames, and their
+// undo, are killed likewise: their stored undo record must then name exactly
+// the files at their sorted or renamed place.
 
 namespace {
 
@@ -279,6 +283,118 @@ TEST(InterruptedOperationsTest, KilledQuickActionLeavesNoHiddenOutput)
     }
     report("convert", figures);
     EXPECT_GT(figures.killed, kRounds / 2) << "the kills came too late to interrupt anything";
+}
+
+struct RecordFigures
+{
+    int runs = 0;
+    int killed = 0;
+    int missing = 0; // files at their new place that the stored record does not name
+    int stale = 0;   // records whose file is not at its new place
+    int lost = 0;    // files at neither place
+};
+
+// Checks the stored record against the files at their new place.
+void checkRecord(const QString &recordPath, const QStringList &atNewPlace, RecordFigures &figures)
+{
+    QSet<QString> named;
+    for (const RenameRecord &record : loadUndoRecord(recordPath)) {
+        named.insert(record.to);
+        const std::optional<FileIdentity> now = identityOf(record.to);
+        figures.stale += !now || !now->sameFile(record.moved);
+    }
+    for (const QString &path : atNewPlace)
+        figures.missing += !named.contains(path);
+}
+
+// Kills (or, in the first round, times) a run of the tool: half the kills
+// fall in its first 100 ms, the others anywhere in its whole run.
+void runOnce(const QStringList &arguments, int round, std::mt19937 &random, std::chrono::microseconds &duration,
+             RecordFigures &figures)
+{
+    ++figures.runs;
+    if (round == 0) {
+        duration = durationOf(arguments);
+        return;
+    }
+    const qint64 span = round % 2 ? 100'000 : std::max<qint64>(1, duration.count());
+    figures.killed += runAndKill(arguments, std::chrono::microseconds(random() % span));
+}
+
+// A sort (into another volume every other round where there is one) or a
+// batch rename of 300 small files, killed, settled and checked; then the
+// undo of what it left, killed, settled and checked again.
+void killKeepingRecord(const char *mode)
+{
+    TempHome home;
+    const OtherVolume other(home.path());
+    const bool rename = QLatin1String(mode) == QLatin1String("rename");
+    RecordFigures figures;
+    std::chrono::microseconds workDuration{0};
+    std::chrono::microseconds undoDuration{0};
+    for (int round = 0; round <= kRounds; ++round) {
+        std::mt19937 random(unsigned(round) * 15485863u + (rename ? 5u : 11u));
+        const QString recordPath = home.filePath(QStringLiteral("undo%1.json").arg(round));
+        const QString from = home.filePath(QStringLiteral("Downloads%1").arg(round));
+        const QString to = rename ? from
+            : round % 2 && !other.path().isEmpty() ? other.path() + QStringLiteral("/Sorted%1").arg(round)
+                                                   : home.filePath(QStringLiteral("Sorted%1").arg(round));
+        QDir().mkpath(from);
+        QDir().mkpath(to);
+        QStringList names;
+        for (int i = 0; i < 300; ++i) {
+            names.append(QStringLiteral("f%1.bin").arg(i, 3, 10, QLatin1Char('0')));
+            QFile file(from + QLatin1Char('/') + names.last());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(int(random() % 4096), char(i)));
+        }
+        const QString newPrefix = rename ? to + QStringLiteral("/renamed ") : to + QLatin1Char('/');
+        const auto atNewPlace = [&] {
+            QStringList paths;
+            for (const QString &name : names) {
+                if (QFileInfo::exists(newPrefix + name))
+                    paths.append(newPrefix + name);
+            }
+            return paths;
+        };
+        const auto check = [&] {
+            settleInterruptedOperations();
+            checkRecord(recordPath, atNewPlace(), figures);
+            for (const QString &name : names)
+                figures.lost += QFileInfo::exists(from + QLatin1Char('/') + name) == QFileInfo::exists(newPrefix + name);
+        };
+        runOnce(rename ? QStringList{QStringLiteral("renamerecord"), from, recordPath}
+                       : QStringList{QStringLiteral("sortrecord"), from, to, recordPath},
+                round, random, workDuration, figures);
+        check();
+        if (round == 0) {
+            EXPECT_EQ(atNewPlace().size(), names.size());
+        }
+        runOnce({QStringLiteral("undorecord"), recordPath}, round, random, undoDuration, figures);
+        check();
+        if (round == 0) {
+            EXPECT_TRUE(atNewPlace().isEmpty());
+        }
+        QDir(from).removeRecursively();
+        QDir(to).removeRecursively();
+    }
+    std::cout << mode << " keeping its undo record: runs " << figures.runs << " (killed " << figures.killed
+              << "), files missing from the record " << figures.missing << ", stale records " << figures.stale
+              << ", lost " << figures.lost << std::endl;
+    EXPECT_EQ(figures.missing, 0);
+    EXPECT_EQ(figures.stale, 0);
+    EXPECT_EQ(figures.lost, 0);
+    EXPECT_GT(figures.killed, kRounds / 2) << "the kills came too late to interrupt anything";
+}
+
+TEST(InterruptedOperationsTest, KilledSortAndItsUndoLeaveARecordOfExactlyTheFilesSorted)
+{
+    killKeepingRecord("sort");
+}
+
+TEST(InterruptedOperationsTest, KilledRenameAndItsUndoLeaveARecordOfExactlyTheFilesRenamed)
+{
+    killKeepingRecord("rename");
 }
 
 } // namespace

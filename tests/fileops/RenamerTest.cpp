@@ -49,7 +49,7 @@ struct RenameFixture
         std::optional<UndoResult> result;
         EXPECT_TRUE(by.undoLastRenames([&](const UndoResult &made) { result = made; }));
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
-        return result.value_or(UndoResult{-1, {}});
+        return result.value_or(UndoResult{-1, 0, {}});
     }
     UndoResult undo() { return undo(renamer); }
 

@@ -38,6 +38,51 @@ TEST(UndoRecordFileTest, StoredRecordsComeBackWhole)
     EXPECT_TRUE(loadUndoRecord(path).isEmpty());
 }
 
+// Moves stored as under way are settled at load by where their files are.
+TEST(UndoRecordFileTest, MovesUnderWayCountAsMadeOnlyWhereTheFileIs)
+{
+    struct Case
+    {
+        const char *name;
+        PendingMoves::Step step;
+        bool fileAtNewPlace; // else at the old place
+        bool named;          // the record names the move after loading
+    };
+    const QList<Case> cases = {
+        {"about to be made, not made", PendingMoves::Step::moving, false, false},
+        {"about to be made, made", PendingMoves::Step::moving, true, true},
+        {"about to go back, gone back", PendingMoves::Step::movingBack, false, false},
+        {"about to go back, not gone back", PendingMoves::Step::movingBack, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        const QString record = dir.filePath(QStringLiteral("undo.json"));
+        const QString from = dir.createFile(QStringLiteral("Downloads/a.pdf"), "a");
+        const QString to = dir.filePath(QStringLiteral("PDFs/a.pdf"));
+        dir.createDir(QStringLiteral("PDFs"));
+        const QString done = dir.createFile(QStringLiteral("PDFs/done.pdf"), "done");
+        const RenameRecord before{dir.filePath(QStringLiteral("Downloads/done.pdf")), done, *identityOf(done)};
+        const bool moving = c.step == PendingMoves::Step::moving;
+        if (!moving) {
+            ASSERT_TRUE(QFile::rename(from, to));
+        }
+        const RenameRecord underWay{from, to, *identityOf(moving ? from : to)};
+        ASSERT_TRUE(storeUndoRecord(record, {before, underWay}, {1, 1, c.step}));
+        if (c.fileAtNewPlace != !moving) {
+            ASSERT_TRUE(moving ? QFile::rename(from, to) : QFile::rename(to, from));
+        }
+        const QList<RenameRecord> loaded = loadUndoRecord(record);
+        ASSERT_EQ(loaded.size(), c.named ? 2 : 1);
+        EXPECT_EQ(loaded.first(), before);
+        if (c.named) {
+            EXPECT_EQ(loaded[1].from, from);
+            EXPECT_EQ(loaded[1].to, to);
+            EXPECT_TRUE(stillIdentical(to, loaded[1].moved));
+        }
+    }
+}
+
 TEST(UndoRecordFileTest, CorruptOrHostileRecordsAreIgnoredWhole)
 {
     TestDir dir;

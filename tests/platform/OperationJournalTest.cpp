@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -74,6 +75,7 @@ struct MoveCase
     QStringList sorted;    // what Sorted holds after settling
     bool reported;         // the move is reported as left in two places
     bool waits;            // the record stays for later
+    bool leftAlone = false; // a file at the hidden name is not the copy, and stays
 };
 
 TEST(OperationJournalTest, InterruptedMovesAreSettledOnlyWhenSafe)
@@ -83,9 +85,12 @@ TEST(OperationJournalTest, InterruptedMovesAreSettledOnlyWhenSafe)
     };
     const QList<MoveCase> cases = {
         {"recorded, nothing done yet", [](MoveFixture &, JournalRecord &) {}, {"report.pdf"}, {}, false, false},
-        {"hidden copy only",
-         [](MoveFixture &f, JournalRecord &) { f.dir.createFile("Sorted/.vantrello-move-abc", "the rep"); },
-         {"report.pdf"}, {}, false, false},
+        {"hidden copy only", [](MoveFixture &f, JournalRecord &record) {
+             record.temporaryInode = identityOf(f.dir.createFile("Sorted/.vantrello-move-abc", "the rep"))->inode;
+         }, {"report.pdf"}, {}, false, false},
+        {"a file of the user's at the hidden name",
+         [](MoveFixture &f, JournalRecord &) { f.dir.createFile("Sorted/.vantrello-move-abc", "mine"); },
+         {"report.pdf"}, {".vantrello-move-abc"}, false, false, true},
         {"published, source removed", [&](MoveFixture &f, JournalRecord &) {
              publish(f, "the report");
              QFile::remove(f.source);
@@ -109,7 +114,7 @@ TEST(OperationJournalTest, InterruptedMovesAreSettledOnlyWhenSafe)
              f.dir.createFile("Downloads/report.pdf", "the report");
          }, {"report.pdf"}, {"report.pdf"}, true, false},
         {"copy's volume not mounted now", [](MoveFixture &f, JournalRecord &record) {
-             f.dir.createFile("Sorted/.vantrello-move-abc", "the rep");
+             record.temporaryInode = identityOf(f.dir.createFile("Sorted/.vantrello-move-abc", "the rep"))->inode;
              record.temporaryDevice += 1;
          }, {"report.pdf"}, {".vantrello-move-abc"}, false, true},
         {"source's volume not mounted now", [&](MoveFixture &f, JournalRecord &record) {
@@ -136,6 +141,7 @@ TEST(OperationJournalTest, InterruptedMovesAreSettledOnlyWhenSafe)
             }
             const bool told = c.reported && mode == SettleMode::report;
             EXPECT_EQ(report.unsettled, told ? (QStringList{f.source, f.destination}) : QStringList());
+            EXPECT_EQ(report.leftAlone, c.leftAlone ? QStringList{f.temporary} : QStringList());
             const bool stays = c.waits || (c.reported && mode == SettleMode::quiet);
             EXPECT_EQ(folderEntries(f.journal).size(), stays ? 1 : 0);
             EXPECT_EQ(report.waiting, stays ? 1 : 0);
@@ -154,6 +160,7 @@ TEST(OperationJournalTest, HiddenOutputsGoAndHiddenRenamesGetTheirNameBack)
     output.temporary = QFile::encodeName(dir.filePath("Pictures/")) + hiddenOutputName("photo");
     output.temporaryDevice = device;
     QFile::copy(dir.createFile("half.jpg", "half a photo"), QFile::decodeName(output.temporary));
+    output.temporaryInode = identityOf(QFile::decodeName(output.temporary))->inode;
     leaveRecord(output, journal);
 
     // A case-only rename stopped between its two steps; a second one whose
@@ -183,6 +190,93 @@ TEST(OperationJournalTest, HiddenOutputsGoAndHiddenRenamesGetTheirNameBack)
     EXPECT_EQ(fileContents(dir.filePath("Pictures/Notes.txt")), "notes");
     EXPECT_EQ(fileContents(dir.filePath("Pictures/notes.txt")), "new notes");
     EXPECT_TRUE(folderEntries(journal).isEmpty());
+}
+
+// A journal entry names a hidden output; whatever is at that name now is
+// removed only when it is the file the step made there.
+TEST(OperationJournalTest, OnlyTheHiddenFileTheStepMadeIsRemoved)
+{
+    struct Case
+    {
+        const char *name;
+        // Puts a file at the hidden name (before or after the record is
+        // left) and may record its inode.
+        std::function<void(const QString &hidden, JournalRecord &record)> before;
+        std::function<void(const QString &hidden)> after;
+        bool removed;
+    };
+    const auto make = [](const QString &hidden, const QByteArray &bytes) {
+        QFile file(hidden);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    };
+    const QList<Case> cases = {
+        {"the file the step made and recorded",
+         [&](const QString &hidden, JournalRecord &record) {
+             make(hidden, "half a photo");
+             record.temporaryInode = identityOf(hidden)->inode;
+         },
+         {}, true},
+        {"a file of the user's under a name of our pattern, nothing recorded",
+         [&](const QString &hidden, JournalRecord &) { make(hidden, "my own dot file"); }, {}, false},
+        {"another file than the one recorded",
+         [&](const QString &hidden, JournalRecord &record) {
+             make(hidden, "half a photo");
+             record.temporaryInode = identityOf(hidden)->inode + 1;
+         },
+         {}, false},
+        {"made after the record and stopped before recording it: still empty", {},
+         [&](const QString &hidden) { make(hidden, ""); }, true},
+        {"made after the record but not empty, nothing recorded", {},
+         [&](const QString &hidden) { make(hidden, "written by someone"); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        const QString journal = dir.filePath("journal");
+        JournalRecord record;
+        record.kind = JournalRecord::Kind::output;
+        record.temporary = QFile::encodeName(dir.createDir("Pictures")) + '/' + hiddenOutputName("photo");
+        record.temporaryDevice = deviceOf(dir.filePath("Pictures"));
+        const QString hidden = QFile::decodeName(record.temporary);
+        if (c.before)
+            c.before(hidden, record);
+        leaveRecord(record, journal);
+        if (c.after)
+            c.after(hidden);
+        const SettleReport report = settleInterruptedOperations(SettleMode::report, journal);
+        EXPECT_EQ(QFile::exists(hidden), !c.removed);
+        EXPECT_EQ(report.leftAlone, c.removed ? QStringList() : QStringList{hidden});
+        EXPECT_TRUE(report.unsettled.isEmpty());
+        EXPECT_TRUE(folderEntries(journal).isEmpty());
+    }
+}
+
+// A real hidden file: its inode is in the journal from the moment it is
+// made, and it goes at the next settle.
+TEST(OperationJournalTest, TheHiddenFileIsRecordedWhenItIsMade)
+{
+    TestDir dir;
+    const QString journal = dir.filePath("journal");
+    JournalRecord record;
+    record.kind = JournalRecord::Kind::output;
+    record.temporary = QFile::encodeName(dir.createDir("Pictures")) + '/' + hiddenOutputName("photo");
+    record.temporaryDevice = deviceOf(dir.filePath("Pictures"));
+    JournalEntry entry(record, journal);
+    ASSERT_TRUE(entry.isWritten());
+    const int fd = ::open(record.temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "half", 4), 4);
+    ASSERT_TRUE(entry.recordTemporary(fd));
+    ::close(fd);
+    // The process dies here: only a copy of its entry, unlocked, is left.
+    const QStringList names = folderEntries(journal);
+    ASSERT_EQ(names.size(), 1);
+    ASSERT_TRUE(QFile::copy(journal + "/" + names.first(), journal + "/entry-left"));
+    entry.end();
+    const SettleReport report = settleInterruptedOperations(SettleMode::report, journal);
+    EXPECT_EQ(report.settled, 1);
+    EXPECT_TRUE(report.leftAlone.isEmpty());
+    EXPECT_TRUE(folderEntries(dir.filePath("Pictures")).isEmpty());
 }
 
 TEST(OperationJournalTest, StepsUnderWayAreLeftAloneAndEndWithoutTrace)

@@ -59,6 +59,10 @@ TEST(OperationsUnderWayTest, QuittingStopsEachOperationAndTellsOfThoseItCutShort
               (QStringList{"Vantrello quit while moving 10 files to the Trash: 4 were moved, 6 were not.",
                            "Vantrello quit while renaming 5 files: 2 were renamed, 3 were not."}));
     EXPECT_TRUE(operations.takeSummaries().isEmpty());
+    // The run ends while it is still under way (it outlived the quit wait):
+    // stopped once more, it is not told of twice.
+    operations.stopAll();
+    EXPECT_TRUE(operations.takeSummaries().isEmpty());
     operations.end(slow, 2);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_TRUE(operations.isEmpty());

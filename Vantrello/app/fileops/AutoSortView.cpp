@@ -453,8 +453,8 @@ void AutoSortView::undoSort()
     m_undoing = true;
     m_sorter.undoLastSort([page = QPointer<AutoSortView>(this)](const UndoResult &result) {
         if (page)
-            page->m_message->setResult(QStringLiteral("Moved ") + filesCount(result.back)
-                                           + QStringLiteral(" back to Downloads."),
-                                       !result.stayed.isEmpty(), stayedLines(result.stayed, QStringLiteral("sorted")));
+            page->m_message->setResult(undoneSentence(result, QStringLiteral("Moved %1 back to Downloads")),
+                                       result.back < result.total,
+                                       stayedLines(result.stayed, QStringLiteral("sorted")));
     });
 }

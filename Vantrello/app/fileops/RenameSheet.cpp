@@ -532,14 +532,12 @@ void RenameSheet::renamedBack(const UndoResult &result)
     m_busy = false;
     // Closes when everything is back; files that stayed are named here, and
     // Undo stays for them.
-    if (result.stayed.isEmpty()) {
+    if (result.back >= result.total) {
         accept();
         return;
     }
-    m_result->setResult(QStringLiteral("Renamed ")
-                            + formatCountOf(result.back, QStringLiteral("file"), CountGrouping::plain)
-                            + QStringLiteral(" back."),
-                        true, stayedLines(result.stayed, QStringLiteral("renamed")));
+    m_result->setResult(undoneSentence(result, QStringLiteral("Renamed %1 back")), true,
+                        stayedLines(result.stayed, QStringLiteral("renamed")));
     updateControls();
 }
 

@@ -46,16 +46,33 @@ constexpr char kMenusInstalled[] = "vantrelloMenusInstalled";
 constexpr auto kFirstUpdateCheck = 8s;
 constexpr auto kUpdateCheckInterval = 6h;
 
-// What the user is told of moves that an interruption left unfinished and
-// that could not be finished safely: both files stay, and they decide.
-QString unsettledMessage(const QStringList &paths)
+QString pathLines(const QStringList &paths)
 {
     QStringList shown;
     for (const QString &path : paths)
         shown.append(abbreviateHome(path));
-    return QStringLiteral("Vantrello was stopped while moving files, and these are now in two places. "
-                          "Check them and keep the one you want:\n")
-        + shown.join(QLatin1Char('\n'));
+    return shown.join(QLatin1Char('\n'));
+}
+
+// What the user is told of moves that an interruption left unfinished and
+// that could not be finished safely (both files stay, and they decide), and
+// of files found where Vantrello had meant to make a temporary one of its
+// own, which it did not make and so never removes.
+QString unsettledMessage(const SettleReport &report)
+{
+    QStringList parts;
+    if (!report.unsettled.isEmpty()) {
+        parts.append(QStringLiteral("Vantrello was stopped while moving files, and these are now in two places. "
+                                    "Check them and keep the one you want:\n")
+                     + pathLines(report.unsettled));
+    }
+    if (!report.leftAlone.isEmpty()) {
+        parts.append(QStringLiteral("Vantrello was stopped while working on files. These files are where it "
+                                    "meant to put a temporary file, but it didn't make them, so they were left "
+                                    "as they are:\n")
+                     + pathLines(report.leftAlone));
+    }
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 MainWindow *visibleMainWindow()
@@ -103,12 +120,12 @@ void Application::start()
     runInBackground(
         TaskPriority::Utility, this, [] { return settleInterruptedOperations(); },
         [this](const SettleReport &report) {
-            if (report.unsettled.isEmpty())
+            const QString unsettled = unsettledMessage(report);
+            if (unsettled.isEmpty())
                 return;
             // What the last run left undone when it quit may be showing
             // already: both are told.
             const QString shown = m_store.lastError();
-            const QString unsettled = unsettledMessage(report.unsettled);
             m_store.setLastError(shown.isEmpty() ? unsettled : shown + QStringLiteral("\n\n") + unsettled);
         });
     m_store.startWatching();

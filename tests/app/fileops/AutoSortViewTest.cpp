@@ -429,7 +429,8 @@ TEST_F(AutoSortViewTest, EachFileThatStayedIsNamedWithWhy)
     edit.write(" with edits");
     edit.close();
     clickAndWait(view.undoButton());
-    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 1 file back to Downloads."));
+    // A partial undo says so: of how many, and how many stayed.
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Moved 1 of 2 files back to Downloads; 1 stayed."));
     EXPECT_TRUE(view.resultLine()->warns());
     EXPECT_EQ(view.resultLine()->detailsLabel()->text(),
               QStringLiteral("report.pdf stayed: it was changed after it was sorted."));

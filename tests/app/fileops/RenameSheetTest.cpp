@@ -652,7 +652,7 @@ TEST_F(RenameSheetTest, UndoNamesTheFilesThatStayedAndWhy)
     QTest::mouseClick(view.undoButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !view.isBusy(); }));
     EXPECT_TRUE(view.isVisible());
-    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Renamed 1 file back."));
+    EXPECT_EQ(view.resultLine()->textLabel()->text(), QStringLiteral("Renamed 1 of 2 files back; 1 stayed."));
     EXPECT_TRUE(view.resultLine()->warns());
     EXPECT_EQ(view.resultLine()->detailsLabel()->text(),
               QStringLiteral("Trip 02.jpg stayed: it was changed after it was renamed."));

@@ -2,10 +2,21 @@
 //   interrupted_work sort <from> <to>     moves every file of <from> into <to>
 //   interrupted_work undo <from> <to>     undoes such a sort of <from> into <to>
 //   interrupted_work convert <folder>     converts every image of <folder> to JPEG
+// and, as the sorter, the renamer and their undo do it, keeping the undo
+// record at <record>:
+//   interrupted_work sortrecord <from> <to> <record>   sorts every file of <from> into <to>
+//   interrupted_work renamerecord <folder> <record>    renames every file of <folder> to "renamed " + its name
+//   interrupted_work undorecord <record>               undoes the moves of the record
 // Prints "ready" once it is about to touch the first file.
 
+#include "fileops/FileOpsFixture.h"
+
+#include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/fileops/QuickActions.h"
 #include "Vantrello/fileops/RenameRecord.h"
+#include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/fileops/StoredUndoRecord.h"
+#include "Vantrello/fileops/UndoRecordFile.h"
 #include "Vantrello/platform/FileMoves.h"
 
 #include <QCoreApplication>
@@ -51,11 +62,42 @@ int main(int argc, char **argv)
         undoMoves(records, {});
         return 0;
     }
+    if (args.size() == 4 && args[0] == QLatin1String("sortrecord")) {
+        SortRule rule;
+        rule.destination = args[2];
+        QList<AutoSorter::PlannedMove> moves;
+        for (const QString &path : filesOf(args[1]))
+            moves.append({recordOf(path), rule});
+        UndoRecordKeeper keeper(args[3]);
+        ready();
+        keeper.finishMoves(AutoSorter::moveFiles(moves, {}, &keeper).records);
+        return 0;
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("renamerecord")) {
+        Renamer::Renames renames;
+        for (const QString &path : filesOf(args[1])) {
+            const FileItem item = recordOf(path);
+            renames.append({item, QStringLiteral("renamed ") + item.name().section(QLatin1Char('.'), 0, 0)});
+        }
+        UndoRecordKeeper keeper(args[2]);
+        ready();
+        keeper.finishMoves(Renamer::renameFiles(renames, {}, &keeper).records);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == QLatin1String("undorecord")) {
+        const QList<RenameRecord> records = loadUndoRecord(args[1]);
+        UndoRecordKeeper keeper(args[1]);
+        ready();
+        keeper.finishUndo(undoMoves(records, {}, &keeper).kept);
+        return 0;
+    }
     if (args.size() == 2 && args[0] == QLatin1String("convert")) {
         const QStringList files = filesOf(args[1]);
         ready();
         return QuickActions::convert(files, false).error ? 1 : 0;
     }
-    std::fputs("usage: interrupted_work sort|undo <from> <to> | convert <folder>\n", stderr);
+    std::fputs("usage: interrupted_work sort|undo <from> <to> | convert <folder> | sortrecord <from> <to> <record> | "
+               "renamerecord <folder> <record> | undorecord <record>\n",
+               stderr);
     return 2;
 }
