@@ -159,7 +159,7 @@ void LibraryStore::refresh()
     outcome->startSequence = m_lastSequence;
     outcome->editedThrough = m_lastSequence;
     runInBackground(
-        TaskPriority::UserInitiated, this,
+        TaskPriority::Background, this,
         [outcome, scan = m_services.scan, previous = m_snapshot]() mutable {
             ScanResult result = scan(outcome->roots);
             outcome->problems = std::move(result.problems);
@@ -182,7 +182,7 @@ void LibraryStore::finishScan(std::shared_ptr<ScanOutcome> outcome)
         const quint64 through = m_lastSequence;
         const QStringList roots = m_roots;
         runInBackground(
-            TaskPriority::UserInitiated, this,
+            TaskPriority::Background, this,
             [outcome, edits, roots, through] {
                 outcome->prepared =
                     Prepared::make(LibrarySnapshot::fromItems(applyEdits(outcome->items, edits)), roots);
