@@ -330,7 +330,7 @@ void DuplicateModel::scan(const QList<FileItem> &items, const QStringList &roots
     // The result goes to the list of the kind that searched, whatever the
     // mode is by the time it arrives.
     runInBackground(
-        TaskPriority::UserInitiated, this,
+        TaskPriority::Background, this,
         [search = std::move(search), report = progressReporter()] {
             auto delivery = std::make_shared<Delivery>();
             delivery->result = search.run(report);

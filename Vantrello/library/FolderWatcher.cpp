@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/FolderScan.h"
 #include "Vantrello/platform/InotifyWatcher.h"
+#include "Vantrello/platform/ThreadPriority.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -118,8 +119,9 @@ bool watchTree(InotifyWatcher &watcher, const QStringList &roots, const QString 
 struct FolderWatcher::WalkState
 {
     std::atomic<bool> stop{false};
-    // One thread of the watcher's own: a walk must not wait behind a library
-    // scan that keeps the shared pool busy, and walks run one at a time.
+    // One thread of the watcher's own, below the window: a walk must not
+    // wait behind a library scan that keeps the shared pool busy, and walks
+    // run one at a time.
     QThreadPool thread;
 };
 
@@ -205,7 +207,10 @@ void FolderWatcher::startNextWalk()
     InotifyWatcher *watcher = m_watcher;
     const QStringList roots = m_paths;
     const std::atomic<bool> *stop = &m_walkState->stop;
-    m_walkState->thread.start([this, watcher, roots, start, stop] {
+    QThreadPool &thread = m_walkState->thread;
+    thread.start([this, &thread, watcher, roots, start, stop] {
+        // Nobody waits for a walk: the window and the user's work go first.
+        runBelowWindow(thread);
         bool complete = true;
         if (start.isEmpty()) {
             for (const QString &root : roots) {

@@ -1,5 +1,6 @@
 #include "Vantrello/platform/Background.h"
 
+#include "Vantrello/platform/ThreadPriority.h"
 #include "Vantrello/platform/UsableCores.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,21 @@ QThreadPool &fileOperationPool()
     return fileOperations.pool;
 }
 
+// One core fewer than the process may use, where it has more than two:
+// when a pool's threads are all busy, the window's paints (which Qt splits
+// across its own pool) still find a core free. With two cores or fewer,
+// one thread per core.
+int coresLeftForPools()
+{
+    const int cores = usableCoreCount();
+    return cores > 2 ? cores - 1 : cores;
+}
+
+bool isBelowWindow(const QThreadPool &pool)
+{
+    return &pool == &backgroundPool() || &pool == &indexingPool() || &pool == &ioHelperPool();
+}
+
 } // namespace
 
 int threadPoolPriority(TaskPriority priority)
@@ -65,18 +81,19 @@ int threadPoolPriority(TaskPriority priority)
     return 0;
 }
 
+QThreadPool &userPool()
+{
+    // Two threads at least, also on one core: a short job the user waits
+    // for (a page's figures) need not wait for a long search.
+    static SizedPool user(std::max(2, coresLeftForPools()));
+    return user.pool;
+}
+
 QThreadPool &backgroundPool()
 {
-    // One core fewer than the process may use, where it has more than two:
-    // a scan keeps every thread of this pool busy, and the window's paints
-    // (which Qt splits across its own pool) then find a core free. With two
-    // cores both work; the window still gets its share. Two threads at
-    // least, also on one core: a short job the window waits for (the
-    // clean-up cards, a folder's figures) need not wait for a whole scan.
-    static SizedPool background([] {
-        const int cores = usableCoreCount();
-        return std::max(2, cores > 2 ? cores - 1 : cores);
-    }());
+    // One thread on one core: below the window, a second one would only
+    // take turns with the first.
+    static SizedPool background(coresLeftForPools());
     return background.pool;
 }
 
@@ -97,6 +114,7 @@ QThreadPool &poolFor(TaskPriority priority)
     case TaskPriority::Indexing:
         return indexingPool();
     case TaskPriority::UserInitiated:
+        return userPool();
     case TaskPriority::Utility:
     case TaskPriority::Background:
         break;
@@ -104,9 +122,20 @@ QThreadPool &poolFor(TaskPriority priority)
     return backgroundPool();
 }
 
+QThreadPool &helperPool()
+{
+    return runsBelowWindow() ? backgroundPool() : userPool();
+}
+
+void enterLevelOf(QThreadPool &pool)
+{
+    if (isBelowWindow(pool))
+        runBelowWindow(pool);
+}
+
 bool waitForBackgroundWork(QDeadlineTimer deadline)
 {
-    for (QThreadPool *pool : {&fileOperationPool(), &backgroundPool(), &indexingPool(), &ioHelperPool()}) {
+    for (QThreadPool *pool : {&fileOperationPool(), &userPool(), &backgroundPool(), &indexingPool(), &ioHelperPool()}) {
         const qint64 left = deadline.remainingTime();
         if (!pool->waitForDone(left < 0 ? -1 : int(qMin<qint64>(left, INT_MAX))))
             return false;

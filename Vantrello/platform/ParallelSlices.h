@@ -22,14 +22,14 @@ inline size_t sliceCount(size_t count, size_t sliceSize)
 // must be safe to run on several threads at once.
 //
 // The calling thread takes slices itself, and helpers join it only on
-// threads of `pool` (the background pool unless given) that are free at this
-// moment (`tryStart` never queues). So the call never waits for a pool thread
+// threads of `pool` (helperPool(), the pool of the caller's level, unless
+// given) that are free at this moment (`tryStart` never queues). So the call never waits for a pool thread
 // to come free: a caller that is itself a pool task, on a pool of one thread
 // or a pool full of such callers, does the work alone instead of waiting on
 // itself. Helpers pick slices one at a time, so a slow slice never holds the
 // others back.
 template <typename Work>
-void forEachSlice(size_t count, size_t sliceSize, Work work, QThreadPool *pool = &backgroundPool())
+void forEachSlice(size_t count, size_t sliceSize, Work work, QThreadPool *pool = &helperPool())
 {
     const size_t slices = sliceCount(count, sliceSize);
     if (slices == 0)
@@ -58,7 +58,8 @@ void forEachSlice(size_t count, size_t sliceSize, Work work, QThreadPool *pool =
             std::lock_guard lock(join->mutex);
             ++join->running;
         }
-        const bool started = pool->tryStart([join, takeSlices] {
+        const bool started = pool->tryStart([join, takeSlices, pool] {
+            enterLevelOf(*pool);
             takeSlices();
             std::lock_guard lock(join->mutex);
             if (--join->running == 0)

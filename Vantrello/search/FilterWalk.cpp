@@ -25,7 +25,7 @@ QList<FileItem> FilterWalk::keepAll() const
     // waits on a full pool.
     constexpr qsizetype sliceSize = 16384;
     const qsizetype count = m_items.size();
-    const int threads = backgroundPool().maxThreadCount();
+    const int threads = helperPool().maxThreadCount();
     if (threads < 2 || count < 4 * sliceSize)
         return keep(0, count);
     // Two slices a thread, so that a slow one is made up for by the others.

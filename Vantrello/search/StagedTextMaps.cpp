@@ -91,7 +91,7 @@ void StagedTextMaps::startCopy()
         return;
     m_copying = true;
     runInBackground(
-        TaskPriority::UserInitiated, m_context,
+        TaskPriority::Background, m_context,
         [maps = m_current]() mutable {
             // With room to grow by as much again, so that the entries that
             // follow go in without a rehash for a long while.

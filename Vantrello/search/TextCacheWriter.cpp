@@ -1,6 +1,7 @@
 #include "Vantrello/search/TextCacheWriter.h"
 
 #include "Vantrello/platform/DataFiles.h"
+#include "Vantrello/platform/ThreadPriority.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +19,9 @@
 
 namespace {
 
-// The writer's own thread. Never destroyed: a pool waits for its work when
-// it is, and quitting must not wait for a write (the index waits, with a
-// deadline, where it must).
+// The writer's own thread, below the window. Never destroyed: a pool waits
+// for its work when it is, and quitting must not wait for a write (the index
+// waits, with a deadline, where it must).
 QThreadPool &writerThread()
 {
     static QThreadPool *const pool = [] {
@@ -190,7 +191,11 @@ struct TextCacheWriter::State
         if (draining)
             return;
         draining = true;
-        writerThread().start([self] { drain(self); });
+        writerThread().start([self] {
+            // Nobody waits for a write but a quit, which waits with a deadline.
+            runBelowWindow(writerThread());
+            drain(self);
+        });
     }
 };
 

@@ -265,7 +265,7 @@ void TextIndex::update(const QList<FileItem> &items)
     // than a frame: the files are chosen on a worker, from the cache as it
     // is now (with the changes still waiting to come into it).
     runInBackground(
-        TaskPriority::UserInitiated, this,
+        TaskPriority::Background, this,
         [items, cache = m_maps.current().cache, waiting = m_maps.waiting()]() mutable {
             for (const TextCacheRecord &record : std::as_const(waiting))
                 applyTextCacheRecord(cache, record);

@@ -1,4 +1,5 @@
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/ParallelSlices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,6 +9,13 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <set>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +141,87 @@ TEST(Background, WorkOnTheUsersFilesRunsWhileTheBackgroundPoolIsFull)
     waitFor([&] { return fileWorkDone && scansDone == threads; });
     EXPECT_TRUE(fileWorkDone);
     EXPECT_EQ(scansDone, threads);
+}
+
+// The level the calling thread runs at, as the kernel reports it.
+struct Level
+{
+    int policy = -1;
+    int nice = 0;
+    int ioClass = -1;
+
+    static Level ofThisThread()
+    {
+        Level level;
+        level.policy = sched_getscheduler(0);
+        level.nice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+        level.ioClass = int(syscall(SYS_ioprio_get, 1, 0)) >> 13;
+        return level;
+    }
+    // Below the window: the lowest nice value, the idle I/O class.
+    bool isBelowWindow() const { return nice == 19 && ioClass == 3; }
+};
+
+Level levelOfTaskAt(TaskPriority priority)
+{
+    QObject context;
+    std::optional<Level> level;
+    runInBackground(priority, &context, [] { return Level::ofThisThread(); }, [&](Level seen) { level = seen; });
+    waitFor([&] { return level.has_value(); });
+    return level.value_or(Level());
+}
+
+// On a busy machine, or on one core, work nobody waits for gives the
+// processor and the disk to the window and to the user's own work; work a
+// user waits for runs at the window's level.
+TEST(Background, WorkNobodyWaitsForRunsBelowTheWindow)
+{
+    const Level window = Level::ofThisThread();
+    ASSERT_EQ(window.policy, SCHED_OTHER);
+    for (TaskPriority priority : {TaskPriority::Utility, TaskPriority::Background, TaskPriority::Indexing}) {
+        const Level level = levelOfTaskAt(priority);
+        EXPECT_TRUE(level.isBelowWindow())
+            << int(priority) << ": policy " << level.policy << ", nice " << level.nice << ", I/O class " << level.ioClass;
+    }
+    for (TaskPriority priority : {TaskPriority::UserFiles, TaskPriority::UserInitiated}) {
+        const Level level = levelOfTaskAt(priority);
+        EXPECT_EQ(level.policy, SCHED_OTHER) << int(priority);
+        EXPECT_EQ(level.nice, window.nice) << int(priority);
+        EXPECT_NE(level.ioClass, 3) << int(priority);
+    }
+    // The waiting thread itself stays where it was.
+    EXPECT_EQ(Level::ofThisThread().policy, SCHED_OTHER);
+}
+
+// Work split in slices is helped by threads of the caller's own level: a
+// search the user typed is never held up by a helper below the window, and
+// work below the window never brings in helpers at the window's level.
+TEST(Background, SlicedWorkIsHelpedAtTheCallersLevel)
+{
+    const auto helpersBelowWindow = [](TaskPriority priority) {
+        QObject context;
+        std::optional<std::pair<int, int>> seen; // threads below the window, threads at the window's level
+        runInBackground(priority, &context, [] {
+            std::mutex mutex;
+            std::set<pid_t> below;
+            std::set<pid_t> windows;
+            forEachSlice(64, 1, [&](size_t, size_t, size_t) {
+                QThread::msleep(2);
+                const bool low = Level::ofThisThread().isBelowWindow();
+                const std::lock_guard lock(mutex);
+                (low ? below : windows).insert(pid_t(syscall(SYS_gettid)));
+            });
+            return std::pair(int(below.size()), int(windows.size()));
+        }, [&](std::pair<int, int> counts) { seen = counts; });
+        waitFor([&] { return seen.has_value(); });
+        return seen.value_or(std::pair(-1, -1));
+    };
+    const auto [lowForBackground, normalForBackground] = helpersBelowWindow(TaskPriority::Background);
+    EXPECT_GE(lowForBackground, 1);
+    EXPECT_EQ(normalForBackground, 0);
+    const auto [lowForUser, normalForUser] = helpersBelowWindow(TaskPriority::UserInitiated);
+    EXPECT_EQ(lowForUser, 0);
+    EXPECT_GE(normalForUser, 1);
 }
 
 } // namespace

@@ -123,7 +123,7 @@ TEST_F(FileOperationsTest, FailedMovesAreCountedInTheErrorAndTheRestStillLeave)
         EXPECT_EQ(errors.count(), 1);
         if (c.present.isEmpty()) {
             // Whatever the store set off has finished and been delivered.
-            backgroundPool().waitForDone();
+            waitForBackgroundWork(QDeadlineTimer::Forever);
             QCoreApplication::sendPostedEvents();
             EXPECT_EQ(snapshots.count(), 0);
             EXPECT_EQ(trashed.count(), 0);
@@ -206,7 +206,7 @@ TEST_F(FileOperationsTest, TagChangesThatWriteNothingInstallNothing)
     store.toggleTag(QStringLiteral("Red,Blue"), {plain});
     store.toggleTag(QStringLiteral(" Red"), {plain});
     // Whatever the store set off has finished and been delivered.
-    backgroundPool().waitForDone();
+    waitForBackgroundWork(QDeadlineTimer::Forever);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(snapshots.count(), 0);
     EXPECT_TRUE(rawTags(outside).isEmpty());

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The rename sheet asks for a name from a task of the background pool, and
+// The rename sheet asks for a name from a task of the user pool, and
 // that task waits for the model's reply. The request itself needs no thread
 // of the pool, so a pool of one thread (a one-core machine) still answers.
 TEST(NamingModel, AsksForAShortNameFromAPoolOfOneThread)
@@ -18,7 +18,7 @@ TEST(NamingModel, AsksForAShortNameFromAPoolOfOneThread)
     FakeModelServer server;
     server.answerAsWorking("  Acme Invoice October  ");
     qputenv("VantrelloModelURL", server.base().toUtf8());
-    QThreadPool &pool = backgroundPool();
+    QThreadPool &pool = userPool();
     const int threads = pool.maxThreadCount();
     pool.setMaxThreadCount(1);
     const auto askFromThePool = [] {
