@@ -246,8 +246,8 @@ TEST_F(IntentsBusTest, ACallWhileTheLibraryIsStillReadGetsAClearErrorInTime)
         {"GetLatestDownload", {}, IntentsAdaptor::noDownloadsError()},
         {"AskVantrello", {QStringLiteral("electricity")}, {}},
     };
-    // The wait ends first, or the reply's deadline does.
-    for (const auto &[waitMs, replyMs] : {std::pair{300, 60'000}, std::pair{60'000, 300}}) {
+    // The reply's deadline ends the call first, or the wait does.
+    for (const auto &[waitMs, replyMs] : {std::pair{60'000, 300}, std::pair{300, 60'000}}) {
         Intents::Services services = m_services;
         services.reading = [&reading] { return reading; };
         services.libraryWaitMs = waitMs;
