@@ -17,6 +17,11 @@
 
 namespace {
 
+// How long a later launch keeps trying to hand its links over: a running
+// instance busy starting up on a loaded machine may take a while to take
+// them, and a launch that gave up would lose them.
+constexpr int handOverTimeoutMs = 20'000;
+
 // Makes this binary the user's handler of "vantrello:" links (the run
 // script's registration); needs no display.
 int registerLauncher(int argc, char **argv)
@@ -56,7 +61,7 @@ int main(int argc, char **argv)
     const QStringList arguments = QApplication::arguments().mid(1);
     SingleInstance instance(SingleInstance::defaultSocketPath());
     if (!instance.becomePrimary())
-        return instance.sendToPrimary(arguments) ? 0 : 1;
+        return instance.sendToPrimary(arguments, handOverTimeoutMs) ? 0 : 1;
 
     // Light or dark as the desktop asks, before the first window shows.
     const ColorSchemeFollower colorScheme(QDBusConnection::sessionBus(), kdeGlobalsPath());

@@ -3,6 +3,7 @@
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/library/IndexedText.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -12,14 +13,17 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
+#include <variant>
 
 class AskModel;
 
 // What the intents for other programs do (find files, the latest download,
 // ask): each waits for the library first, then answers through a callback on
 // the main thread. The search intent belongs to the window and is not here.
-// Main thread; the model must outlive the object.
+// Every call is answered within replyWithinMs of wall time from its arrival,
+// with its own result or a failure: a caller on the session bus gives up
+// after 25 s, and an answer after that reaches no one. Main thread; the
+// model must outlive the object.
 class Intents : public QObject
 {
     Q_OBJECT
@@ -32,21 +36,35 @@ public:
         std::function<QList<FileItem>()> recentDownloads;
         std::function<IndexedTexts()> texts;
         std::function<QHash<QString, QStringList>()> labels;
-        // The wait for a first scan: this many checks, this long apart.
-        int libraryChecks = 120;
+        // True while the library is still being read (its first scan runs);
+        // none: never.
+        std::function<bool()> reading;
+        // The wait for a first scan, in wall time, looking this often. It
+        // leaves room inside replyWithinMs for the work after it.
+        int libraryWaitMs = 15'000;
         int libraryCheckIntervalMs = 250;
-        // The longest an ask call takes: the library wait (30 s at most),
-        // the model's check (a few seconds) and a good part of its reply
-        // time fit in it.
-        int askLimitMs = askLimitSeconds * 1000;
+        int replyWithinMs = replyWithinSeconds * 1000;
     };
-    // What callers are told to wait for an ask call at most.
-    static constexpr int askLimitSeconds = 120;
+    // What callers are told to wait for a reply at most: well inside the
+    // bus's own 25 s.
+    static constexpr int replyWithinSeconds = 20;
+
+    // Why a call has no result of its own.
+    enum class Failure {
+        nothingFound, // nothingFoundText()
+        noDownloads,  // noDownloadsText()
+        stillReading, // stillReadingText(): the library is not read far enough to answer in time
+    };
+    static const QString &failureText(Failure failure);
+    template <typename T>
+    using Result = std::variant<T, Failure>;
 
     Intents(Services services, AskModel &model, QObject *parent = nullptr);
 
     static const QString &noDownloadsText();  // "There are no downloads yet."
     static const QString &nothingFoundText(); // "Vantrello didn't find any matching files."
+    // "Vantrello is still reading your files; try again in a moment."
+    static const QString &stillReadingText();
 
     // Queries and questions come from any program of the user. One longer
     // than this (in UTF-8 bytes) is refused before anything reads it: no
@@ -59,28 +77,40 @@ public:
 
     // Each call runs for `call`: when that object is destroyed (whoever
     // asked no longer wants the answer) the call stops where it is and its
-    // `done` is never called.
+    // `done` is never called. Otherwise `done` is called exactly once, within
+    // replyWithinMs. A library still empty after its wait is searched as it
+    // is, unless it is still being read: the call then fails with
+    // stillReading at once.
 
-    // The newest files matching `query`, at most max(limit, 1); empty when
-    // none match (the intent then fails with nothingFoundText()). The query
-    // is parsed off the main thread, with the filtering.
-    void findFiles(const QString &query, int limit, QObject *call, std::function<void(const QStringList &paths)> done);
-    // The newest file in Downloads, or nothing (noDownloadsText()).
-    void latestDownload(QObject *call, std::function<void(const std::optional<QString> &path)> done);
+    // The newest files matching `query`, at most max(limit, 1); nothingFound
+    // when none match. The query is parsed off the main thread, with the
+    // filtering; stillReading when that is not done in time.
+    void findFiles(const QString &query, int limit, QObject *call, std::function<void(const Result<QStringList> &paths)> done);
+    // The newest file in Downloads, or noDownloads.
+    void latestDownload(QObject *call, std::function<void(const Result<QString> &path)> done);
     // The reply to `question` from the ask model. A question asked while the
     // model answers another waits for that run to end and is then asked
     // itself, so the reply is always about this question. A call that stops
     // while its question is being answered cancels that run, which leaves
-    // the model as it was before. The reply comes within askLimitMs: when
-    // the answer is not written by then, the reply names the matching files
-    // found so far (the run goes on for the Ask page).
-    void ask(const QString &question, QObject *call, std::function<void(const QString &reply)> done);
+    // the model as it was before. When the answer is not written in time,
+    // the reply names the files that match this question: those of its own
+    // run, or, while it still waits its turn, of a retrieval of its own (the
+    // run goes on for the Ask page); stillReading when neither has found
+    // them yet.
+    void ask(const QString &question, QObject *call, std::function<void(const Result<QString> &reply)> done);
 
 private:
-    void whenLibraryReady(QObject *call, std::function<void()> then, int checksLeft);
+    template <typename T>
+    struct Reply;
+    template <typename T>
+    std::shared_ptr<Reply<T>> replyFor(QObject *call, std::function<void(const Result<T> &)> done,
+                                       std::function<Result<T>()> atDeadline = {});
+    // Calls `then` once the library has items or `wait` is over, telling
+    // whether it is then still empty and being read.
+    void whenLibraryReady(QObject *call, QDeadlineTimer wait, std::function<void(bool stillReading)> then);
     struct AskCall;
-    void askWhenIdle(const QString &question, const std::shared_ptr<AskCall> &asking);
-    void answer(AskCall &asking, const QString &reply);
+    void askWhenIdle(const std::shared_ptr<AskCall> &asking);
+    void retrieveOwnFiles(const std::shared_ptr<AskCall> &asking);
 
     Services m_services;
     AskModel &m_model;

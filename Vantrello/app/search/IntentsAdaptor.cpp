@@ -2,14 +2,14 @@
 
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/platform/BusService.h"
-#include "Vantrello/search/Intents.h"
 
-#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QUrl>
 
-// The introspection data states the ask limit in words of its own.
-static_assert(Intents::askLimitSeconds == 120, "update RepliesWithinSeconds in IntentsAdaptor.h and the README");
+// The introspection data states the reply limit in words of its own.
+static_assert(Intents::replyWithinSeconds == 20, "update RepliesWithinSeconds in IntentsAdaptor.h and the README");
 
 namespace {
 
@@ -28,18 +28,43 @@ IntentsAdaptor::IntentsAdaptor(Intents &intents, AppState &app, QDBusConnection 
 {
 }
 
-QObject *IntentsAdaptor::watchCaller(const QDBusMessage &message)
+const QString &IntentsAdaptor::busyText()
 {
+    static const QString text = QStringLiteral("Vantrello is answering too many requests; try again in a moment.");
+    return text;
+}
+
+QObject *IntentsAdaptor::startCall(const QDBusMessage &message)
+{
+    message.setDelayedReply(true);
+    if (m_waitingCalls >= maxWaitingCalls) {
+        m_bus.send(message.createErrorReply(busyError(), busyText()));
+        return nullptr;
+    }
     // The call's own object: it goes when the caller leaves the bus (its
     // reply is then wanted by no one) or once the reply is sent.
     auto *call = new QObject(this);
+    ++m_waitingCalls;
+    connect(call, &QObject::destroyed, this, [this] { --m_waitingCalls; });
     if (message.service().isEmpty())
         return call; // a direct connection: its end ends the calls anyway
     auto *watcher = new QDBusServiceWatcher(message.service(), m_bus, QDBusServiceWatcher::WatchForUnregistration, call);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, call, &QObject::deleteLater);
-    // A caller that left before the watch began is not seen by it.
-    if (m_bus.interface() && !m_bus.interface()->isServiceRegistered(message.service()).value())
-        call->deleteLater();
+    // A caller that left before the watch began is not seen by it. Asked
+    // without waiting: the window never waits for the bus.
+    auto *asked = new QDBusPendingCallWatcher(
+        m_bus.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("/org/freedesktop/DBus"),
+                                                       QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("NameHasOwner"))
+                            << message.service()),
+        call);
+    connect(asked, &QDBusPendingCallWatcher::finished, call, [call](QDBusPendingCallWatcher *watch) {
+        watch->deleteLater();
+        const QDBusPendingReply<bool> registered = *watch;
+        if (registered.isValid() && !registered.value())
+            call->deleteLater();
+    });
     return call;
 }
 
@@ -52,36 +77,55 @@ bool IntentsAdaptor::refuseWhenTooLong(const QString &value, const QString &text
     return true;
 }
 
+void IntentsAdaptor::sendFailure(const QDBusMessage &message, Intents::Failure failure)
+{
+    QString name;
+    switch (failure) {
+    case Intents::Failure::nothingFound:
+        name = nothingFoundError();
+        break;
+    case Intents::Failure::noDownloads:
+        name = noDownloadsError();
+        break;
+    case Intents::Failure::stillReading:
+        name = stillReadingError();
+        break;
+    }
+    m_bus.send(message.createErrorReply(name, Intents::failureText(failure)));
+}
+
 QStringList IntentsAdaptor::FindFiles(const QString &query, int limit, const QDBusMessage &message)
 {
     if (refuseWhenTooLong(query, Intents::queryTooLongText(), message))
         return {};
-    message.setDelayedReply(true);
-    QObject *call = watchCaller(message);
-    m_intents.findFiles(query, limit, call, [call, bus = m_bus, message](const QStringList &paths) mutable {
+    QObject *call = startCall(message);
+    if (!call)
+        return {};
+    m_intents.findFiles(query, limit, call, [this, call, message](const Intents::Result<QStringList> &paths) {
         call->deleteLater();
-        if (paths.isEmpty()) {
-            bus.send(message.createErrorReply(nothingFoundError(), Intents::nothingFoundText()));
+        if (const auto *failure = std::get_if<Intents::Failure>(&paths)) {
+            sendFailure(message, *failure);
             return;
         }
         QStringList urls;
-        for (const QString &path : paths)
+        for (const QString &path : std::get<QStringList>(paths))
             urls.append(fileUrl(path));
-        bus.send(message.createReply(urls));
+        m_bus.send(message.createReply(urls));
     });
     return {};
 }
 
 QString IntentsAdaptor::GetLatestDownload(const QDBusMessage &message)
 {
-    message.setDelayedReply(true);
-    QObject *call = watchCaller(message);
-    m_intents.latestDownload(call, [call, bus = m_bus, message](const std::optional<QString> &path) mutable {
+    QObject *call = startCall(message);
+    if (!call)
+        return {};
+    m_intents.latestDownload(call, [this, call, message](const Intents::Result<QString> &path) {
         call->deleteLater();
-        if (!path)
-            bus.send(message.createErrorReply(noDownloadsError(), Intents::noDownloadsText()));
+        if (const auto *failure = std::get_if<Intents::Failure>(&path))
+            sendFailure(message, *failure);
         else
-            bus.send(message.createReply(fileUrl(*path)));
+            m_bus.send(message.createReply(fileUrl(std::get<QString>(path))));
     });
     return {};
 }
@@ -99,11 +143,15 @@ QString IntentsAdaptor::AskVantrello(const QString &question, const QDBusMessage
 {
     if (refuseWhenTooLong(question, Intents::questionTooLongText(), message))
         return {};
-    message.setDelayedReply(true);
-    QObject *call = watchCaller(message);
-    m_intents.ask(question, call, [call, bus = m_bus, message](const QString &reply) mutable {
+    QObject *call = startCall(message);
+    if (!call)
+        return {};
+    m_intents.ask(question, call, [this, call, message](const Intents::Result<QString> &reply) {
         call->deleteLater();
-        bus.send(message.createReply(reply));
+        if (const auto *failure = std::get_if<Intents::Failure>(&reply))
+            sendFailure(message, *failure);
+        else
+            m_bus.send(message.createReply(std::get<QString>(reply)));
     });
     return {};
 }

@@ -1,30 +1,32 @@
 #pragma once
 
+#include "Vantrello/search/Intents.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
 
 class AppState;
-class Intents;
 
 // The intents as a D-Bus interface of the running program, on the object
 // IntentsAdaptor::objectPath() under the name IntentsAdaptor::serviceName():
 //   FindFiles(s query, i limit) -> as    file URLs, newest first
 //   GetLatestDownload() -> s             a file URL
 //   SearchInVantrello(s query)           shows the search in the main window
-//   AskVantrello(s question) -> s        the reply text, within
-//                                        Intents::askLimitSeconds (120 s; the
-//                                        introspection says so): a caller's
-//                                        timeout should be longer
+//   AskVantrello(s question) -> s        the reply text
+// Every reply comes within Intents::replyWithinSeconds (20 s; the
+// introspection says so), inside the bus's default timeout of 25 s.
 // Failures are error replies whose message is the text the user sees. The
 // titles, prompts and phrases are annotations of the interface. Replies are
 // sent when ready (delayed replies): the slots return at once, the work runs
 // off the main thread, and the window never waits for it. A query or
-// question over Intents::maxTextBytes is refused at once with tooLongError().
-// A call whose caller leaves the bus before its reply is stopped. Main
-// thread; the intents and the state must outlive the adaptor, which
-// `parent` owns.
+// question over Intents::maxTextBytes is refused at once with tooLongError(),
+// and a call while maxWaitingCalls wait for their replies with busyError():
+// any program of the user can call, and each waiting call holds a little of
+// the window's time and memory. A call whose caller leaves the bus before
+// its reply is stopped. Main thread; the intents and the state must outlive
+// the adaptor, which `parent` owns.
 class IntentsAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -62,7 +64,7 @@ class IntentsAdaptor : public QDBusAbstractAdaptor
 "    </method>\n"
 "    <method name=\"AskVantrello\">\n"
 "      <annotation name=\"app.vantrello.Intent.Title\" value=\"Ask Vantrello\"/>\n"
-"      <annotation name=\"app.vantrello.Intent.RepliesWithinSeconds\" value=\"120\"/>\n"
+"      <annotation name=\"app.vantrello.Intent.RepliesWithinSeconds\" value=\"20\"/>\n"
 "      <arg name=\"question\" type=\"s\" direction=\"in\">\n"
 "        <annotation name=\"app.vantrello.Intent.Title\" value=\"Question\"/>\n"
 "        <annotation name=\"app.vantrello.Intent.Prompt\" value=\"What would you like to know?\"/>\n"
@@ -77,6 +79,11 @@ public:
     static QString noDownloadsError() { return QStringLiteral("app.vantrello.Intents.Error.NoDownloads"); }
     static QString nothingFoundError() { return QStringLiteral("app.vantrello.Intents.Error.NothingFound"); }
     static QString tooLongError() { return QStringLiteral("app.vantrello.Intents.Error.TooLong"); }
+    static QString stillReadingError() { return QStringLiteral("app.vantrello.Intents.Error.StillReading"); }
+    static QString busyError() { return QStringLiteral("app.vantrello.Intents.Error.Busy"); }
+    // "Vantrello is answering too many requests; try again in a moment."
+    static const QString &busyText();
+    static constexpr int maxWaitingCalls = 64;
 
     IntentsAdaptor(Intents &intents, AppState &app, QDBusConnection bus, QObject *parent);
 
@@ -90,13 +97,20 @@ public Q_SLOTS:
     void SearchInVantrello(const QString &query, const QDBusMessage &message);
     QString AskVantrello(const QString &question, const QDBusMessage &message);
 
+    // Calls waiting for their replies.
+    int waitingCalls() const { return m_waitingCalls; }
+
 private:
-    QObject *watchCaller(const QDBusMessage &message);
+    // The call's own object, or nullptr (with the busyError() reply sent)
+    // when too many wait already.
+    QObject *startCall(const QDBusMessage &message);
     // False, with `text` sent back as the tooLongError() reply, when `value`
     // is over the limit.
     bool refuseWhenTooLong(const QString &value, const QString &text, const QDBusMessage &message);
+    void sendFailure(const QDBusMessage &message, Intents::Failure failure);
 
     Intents &m_intents;
     AppState &m_app;
     QDBusConnection m_bus;
+    int m_waitingCalls = 0;
 };

@@ -161,6 +161,7 @@ void Application::publishIntents()
     services.recentDownloads = [&store] { return store.snapshot().recentDownloads(); };
     services.texts = [&store] { return store.textIndex().texts(); };
     services.labels = [&store] { return store.textIndex().labels(); };
+    services.reading = [&store] { return store.isScanning() || !store.lastScan(); };
     auto *intents = new Intents(std::move(services), programAskModel(), this);
     // Without a session bus (or with the name taken) the intents are simply
     // not offered; the window works the same.

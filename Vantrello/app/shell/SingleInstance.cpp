@@ -27,6 +27,9 @@ bool peerIsSameUser(qintptr descriptor)
     return credentials.uid == geteuid();
 }
 
+// What the running instance answers for a message it took.
+constexpr char taken = '\x06';
+
 QByteArray encode(const QStringList &arguments)
 {
     const QByteArray payload = QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
@@ -88,51 +91,62 @@ bool SingleInstance::sendToPrimary(const QStringList &arguments, int timeoutMs) 
     if (message.size() - 4 > maxMessageBytes)
         return false;
     const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
+    const auto remaining = [&deadline] { return int(std::clamp<qint64>(deadline.remainingTime(), 1, 500)); };
     for (;;) {
+        QLocalSocket socket;
         socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(int(std::clamp<qint64>(deadline.remainingTime(), 1, 500))))
-            break;
+        if (socket.waitForConnected(remaining())) {
+            if (!peerIsSameUser(socket.socketDescriptor()))
+                return false;
+            socket.write(message);
+            while (socket.bytesToWrite() > 0 && !deadline.hasExpired()) {
+                if (!socket.waitForBytesWritten(remaining()))
+                    break;
+            }
+            // The answer, or the end of the connection: the running
+            // instance closed it without taking the message (it had no
+            // room, or it was quitting), and the message goes again.
+            while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState
+                   && !deadline.hasExpired())
+                socket.waitForReadyRead(remaining());
+            if (socket.bytesAvailable() > 0)
+                return socket.read(1) == QByteArray(1, taken);
+        }
         socket.abort();
         // The running instance may hold the lock but not listen yet.
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
     }
-    if (!peerIsSameUser(socket.socketDescriptor()))
-        return false;
-    socket.write(message);
-    while (socket.bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
-            return false;
-    }
-    socket.disconnectFromServer();
-    return true;
 }
 
 void SingleInstance::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (m_openConnections >= m_limits.maxConnections || !peerIsSameUser(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
+        if (!peerIsSameUser(socket->socketDescriptor())) {
+            close(socket);
             continue;
         }
-        ++m_openConnections;
+        if (m_connections.size() >= m_limits.maxConnections && !m_connections.isEmpty())
+            close(m_connections.takeFirst());
+        m_connections.append(socket);
         // However the connection ends (message read, dropped, timed out or
         // closed by the client), its place is free again.
-        connect(socket, &QObject::destroyed, this, [this] { --m_openConnections; });
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.removeOne(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         // Qt stops taking bytes from the system once a whole message could
         // be buffered: a client that sends on and on costs no more memory.
         socket->setReadBufferSize(4 + maxMessageBytes);
-        QTimer::singleShot(m_limits.readTimeoutMs, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
+        QTimer::singleShot(m_limits.readTimeoutMs, socket, [socket] { close(socket); });
         read(socket);
     }
+}
+
+void SingleInstance::close(QLocalSocket *socket)
+{
+    socket->abort();
+    socket->deleteLater();
 }
 
 void SingleInstance::read(QLocalSocket *socket)
@@ -142,20 +156,24 @@ void SingleInstance::read(QLocalSocket *socket)
     const QByteArray header = socket->peek(4);
     const quint32 length = qFromBigEndian<quint32>(header.constData());
     if (length > maxMessageBytes) {
-        socket->abort();
-        socket->deleteLater();
+        close(socket);
         return;
     }
     if (socket->bytesAvailable() < 4 + qint64(length))
         return;
     socket->skip(4);
     const QJsonDocument document = QJsonDocument::fromJson(socket->read(length));
-    // One message per connection: whatever it was, the connection is done.
-    socket->disconnectFromServer();
-    if (!document.isArray())
-        return;
+    // One message per connection: whatever it was, the connection is done,
+    // and no longer one that waits.
+    m_connections.removeOne(socket);
     const QJsonArray values = document.array();
-    if (!std::all_of(values.begin(), values.end(), [](const QJsonValue &value) { return value.isString(); }))
+    const bool wellFormed = document.isArray() && std::all_of(values.begin(), values.end(), [](const QJsonValue &value) {
+                                return value.isString();
+                            });
+    if (wellFormed)
+        socket->write(QByteArray(1, taken));
+    socket->disconnectFromServer();
+    if (!wellFormed)
         return;
     // Each link is work for the window: one message brings at most so many.
     QStringList arguments;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -21,13 +22,17 @@ class QLocalSocket;
 // it sends anything. A lock left by an instance that died is taken over.
 //
 // A message is a 4-byte big-endian length and a JSON array of strings of at
-// most maxMessageBytes; anything else is dropped with its connection. Any
-// program of the user can connect, so what one connection can cost is
-// bounded: at most maxLinksPerMessage arguments of a message are handed on
-// (the rest are dropped and counted), a connection that has not delivered
-// its message within the read timeout is closed, and at most
-// `maxConnections` are open at once (a further one is closed at once).
-// Main thread only.
+// most maxMessageBytes; anything else is dropped with its connection. The
+// running instance answers a message it took with one byte before it closes
+// the connection; a later launch whose connection closes without it sends
+// again. Any program of the user can connect, so what one connection can
+// cost is bounded: at most maxLinksPerMessage arguments of a message are
+// handed on (the rest are dropped and counted), a connection that has not
+// delivered its message within the read timeout is closed, and at most
+// `maxConnections` are open at once. A further one takes the place of the
+// oldest: a launch delivers its message at once, so the oldest is the one
+// most likely idle, and connections held open by another program never
+// keep the user's own launches out. Main thread only.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -61,12 +66,13 @@ public:
     bool becomePrimary();
 
     // Sends the arguments to the running instance, retrying while it is
-    // still starting, for up to `timeoutMs`. True once the message was
-    // written to a listener of the same user.
+    // still starting or when it closed the connection without taking the
+    // message, for up to `timeoutMs`. True once a listener of the same user
+    // said it took the message.
     bool sendToPrimary(const QStringList &arguments, int timeoutMs = 5000) const;
 
     // Connections accepted and not yet closed.
-    int openConnections() const { return m_openConnections; }
+    int openConnections() const { return int(m_connections.size()); }
     // Arguments dropped over maxLinksPerMessage since the start.
     qint64 droppedLinks() const { return m_droppedLinks; }
 
@@ -78,11 +84,13 @@ Q_SIGNALS:
 private:
     void accept();
     void read(QLocalSocket *socket);
+    static void close(QLocalSocket *socket);
 
     QString m_socketPath;
     Limits m_limits;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
-    int m_openConnections = 0;
+    // Open connections, oldest first.
+    QList<QLocalSocket *> m_connections;
     qint64 m_droppedLinks = 0;
 };

@@ -45,7 +45,7 @@ protected:
         };
         services.texts = [this] { return m_texts; };
         services.labels = [] { return QHash<QString, QStringList>(); };
-        services.libraryChecks = 4;
+        services.libraryWaitMs = 80;
         services.libraryCheckIntervalMs = 20;
         m_model = std::make_unique<AskModel>([this] { return AskModel::Library{m_items, m_texts, {}}; });
         m_services = services;
@@ -63,6 +63,25 @@ protected:
         m_model.reset();
         m_client.reset();
         WindowFixture::TearDown();
+    }
+
+    // Offers intents with `services` on the bus in place of the fixture's.
+    void republish(const Intents::Services &services)
+    {
+        m_owner.reset();
+        m_intents = std::make_unique<Intents>(services, *m_model);
+        m_owner = std::make_unique<QObject>();
+        QDBusConnection server = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("intents-server"));
+        server.unregisterService(IntentsAdaptor::serviceName());
+        ASSERT_NE(IntentsAdaptor::publish(*m_intents, *m_app, server, m_owner.get()), nullptr);
+    }
+    QDBusPendingCall callLater(const QString &method, const QVariantList &arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(),
+                                                              IntentsAdaptor::objectPath(),
+                                                              QStringLiteral("app.vantrello.Intents"), method);
+        message.setArguments(arguments);
+        return m_client->asyncCall(message, 60'000);
     }
 
     QDBusMessage call(const QString &method, const QVariantList &arguments = {},
@@ -180,6 +199,118 @@ TEST_F(IntentsBusTest, AskWaitsForTheRunningQuestionAndAnswersItsOwn)
               QStringLiteral("These files match: electricity bill.pdf"));
 }
 
+// Three questions at once behind a model that writes slowly, each past its
+// deadline: the first gets the files of its own run, the two waiting their
+// turn those of their own retrieval, never another question's.
+TEST_F(IntentsBusTest, ConcurrentQuestionsAnsweredLateEachGetTheirOwnFiles)
+{
+    FakeModelServer server;
+    server.answerAsWorking("unused");
+    server.answer("/v1/chat/completions", {200, FakeModelServer::chatReply("It was 84.20 EUR [1]."), 10'000});
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    Intents::Services services = m_services;
+    services.replyWithinMs = 1500;
+    republish(services);
+
+    const QDBusPendingCall electricity = callLater(QStringLiteral("AskVantrello"), {QStringLiteral("electricity total")});
+    const QDBusPendingCall splitter = callLater(QStringLiteral("AskVantrello"), {QStringLiteral("splitter")});
+    const QDBusPendingCall ticket = callLater(QStringLiteral("AskVantrello"), {QStringLiteral("ticket")});
+    ASSERT_TRUE(waitFor([&] { return electricity.isFinished() && splitter.isFinished() && ticket.isFinished(); }));
+    EXPECT_EQ(electricity.reply().arguments().value(0).toString(),
+              QStringLiteral("These files match: electricity bill.pdf"));
+    EXPECT_EQ(splitter.reply().arguments().value(0).toString(), QStringLiteral("These files match: Bill Splitter"));
+    EXPECT_EQ(ticket.reply().arguments().value(0).toString(), QStringLiteral("These files match: ticket.pdf"));
+    // The first question's run goes on for the Ask page; the others, already
+    // answered, are not asked.
+    EXPECT_TRUE(m_model->thinking());
+    EXPECT_EQ(m_model->question(), QStringLiteral("electricity total"));
+    m_model->cancel();
+}
+
+// Right after launch the library may have no files yet: a call waits for
+// them in wall time however seldom it looks, and its reply comes by its
+// deadline; while the library is still being read, it says so. A library
+// read and empty is simply empty.
+TEST_F(IntentsBusTest, ACallWhileTheLibraryIsStillReadGetsAClearErrorInTime)
+{
+    m_items.clear();
+    bool reading = true;
+    struct Case
+    {
+        const char *method;
+        QVariantList arguments;
+        QString errorOnceRead; // empty: a reply
+    };
+    const Case cases[] = {
+        {"FindFiles", {QStringLiteral("pdfs"), 10}, IntentsAdaptor::nothingFoundError()},
+        {"GetLatestDownload", {}, IntentsAdaptor::noDownloadsError()},
+        {"AskVantrello", {QStringLiteral("electricity")}, {}},
+    };
+    // The reply's deadline ends the call first, or the wait does.
+    for (const auto &[waitMs, replyMs] : {std::pair{60'000, 300}, std::pair{300, 60'000}}) {
+        Intents::Services services = m_services;
+        services.reading = [&reading] { return reading; };
+        services.libraryWaitMs = waitMs;
+        services.libraryCheckIntervalMs = 1'000'000;
+        services.replyWithinMs = replyMs;
+        republish(services);
+        for (const Case &c : cases) {
+            reading = true;
+            QDBusMessage reply = call(QString::fromLatin1(c.method), c.arguments);
+            EXPECT_EQ(reply.errorName(), IntentsAdaptor::stillReadingError()) << c.method << " " << waitMs;
+            EXPECT_EQ(reply.errorMessage(),
+                      QStringLiteral("Vantrello is still reading your files; try again in a moment."));
+            EXPECT_TRUE(m_model->question().isEmpty());
+            if (waitMs > replyMs)
+                continue;
+            reading = false;
+            reply = call(QString::fromLatin1(c.method), c.arguments);
+            if (c.errorOnceRead.isEmpty())
+                EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << c.method;
+            else
+                EXPECT_EQ(reply.errorName(), c.errorOnceRead) << c.method;
+        }
+    }
+}
+
+// Any program can call at once many times: the calls beyond those kept
+// waiting are refused at once with a clear error, and the waiting ones are
+// answered as usual.
+TEST_F(IntentsBusTest, CallsOverTheWaitingBoundAreRefusedAtOnce)
+{
+    const QList<FileItem> items = m_items;
+    m_items.clear();
+    Intents::Services services = m_services;
+    services.libraryWaitMs = 50'000;
+    services.replyWithinMs = 55'000;
+    republish(services);
+
+    constexpr int over = 5;
+    std::vector<QDBusPendingCall> calls;
+    for (int i = 0; i < IntentsAdaptor::maxWaitingCalls + over; ++i)
+        calls.push_back(callLater(QStringLiteral("FindFiles"), {QStringLiteral("pdfs"), 1}));
+    const auto finished = [&] {
+        return std::count_if(calls.begin(), calls.end(), [](const QDBusPendingCall &c) { return c.isFinished(); });
+    };
+    ASSERT_TRUE(waitFor([&] { return finished() == over; }));
+    for (const QDBusPendingCall &refused : calls) {
+        if (!refused.isFinished())
+            continue;
+        EXPECT_EQ(refused.reply().errorName(), IntentsAdaptor::busyError());
+        EXPECT_EQ(refused.reply().errorMessage(),
+                  QStringLiteral("Vantrello is answering too many requests; try again in a moment."));
+    }
+
+    m_items = items;
+    ASSERT_TRUE(waitFor([&] { return finished() == qsizetype(calls.size()); }));
+    const auto answered = std::count_if(calls.begin(), calls.end(), [](const QDBusPendingCall &c) {
+        return c.reply().type() == QDBusMessage::ReplyMessage;
+    });
+    EXPECT_EQ(answered, IntentsAdaptor::maxWaitingCalls);
+    // Room again for the next.
+    EXPECT_EQ(call(QStringLiteral("FindFiles"), {QStringLiteral("pdfs"), 1}).type(), QDBusMessage::ReplyMessage);
+}
+
 // A caller that leaves the bus no longer wants its answer: its question
 // stops, and the Ask page shows again what it showed before.
 TEST_F(IntentsBusTest, AQuestionWhoseCallerLeftStopsAndLeavesTheAskPageAsItWas)
@@ -272,26 +403,13 @@ TEST_F(IntentsBusTest, RepliesComeLaterWhileTheWindowGoesOn)
 {
     const QList<FileItem> items = m_items;
     m_items.clear();
-    // Checks enough for the whole test: the wait ends only with the items.
-    Intents::Services services;
-    services.items = [this] { return m_items; };
-    services.recentDownloads = [] { return QList<FileItem>(); };
-    services.texts = [this] { return m_texts; };
-    services.labels = [] { return QHash<QString, QStringList>(); };
-    services.libraryChecks = 1'000'000;
-    services.libraryCheckIntervalMs = 20;
-    Intents waiting(services, *m_model);
-    QObject owner;
-    QDBusConnection server = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("intents-server"));
-    server.unregisterObject(IntentsAdaptor::objectPath());
-    server.unregisterService(IntentsAdaptor::serviceName());
-    ASSERT_NE(IntentsAdaptor::publish(waiting, *m_app, server, &owner), nullptr);
+    // A wait longer than the test: it ends only with the items.
+    Intents::Services services = m_services;
+    services.libraryWaitMs = 50'000;
+    services.replyWithinMs = 55'000;
+    republish(services);
 
-    QDBusMessage message = QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(), IntentsAdaptor::objectPath(),
-                                                          QStringLiteral("app.vantrello.Intents"),
-                                                          QStringLiteral("FindFiles"));
-    message.setArguments({QStringLiteral("pdfs"), 10});
-    QDBusPendingCall pending = m_client->asyncCall(message, 60'000);
+    QDBusPendingCall pending = callLater(QStringLiteral("FindFiles"), {QStringLiteral("pdfs"), 10});
     // The window keeps turning: a search set meanwhile is taken at once.
     const QDBusMessage search = call(QStringLiteral("SearchInVantrello"), {QStringLiteral("tickets")});
     EXPECT_EQ(search.type(), QDBusMessage::ReplyMessage);
@@ -326,21 +444,19 @@ TEST_F(IntentsBusTest, TitlesAndPromptsAreInTheInterface)
                              "Search in Vantrello", "What should Vantrello search for?", "Ask Vantrello",
                              "What would you like to know?", "Ask Vantrello about my files"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(text))) << text;
-    // The ask limit is stated, and the README's calls wait longer than it.
+    // The reply limit is stated, inside the bus's default timeout; a
+    // timeout the README's calls set waits longer than it.
+    static_assert(Intents::replyWithinSeconds < 25);
     EXPECT_TRUE(xml.contains(QStringLiteral("name=\"app.vantrello.Intent.RepliesWithinSeconds\" value=\"%1\"")
-                                 .arg(Intents::askLimitSeconds)));
+                                 .arg(Intents::replyWithinSeconds)));
     QFile readme(QStringLiteral(VANTRELLO_SOURCE_DIR "/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(readme.readAll());
     QRegularExpressionMatchIterator timeouts =
         QRegularExpression(QStringLiteral("gdbus call .*--timeout (\\d+)")).globalMatch(text);
-    int calls = 0;
-    while (timeouts.hasNext()) {
-        EXPECT_GT(timeouts.next().captured(1).toInt(), Intents::askLimitSeconds);
-        ++calls;
-    }
-    EXPECT_EQ(calls, int(text.count(QLatin1String("gdbus call"))));
-    EXPECT_GE(calls, 1);
+    while (timeouts.hasNext())
+        EXPECT_GT(timeouts.next().captured(1).toInt(), Intents::replyWithinSeconds);
+    EXPECT_GE(text.count(QLatin1String("gdbus call")), 1);
 }
 
 // Whatever the model does, the caller has a reply within the limit: the
@@ -353,13 +469,14 @@ TEST_F(IntentsBusTest, AnAskIsAnsweredWithinItsLimit)
     server.answer("/v1/chat/completions", {200, FakeModelServer::chatReply("It was 84.20 EUR [1]."), 1500});
     qputenv("VantrelloModelURL", server.base().toUtf8());
     Intents::Services services = m_services;
-    services.askLimitMs = 400;
+    services.replyWithinMs = 400;
     Intents limited(services, *m_model);
     QObject caller;
     std::optional<QString> reply;
     QElapsedTimer timer;
     timer.start();
-    limited.ask(QStringLiteral("electricity bill total"), &caller, [&reply](const QString &r) { reply = r; });
+    limited.ask(QStringLiteral("electricity bill total"), &caller,
+                [&reply](const Intents::Result<QString> &r) { reply = std::get<QString>(r); });
     ASSERT_TRUE(waitFor([&] { return reply.has_value(); }));
     EXPECT_LT(timer.elapsed(), 1400);
     EXPECT_EQ(*reply, QStringLiteral("These files match: electricity bill.pdf, Bill Splitter, old bill.pdf"));

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
@@ -301,8 +302,7 @@ TEST_F(SingleInstanceTest, AMessageOverTheLimitClosesItsConnection)
 }
 
 // Thousands of connections that never send anything: a few dozen stay
-// open, every further one is closed at once, and a launch is heard again
-// once the idle ones have gone.
+// open, each further one taking the place of the oldest.
 TEST_F(SingleInstanceTest, IdleConnectionsAreFewAndDoNotStay)
 {
     const int count = roomForDescriptors(3000);
@@ -336,6 +336,57 @@ TEST_F(SingleInstanceTest, ConnectionsWithoutAWholeMessageAreClosedAfterTheReadT
 
     ASSERT_TRUE(sendFromLaterLaunch(m_socketPath, {QStringLiteral("vantrello://cleanup")}));
     EXPECT_TRUE(waitFor([&] { return !received.isEmpty(); }));
+}
+
+// More connections held open by another program of the user than the
+// program keeps: a launch still hands over its links, in place of the
+// oldest idle connection.
+TEST_F(SingleInstanceTest, IdleConnectionsNeverKeepALaunchOut)
+{
+    SingleInstance::Limits limits;
+    limits.readTimeoutMs = 60'000; // longer than the test: only the cap acts
+    SingleInstance running(m_socketPath, limits);
+    ASSERT_TRUE(running.becomePrimary());
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+    constexpr int extra = 8;
+
+    RawConnections idle(m_socketPath, limits.maxConnections + extra);
+    ASSERT_EQ(idle.size(), limits.maxConnections + extra);
+    ASSERT_TRUE(waitFor([&] { return idle.closedByListener() == extra; }));
+    EXPECT_EQ(running.openConnections(), limits.maxConnections);
+
+    const QStringList links{QStringLiteral("vantrello://search?q=kept")};
+    ASSERT_TRUE(sendFromLaterLaunch(m_socketPath, links));
+    ASSERT_TRUE(waitFor([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received.first().at(0).toStringList(), links);
+    EXPECT_EQ(idle.closedByListener(), extra + 1);
+}
+
+// The connection of a launch closed before the running instance took its
+// message (here by a listener that goes away, as one quitting does): the
+// launch connects again and its links arrive once.
+TEST_F(SingleInstanceTest, ALaunchWhoseMessageWasNotTakenSendsItAgain)
+{
+    SingleInstance running(m_socketPath);
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+    QLocalServer leaving;
+    ASSERT_TRUE(leaving.listen(m_socketPath));
+    bool relisted = false;
+    QObject::connect(&leaving, &QLocalServer::newConnection, &leaving, [&] {
+        QLocalSocket *socket = leaving.nextPendingConnection();
+        socket->abort();
+        socket->deleteLater();
+        leaving.close();
+        relisted = running.becomePrimary();
+    });
+
+    const QStringList links{QStringLiteral("vantrello://cleanup")};
+    ASSERT_TRUE(sendFromLaterLaunch(m_socketPath, links));
+    EXPECT_TRUE(relisted);
+    ASSERT_TRUE(waitFor([&] { return !received.isEmpty(); }));
+    settle(100);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first().at(0).toStringList(), links);
 }
 
 } // namespace
