@@ -543,7 +543,10 @@ void FileCollectionView::applySort()
     // Every file of the page, also those past the limit, so that Select All
     // takes them all.
     m_published = paths;
-    m_app.fileSelection().setVisibleURLs(paths);
+    // A list off screen is no list the user sees: it is put there when it
+    // comes on screen.
+    if (isVisible())
+        m_app.fileSelection().setVisibleURLs(paths);
     updateRows();
     syncTableSelection();
     // The reset forgot the current tile; it stays on its file.
