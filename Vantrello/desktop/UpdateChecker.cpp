@@ -10,10 +10,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -210,9 +212,11 @@ UpdateChecker::UpdateChecker(Defaults &defaults, Environment environment, QObjec
 
 UpdateChecker::~UpdateChecker() = default;
 
-void UpdateChecker::setAlertPresenter(std::function<int(const UpdateAlert &)> present)
+void UpdateChecker::setAlertPresenter(std::function<int(const UpdateAlert &)> present,
+                                      std::function<void(std::function<void()>)> waitUntilFree)
 {
     m_environment.presentAlert = std::move(present);
+    m_environment.waitUntilFree = std::move(waitUntilFree);
 }
 
 void UpdateChecker::checkIfDue()
@@ -231,8 +235,12 @@ void UpdateChecker::checkIfDue()
 
 void UpdateChecker::check(bool userInitiated)
 {
-    if (m_checking)
+    if (m_checking) {
+        // The user asks now: what an automatic check found is the answer.
+        if (userInitiated)
+            showWaitingAlert();
         return;
+    }
     setChecking(true);
 
     const QUrl url = m_environment.feed();
@@ -279,14 +287,42 @@ void UpdateChecker::finishRequest(QNetworkReply *reply, bool userInitiated, bool
         if (body.size() <= maximumFeedBytes)
             release = UpdateRelease::decode(body);
     }
+    std::optional<UpdateRelease> newer;
     if (release)
-        succeed(*release, userInitiated);
+        newer = succeed(*release, userInitiated);
     else
         fail(userInitiated);
+    if (newer)
+        alertThenEnd(*newer, userInitiated);
+    else
+        end();
+}
+
+void UpdateChecker::alertThenEnd(const UpdateRelease &release, bool userInitiated)
+{
+    m_waitingAlert = release;
+    // An alert nobody asked for must not come over a sheet in use (a click
+    // meant for it would land on "Download Update").
+    if (userInitiated || !m_environment.waitUntilFree) {
+        showWaitingAlert();
+        return;
+    }
+    m_environment.waitUntilFree([checker = QPointer<UpdateChecker>(this)] {
+        if (checker)
+            checker->showWaitingAlert();
+    });
+}
+
+void UpdateChecker::showWaitingAlert()
+{
+    if (!m_waitingAlert)
+        return;
+    const UpdateRelease release = *std::exchange(m_waitingAlert, std::nullopt);
+    showUpdateAlert(release);
     end();
 }
 
-void UpdateChecker::succeed(const UpdateRelease &release, bool userInitiated)
+std::optional<UpdateRelease> UpdateChecker::succeed(const UpdateRelease &release, bool userInitiated)
 {
     const QDateTime now = m_environment.now();
     m_defaults.setDate(kLastCheckedKey, now);
@@ -301,8 +337,7 @@ void UpdateChecker::succeed(const UpdateRelease &release, bool userInitiated)
         newer = false;
     if (newer) {
         setAvailable(release);
-        showUpdateAlert(release);
-        return;
+        return release;
     }
     setAvailable(std::nullopt);
     if (userInitiated) {
@@ -310,6 +345,7 @@ void UpdateChecker::succeed(const UpdateRelease &release, bool userInitiated)
                  QStringLiteral("Vantrello %1 is the newest version.").arg(m_environment.version),
                  {QStringLiteral("OK")}});
     }
+    return std::nullopt;
 }
 
 void UpdateChecker::fail(bool userInitiated)

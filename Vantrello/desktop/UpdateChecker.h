@@ -113,6 +113,9 @@ public:
         // Shows an alert modally; without one every alert counts as closed
         // with its last button (which changes nothing).
         std::function<int(const UpdateAlert &)> presentAlert;
+        // Calls its argument (later) once the user is not busy in a sheet;
+        // the alert of an automatic check waits for it. Absent: no wait.
+        std::function<void(std::function<void()>)> waitUntilFree;
         // Opens a release's https address in the browser.
         std::function<void(const QUrl &)> openLink;
     };
@@ -125,8 +128,10 @@ public:
     UpdateChecker(Defaults &defaults, Environment environment, QObject *parent = nullptr);
     ~UpdateChecker() override;
 
-    // The application installs the alerts (the engine shows no widgets).
-    void setAlertPresenter(std::function<int(const UpdateAlert &)> present);
+    // The application installs the alerts (the engine shows no widgets)
+    // and what an automatic check's alert waits for.
+    void setAlertPresenter(std::function<int(const UpdateAlert &)> present,
+                           std::function<void(std::function<void()>)> waitUntilFree = {});
 
     const std::optional<UpdateRelease> &available() const { return m_available; }
     bool checking() const { return m_checking; }
@@ -141,7 +146,10 @@ public:
 
     // Starts a check and returns at once; refused (nothing happens) while a
     // check runs. With `userInitiated` the outcome is always shown and the
-    // skipped version is ignored; otherwise only a newer release is shown.
+    // skipped version is ignored; otherwise only a newer release is shown,
+    // once the environment says the user is free (the check runs until
+    // then). A check the user asks for while that alert waits shows it at
+    // once instead.
     void check(bool userInitiated);
 
     // Opens the release's address when it is a valid https URL.
@@ -157,7 +165,10 @@ Q_SIGNALS:
 
 private:
     void finishRequest(QNetworkReply *reply, bool userInitiated, bool tooLarge);
-    void succeed(const UpdateRelease &release, bool userInitiated);
+    // Records a successful check; gives the release to tell of, if any.
+    std::optional<UpdateRelease> succeed(const UpdateRelease &release, bool userInitiated);
+    void alertThenEnd(const UpdateRelease &release, bool userInitiated);
+    void showWaitingAlert();
     void fail(bool userInitiated);
     void end();
     int present(const UpdateAlert &alert);
@@ -169,6 +180,7 @@ private:
     Environment m_environment;
     QNetworkAccessManager *m_network = nullptr;
     std::optional<UpdateRelease> m_available;
+    std::optional<UpdateRelease> m_waitingAlert; // an automatic check's, until the user is free
     bool m_checking = false;
     std::optional<QDateTime> m_lastChecked;
 };

@@ -243,31 +243,22 @@ QString formatGroupedInteger(qint64 value)
 
 QString abbreviateHome(const QString &path)
 {
-    QString home = qEnvironmentVariable("HOME");
+    return abbreviateHome(path, qEnvironmentVariable("HOME"));
+}
+
+QString abbreviateHome(const QString &path, QString home)
+{
     while (home.endsWith(QLatin1Char('/')))
         home.chop(1);
     if (home.isEmpty())
         return path;
     if (path == home)
         return QStringLiteral("~");
-
-    QString result;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype found = path.indexOf(home, from);
-        const qsizetype after = found + home.size();
-        if (found < 0 || after >= path.size()) // at the very end it is some other folder's tail
-            break;
-        if (path.at(after) == QLatin1Char('/')) {
-            result += QStringView(path).mid(from, found - from);
-            result += QLatin1Char('~');
-        } else {
-            result += QStringView(path).mid(from, after - from);
-        }
-        from = after;
-    }
-    result += QStringView(path).mid(from);
-    return result;
+    // Only a path that starts in the home folder: "~" read anywhere else
+    // names no folder at all.
+    if (path.startsWith(home) && path.at(home.size()) == QLatin1Char('/'))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
 }
 
 QLocale dateLocale()

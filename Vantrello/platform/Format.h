@@ -41,11 +41,14 @@ QString formatRelativeDate(const QDateTime &date, const QDateTime &relativeTo,
 // English, so it still reads "12,400".
 QString formatGroupedInteger(qint64 value);
 
-// The path with the home folder (HOME) written as "~" wherever the home path
-// occurs as the whole text or followed by "/": with home /home/me,
-// "/home/me/Documents" reads "~/Documents" while "/home/meg" stays as it is.
-// Unchanged when HOME is unset, empty or "/".
+// The path with the home folder (HOME) written as "~" where the path is the
+// home folder or begins with it followed by "/": with home /home/me,
+// "/home/me/Documents" reads "~/Documents" while "/home/meg" and
+// "/mnt/home/me/x" stay as they are. Unchanged when HOME is unset, empty or
+// "/". Every path the program shows goes through it.
 QString abbreviateHome(const QString &path);
+// The same with the home folder given (a trailing "/" ignored).
+QString abbreviateHome(const QString &path, QString home);
 
 // The locale of the user's dates and times, from the first of LC_ALL,
 // LC_TIME and LANG that is set; English (United States) for the C or POSIX

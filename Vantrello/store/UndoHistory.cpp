@@ -41,6 +41,12 @@ QString nounFor(const QList<TrashedFile> &places)
     return QStringLiteral("file");
 }
 
+// A file's name as the notices show it.
+QString shownName(const QString &path)
+{
+    return QFile::decodeName(placeOf(QFile::encodeName(path)).name);
+}
+
 QString whyStayed(RestoreStatus status)
 {
     switch (status) {
@@ -75,9 +81,13 @@ QString undoneText(UndoHistory::Kind kind, const UndoResult &result)
 
 } // namespace
 
-QString trashNoticeText(int count, const QList<TrashedFile> &places)
+QString trashNoticeText(const QStringList &trashed, const QList<TrashedFile> &places)
 {
-    return QStringLiteral("%1 moved to the Trash").arg(formatCountOf(count, nounFor(places), CountGrouping::plain));
+    // One file is named, so that the user sees which one went.
+    if (trashed.size() == 1)
+        return QStringLiteral("%1 moved to the Trash").arg(shownName(trashed.first()));
+    return QStringLiteral("%1 moved to the Trash")
+        .arg(formatCountOf(trashed.size(), nounFor(places), CountGrouping::plain));
 }
 
 QString restoreNoticeText(const RestoreOutcome &outcome, const QList<TrashedFile> &places)
@@ -90,8 +100,7 @@ QString restoreNoticeText(const RestoreOutcome &outcome, const QList<TrashedFile
     const qsizetype named = std::min<qsizetype>(outcome.stayed.size(), kNamedStayers);
     for (qsizetype i = 0; i < named; ++i) {
         const auto &[path, status] = outcome.stayed[i];
-        sentences.append(QStringLiteral("“%1” %2").arg(QFile::decodeName(placeOf(QFile::encodeName(path)).name),
-                                                        whyStayed(status)));
+        sentences.append(QStringLiteral("“%1” %2").arg(shownName(path), whyStayed(status)));
     }
     if (outcome.stayed.size() > named)
         sentences.append(QStringLiteral("%1 more stayed in the Trash.").arg(outcome.stayed.size() - named));
@@ -201,7 +210,7 @@ void UndoHistory::trashed(const TrashOutcome &outcome)
 {
     m_trash = outcome.places;
     m_trashStamp = ++m_clock;
-    setNotice(trashNoticeText(int(outcome.trashed.size()), outcome.places), !m_trash.isEmpty() && !m_restoring);
+    setNotice(trashNoticeText(outcome.trashed, outcome.places), !m_trash.isEmpty() && !m_restoring);
 }
 
 void UndoHistory::undone(Kind kind, const UndoResult &result)

@@ -90,9 +90,10 @@ private:
 
 // The noun of both texts follows `places`: "file", "folder" when all are
 // folders, "item" for a mix.
-// "3 files moved to the Trash", "1 folder moved to the Trash", "2 items
-// moved to the Trash" (files and folders).
-QString trashNoticeText(int count, const QList<TrashedFile> &places);
+// One file or folder by its name, "report.pdf moved to the Trash"; several
+// counted: "3 files moved to the Trash", "2 folders moved to the Trash",
+// "2 items moved to the Trash" (files and folders).
+QString trashNoticeText(const QStringList &trashed, const QList<TrashedFile> &places);
 // What putting files back did: "3 files put back from the Trash", each that
 // stayed named with why ("“a.txt” stayed in the Trash: something else is at
 // its place now.").

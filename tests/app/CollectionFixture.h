@@ -41,6 +41,19 @@ protected:
 
     QString pathAt(int row) const { return m_view->sorted().at(row).path(); }
 
+    // The selection started over as a user finds it after the list left the
+    // screen and came back (nothing selected, no anchor); then `anchor`
+    // selected alone, and `selection` made the selection.
+    void startSelection(const QSet<QString> &selection, const std::optional<QString> &anchor = std::nullopt)
+    {
+        m_view->hide();
+        m_view->show();
+        QApplication::processEvents();
+        if (anchor)
+            m_app->fileSelection().select(*anchor);
+        m_app->setSelection(selection);
+    }
+
     QPoint tileCentre(int row) const
     {
         QAbstractItemView *grid = m_view->gridView();

@@ -136,6 +136,12 @@ protected:
             return m_answer;
         };
         environment.openLink = [this](const QUrl &url) { m_opened.append(url); };
+        environment.waitUntilFree = [this](std::function<void()> then) {
+            if (m_userBusy)
+                m_held.append(std::move(then));
+            else
+                then();
+        };
         m_checker = std::make_unique<UpdateChecker>(*m_defaults, environment);
     }
 
@@ -174,6 +180,8 @@ protected:
     int m_answer = 1; // "Later" in the update alert
     std::function<void()> m_duringAlert;
     QList<QUrl> m_opened;
+    bool m_userBusy = false; // in a sheet: automatic alerts are held
+    QList<std::function<void()>> m_held;
 };
 
 const QString kUpdateTitle = QStringLiteral("Vantrello 1.5 is available");
@@ -342,6 +350,38 @@ TEST_F(UpdateCheckerTest, OneCheckAndOneAlertAtATime)
     EXPECT_EQ(m_alerts.size(), 1);
     EXPECT_EQ(refusedWhileOpen, 1);
     EXPECT_EQ(m_server.requests().size(), 1);
+}
+
+TEST_F(UpdateCheckerTest, AnAutomaticAlertWaitsUntilTheUserIsFree)
+{
+    serve(200, R"({"version":"1.5","url":"https://x"})");
+    m_userBusy = true;
+    QSignalSpy finished(m_checker.get(), &UpdateChecker::checkFinished);
+    m_checker->check(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_held.size() == 1; }, 20'000));
+    EXPECT_TRUE(m_alerts.isEmpty());
+    EXPECT_TRUE(m_checker->checking());
+    ASSERT_TRUE(m_checker->available());
+    m_held.takeFirst()();
+    EXPECT_EQ(alertTitles(), QStringList{kUpdateTitle});
+    EXPECT_FALSE(m_checker->checking());
+    EXPECT_EQ(finished.size(), 1);
+
+    // The user asks while one waits: it shows at once, and only once.
+    m_checker->check(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_held.size() == 1; }, 20'000));
+    m_checker->check(true);
+    EXPECT_EQ(m_alerts.size(), 2);
+    EXPECT_FALSE(m_checker->checking());
+    m_held.takeFirst()();
+    EXPECT_EQ(m_alerts.size(), 2);
+    EXPECT_EQ(finished.size(), 2);
+    EXPECT_EQ(m_server.requests().size(), 2);
+
+    // What the user asks for never waits.
+    checkAndWait(true);
+    EXPECT_EQ(m_alerts.size(), 3);
+    EXPECT_TRUE(m_held.isEmpty());
 }
 
 TEST_F(UpdateCheckerTest, MinimumSystemVersionParagraph)

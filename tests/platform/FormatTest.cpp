@@ -259,9 +259,9 @@ TEST(AbbreviateHome, ReplacesTheHomeFolderOnlyAsAWholeFolder)
         // A sibling whose name begins with the home folder's name.
         {h + QStringLiteral("g/a.txt"), h + QStringLiteral("g/a.txt")},
         {h + QStringLiteral("g"), h + QStringLiteral("g")},
-        // Every occurrence followed by "/", also in the middle of a path.
-        {QStringLiteral("/mnt/backup") + h + QStringLiteral("/x"), QStringLiteral("/mnt/backup~/x")},
-        {h + QStringLiteral("/copy of") + h + QStringLiteral("/x"), QStringLiteral("~/copy of~/x")},
+        // Only at the start: elsewhere in a path it is some other folder.
+        {QStringLiteral("/mnt/backup") + h + QStringLiteral("/x"), QStringLiteral("/mnt/backup") + h + QStringLiteral("/x")},
+        {h + QStringLiteral("/copy of") + h + QStringLiteral("/x"), QStringLiteral("~/copy of") + h + QStringLiteral("/x")},
         {h + QStringLiteral("/a") + h + QStringLiteral("g"), QStringLiteral("~/a") + h + QStringLiteral("g")},
         // At the end of a longer path it names some other folder.
         {QStringLiteral("/mnt") + h, QStringLiteral("/mnt") + h},
@@ -270,6 +270,24 @@ TEST(AbbreviateHome, ReplacesTheHomeFolderOnlyAsAWholeFolder)
     };
     for (const auto &[path, expected] : cases)
         EXPECT_EQ(abbreviateHome(path), expected) << path.toStdString();
+}
+
+TEST(AbbreviateHome, KeepsFoldersBesideHomeWhoseNamesBeginWithItsName)
+{
+    const QString home = QStringLiteral("/home/sam");
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("/home/sam"), QStringLiteral("~")},
+        {QStringLiteral("/home/sam/P"), QStringLiteral("~/P")},
+        {QStringLiteral("/home/samba/P"), QStringLiteral("/home/samba/P")},
+        {QStringLiteral("/home/samba/P copy"), QStringLiteral("/home/samba/P copy")},
+        {QStringLiteral("/home/samba"), QStringLiteral("/home/samba")},
+        {QStringLiteral("/home/sa"), QStringLiteral("/home/sa")},
+        {QStringLiteral("/srv/home/sam/P"), QStringLiteral("/srv/home/sam/P")},
+    };
+    for (const auto &[path, expected] : cases) {
+        EXPECT_EQ(abbreviateHome(path, home), expected) << path.toStdString();
+        EXPECT_EQ(abbreviateHome(path, home + QStringLiteral("/")), expected) << path.toStdString();
+    }
 }
 
 TEST(AbbreviateHome, IgnoresATrailingSlashOfHome)

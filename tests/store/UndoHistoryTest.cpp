@@ -160,11 +160,14 @@ TEST_F(UndoHistoryTest, TheNoticeCountsInOneWayForEveryNumber)
     };
     const TrashedFile file = place(FileIdentity::Type::regular);
     const TrashedFile folder = place(FileIdentity::Type::directory);
-    EXPECT_EQ(trashNoticeText(1, {file}), QStringLiteral("1 file moved to the Trash"));
-    EXPECT_EQ(trashNoticeText(1, {folder}), QStringLiteral("1 folder moved to the Trash"));
-    EXPECT_EQ(trashNoticeText(2, {folder, folder}), QStringLiteral("2 folders moved to the Trash"));
-    EXPECT_EQ(trashNoticeText(2, {file, folder}), QStringLiteral("2 items moved to the Trash"));
-    EXPECT_EQ(trashNoticeText(1200, {}), QStringLiteral("1200 files moved to the Trash"));
+    const QStringList two{QStringLiteral("/h/a"), QStringLiteral("/h/b")};
+    EXPECT_EQ(trashNoticeText({QStringLiteral("/h/Docs/report.pdf")}, {file}),
+              QStringLiteral("report.pdf moved to the Trash"));
+    EXPECT_EQ(trashNoticeText({QStringLiteral("/h/Old Photos")}, {folder}), QStringLiteral("Old Photos moved to the Trash"));
+    EXPECT_EQ(trashNoticeText(two, {folder, folder}), QStringLiteral("2 folders moved to the Trash"));
+    EXPECT_EQ(trashNoticeText(two, {file, folder}), QStringLiteral("2 items moved to the Trash"));
+    EXPECT_EQ(trashNoticeText(QStringList(1200, QStringLiteral("/h/x")), {}),
+              QStringLiteral("1200 files moved to the Trash"));
 
     RestoreOutcome outcome;
     outcome.restored = {QStringLiteral("/h/a")};

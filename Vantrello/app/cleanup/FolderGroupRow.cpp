@@ -10,7 +10,6 @@
 #include "Vantrello/cleanup/DuplicateModel.h"
 #include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
-#include "Vantrello/platform/UserFolders.h"
 
 #include <QCheckBox>
 #include <QFileIconProvider>
@@ -28,12 +27,6 @@ constexpr int headerHeight = 24;
 int FolderGroupRow::rowHeight(const FolderGroup &group)
 {
     return 12 + headerHeight + 8 + int(group.folders.size()) * (lineHeight + 8);
-}
-
-QString FolderGroupRow::displayPath(const QString &path)
-{
-    QString shown = path;
-    return shown.replace(homePath(), QStringLiteral("~"));
 }
 
 FolderGroupRow::FolderGroupRow(const FolderGroup &group, DuplicateModel &model, QWidget *parent)
@@ -81,7 +74,7 @@ QWidget *FolderGroupRow::makeLine(const FolderInfo &folder)
 
     // As wide as the path, the keeper's badge right after it; cut in the
     // middle when the line is short, as both ends of a path tell.
-    const QString shown = displayPath(path);
+    const QString shown = abbreviateHome(path);
     auto *pathLabel = new ElidedLabel(shown, Qt::ElideMiddle, line);
     pathLabel->setObjectName(QStringLiteral("folderPath"));
     pathLabel->setToolTip(shown);

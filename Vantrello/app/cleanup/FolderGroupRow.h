@@ -22,8 +22,6 @@ public:
     FolderGroupRow(const FolderGroup &group, DuplicateModel &model, QWidget *parent = nullptr);
 
     static int rowHeight(const FolderGroup &group);
-    // The path with every occurrence of the home folder's path as "~".
-    static QString displayPath(const QString &path);
 
     QCheckBox *markBox(const QString &path) const;
 

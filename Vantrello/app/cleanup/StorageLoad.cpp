@@ -1,6 +1,6 @@
 #include "Vantrello/app/cleanup/StorageLoad.h"
 
-#include "Vantrello/platform/UserFolders.h"
+#include "Vantrello/platform/Format.h"
 
 #include <QSet>
 
@@ -23,8 +23,7 @@ StorageFigures loadStorageFigures(const QList<FileItem> &items, const QStringLis
 
 QString shortFolderPath(const QString &path)
 {
-    QString shown = path;
-    shown.replace(homePath(), QStringLiteral("~"));
+    QString shown = abbreviateHome(path);
     if (shown.startsWith(QLatin1String("~/")))
         shown.remove(0, 2);
     return shown;

@@ -3,6 +3,7 @@
 #include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/desktop/UpdateChecker.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,57 @@ namespace {
 constexpr int kMinimumWidth = 380;
 // Each button's place in the alert's list (the box orders them its own way).
 constexpr char kButtonIndex[] = "updateAlertButton";
+
+bool sheetIsOpen()
+{
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
+}
+
+// Watches windows go (a closed sheet or menu is hidden first) and looks
+// again a turn later, when the modal state has settled; goes once it ran
+// `then`.
+class SheetWatch : public QObject
+{
+public:
+    // A child of the application: it goes with it if no moment comes.
+    explicit SheetWatch(std::function<void()> then)
+        : QObject(qApp)
+        , m_then(std::move(then))
+    {
+        qApp->installEventFilter(this);
+        lookLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            lookLater();
+        return false;
+    }
+
+private:
+    void lookLater()
+    {
+        if (m_looking)
+            return;
+        m_looking = true;
+        QMetaObject::invokeMethod(this, &SheetWatch::look, Qt::QueuedConnection);
+    }
+
+    void look()
+    {
+        m_looking = false;
+        if (sheetIsOpen())
+            return;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        m_then();
+    }
+
+    std::function<void()> m_then;
+    bool m_looking = false;
+};
 
 } // namespace
 
@@ -59,4 +111,9 @@ int presentUpdateAlert(const UpdateAlert &alert)
     const QAbstractButton *clicked = box->clickedButton();
     const QVariant index = clicked ? clicked->property(kButtonIndex) : QVariant();
     return index.isValid() ? index.toInt() : static_cast<int>(alert.buttons.size()) - 1;
+}
+
+void whenNoSheetIsOpen(std::function<void()> then)
+{
+    new SheetWatch(std::move(then));
 }

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include <functional>
 #include <memory>
 
 struct UpdateAlert;
@@ -15,3 +16,8 @@ std::unique_ptr<QMessageBox> updateAlertBox(const UpdateAlert &alert);
 // Shows the alert modally, the program brought forward first; returns the
 // index of the button that closed it. Main thread only.
 int presentUpdateAlert(const UpdateAlert &alert);
+
+// Calls `then` on a later turn of the event loop once no sheet or dialog is
+// open modally (the welcome sheet among them) and no menu is, so that what
+// it shows takes the focus from nothing the user is working in. Main thread.
+void whenNoSheetIsOpen(std::function<void()> then);

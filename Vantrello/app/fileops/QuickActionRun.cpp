@@ -11,12 +11,13 @@ namespace {
 
 void selectWritten(LibraryStore &store, AppState &app, const QStringList &written)
 {
-    QSet<QString> selection;
+    QStringList made;
     for (const QString &path : written) {
         if (const std::optional<FileItem> item = store.item(QDir::cleanPath(path)))
-            selection.insert(item->path());
+            made.append(item->path());
     }
-    app.setSelection(selection);
+    // Selected where the page shows them, never out of sight.
+    app.fileSelection().selectWhenShown(made);
 }
 
 } // namespace

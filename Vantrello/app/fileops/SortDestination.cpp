@@ -1,12 +1,11 @@
 #include "Vantrello/app/fileops/SortDestination.h"
 
+#include "Vantrello/platform/Format.h"
+
 QString storedDestination(const QString &folderPath, const QString &home)
 {
-    if (folderPath == home)
-        return QStringLiteral("~");
-    if (folderPath.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + folderPath.mid(home.size());
-    return folderPath;
+    // The stored form is the shown one: the sorter reads "~" back as home.
+    return abbreviateHome(folderPath, home);
 }
 
 QString shownDestination(const QString &destination, const QString &home)

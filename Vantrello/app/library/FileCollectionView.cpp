@@ -33,11 +33,6 @@ namespace {
 
 constexpr int kMarqueeMinimum = 3;
 
-QStringList pathsOf(const QSet<QString> &set)
-{
-    return QStringList(set.cbegin(), set.cend());
-}
-
 void dragOut(QWidget *source, const FileItem &item)
 {
     auto *drag = new QDrag(source);
@@ -547,8 +542,11 @@ void FileCollectionView::applySort()
         paths.append(item.path());
     // Every file of the page, also those past the limit, so that Select All
     // takes them all.
-    m_app.visibleURLs = paths;
     m_published = paths;
+    // A list off screen is no list the user sees: it is put there when it
+    // comes on screen.
+    if (isVisible())
+        m_app.fileSelection().setVisibleURLs(paths);
     updateRows();
     syncTableSelection();
     // The reset forgot the current tile; it stays on its file.
@@ -580,8 +578,7 @@ void FileCollectionView::selectTileAfterTrash()
     if (!m_tileAfterTrash || !m_published.contains(*m_tileAfterTrash))
         return;
     const QString path = *std::exchange(m_tileAfterTrash, std::nullopt);
-    m_app.selectionAnchor = path;
-    m_app.setSelection({path});
+    m_app.fileSelection().select(path);
     setCurrent(path);
     if (isVisible() && (!QApplication::focusWidget() || !window()->isAncestorOf(QApplication::focusWidget())
                         || isAncestorOf(QApplication::focusWidget())))
@@ -640,42 +637,19 @@ QSet<QString> FileCollectionView::tilesInMarquee(const QRect &contentRect) const
 
 QStringList FileCollectionView::selectedPaths() const
 {
-    return pathsOf(m_app.selection());
+    return m_app.fileSelection().selectedPaths();
 }
 
-const QSet<QString> &FileCollectionView::selection() const
+const FileSelection &FileCollectionView::selection() const
 {
-    return m_app.selection();
+    return m_app.fileSelection();
 }
 
 void FileCollectionView::tileClicked(int row, Qt::KeyboardModifiers modifiers)
 {
     const QString path = m_model->record(row).path();
     setCurrent(path);
-    if (modifiers.testFlag(Qt::ControlModifier)) {
-        QSet<QString> selection = m_app.selection();
-        if (!selection.remove(path))
-            selection.insert(path);
-        m_app.setSelection(selection);
-        m_app.selectionAnchor = path;
-        return;
-    }
-    if (modifiers.testFlag(Qt::ShiftModifier)) {
-        std::optional<QString> anchor = m_app.selectionAnchor;
-        if (!anchor && !m_app.selection().isEmpty())
-            anchor = *m_app.selection().cbegin();
-        const std::optional<int> from = anchor ? m_model->position(*anchor) : std::nullopt;
-        const std::optional<int> to = m_model->position(path);
-        if (from && to) {
-            QSet<QString> range;
-            for (int i = std::min(*from, *to); i <= std::max(*from, *to); ++i)
-                range.insert(m_model->record(i).path());
-            m_app.setSelection(range);
-            return;
-        }
-    }
-    m_app.setSelection({path});
-    m_app.selectionAnchor = path;
+    m_app.fileSelection().click(path, modifiers);
 }
 
 void FileCollectionView::backgroundTapped()
@@ -712,7 +686,7 @@ bool FileCollectionView::moveByKey(QKeyEvent *event)
     // The tile the keyboard is on: the one it last moved to while that is
     // still selected, else the anchor of the last click, else any selected.
     std::optional<int> from;
-    for (const std::optional<QString> &path : {m_current, m_app.selectionAnchor}) {
+    for (const std::optional<QString> &path : {m_current, m_app.fileSelection().selectionAnchor()}) {
         if (!from && path && selection.contains(*path))
             from = m_model->position(*path);
     }
@@ -727,17 +701,8 @@ bool FileCollectionView::moveByKey(QKeyEvent *event)
     if (!from && current.isValid() && event->key() != Qt::Key_Home && event->key() != Qt::Key_End)
         to = current.row();
     const QString path = m_model->record(int(*to)).path();
-    const std::optional<int> anchor =
-        m_app.selectionAnchor ? m_model->position(*m_app.selectionAnchor) : std::optional<int>();
-    if (event->modifiers().testFlag(Qt::ShiftModifier) && anchor) {
-        QSet<QString> range;
-        for (int i = std::min<int>(*anchor, int(*to)); i <= std::max<int>(*anchor, int(*to)); ++i)
-            range.insert(m_model->record(i).path());
-        m_app.setSelection(range);
-    } else {
-        m_app.setSelection({path});
-        m_app.selectionAnchor = path;
-    }
+    // Shift extends from the anchor as a Shift-click does; Ctrl plays no part.
+    m_app.fileSelection().click(path, event->modifiers() & Qt::ShiftModifier);
     setCurrent(path);
     grid->scrollTo(m_model->index(int(*to), 0), QAbstractItemView::EnsureVisible);
     return true;
@@ -762,7 +727,7 @@ bool FileCollectionView::handleKey(QKeyEvent *event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        open(pathsOf(selection));
+        open(selectedPaths());
         return true;
     default:
         return false;
@@ -797,8 +762,9 @@ void FileCollectionView::ensureCurrent()
     // The anchor of the selection, else the first selected in display
     // order, else the first file.
     const QSet<QString> &selection = m_app.selection();
-    if (m_app.selectionAnchor && selection.contains(*m_app.selectionAnchor)) {
-        setCurrent(*m_app.selectionAnchor);
+    const std::optional<QString> &anchor = m_app.fileSelection().selectionAnchor();
+    if (anchor && selection.contains(*anchor)) {
+        setCurrent(*anchor);
         return;
     }
     for (int row = 0; row < m_model->shownCount(); ++row) {
@@ -896,6 +862,6 @@ void FileCollectionView::hideEvent(QHideEvent *event)
     // good ends what Select All may take.
     // Another list may have published since (the page that replaces this
     // one): only our own list is taken back.
-    if (!event->spontaneous() && m_app.visibleURLs == m_published)
-        m_app.visibleURLs.clear();
+    if (!event->spontaneous())
+        m_app.fileSelection().withdrawVisibleURLs(m_published);
 }

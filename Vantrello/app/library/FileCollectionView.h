@@ -28,15 +28,16 @@ class SelectionBar;
 // the table shows four times as many rows and no button. Their context menu
 // is TileContextMenu, which outlives the view; from the keyboard it opens
 // for the current file, at its tile or row. The grid shows the focus as a
-// ring on its current tile. The selection lives in AppState: the grid applies its own rules
-// (click, Ctrl-click, Shift-click from the anchor, marquee on empty space,
-// arrow keys, Home, End, Page Up and Page Down as in the table, with Shift
-// extending from the anchor, Escape, Space for the preview, Return to open),
-// the table the platform's
-// and mirrors them into AppState. Each re-sort (on coming on screen, and when
+// ring on its current tile. The selection lives in AppState's FileSelection:
+// the grid applies its rules (click, Ctrl-click, Shift-click from the
+// anchor, marquee on empty space, arrow keys, Home, End, Page Up and Page
+// Down as in the table, with Shift extending from the anchor, Escape, Space
+// for the preview, Return to open), the table the platform's, mirrored
+// into it. Each re-sort (on coming on screen, and when
 // the sort key, the count or the first or last file changes) starts the
-// paging over and publishes every sorted path to AppState::visibleURLs,
-// which are cleared again when the view leaves the screen. A selection bar
+// paging over and publishes every sorted path to the file selection's
+// visibleURLs (which keeps only what the new list shows selected), taken
+// back when the view leaves the screen. A selection bar
 // shows while two or more files are selected. Main thread; the store and
 // the state must outlive it.
 class FileCollectionView : public QWidget
@@ -86,7 +87,7 @@ public:
     // The file actions for `paths`, without waiting for the menu to close.
     void showContextMenu(const QStringList &paths, const QPoint &globalPos);
     QStringList selectedPaths() const;
-    const QSet<QString> &selection() const;
+    const FileSelection &selection() const;
 
     // The current file: the one the keyboard is on, which shows the focus
     // and whose context menu the Menu key and Shift+F10 open. A click or a
@@ -136,7 +137,7 @@ private:
     LibraryStore &m_store;
     AppState &m_app;
     QList<FileItem> m_items;
-    QStringList m_published; // what this view last wrote to visibleURLs
+    QStringList m_published; // the list this view last put on screen
     std::optional<QString> m_tileAfterTrash;
     std::optional<SortToken> m_token;
     int m_limit = kPageSize;

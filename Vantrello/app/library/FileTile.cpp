@@ -82,16 +82,7 @@ void FileTile::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_pressPos = event->position().toPoint();
-    const QString &path = m_item.path();
-    if (event->modifiers().testFlag(Qt::ControlModifier)) {
-        QSet<QString> selection = m_app.selection();
-        if (!selection.remove(path))
-            selection.insert(path);
-        m_app.setSelection(selection);
-    } else {
-        m_app.setSelection({path});
-    }
-    m_app.selectionAnchor = path;
+    m_app.fileSelection().click(m_item.path(), event->modifiers());
 }
 
 void FileTile::mouseMoveEvent(QMouseEvent *event)
@@ -110,7 +101,6 @@ void FileTile::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    m_app.selectionAnchor = m_item.path();
     if (m_opener)
         m_opener(m_item.path());
 }
@@ -119,6 +109,6 @@ void FileTile::contextMenuEvent(QContextMenuEvent *event)
 {
     // The tile may show another file by the time the menu is chosen from:
     // the menu belongs to the window and holds the files themselves.
-    TileContextMenu::open(TileContextMenu::filesFor(m_item.path(), m_app.selection()), m_store, m_app, window(),
+    TileContextMenu::open(TileContextMenu::filesFor(m_item.path(), m_app.fileSelection()), m_store, m_app, window(),
                           event->globalPos());
 }

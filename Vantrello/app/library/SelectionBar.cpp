@@ -87,7 +87,7 @@ SelectionBar::SelectionBar(LibraryStore &store, AppState &app, QWidget *parent)
 
 QStringList SelectionBar::paths() const
 {
-    return QStringList(m_app.selection().cbegin(), m_app.selection().cend());
+    return m_app.fileSelection().selectedPaths();
 }
 
 QString SelectionBar::summary() const

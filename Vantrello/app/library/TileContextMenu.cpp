@@ -1,11 +1,12 @@
 #include "Vantrello/app/library/TileContextMenu.h"
 
+#include "Vantrello/app/shell/FileSelection.h"
 #include "Vantrello/store/LibraryStore.h"
 
-QStringList TileContextMenu::filesFor(const QString &path, const QSet<QString> &selection)
+QStringList TileContextMenu::filesFor(const QString &path, const FileSelection &selection)
 {
-    if (selection.contains(path))
-        return QStringList(selection.cbegin(), selection.cend());
+    if (selection.selection().contains(path))
+        return selection.selectedPaths();
     return {path};
 }
 

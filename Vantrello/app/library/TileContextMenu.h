@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class AppState;
+class FileSelection;
 class LibraryStore;
 
 // The context menu of a file tile (and of the collection view's rows): the
@@ -22,8 +23,8 @@ class TileContextMenu : public FileActionsMenu
     Q_OBJECT
 
 public:
-    // The files a tile's menu acts on.
-    static QStringList filesFor(const QString &path, const QSet<QString> &selection);
+    // The files a tile's menu acts on, in the selection's order.
+    static QStringList filesFor(const QString &path, const FileSelection &selection);
 
     // Opens the menu for `paths` at `globalPos` and returns at once.
     static QPointer<TileContextMenu> open(const QStringList &paths, LibraryStore &store, AppState &app,

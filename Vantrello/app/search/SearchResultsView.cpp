@@ -340,12 +340,10 @@ void SearchResultsView::applyResults(const QList<FileItem> &results)
         // The files asked for are these, not those shown while they were
         // sought: the first of them.
         m_enterWhenFound = false;
-        m_app.setSelection({});
-        if (!m_collection->sorted().isEmpty()) {
-            const QString first = m_collection->sorted().first().path();
-            m_app.setSelection({first});
-            m_app.selectionAnchor = first;
-        }
+        if (m_collection->sorted().isEmpty())
+            m_app.setSelection({});
+        else
+            m_app.fileSelection().select(m_collection->sorted().first().path());
         m_collection->enterFiles();
     }
     Q_EMIT searchFinished();

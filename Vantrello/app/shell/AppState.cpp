@@ -265,6 +265,7 @@ AppState::AppState(Defaults &defaults, QObject *parent)
     m_look = m_defaults.stringValue(lookKey) == QLatin1String("minimal") ? Look::minimal : Look::playful;
     m_tileSize = m_defaults.doubleValue(tileSizeKey, 140);
     m_savedSearches = loadSavedSearches();
+    connect(&m_files, &FileSelection::selectionChanged, this, &AppState::selectionChanged);
 }
 
 void AppState::setSidebar(const std::optional<SidebarItem> &sidebar)
@@ -281,14 +282,6 @@ void AppState::setQuery(const QString &query)
         return;
     m_query = query;
     Q_EMIT queryChanged();
-}
-
-void AppState::setSelection(const QSet<QString> &selection)
-{
-    if (selection == m_selection)
-        return;
-    m_selection = selection;
-    Q_EMIT selectionChanged();
 }
 
 void AppState::setGridFocusToken(int token)
@@ -378,10 +371,7 @@ void AppState::setSavedSearches(const QList<SavedSearch> &searches)
 
 void AppState::forgetFiles(const QSet<QString> &paths)
 {
-    if (m_selection.intersects(paths))
-        setSelection(m_selection - paths);
-    if (selectionAnchor && paths.contains(*selectionAnchor))
-        selectionAnchor.reset();
+    m_files.forget(paths);
     if (m_quickLookURL && paths.contains(*m_quickLookURL))
         setQuickLookURL(std::nullopt);
 }

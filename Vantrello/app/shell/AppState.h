@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vantrello/app/shell/FileSelection.h"
 #include "Vantrello/library/FileCategory.h"
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/library/SmartCollection.h"
@@ -87,11 +88,12 @@ public:
     void setSidebar(const std::optional<SidebarItem> &sidebar);
     const QString &query() const { return m_query; }
     void setQuery(const QString &query);
-    const QSet<QString> &selection() const { return m_selection; }
-    void setSelection(const QSet<QString> &selection);
-    // Plain fields: changing them tells nobody.
-    std::optional<QString> selectionAnchor;
-    QStringList visibleURLs; // paths of the file list on screen, in display order
+    // The selection, its anchor and the list on screen live in the file
+    // selection; these two are its set, as the window's state names it.
+    const QSet<QString> &selection() const { return m_files.selection(); }
+    void setSelection(const QSet<QString> &selection) { m_files.setSelection(selection); }
+    FileSelection &fileSelection() { return m_files; }
+    const FileSelection &fileSelection() const { return m_files; }
 
     int gridFocusToken() const { return m_gridFocusToken; }
     void setGridFocusToken(int token);
@@ -116,7 +118,7 @@ public:
     void setSavedSearches(const QList<SavedSearch> &searches);
 
     // Files that went to the Trash: they leave the selection (observers are
-    // told when it changes), the anchor and the Quick Look preview.
+    // told when it changes), its anchor and the Quick Look preview.
     void forgetFiles(const QSet<QString> &paths);
 
     void saveSearch(const QString &text);
@@ -145,7 +147,7 @@ private:
     Defaults &m_defaults;
     std::optional<SidebarItem> m_sidebar = SidebarItem::of(SidebarItem::Kind::home);
     QString m_query;
-    QSet<QString> m_selection;
+    FileSelection m_files;
     int m_gridFocusToken = 0;
     bool m_showInspector = false;
     std::optional<QString> m_quickLookURL;

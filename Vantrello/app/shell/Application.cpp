@@ -135,7 +135,9 @@ void Application::start()
     m_hotKey = std::make_unique<HotKey>(quickSearchKey, [this] {
         QMetaObject::invokeMethod(this, &Application::toggleQuickSearchPanel, Qt::QueuedConnection);
     });
-    UpdateChecker::shared().setAlertPresenter(&presentUpdateAlert);
+    // An alert of an automatic check waits for the welcome sheet, and any
+    // other sheet in use, to close.
+    UpdateChecker::shared().setAlertPresenter(&presentUpdateAlert, &whenNoSheetIsOpen);
     QTimer::singleShot(kFirstUpdateCheck, this, [] { UpdateChecker::shared().checkIfDue(); });
     m_updateTimer.setInterval(kUpdateCheckInterval);
     connect(&m_updateTimer, &QTimer::timeout, this, [] { UpdateChecker::shared().checkIfDue(); });

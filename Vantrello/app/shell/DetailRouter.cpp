@@ -43,7 +43,7 @@ DetailRouter::DetailRouter(LibraryStore &store, AppState &app, QWidget *parent)
     connect(&store, &LibraryStore::snapshotChanged, this, &DetailRouter::refreshFiles);
     connect(&store, &LibraryStore::collectionsChanged, this, &DetailRouter::refreshFiles);
     m_route = detailRoute(app.query(), app.sidebar());
-    m_app.visibleURLs.clear();
+    m_app.fileSelection().clearVisibleURLs();
     m_page = makePage(m_route);
     layout->addWidget(m_page);
 }
@@ -62,7 +62,7 @@ void DetailRouter::update()
         return;
     }
     m_route = route;
-    m_app.visibleURLs.clear();
+    m_app.fileSelection().clearVisibleURLs();
     QWidget *page = makePage(route);
     layout()->replaceWidget(m_page, page);
     delete m_page;

@@ -23,10 +23,10 @@ class PreviewWindow;
 // whose files follow the library as it changes. The router also owns the
 // preview window that follows AppState::quickLookURL.
 //
-// Every page change first empties AppState::visibleURLs: the file list that
-// leaves the screen no longer defines what "Select All" selects; a page with
-// a file list writes its own. Main thread; the store and the state must
-// outlive it.
+// Every page change first tells the file selection that no list is on
+// screen: the files of the page that goes leave the selection and no longer
+// define what "Select All" selects; a page with a file list writes its own.
+// Main thread; the store and the state must outlive it.
 class DetailRouter : public QWidget
 {
     Q_OBJECT

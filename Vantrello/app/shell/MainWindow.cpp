@@ -92,10 +92,9 @@ void MainWindow::followSearchField()
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) { m_app.setQuery(text); });
     connect(m_searchField, &SearchField::resultsRequested, this, [this] {
         // Into the results, on the first when none is selected.
-        if (m_app.selection().isEmpty() && !m_app.visibleURLs.isEmpty()) {
-            m_app.setSelection({m_app.visibleURLs.first()});
-            m_app.selectionAnchor = m_app.visibleURLs.first();
-        }
+        FileSelection &files = m_app.fileSelection();
+        if (files.selection().isEmpty() && !files.visibleURLs().isEmpty())
+            files.select(files.visibleURLs().first());
         m_app.setGridFocusToken(m_app.gridFocusToken() + 1);
     });
     connect(&m_app, &AppState::queryChanged, this, [this] {
@@ -133,9 +132,12 @@ void MainWindow::followSheets()
 void MainWindow::selectRenamedFiles()
 {
     FileMoveHooks renameHooks = programFileMoveHooks();
+    // The renamed files are selected where the page shows them: a page
+    // that no longer lists them (a search they stopped matching) leaves
+    // them unselected rather than selected out of sight.
     renameHooks.select = [window = QPointer<MainWindow>(this)](const QStringList &paths) {
         if (window)
-            window->m_app.setSelection(QSet<QString>(paths.begin(), paths.end()));
+            window->m_app.fileSelection().selectWhenShown(paths);
     };
     Renamer::shared().setHooks(renameHooks);
 }

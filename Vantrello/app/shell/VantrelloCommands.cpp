@@ -117,7 +117,7 @@ QString inspectorTitle(bool shown)
 
 QStringList selectedPaths(const AppState &app)
 {
-    return QStringList(app.selection().cbegin(), app.selection().cend());
+    return app.fileSelection().selectedPaths();
 }
 
 } // namespace
@@ -185,7 +185,7 @@ void addEditMenu(QMenuBar *bar, AppState &app, LibraryStore &store, const MenuTa
             return;
         // Also when nothing is listed: a page without a file list leaves no
         // visible files, and nothing is selected.
-        app.setSelection(QSet<QString>(app.visibleURLs.cbegin(), app.visibleURLs.cend()));
+        app.fileSelection().selectAll();
     });
     edit->addSeparator();
     addItem(edit, QStringLiteral("Rename…"), {QKeySequence(Qt::Key_F2)}, [&app, &store] {

@@ -7,6 +7,7 @@
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/shell/ContextMenuKeys.h"
+#include "Vantrello/app/shell/ElidedLabel.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
@@ -293,9 +294,6 @@ TEST_F(DuplicatesViewTest, FolderModeMarksTrashesAndKeepsAFolderThatStayed)
     auto *first = qobject_cast<FolderGroupRow *>(madeRow(view, 0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(named(first, QStringLiteral("groupHeadline"))->text(), QStringLiteral("2 identical folders"));
-    EXPECT_EQ(FolderGroupRow::displayPath(m_home.filePath(QStringLiteral("Documents/Photos"))),
-              QStringLiteral("~/Documents/Photos"));
-    EXPECT_EQ(FolderGroupRow::displayPath(QStringLiteral("/srv/Photos")), QStringLiteral("/srv/Photos"));
 
     // A file saved into one marked folder since the search: that folder must not go.
     QString stays;
@@ -434,6 +432,26 @@ TEST_F(DuplicatesViewTest, TheMenuKeyOnACopysBoxOpensThatFilesMenuAtItsTile)
     // At the box, whose place the keyboard names (not the mouse's).
     EXPECT_LE((menu->pos() - box->mapToGlobal(box->rect().center())).manhattanLength(), 2);
     menu->close();
+}
+
+TEST_F(DuplicatesViewTest, FolderRowsShowHomeAsTildeOnlyForFoldersInsideIt)
+{
+    makeLibraryOf({});
+    // Folders beside home whose names begin with its name are not in it.
+    const QString home = QDir::homePath();
+    const QStringList folders{home + QStringLiteral("/Documents/P"), home + QStringLiteral("ba/P"),
+                              home + QStringLiteral("ba/P copy"), QStringLiteral("/srv") + home + QStringLiteral("/P")};
+    const QStringList expected{QStringLiteral("~/Documents/P"), home + QStringLiteral("ba/P"),
+                               home + QStringLiteral("ba/P copy"), QStringLiteral("/srv") + home + QStringLiteral("/P")};
+    FolderGroup group;
+    for (const QString &folder : folders)
+        group.folders.append({folder, 1, 10, QDateTime::currentDateTime()});
+    group.keep = folders.first();
+    FolderGroupRow row(group, m_store->dupes());
+    QStringList shown;
+    for (const ElidedLabel *label : row.findChildren<ElidedLabel *>(QStringLiteral("folderPath")))
+        shown.append(label->text());
+    EXPECT_EQ(shown, expected);
 }
 
 } // namespace

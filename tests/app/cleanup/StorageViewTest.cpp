@@ -237,6 +237,8 @@ TEST(StorageLoadTest, ShortFolderPathsAndTheCutoff)
     EXPECT_EQ(shortFolderPath(home), QStringLiteral("~"));
     EXPECT_EQ(shortFolderPath(home + QStringLiteral("/Documents/Taxes")), QStringLiteral("Documents/Taxes"));
     EXPECT_EQ(shortFolderPath(QStringLiteral("/Applications")), QStringLiteral("/Applications"));
+    // A folder beside home whose name begins with home's name is not in it.
+    EXPECT_EQ(shortFolderPath(home + QStringLiteral("ba/P")), home + QStringLiteral("ba/P"));
 
     const QDateTime now(QDate(2026, 6, 30), QTime(12, 0));
     FileItem::Fields atCutoff;

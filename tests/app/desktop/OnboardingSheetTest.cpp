@@ -1,4 +1,5 @@
 #include "Vantrello/app/desktop/OnboardingSheet.h"
+#include "Vantrello/app/desktop/UpdateAlertPresenter.h"
 
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Format.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -250,6 +252,47 @@ TEST_F(OnboardingSheetTest, CannotBeDismissed)
     QTest::keyClick(m_sheet.get(), Qt::Key_Escape);
     EXPECT_TRUE(m_sheet->isVisible());
     EXPECT_EQ(OnboardingSheet::modelStatus(QString()), QStringLiteral("Not available on this computer."));
+}
+
+// An update alert nobody asked for waits while the welcome sheet, or any
+// other sheet, is open, and keeps the focus where the user is typing.
+TEST_F(OnboardingSheetTest, UpdateAlertsWaitUntilNoSheetIsOpen)
+{
+    makeStore();
+    int shown = 0;
+    const auto settle = [] {
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+    };
+
+    OnboardingSheet &welcome = sheet();
+    whenNoSheetIsOpen([&] { ++shown; });
+    // Another window going is no such moment while the sheet stays.
+    QWidget other;
+    other.show();
+    other.hide();
+    settle();
+    EXPECT_EQ(shown, 0);
+    welcome.finish();
+    ASSERT_TRUE(waitFor([&] { return shown == 1; }));
+
+    QDialog renameLike;
+    renameLike.setModal(true);
+    auto *field = new QLineEdit(&renameLike);
+    renameLike.show();
+    QApplication::setActiveWindow(&renameLike);
+    field->setFocus();
+    whenNoSheetIsOpen([&] { ++shown; });
+    settle();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    renameLike.reject();
+    ASSERT_TRUE(waitFor([&] { return shown == 2; }));
+
+    // With nothing open it comes on a later turn.
+    whenNoSheetIsOpen([&] { ++shown; });
+    EXPECT_EQ(shown, 2);
+    ASSERT_TRUE(waitFor([&] { return shown == 3; }));
 }
 
 // The model's line says what the server does now: none yet, one started

@@ -62,9 +62,8 @@ TEST_F(CollectionKeyboard, MenuKeysOpenTheMenuOfTheCurrentFileAtItsPlace)
     for (const Case &c : cases) {
         const std::string label = (c.mode == ViewMode::grid ? "grid " : "list ")
                                   + QKeySequence(c.key | c.modifiers).toString().toStdString();
-        m_app->setSelection({});
-        m_app->selectionAnchor.reset();
         FileCollectionView &view = makeView(records(40), c.mode);
+        startSelection({});
         QAbstractItemView *list = view.currentView();
         // Far from where the menu belongs.
         QCursor::setPos(list->mapToGlobal(QPoint(list->width() - 5, list->height() - 5)));

@@ -108,15 +108,14 @@ TEST_F(CollectionView, ClickRulesWithAnchor)
         {"plain click replaces", {}, {}, {{1, {}, {1}, 1}, {1, Qt::ControlModifier, {}, 1}, {7, {}, {7}, 7}}},
     };
     for (const Case &c : cases) {
-        m_app->setSelection(c.startSelection);
-        m_app->selectionAnchor = c.startAnchor;
+        startSelection(c.startSelection, c.startAnchor);
         for (const Step &step : c.steps) {
             clickTile(step.row, step.modifiers);
             QSet<QString> expected;
             for (int row : step.selection)
                 expected.insert(pathAt(row));
             EXPECT_EQ(m_app->selection(), expected) << c.name << " row " << step.row;
-            EXPECT_EQ(m_app->selectionAnchor, pathAt(step.anchor)) << c.name << " row " << step.row;
+            EXPECT_EQ(m_app->fileSelection().selectionAnchor(), pathAt(step.anchor)) << c.name << " row " << step.row;
         }
     }
     EXPECT_TRUE(m_opened.isEmpty());
@@ -125,11 +124,10 @@ TEST_F(CollectionView, ClickRulesWithAnchor)
 TEST_F(CollectionView, ShiftClickWithoutAnchorRangesFromTheSelection)
 {
     makeView(records(10));
-    m_app->setSelection({pathAt(2)});
-    m_app->selectionAnchor.reset();
+    startSelection({pathAt(2)});
     clickTile(4, Qt::ShiftModifier);
     EXPECT_EQ(m_app->selection(), paths({2, 3, 4}));
-    EXPECT_FALSE(m_app->selectionAnchor.has_value());
+    EXPECT_FALSE(m_app->fileSelection().selectionAnchor().has_value());
 }
 
 TEST_F(CollectionView, DoubleClickOpensOnceAndKeepsTheSelection)
@@ -312,18 +310,20 @@ TEST_F(CollectionView, PublishesEverySortedPathAndClearsWhenHidden)
     QList<FileItem> items = records(700);
     std::reverse(items.begin(), items.end());
     FileCollectionView &view = makeView(items);
-    ASSERT_EQ(m_app->visibleURLs.size(), 700);
-    EXPECT_EQ(m_app->visibleURLs.first(), pathAt(0));
-    EXPECT_EQ(m_app->visibleURLs.last(), items.first().path());
+    const FileSelection &files = m_app->fileSelection();
+    ASSERT_EQ(files.visibleURLs().size(), 700);
+    EXPECT_EQ(files.visibleURLs().first(), pathAt(0));
+    EXPECT_EQ(files.visibleURLs().last(), items.first().path());
 
     view.hide();
-    EXPECT_TRUE(m_app->visibleURLs.isEmpty());
+    EXPECT_TRUE(files.visibleURLs().isEmpty());
+    EXPECT_FALSE(files.listShown());
 
     // A list published by another view since is not taken back.
     view.show();
-    m_app->visibleURLs = QStringList{QStringLiteral("/elsewhere")};
+    m_app->fileSelection().setVisibleURLs(QStringList{QStringLiteral("/elsewhere")});
     view.hide();
-    EXPECT_EQ(m_app->visibleURLs, QStringList{QStringLiteral("/elsewhere")});
+    EXPECT_EQ(files.visibleURLs(), QStringList{QStringLiteral("/elsewhere")});
 }
 
 TEST_F(CollectionView, SelectionBarShowsFromTwoSelectedFiles)

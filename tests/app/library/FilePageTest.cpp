@@ -111,21 +111,21 @@ TEST_F(FilePage, RouterShowsFilePagesThatFollowTheLibrary)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->header()->title(), QStringLiteral("Documents"));
     EXPECT_EQ(page->header()->info(), QStringLiteral("2 files · 8 KB"));
-    EXPECT_EQ(m_app->visibleURLs.size(), 2);
+    EXPECT_EQ(m_app->fileSelection().visibleURLs().size(), 2);
 
     m_app->setSidebar(SidebarItem::ofTag(QStringLiteral("<b>x</b>")));
     page = qobject_cast<FileBrowser *>(m_router->currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->header()->title(), QStringLiteral("<b>x</b>"));
     EXPECT_EQ(page->header()->info(), QStringLiteral("Tagged in Files · 1 file · 4 KB"));
-    EXPECT_EQ(m_app->visibleURLs, QStringList{m_home.filePath(QStringLiteral("Documents/a.pdf"))});
+    EXPECT_EQ(m_app->fileSelection().visibleURLs(), QStringList{m_home.filePath(QStringLiteral("Documents/a.pdf"))});
 
     // The file leaves the library: the page follows.
     m_scanItems->removeFirst();
     ASSERT_TRUE(refreshAndWait());
     EXPECT_TRUE(page->showsEmptyState());
     EXPECT_EQ(page->header()->info(), QStringLiteral("Tagged in Files · 0 files · Zero KB"));
-    EXPECT_TRUE(m_app->visibleURLs.isEmpty());
+    EXPECT_TRUE(m_app->fileSelection().visibleURLs().isEmpty());
 
     m_app->setSidebar(SidebarItem::ofCategory(FileCategory::music));
     page = qobject_cast<FileBrowser *>(m_router->currentPage());

@@ -134,17 +134,17 @@ TEST_F(Tiles, FileTileSelectsTogglesAndOpens)
     EXPECT_EQ(m_app->selection(), QSet<QString>{a.path()});
     QTest::mouseClick(&tileB, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(m_app->selection(), (QSet<QString>{a.path(), b.path()}));
-    EXPECT_EQ(m_app->selectionAnchor, b.path());
+    EXPECT_EQ(m_app->fileSelection().selectionAnchor(), b.path());
     QTest::mouseClick(&tileA, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(m_app->selection(), QSet<QString>{b.path()});
     // Shift means nothing here: a plain click.
     QTest::mouseClick(&tileA, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(m_app->selection(), QSet<QString>{a.path()});
 
-    m_app->selectionAnchor = b.path();
+    QTest::mouseClick(&tileB, Qt::LeftButton);
     QTest::mouseDClick(&tileA, Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{a.path()});
-    EXPECT_EQ(m_app->selectionAnchor, a.path());
+    EXPECT_EQ(m_app->fileSelection().selectionAnchor(), a.path());
 }
 
 TEST_F(Tiles, ThumbnailViewShowsACachedPictureAtOnceAndLoadsOthersOffTheMainThread)

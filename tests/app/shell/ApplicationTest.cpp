@@ -22,15 +22,15 @@ TEST_F(ApplicationTest, TrashedFilesLeaveTheSelectionAnchorAndPreview)
     ASSERT_TRUE(refreshAndWait());
     Application application(store, *m_app);
 
+    m_app->fileSelection().select(b);
     m_app->setSelection({a, b, c});
-    m_app->selectionAnchor = b;
     m_app->setQuickLookURL(a);
     QSignalSpy selection(m_app.get(), &AppState::selectionChanged);
     store.moveToTrash({a, b});
     ASSERT_TRUE(waitFor([&] { return selection.count() == 1; }));
     EXPECT_EQ(m_app->selection(), QSet<QString>{c});
     EXPECT_EQ(selection.count(), 1);
-    EXPECT_FALSE(m_app->selectionAnchor.has_value());
+    EXPECT_FALSE(m_app->fileSelection().selectionAnchor().has_value());
     EXPECT_FALSE(m_app->quickLookURL().has_value());
 
     // Trashing what is still selected finds nothing missing.

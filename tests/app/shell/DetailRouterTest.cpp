@@ -144,13 +144,13 @@ TEST_F(DetailRouterTest, NeverOpenedPageListsOldUnopenedDownloadsAndFollowsScans
         {"Documents/elsewhere.pdf", FileCategory::documents, 30},
     });
     DetailRouter &router = makeRouter();
-    m_app->visibleURLs = {QStringLiteral("/left/over")};
+    m_app->fileSelection().setVisibleURLs(QStringList{QStringLiteral("/left/over")});
     m_app->setSidebar(SidebarItem::of(Kind::neverOpened));
     auto *page = qobject_cast<NeverOpenedView *>(router.currentPage());
     ASSERT_NE(page, nullptr);
     // Until the first answer: the progress text, and nothing to select.
     EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("progressLabel"))->isVisible());
-    EXPECT_TRUE(m_app->visibleURLs.isEmpty());
+    EXPECT_TRUE(m_app->fileSelection().visibleURLs().isEmpty());
 
     ASSERT_TRUE(waitFor([&] { return page->items().has_value(); }));
     // The file page: its title, the subtitle with the count and size, the
@@ -163,7 +163,7 @@ TEST_F(DetailRouterTest, NeverOpenedPageListsOldUnopenedDownloadsAndFollowsScans
     EXPECT_EQ(page->browser()->findChild<QPushButton *>(QStringLiteral("pageAction")), nullptr);
     EXPECT_TRUE(page->browser()->collectionView()->isVisible());
     EXPECT_EQ(listedNames(page), QStringList({"old.zip", "older.pdf"}));
-    EXPECT_EQ(m_app->visibleURLs,
+    EXPECT_EQ(m_app->fileSelection().visibleURLs(),
               QStringList({m_home.filePath("Downloads/old.zip"), m_home.filePath("Downloads/older.pdf")}));
     m_app->setSelection({m_home.filePath("Downloads/old.zip"), m_home.filePath("Downloads/older.pdf")});
     EXPECT_TRUE(page->browser()->collectionView()->selectionBar()->isVisible());
@@ -180,7 +180,7 @@ TEST_F(DetailRouterTest, NeverOpenedPageListsOldUnopenedDownloadsAndFollowsScans
 
     // Leaving for a page without a file list leaves nothing to select.
     m_app->setSidebar(SidebarItem::of(Kind::cleanup));
-    EXPECT_TRUE(m_app->visibleURLs.isEmpty());
+    EXPECT_TRUE(m_app->fileSelection().visibleURLs().isEmpty());
 
     // Coming back starts over with the progress text.
     m_app->setSidebar(SidebarItem::of(Kind::neverOpened));

@@ -1,6 +1,7 @@
 // The menus and the undo notice on the real main window, over a real store
 // whose files go to the temporary home's real Trash and come back.
 #include "Vantrello/app/library/FileCollectionView.h"
+#include "Vantrello/app/search/SearchResultsView.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/app/shell/MainWindow.h"
@@ -19,6 +20,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -113,7 +115,7 @@ TEST_F(MainWindowMenusTest, DeleteTrashesAndCtrlZPutsBack)
     press(QKeyCombination(Qt::Key_Delete));
     ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
     EXPECT_FALSE(QFile::exists(m_b));
-    EXPECT_EQ(notice->textLabel()->text(), QStringLiteral("1 file moved to the Trash"));
+    EXPECT_EQ(notice->textLabel()->text(), QStringLiteral("b.txt moved to the Trash"));
     EXPECT_TRUE(notice->undoButton()->isVisible());
     // The file after it (the older a.txt) takes its place in the selection.
     ASSERT_TRUE(waitFor([&] { return m_app->selection() == QSet<QString>{m_a}; }));
@@ -134,6 +136,53 @@ TEST_F(MainWindowMenusTest, DeleteTrashesAndCtrlZPutsBack)
     ASSERT_TRUE(waitFor([&] { return !notice->undoButton()->isVisible(); }));
     QTest::mouseClick(notice->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(notice->isVisible());
+}
+
+// What Delete moves is what the page shows selected: a new search drops the
+// file the last one selected, and the notice names the file that went.
+TEST_F(MainWindowMenusTest, DeleteAfterASecondSearchTrashesOnlyWhatItShowsSelected)
+{
+    const QString alpha = m_home.createFile(QStringLiteral("Documents/alphaquill notes.txt"), "a");
+    const QString beta = m_home.createFile(QStringLiteral("Documents/betaquill plan.txt"), "b");
+    ASSERT_TRUE(refreshAndWait());
+    QLineEdit *field = m_window->searchField();
+    // Types a search and waits for its one file to be listed.
+    const auto search = [&](const QString &text, const QString &expected) {
+        press(Qt::CTRL | Qt::Key_F);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        return waitFor([&] {
+            auto *page = qobject_cast<SearchResultsView *>(m_window->router()->currentPage());
+            return page && !page->isSearching() && page->collectionView()->isVisible()
+                && page->collectionView()->sorted().size() == 1
+                && page->collectionView()->sorted().first().path() == expected;
+        });
+    };
+    UndoNotice *notice = m_window->undoNotice();
+    ASSERT_TRUE(notice);
+
+    ASSERT_TRUE(search(QStringLiteral("alphaquill"), alpha));
+    press(QKeyCombination(Qt::Key_Down));
+    ASSERT_EQ(m_app->selection(), QSet<QString>{alpha});
+    ASSERT_TRUE(search(QStringLiteral("betaquill"), beta));
+    EXPECT_TRUE(m_app->selection().isEmpty());
+
+    // Delete with nothing shown selected moves nothing.
+    m_window->router()->currentPage()->findChild<FileCollectionView *>()->currentView()->setFocus();
+    press(QKeyCombination(Qt::Key_Delete));
+    QApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(alpha));
+    EXPECT_TRUE(QFile::exists(beta));
+    EXPECT_FALSE(notice->isVisible());
+
+    press(Qt::CTRL | Qt::Key_F);
+    EXPECT_EQ(field->text(), QStringLiteral("betaquill"));
+    press(QKeyCombination(Qt::Key_Down));
+    ASSERT_EQ(m_app->selection(), QSet<QString>{beta});
+    press(QKeyCombination(Qt::Key_Delete));
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->textLabel()->text(), QStringLiteral("betaquill plan.txt moved to the Trash"));
+    EXPECT_FALSE(QFile::exists(beta));
+    EXPECT_TRUE(QFile::exists(alpha));
 }
 
 TEST_F(MainWindowMenusTest, F2RenamesTheSelectionAndCtrlWClosesTheWindow)

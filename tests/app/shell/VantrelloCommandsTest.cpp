@@ -246,16 +246,16 @@ TEST_F(VantrelloCommandsTest, ThumbnailSizeStepsWithinItsLimits)
 
 TEST_F(VantrelloCommandsTest, SelectAllTakesTheVisibleFilesOrTheFieldText)
 {
-    m_app->visibleURLs = {m_invoice, m_photo};
+    m_app->fileSelection().setVisibleURLs(QStringList{m_invoice, m_photo});
     press(Qt::CTRL | Qt::Key_A);
     EXPECT_EQ(m_app->selection(), (QSet<QString>{m_invoice, m_photo}));
 
     // A page without a file list leaves no visible files: nothing is selected.
-    m_app->visibleURLs.clear();
+    m_app->fileSelection().clearVisibleURLs();
     press(Qt::CTRL | Qt::Key_A);
     EXPECT_TRUE(m_app->selection().isEmpty());
 
-    m_app->visibleURLs = {m_invoice};
+    m_app->fileSelection().setVisibleURLs(QStringList{m_invoice});
     focusField();
     QTest::keyClicks(m_field, QStringLiteral("invoices"));
     press(Qt::CTRL | Qt::Key_A);
