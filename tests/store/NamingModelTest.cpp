@@ -26,7 +26,9 @@ TEST(NamingModel, AsksForAShortNameFromAPoolOfOneThread)
         QObject context;
         runInBackground(
             TaskPriority::UserInitiated, &context,
-            [] { return programNamingModel()(QStringLiteral("You name files."), QStringLiteral("Invoice Acme")); },
+            [] {
+                return programNamingModel()(QStringLiteral("You name files."), QStringLiteral("Invoice Acme"), {});
+            },
             [&name](const std::optional<QString> &reply) { name = reply; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return name.has_value(); }, 10000));
         return name.value_or(QStringLiteral("(no reply)"));
