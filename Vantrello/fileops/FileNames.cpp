@@ -220,7 +220,7 @@ QString namingPrompt(const QString &text, const QStringList &labels)
 }
 
 std::optional<QString> suggestName(const QString &text, const QStringList &labels, const NamingModel &model,
-                                   const CancellationToken &stop)
+                                   const StopRequest &stop)
 {
     if (!model || (text.isEmpty() && labels.isEmpty()))
         return fallbackName(text, labels);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
-#include "Vantrello/platform/Debouncer.h"
+#include "Vantrello/platform/StopRequest.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,10 +32,10 @@ std::optional<QString> fallbackName(const QString &text, const QStringList &labe
 
 // The local model as the name suggester sees it: instructions and prompt in,
 // the reply out; absent when the model is not available, the request failed
-// or `stop` was cancelled (which ends the request at once: whoever wanted
+// or `stop` was called (which ends the request at once: whoever wanted
 // the name is gone). May block; called off the main thread.
 using NamingModel = std::function<std::optional<QString>(const QString &instructions, const QString &prompt,
-                                                         const CancellationToken &stop)>;
+                                                         const StopRequest &stop)>;
 
 // The instructions and the prompt the model is given.
 const QString &namingInstruction();
@@ -47,4 +47,4 @@ QString namingPrompt(const QString &text, const QStringList &labels);
 // fails; blocks while the model answers, so run it off the main thread.
 // `stop` is handed to the model.
 std::optional<QString> suggestName(const QString &text, const QStringList &labels, const NamingModel &model,
-                                   const CancellationToken &stop = {});
+                                   const StopRequest &stop = {});

@@ -1,33 +1,5 @@
 #include "Vantrello/platform/Debouncer.h"
 
-#include <QMutexLocker>
-
-void CancellationToken::cancel() const
-{
-    QMutexLocker locker(&m_state->lock);
-    if (m_state->cancelled.exchange(true, std::memory_order_acq_rel))
-        return;
-    // Under the lock: a context going away on its own thread waits here
-    // before it is gone, and then drops what was posted to it.
-    for (const auto &[context, then] : std::exchange(m_state->waiting, {}))
-        QMetaObject::invokeMethod(context, then, Qt::QueuedConnection);
-}
-
-void CancellationToken::whenCancelled(QObject *context, std::function<void()> then) const
-{
-    QMutexLocker locker(&m_state->lock);
-    if (isCancelled()) {
-        QMetaObject::invokeMethod(context, std::move(then), Qt::QueuedConnection);
-        return;
-    }
-    m_state->waiting.append({context, std::move(then)});
-    // Direct: on the context's own thread, as it goes.
-    QObject::connect(context, &QObject::destroyed, [state = m_state, context] {
-        QMutexLocker gone(&state->lock);
-        state->waiting.removeIf([context](const auto &waiting) { return waiting.first == context; });
-    });
-}
-
 Debouncer::Debouncer(std::chrono::milliseconds interval, QObject *parent)
     : QObject(parent)
     , m_interval(interval)

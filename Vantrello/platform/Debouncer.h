@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QTimer>
 
@@ -10,31 +8,19 @@
 #include <functional>
 #include <memory>
 
-// Whether a debounced job has been overtaken by a newer request, or work
-// has been called off. Cheap to copy; safe to read from any thread, so
-// background work started by a job can look at it inside long loops and
-// before it hands its result back; work that waits (for a server, say) can
-// be woken by it.
+// Whether a debounced job has been overtaken by a newer request. Cheap to
+// copy; safe to read from any thread, so background work started by a job can
+// look at it inside long loops and before it hands its result back.
 class CancellationToken
 {
 public:
-    CancellationToken() : m_state(std::make_shared<State>()) {}
+    CancellationToken() : m_cancelled(std::make_shared<std::atomic<bool>>(false)) {}
 
-    bool isCancelled() const { return m_state->cancelled.load(std::memory_order_acquire); }
-    void cancel() const;
-    // Runs `then` on the thread of `context` (which runs an event loop),
-    // later, once the token is cancelled, also when it already is; never
-    // after `context` is gone. From any thread.
-    void whenCancelled(QObject *context, std::function<void()> then) const;
+    bool isCancelled() const { return m_cancelled->load(std::memory_order_acquire); }
+    void cancel() const { m_cancelled->store(true, std::memory_order_release); }
 
 private:
-    struct State
-    {
-        std::atomic<bool> cancelled{false};
-        QMutex lock;
-        QList<std::pair<QObject *, std::function<void()>>> waiting;
-    };
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
 };
 
 // Runs the job of the last of a burst of requests once the burst has been

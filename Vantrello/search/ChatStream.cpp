@@ -41,6 +41,13 @@ QString ChatStream::readLine(QByteArray line)
 {
     if (line.endsWith('\r'))
         line.chop(1);
+    // llama-server sends an error that comes up mid-stream on a line of its
+    // own: "error: {…}".
+    if (line.startsWith("error:")) {
+        m_error = ModelReplies::errorMessage(line.mid(6).trimmed());
+        m_state = State::failed;
+        return {};
+    }
     // Blank lines, comments, event names, ids and retry times carry nothing
     // of the reply; any other line is not an event stream at all.
     if (!line.startsWith("data:")) {

@@ -41,7 +41,7 @@ public:
     // The server wants a key: none was given, or the one given was refused.
     static QString keyText();
 
-    // The servers looked for when no address is set, in order.
+    // The servers looked for after the address set (if any), in order.
     static QStringList usualLocalServers();
 
     explicit LocalModel(QStringList localServers = usualLocalServers(), QObject *parent = nullptr);
@@ -50,7 +50,7 @@ public:
     // on the main thread) with the servers of setSharedLocalServers(), or
     // the usual ones. Its first check starts at once.
     static LocalModel &shared();
-    // Where the program's instance looks when no address is set; tests
+    // Where the program's instance looks after the address set; tests
     // point it at their own servers (or none) so that what runs on this
     // machine never matters. Call before the first use of shared().
     static void setSharedLocalServers(const QStringList &servers);

@@ -97,11 +97,11 @@ FileMoveHooks programFileMoveHooks()
 NamingModel programNamingModel()
 {
     return [](const QString &instructions, const QString &prompt,
-              const CancellationToken &stop) -> std::optional<QString> {
+              const StopRequest &stop) -> std::optional<QString> {
         // Asked even when the model was unavailable at the last look: the
         // request checks again first, and a server started meanwhile answers.
         // The reply is handed to this worker thread through a local event
-        // loop, which ends with it, or at once when `stop` is cancelled: the
+        // loop, which ends with it, or at once when `stop` is called: the
         // context then goes, and the request with it closes its connection.
         std::optional<QString> reply;
         bool answered = false;
@@ -114,8 +114,8 @@ NamingModel programNamingModel()
                                 answered = true;
                                 loop.quit();
                             });
-        stop.whenCancelled(&loop, [&loop] { loop.quit(); });
-        if (!answered && !stop.isCancelled())
+        stop.whenStopped(&loop, [&loop] { loop.quit(); });
+        if (!answered && !stop.isStopped())
             loop.exec();
         return answered ? reply : std::nullopt;
     };

@@ -84,7 +84,7 @@ TEST(FileNamesTest, SuggestionsThroughTheModelAndWithout)
 
     QString seenPrompt;
     const NamingModel model = [&](const QString &instructions, const QString &prompt,
-                                  const CancellationToken &) -> std::optional<QString> {
+                                  const StopRequest &) -> std::optional<QString> {
         EXPECT_EQ(instructions, namingInstruction());
         seenPrompt = prompt;
         return QStringLiteral("  Airtel Bill October 2026\nsecond line");
@@ -92,14 +92,14 @@ TEST(FileNamesTest, SuggestionsThroughTheModelAndWithout)
     EXPECT_EQ(suggestName("bill text", {}, model), QStringLiteral("Airtel Bill October 2026"));
     EXPECT_TRUE(seenPrompt.contains("bill text"));
 
-    const NamingModel failing = [](const QString &, const QString &, const CancellationToken &) {
+    const NamingModel failing = [](const QString &, const QString &, const StopRequest &) {
         return std::optional<QString>();
     };
-    const NamingModel unusable = [](const QString &, const QString &, const CancellationToken &) {
+    const NamingModel unusable = [](const QString &, const QString &, const StopRequest &) {
         return std::optional<QString>("?");
     };
     bool asked = false;
-    const NamingModel spy = [&](const QString &, const QString &, const CancellationToken &) {
+    const NamingModel spy = [&](const QString &, const QString &, const StopRequest &) {
         asked = true;
         return std::optional<QString>("x");
     };
@@ -129,7 +129,7 @@ TEST(FileNamesTest, RepliesLongerThanAskedKeepTheirFirstSixWords)
         {"ab . . . . . and more words", QStringLiteral("Quarterly Report Draft")},
     };
     for (const auto &[reply, name] : cases) {
-        const NamingModel model = [reply](const QString &, const QString &, const CancellationToken &) {
+        const NamingModel model = [reply](const QString &, const QString &, const StopRequest &) {
             return std::optional<QString>(QString::fromUtf8(reply));
         };
         EXPECT_EQ(suggestName("Quarterly Report Draft", {}, model), name) << reply;

@@ -241,13 +241,14 @@ TEST_F(AskModelTest, AStreamedAnswerGrowsAndSaysHowItEnded)
                         "match.")},
         {"longer than the whole limit", Answer::stream(FakeModelServer::streamedReply(QList<QByteArray>(100, " on")), 40),
          std::nullopt, QStringLiteral("Vantrello stopped the answer after 2 seconds.")},
-        {"quiet for longer than the quiet limit", Answer::streamThenQuiet(FakeModelServer::streamedReply(pieces), 2, 40),
-         QStringLiteral("It expires on 2 April"),
+        {"quiet for longer than the quiet limit",
+         Answer::streamThenQuiet(FakeModelServer::streamedReply(QList<QByteArray>(100, " on")), 30, 10),
+         QStringList(30, QStringLiteral("on")).join(QLatin1Char(' ')),
          QStringLiteral("Vantrello stopped the answer after the local model wrote nothing for 1 second.")},
     };
-    // Short limits: two seconds for the whole answer, half a second between
-    // two pieces.
-    OnDeviceAI::setTimeouts(2000, 2000, 500);
+    // Short limits: two seconds for the whole answer, one between two
+    // pieces.
+    OnDeviceAI::setTimeouts(2000, 2000, 1000);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         FakeModelServer server;

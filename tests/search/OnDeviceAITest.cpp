@@ -243,16 +243,17 @@ TEST_F(OnDeviceAITest, ALongAnswerIsKeptWholeUntilTheWholeLimit)
     EXPECT_GE(OnDeviceAI::defaultReplyMs, 5 * 60'000);
     FakeModelServer server;
     server.answerAsWorking("unused");
-    server.answer("/v1/chat/completions", Answer::stream(FakeModelServer::streamedReply(QList<QByteArray>(30, " word")), 50));
+    server.answer("/v1/chat/completions",
+                  Answer::stream(FakeModelServer::streamedReply(QList<QByteArray>(30, " word")), 100));
     useModelAt(server.base());
     // The stream lasts three times the quiet limit.
-    OnDeviceAI::setTimeouts(2000, 10'000, 500);
+    OnDeviceAI::setTimeouts(2000, 20'000, 1000);
     const OnDeviceAI::Response whole = ask(OnDeviceAI::answerJob());
     EXPECT_EQ(whole.kind, Kind::replied);
     EXPECT_EQ(whole.ending, Ending::complete);
     EXPECT_EQ(whole.text.count(QStringLiteral("word")), 30);
 
-    OnDeviceAI::setTimeouts(2000, 700, 500);
+    OnDeviceAI::setTimeouts(2000, 1500, 1000);
     const OnDeviceAI::Response stopped = ask(OnDeviceAI::answerJob());
     EXPECT_EQ(stopped.kind, Kind::replied);
     EXPECT_EQ(stopped.ending, Ending::stopped);

@@ -46,4 +46,28 @@ TEST(NamingModel, AsksForAShortNameFromAPoolOfOneThread)
     qunsetenv("VantrelloModelURL");
 }
 
+// Whoever wanted the name is gone: the wait ends at once and the request's
+// connection is closed, so a server that answers one request at a time is
+// free for the next.
+TEST(NamingModel, AStoppedAskEndsAndClosesItsConnection)
+{
+    FakeModelServer server;
+    server.answerAsWorking("unused");
+    server.answer("/v1/chat/completions", {200, FakeModelServer::chatReply("Too late"), 60'000});
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    StopRequest stop;
+    std::optional<std::optional<QString>> name;
+    QObject context;
+    runInBackground(
+        TaskPriority::UserInitiated, &context,
+        [stop] { return programNamingModel()(QStringLiteral("You name files."), QStringLiteral("Invoice Acme"), stop); },
+        [&name](const std::optional<QString> &reply) { name = reply; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/v1/chat/completions").size() == 1; }, 10000));
+    stop.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name.has_value(); }, 10000));
+    EXPECT_EQ(*name, std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsClosedWhileWaiting() == 1; }, 10000));
+    qunsetenv("VantrelloModelURL");
+}
+
 } // namespace

@@ -116,14 +116,14 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
 
 RenameSheet::~RenameSheet()
 {
-    m_stopNaming.cancel();
+    m_stopNaming.stop();
 }
 
 void RenameSheet::done(int result)
 {
     // A one-slot model server would otherwise stay busy for a sheet that
     // is gone; no further file is asked about.
-    m_stopNaming.cancel();
+    m_stopNaming.stop();
     m_queue.clear();
     m_taskRunning = false;
     QDialog::done(result);

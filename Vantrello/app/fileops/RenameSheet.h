@@ -141,7 +141,7 @@ private:
     bool m_taskRunning = false;
     bool m_fileUnderWay = false;
     // Ends the model's request for the file under way when the sheet closes.
-    CancellationToken m_stopNaming;
+    StopRequest m_stopNaming;
     // Whether the rows' placeholders last read "Reading…".
     bool m_placeholdersReading = false;
 

@@ -74,7 +74,7 @@ protected:
     NamingModel heldModel(const QString &reply)
     {
         return [this, reply](const QString &, const QString &,
-                             const CancellationToken &) -> std::optional<QString> {
+                             const StopRequest &) -> std::optional<QString> {
             ++m_calls;
             while (!m_release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -206,7 +206,7 @@ TEST_F(RenameSheetTest, SuggestionsFromTheModelFillTheRowsOneByOne)
         {QStringLiteral("Documents/a.txt"), "Electricity bill for March\nTotal due 42 EUR"},
         {QStringLiteral("Documents/b.txt"), "Flight booking to Lisbon\nSeat 14A"},
     });
-    RenameSheet &view = sheet(items, {[](const QString &, const QString &prompt, const CancellationToken &) -> std::optional<QString> {
+    RenameSheet &view = sheet(items, {[](const QString &, const QString &prompt, const StopRequest &) -> std::optional<QString> {
                                           return prompt.contains(QStringLiteral("Lisbon"))
                                               ? QStringLiteral("Lisbon flight booking")
                                               : QStringLiteral("March electricity bill");
@@ -333,7 +333,7 @@ TEST_F(RenameSheetTest, ProgressMovesWithEachSuggestion)
         {QStringLiteral("Documents/c.txt"), "Third document text here"},
     });
     // The first file is named at once, the second waits for the test.
-    RenameSheet &view = sheet(items, {[this](const QString &, const QString &, const CancellationToken &) -> std::optional<QString> {
+    RenameSheet &view = sheet(items, {[this](const QString &, const QString &, const StopRequest &) -> std::optional<QString> {
                                           if (++m_calls > 1) {
                                               while (!m_release)
                                                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -473,7 +473,7 @@ TEST_F(RenameSheetTest, ReturnInTheOptionsRenamesWhatTheListShows)
 TEST_F(RenameSheetTest, ALongSuggestionIsCutToSixWords)
 {
     const QList<FileItem> items = makeFiles({{QStringLiteral("Documents/scan.txt"), "Electricity bill"}});
-    RenameSheet &view = sheet(items, {[](const QString &, const QString &, const CancellationToken &) -> std::optional<QString> {
+    RenameSheet &view = sheet(items, {[](const QString &, const QString &, const StopRequest &) -> std::optional<QString> {
                                           return QStringLiteral("Electricity Bill for March 2026 from Acme Power Ltd");
                                       },
                                       true});
