@@ -219,11 +219,12 @@ QString namingPrompt(const QString &text, const QStringList &labels)
         + QStringLiteral("\n\nThings seen in the image: ") + labels.mid(0, 6).join(QStringLiteral(", "));
 }
 
-std::optional<QString> suggestName(const QString &text, const QStringList &labels, const NamingModel &model)
+std::optional<QString> suggestName(const QString &text, const QStringList &labels, const NamingModel &model,
+                                   const StopRequest &stop)
 {
     if (!model || (text.isEmpty() && labels.isEmpty()))
         return fallbackName(text, labels);
-    const std::optional<QString> reply = model(namingInstruction(), namingPrompt(text, labels));
+    const std::optional<QString> reply = model(namingInstruction(), namingPrompt(text, labels), stop);
     if (!reply)
         return fallbackName(text, labels);
     const QString trimmed = trimmedSpaceAndBreaks(*reply);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/platform/StopRequest.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,10 +30,12 @@ std::optional<QString> cleanFileName(const QString &text);
 // from the first two labels; absent when neither gives one.
 std::optional<QString> fallbackName(const QString &text, const QStringList &labels);
 
-// The local language model as the name suggester sees it: instructions and
-// prompt in, the reply out; absent when the model is not available or the
-// request failed. May block; called off the main thread.
-using NamingModel = std::function<std::optional<QString>(const QString &instructions, const QString &prompt)>;
+// The local model as the name suggester sees it: instructions and prompt in,
+// the reply out; absent when the model is not available, the request failed
+// or `stop` was called (which ends the request at once: whoever wanted
+// the name is gone). May block; called off the main thread.
+using NamingModel = std::function<std::optional<QString>(const QString &instructions, const QString &prompt,
+                                                         const StopRequest &stop)>;
 
 // The instructions and the prompt the model is given.
 const QString &namingInstruction();
@@ -42,4 +45,6 @@ QString namingPrompt(const QString &text, const QStringList &labels);
 // show it: the first line of its reply, cleaned and cut to its first six
 // words; else (and whenever its reply gives no name) fallbackName. Never
 // fails; blocks while the model answers, so run it off the main thread.
-std::optional<QString> suggestName(const QString &text, const QStringList &labels, const NamingModel &model);
+// `stop` is handed to the model.
+std::optional<QString> suggestName(const QString &text, const QStringList &labels, const NamingModel &model,
+                                   const StopRequest &stop = {});

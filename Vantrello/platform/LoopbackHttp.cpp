@@ -54,7 +54,7 @@ LoopbackCall::LoopbackCall(LoopbackRequest request, QObject *parent)
     m_deadline->setSingleShot(true);
     m_idle->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, [this] { end(LoopbackReply::Outcome::timedOut); });
-    connect(m_idle, &QTimer::timeout, this, [this] { end(LoopbackReply::Outcome::timedOut); });
+    connect(m_idle, &QTimer::timeout, this, [this] { end(LoopbackReply::Outcome::wentQuiet); });
     m_deadline->start(m_request.timeoutMs);
 
     // Everything is reported on a later turn, so that whoever made the call
@@ -173,7 +173,8 @@ void LoopbackCall::end(LoopbackReply::Outcome outcome)
     if (m_reply)
         result.status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (outcome == LoopbackReply::Outcome::tooLarge || outcome == LoopbackReply::Outcome::timedOut
-        || outcome == LoopbackReply::Outcome::notLoopback || outcome == LoopbackReply::Outcome::unreachable)
+        || outcome == LoopbackReply::Outcome::wentQuiet || outcome == LoopbackReply::Outcome::notLoopback
+        || outcome == LoopbackReply::Outcome::unreachable)
         result.body.clear();
     abort();
     Q_EMIT finished(result);

@@ -24,6 +24,7 @@ struct LoopbackReply
         unreachable, // no connection
         brokeOff,    // the server closed the connection before the body's end
         timedOut,    // no complete reply within the time given
+        wentQuiet,   // no piece of the body within the idle time given
         tooLarge,    // the reply was longer than allowed
     };
     Outcome outcome = Outcome::unreachable;

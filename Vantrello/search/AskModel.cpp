@@ -1,6 +1,7 @@
 #include "Vantrello/search/AskModel.h"
 
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/Counting.h"
 #include "Vantrello/search/OnDeviceAI.h"
 
 namespace {
@@ -10,9 +11,40 @@ constexpr int passageLimit = 5;
 const QString nothingFound = QStringLiteral(
     "I couldn't find any files about that. Try other words — or, if Vantrello is still reading your files, ask "
     "again in a minute.");
-const QString cutOffNote =
-    QStringLiteral("The answer was cut off because it ran longer than Vantrello lets the model write.");
-const QString brokeOffNote = QStringLiteral("The answer broke off before the local model finished it.");
+// A limit in the user's words: whole minutes as minutes, else seconds.
+QString durationWords(int ms)
+{
+    if (ms >= 60'000 && ms % 60'000 == 0)
+        return formatCountOf(ms / 60'000, QStringLiteral("minute"), CountGrouping::plain);
+    return formatCountOf(std::max(1, (ms + 500) / 1000), QStringLiteral("second"), CountGrouping::plain);
+}
+
+// Why an answer shown is not the whole of what the model meant to write,
+// each for its own cause; nothing for a complete one.
+std::optional<QString> endingNote(OnDeviceAI::Response::Ending ending)
+{
+    using Ending = OnDeviceAI::Response::Ending;
+    switch (ending) {
+    case Ending::complete:
+        return std::nullopt;
+    case Ending::cutOff:
+        return QStringLiteral("The answer was cut off because it ran longer than Vantrello lets the local model "
+                              "write.");
+    case Ending::contextFull:
+        return QStringLiteral("The answer was cut off because the local model had no room left to write more.");
+    case Ending::brokeOff:
+        return QStringLiteral("The answer broke off before the local model finished it.");
+    case Ending::wentQuiet:
+        return QStringLiteral("Vantrello stopped the answer after the local model wrote nothing for %1.")
+            .arg(durationWords(OnDeviceAI::quietLimitMs()));
+    case Ending::stopped:
+        return QStringLiteral("Vantrello stopped the answer after %1.").arg(durationWords(OnDeviceAI::replyLimitMs()));
+    case Ending::unreadable:
+        return QStringLiteral("The rest of the local model's answer couldn't be read.");
+    }
+    return std::nullopt;
+}
+
 // The written answer is shown at most this often: a fast model writes
 // dozens of pieces a second, and each new text lays out the answer again.
 constexpr int showWrittenEveryMs = 30;
@@ -174,10 +206,7 @@ void AskModel::answered(const OnDeviceAI::Response &response, const std::functio
     switch (response.kind) {
     case OnDeviceAI::Response::Kind::replied:
         setAnswer(response.text);
-        if (response.ending == OnDeviceAI::Response::Ending::cutOff)
-            setNote(cutOffNote);
-        else if (response.ending == OnDeviceAI::Response::Ending::brokeOff)
-            setNote(brokeOffNote);
+        setNote(endingNote(response.ending));
         break;
     case OnDeviceAI::Response::Kind::unavailable:
         setAnswer(std::nullopt);

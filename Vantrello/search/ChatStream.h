@@ -7,7 +7,8 @@
 // OpenAI-compatible server ("data: {…}" lines, each a piece of the reply,
 // ending with "data: [DONE]"). Feed it the body as it arrives. A line
 // longer than any event of a reply makes the stream unreadable rather than
-// growing without end. Plain value; any one thread.
+// growing without end, and so does a line that is no field of an event
+// stream (a page of HTML, a log). Plain value; any one thread.
 class ChatStream
 {
 public:
@@ -29,6 +30,10 @@ public:
     const QString &text() const { return m_text; }
     // Whether any whole line came: a body without one is no event stream.
     bool sawLines() const { return m_sawLines; }
+    // How many tokens the model wrote: the server's own count when it gave
+    // one, else the pieces of text that came (servers send about one token
+    // per piece).
+    int writtenTokens() const { return m_serverTokens >= 0 ? m_serverTokens : m_pieces; }
     // failed: the server's own words (possibly empty).
     const QString &error() const { return m_error; }
 
@@ -41,4 +46,6 @@ private:
     QString m_error;
     State m_state = State::writing;
     bool m_sawLines = false;
+    int m_pieces = 0;
+    int m_serverTokens = -1;
 };

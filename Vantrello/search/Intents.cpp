@@ -23,6 +23,9 @@ QString bareName(const FileItem &item)
 
 QString replyFrom(const AskModel::Outcome &outcome)
 {
+    // An answer cut short carries the note that says so, as on the Ask page.
+    if (outcome.answer && outcome.note)
+        return *outcome.answer + QStringLiteral("\n\n") + *outcome.note;
     if (outcome.answer)
         return *outcome.answer;
     if (!outcome.passages.isEmpty()) {

@@ -16,9 +16,9 @@ namespace {
 const QString checking = QStringLiteral("Checking…");
 const QString notNow = QStringLiteral("The local model isn't available right now.");
 const QString notReady = QStringLiteral("The local model is still loading. Try again in a little while.");
-const QString wantsKey = QStringLiteral(
-    "The local model server wants a key. Start Vantrello with the key in VantrelloModelKey to use it.");
-const QString noModel = QStringLiteral("The local model server has no model to answer with.");
+const QString noKey = QStringLiteral("The local model wants a key. Vantrello's README says how to give it one.");
+const QString wrongKey = QStringLiteral(
+    "The local model didn't accept the key Vantrello gave it. Vantrello's README says how to give it another.");
 const QString noOllamaModel = QStringLiteral(
     "Ollama has no model yet. Run “ollama pull llama3.2” in a terminal to get one, then try again.");
 
@@ -58,9 +58,29 @@ QString LocalModel::notReadyText()
     return notReady;
 }
 
-QString LocalModel::wantsKeyText()
+QString LocalModel::keyText()
 {
-    return wantsKey;
+    return OnDeviceAI::key().isEmpty() ? noKey : wrongKey;
+}
+
+QString LocalModel::lackingSentence(const Lacking &server, bool alone)
+{
+    const bool ollama = server.kind == QLatin1String("Ollama");
+    const QString name = server.kind.isEmpty() ? QStringLiteral("The model server at ") + server.base : server.kind;
+    switch (server.why) {
+    case Lacking::Why::key:
+        if (alone)
+            return keyText();
+        return OnDeviceAI::key().isEmpty() ? name + QStringLiteral(" wants a key.")
+                                           : name + QStringLiteral(" didn't accept the key Vantrello gave it.");
+    case Lacking::Why::loading:
+        return alone ? notReady : name + QStringLiteral(" is still loading its model.");
+    case Lacking::Why::model:
+        return ollama ? noOllamaModel : name + QStringLiteral(" has no model to answer with.");
+    case Lacking::Why::namedModel:
+        return name + QStringLiteral(" has no model named “%1”.").arg(OnDeviceAI::chosenModel());
+    }
+    return notNow;
 }
 
 QStringList LocalModel::usualLocalServers()
@@ -131,22 +151,35 @@ void LocalModel::check()
         return;
     m_checking = true;
     m_checkedFor = configured;
-    const quint64 check = ++m_check;
-    if (!configured.isEmpty())
-        tryServer(check, {configured}, 0, true);
-    else
-        tryServer(check, m_localServers, 0, false);
+    m_candidates = m_localServers;
+    if (!configured.isEmpty()) {
+        m_candidates.removeAll(configured);
+        m_candidates.prepend(configured);
+    }
+    m_lacking.clear();
+    tryServer(++m_check, 0);
 }
 
-void LocalModel::tryServer(quint64 check, const QStringList &servers, qsizetype next, bool configured)
+void LocalModel::tryServer(quint64 check, qsizetype next)
 {
-    if (next >= servers.size()) {
+    if (next >= m_candidates.size()) {
         Found none;
-        none.message = configured ? notNow : notEligible();
+        if (m_lacking.size() == 1) {
+            none.message = lackingSentence(m_lacking.constFirst(), true);
+            none.base = m_lacking.constFirst().base;
+            none.kind = m_lacking.constFirst().kind;
+        } else if (!m_lacking.isEmpty()) {
+            QStringList lines{QStringLiteral("No model server on this computer can answer yet:")};
+            for (const Lacking &server : std::as_const(m_lacking))
+                lines.append(lackingSentence(server, false));
+            none.message = lines.join(QLatin1Char('\n'));
+        } else {
+            none.message = m_checkedFor.isEmpty() ? notEligible() : notNow;
+        }
         settle(check, none);
         return;
     }
-    const QString base = servers[next];
+    const QString base = m_candidates[next];
     LoopbackRequest request;
     request.url = QUrl(base + QStringLiteral("/models"), QUrl::StrictMode);
     request.bearerToken = OnDeviceAI::key();
@@ -158,27 +191,23 @@ void LocalModel::tryServer(quint64 check, const QStringList &servers, qsizetype 
         if (check != m_check)
             return;
         const bool answered = reply.outcome == LoopbackReply::Outcome::answered;
-        Found found;
-        found.base = base;
         if (answered && (reply.status == 401 || reply.status == 403)) {
-            found.message = wantsKey;
-            settle(check, found);
+            passOver(check, next, {base, QString(), Lacking::Why::key});
             return;
         }
         if (answered && reply.status == 503) {
-            found.message = notReady;
-            settle(check, found);
+            passOver(check, next, {base, QString(), Lacking::Why::loading});
             return;
         }
         const std::optional<QStringList> models =
             answered && reply.status == 200 ? ModelReplies::listedModels(reply.body) : std::nullopt;
         if (!models) {
             // Not a model server (or none there): the next one is looked for.
-            tryServer(check, servers, next + 1, configured);
+            tryServer(check, next + 1);
             return;
         }
         if (ModelReplies::listedByLlamaServer(reply.body)) {
-            listed(check, base, *models, QStringLiteral("llama-server"));
+            listed(check, next, base, *models, QStringLiteral("llama-server"));
             return;
         }
         LoopbackRequest version;
@@ -191,12 +220,13 @@ void LocalModel::tryServer(quint64 check, const QStringList &servers, qsizetype 
             ask->deleteLater();
             const bool ollama = answer.outcome == LoopbackReply::Outcome::answered && answer.status == 200
                                 && ModelReplies::isOllamaVersion(answer.body);
-            listed(check, base, *models, ollama ? QStringLiteral("Ollama") : QString());
+            listed(check, next, base, *models, ollama ? QStringLiteral("Ollama") : QString());
         });
     });
 }
 
-void LocalModel::listed(quint64 check, const QString &base, const QStringList &models, const QString &kind)
+void LocalModel::listed(quint64 check, qsizetype next, const QString &base, const QStringList &models,
+                        const QString &kind)
 {
     if (check != m_check)
         return;
@@ -205,18 +235,27 @@ void LocalModel::listed(quint64 check, const QString &base, const QStringList &m
     found.kind = kind;
     const QString chosen = OnDeviceAI::chosenModel();
     if (!chosen.isEmpty()) {
-        found.models = {chosen};
+        // Ollama takes a name without its tag as the ":latest" one.
+        if (models.contains(chosen) || models.contains(chosen + QStringLiteral(":latest")))
+            found.models = {chosen};
     } else {
         for (const QString &model : models) {
             if (!ModelReplies::isEmbeddingModel(model))
                 found.models.append(model);
         }
     }
-    if (found.models.isEmpty())
-        found.message = kind == QLatin1String("Ollama") ? noOllamaModel : noModel;
-    else
-        found.state = State::available;
+    if (found.models.isEmpty()) {
+        passOver(check, next, {base, kind, chosen.isEmpty() ? Lacking::Why::model : Lacking::Why::namedModel});
+        return;
+    }
+    found.state = State::available;
     settle(check, found);
+}
+
+void LocalModel::passOver(quint64 check, qsizetype next, const Lacking &server)
+{
+    m_lacking.append(server);
+    tryServer(check, next + 1);
 }
 
 void LocalModel::settle(quint64 check, const Found &found)
@@ -281,7 +320,7 @@ void LocalModel::dropModel(const QString &model)
     if (m_models.isEmpty()) {
         QMutexLocker locker(&m_lock);
         m_state = State::unavailable;
-        m_message = m_kind == QLatin1String("Ollama") ? noOllamaModel : noModel;
+        m_message = lackingSentence({m_base, m_kind, Lacking::Why::model}, true);
     }
     Q_EMIT stateChanged();
 }

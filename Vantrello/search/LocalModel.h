@@ -14,14 +14,17 @@
 
 class QTimer;
 
-// The live state of the language model that writes answers and names: a
-// chat-completions server on this machine, the one VantrelloModelURL names
-// or else the first of the usual local servers that answers (Ollama, then
-// llama.cpp's llama-server). Checked when made, again before a question
-// when the last check is older than a few seconds or failed, after any
-// failed request, and every few seconds while a view that shows the state
-// is on screen. VantrelloModelName picks the model (else the first listed
-// that can chat); VantrelloModelKey is sent as a bearer token.
+// The live state of the local model that writes answers and names: a
+// chat-completions server on this machine, the first that has a model to
+// chat with of the one VantrelloModelURL names and the usual local servers
+// (Ollama, then llama.cpp's llama-server), in that order. A server without
+// such a model is passed over; when no server has one, the state names
+// each server found and what it lacks. Checked when made, again before a
+// question when the last check is older than a few seconds or failed, after
+// any failed request, and every few seconds while a view that shows the
+// state is on screen. VantrelloModelName picks the model (else the first
+// listed that can chat; a server that does not list it lacks it);
+// VantrelloModelKey is sent as a bearer token.
 //
 // Lives on the main thread; every signal and callback comes there.
 // availabilityMessage() may be read from any thread.
@@ -35,9 +38,10 @@ public:
     // Sentences of the states that a request can meet too.
     static QString notNowText();   // "The local model isn't available right now."
     static QString notReadyText(); // the model is still loading
-    static QString wantsKeyText(); // the server wants a key
+    // The server wants a key: none was given, or the one given was refused.
+    static QString keyText();
 
-    // The servers looked for when no address is set, in order.
+    // The servers looked for after the address set (if any), in order.
     static QStringList usualLocalServers();
 
     explicit LocalModel(QStringList localServers = usualLocalServers(), QObject *parent = nullptr);
@@ -46,7 +50,7 @@ public:
     // on the main thread) with the servers of setSharedLocalServers(), or
     // the usual ones. Its first check starts at once.
     static LocalModel &shared();
-    // Where the program's instance looks when no address is set; tests
+    // Where the program's instance looks after the address set; tests
     // point it at their own servers (or none) so that what runs on this
     // machine never matters. Call before the first use of shared().
     static void setSharedLocalServers(const QStringList &servers);
@@ -112,8 +116,18 @@ private:
         QString kind;
         QStringList models;
     };
-    void tryServer(quint64 check, const QStringList &servers, qsizetype next, bool configured);
-    void listed(quint64 check, const QString &base, const QStringList &models, const QString &kind);
+    // A server that answered but cannot be used, and why.
+    struct Lacking
+    {
+        enum class Why { key, loading, model, namedModel };
+        QString base;
+        QString kind;
+        Why why;
+    };
+    static QString lackingSentence(const Lacking &server, bool alone);
+    void tryServer(quint64 check, qsizetype next);
+    void listed(quint64 check, qsizetype next, const QString &base, const QStringList &models, const QString &kind);
+    void passOver(quint64 check, qsizetype next, const Lacking &server);
     void settle(quint64 check, const Found &found);
     void shownChanged(QObject *view, bool shown);
     void armFollowing();
@@ -126,6 +140,10 @@ private:
     QStringList m_models;
     mutable QMutex m_lock; // guards m_state and m_message for other threads' reads
     QString m_checkedFor;  // the address set when the state was found
+    // The check under way: the servers it looks at, in order, and those
+    // that answered without a model to use.
+    QStringList m_candidates;
+    QList<Lacking> m_lacking;
     QDeadlineTimer m_fresh;
     quint64 m_check = 0;
     bool m_checking = false;

@@ -74,6 +74,19 @@ bool saysModelCannotChat(const QString &message)
            || message.contains(QLatin1String("does not support generate"), Qt::CaseInsensitive);
 }
 
+bool saysContextIsFull(const QString &message)
+{
+    const QString lower = message.toLower();
+    if (!lower.contains(QLatin1String("context")))
+        return false;
+    for (const char *mark : {"exceed", "maximum context", "context length", "context size", "context window",
+                             "context is full", "context full"}) {
+        if (lower.contains(QLatin1String(mark)))
+            return true;
+    }
+    return false;
+}
+
 std::optional<Completion> completion(const QByteArray &body)
 {
     const QJsonArray choices = objectOf(body).value(QLatin1String("choices")).toArray();

@@ -29,6 +29,10 @@ QString errorMessage(const QByteArray &body);
 // Whether an error says the model cannot chat (an embedding model asked
 // to): another model is then worth a try.
 bool saysModelCannotChat(const QString &message);
+// Whether an error says the prompt does not fit in the model's context
+// (llama-server: "exceeds the available context size"; Ollama and others:
+// "maximum context length").
+bool saysContextIsFull(const QString &message);
 
 // What a whole (not streamed) chat completion says.
 struct Completion

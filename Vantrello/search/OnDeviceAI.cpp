@@ -20,27 +20,31 @@ namespace OnDeviceAI {
 namespace {
 
 const QString notAvailable = QStringLiteral("The local model isn't available.");
-const QString tookTooLong = QStringLiteral("The language model took too long to answer.");
-const QString tooLong = QStringLiteral("The language model's reply was too long.");
-const QString unreadable = QStringLiteral("The language model's reply couldn't be read.");
-const QString brokeOff = QStringLiteral("The language model's answer broke off.");
+const QString tookTooLong = QStringLiteral("The local model took too long to answer.");
+const QString tooLong = QStringLiteral("The local model's reply was too long.");
+const QString unreadable = QStringLiteral("The local model's reply couldn't be read.");
+const QString brokeOff = QStringLiteral("The local model's answer broke off.");
 
 // Replies are short texts; anything longer is not a reply of a model server.
 constexpr qint64 maxReplyBytes = 1024 * 1024;
 
-std::atomic<int> replyTimeoutMs{90'000};
-std::atomic<int> quietTimeoutMs{60'000};
+std::atomic<int> replyTimeoutMs{defaultReplyMs};
+std::atomic<int> quietTimeoutMs{defaultQuietMs};
 
 QString setting(const char *name)
 {
     return bundleInfoValue(QLatin1String(name)).value_or(QString()).trimmed();
 }
 
-QString serverError(int status, const QString &message)
+// The server's own words kept; a status number says nothing to the user.
+QString serverError(const QString &message)
 {
     if (message.isEmpty())
-        return QStringLiteral("The language model answered with an error (HTTP %1).").arg(status);
-    return QStringLiteral("The language model answered with an error: ") + message;
+        return QStringLiteral("The local model answered with an error.");
+    if (ModelReplies::saysContextIsFull(message))
+        return QStringLiteral("The question and its excerpts don't fit in what the local model can read at once: ")
+               + message;
+    return QStringLiteral("The local model answered with an error: ") + message;
 }
 
 // The caller's context as a request may still reach it. The context's own
@@ -132,8 +136,9 @@ private:
             answer({Response::Kind::unavailable, LocalModel::notNowText()});
             return;
         case LoopbackReply::Outcome::timedOut:
+        case LoopbackReply::Outcome::wentQuiet:
             answer(m_stream.text().trimmed().isEmpty() ? Response{Response::Kind::failed, tookTooLong}
-                                                        : streamedResponse());
+                                                        : stoppedResponse(reply.outcome));
             return;
         case LoopbackReply::Outcome::tooLarge:
             answer({Response::Kind::failed, tooLong});
@@ -145,7 +150,7 @@ private:
         const bool cutShort = reply.outcome == LoopbackReply::Outcome::brokeOff;
         const QString message = ModelReplies::errorMessage(reply.body);
         if (reply.status == 401 || reply.status == 403) {
-            answer({Response::Kind::unavailable, LocalModel::wantsKeyText()});
+            answer({Response::Kind::unavailable, LocalModel::keyText()});
         } else if (reply.status == 503) {
             answer({Response::Kind::unavailable, LocalModel::notReadyText()});
         } else if (reply.status == 400 && ModelReplies::saysModelCannotChat(message)
@@ -156,7 +161,7 @@ private:
             send(modelIndex + 1);
             LocalModel::shared().dropModel(skipped);
         } else if (reply.status != 200) {
-            answer({Response::Kind::failed, serverError(reply.status, message)});
+            answer({Response::Kind::failed, serverError(message)});
         } else if (m_job.streamed) {
             answer(streamedResponse());
         } else if (cutShort) {
@@ -177,11 +182,17 @@ private:
         case ChatStream::State::finished:
             return {Response::Kind::replied, text};
         case ChatStream::State::cutOff:
-            return {Response::Kind::replied, text, Response::Ending::cutOff};
+            // "length" is said both at the limit asked for and when the
+            // model's context ran out before it.
+            return {Response::Kind::replied, text,
+                    m_stream.writtenTokens() < m_job.maxTokens ? Response::Ending::contextFull
+                                                               : Response::Ending::cutOff};
         case ChatStream::State::failed:
-            return {Response::Kind::failed, m_stream.error().isEmpty() ? brokeOff : serverError(200, m_stream.error())};
+            return {Response::Kind::failed, serverError(m_stream.error())};
         case ChatStream::State::unreadable:
-            return {Response::Kind::failed, unreadable};
+            if (text.isEmpty())
+                return {Response::Kind::failed, unreadable};
+            return {Response::Kind::replied, text, Response::Ending::unreadable};
         case ChatStream::State::writing:
             break;
         }
@@ -195,6 +206,16 @@ private:
         return {Response::Kind::replied, text, Response::Ending::brokeOff};
     }
 
+    // The reply of a stream that this program stopped at one of its limits.
+    Response stoppedResponse(LoopbackReply::Outcome outcome)
+    {
+        Response response = streamedResponse();
+        if (response.kind == Response::Kind::replied && response.ending == Response::Ending::brokeOff)
+            response.ending = outcome == LoopbackReply::Outcome::wentQuiet ? Response::Ending::wentQuiet
+                                                                           : Response::Ending::stopped;
+        return response;
+    }
+
     void answer(Response response)
     {
         if (m_answered)
@@ -202,9 +223,10 @@ private:
         m_answered = true;
         if (m_call)
             m_call->abort();
-        if (response.text == LocalModel::wantsKeyText() || response.text == LocalModel::notReadyText())
+        if (response.text == LocalModel::keyText() || response.text == LocalModel::notReadyText())
             LocalModel::shared().requestRefused(response.text);
-        else if (response.kind != Response::Kind::replied || response.ending == Response::Ending::brokeOff)
+        else if (response.kind != Response::Kind::replied || response.ending == Response::Ending::brokeOff
+                 || response.ending == Response::Ending::wentQuiet)
             LocalModel::shared().requestFailed();
         if (response.kind == Response::Kind::unavailable && response.text.isEmpty())
             response.text = notAvailable;
@@ -302,6 +324,16 @@ void setTimeouts(int availabilityMs, int replyMs, int quietMs)
     LocalModel::shared().setIntervals(5'000, availabilityMs, 5'000);
     replyTimeoutMs = replyMs;
     quietTimeoutMs = quietMs;
+}
+
+int replyLimitMs()
+{
+    return replyTimeoutMs.load();
+}
+
+int quietLimitMs()
+{
+    return quietTimeoutMs.load();
 }
 
 } // namespace OnDeviceAI

@@ -33,9 +33,13 @@ const Job &nameJob();
 struct Response
 {
     enum class Kind { replied, unavailable, failed };
-    // How a reply ended: complete, at the token limit, or broken off (the
-    // connection closed or went quiet before the model said it was done).
-    enum class Ending { complete, cutOff, brokeOff };
+    // How a reply ended, each for its own cause: complete; at the token
+    // limit this program set; at the end of the model's context (it had
+    // room for no more); the connection closed before the model said it was
+    // done; stopped by this program because the model wrote nothing for the
+    // quiet limit, or because the whole answer took longer than its limit;
+    // or the rest of the reply could not be read.
+    enum class Ending { complete, cutOff, contextFull, brokeOff, wentQuiet, stopped, unreadable };
     Kind kind = Kind::failed;
     // replied: the reply trimmed of white space and line breaks at both ends
     // (possibly empty); unavailable: the sentence of AIError; failed: the
@@ -75,7 +79,14 @@ void respond(const QString &instructions, const QString &prompt, const Job &job,
 
 // How long to wait for the server: to tell whether it is there (the program's
 // LocalModel), for a whole reply, and for the next piece of a streamed one.
-// Process-wide; tests shorten them.
-void setTimeouts(int availabilityMs, int replyMs, int quietMs = 60'000);
+// A local model on a slow computer writes a long answer for minutes: the
+// whole limit is for a server that never ends, the quiet limit for one that
+// stopped writing. Process-wide; tests shorten them.
+constexpr int defaultAvailabilityMs = 3'000;
+constexpr int defaultReplyMs = 10 * 60'000;
+constexpr int defaultQuietMs = 60'000;
+void setTimeouts(int availabilityMs, int replyMs, int quietMs = defaultQuietMs);
+int replyLimitMs();
+int quietLimitMs();
 
 } // namespace OnDeviceAI

@@ -98,11 +98,13 @@ FileMoveHooks programFileMoveHooks()
 
 NamingModel programNamingModel()
 {
-    return [](const QString &instructions, const QString &prompt) -> std::optional<QString> {
+    return [](const QString &instructions, const QString &prompt,
+              const StopRequest &stop) -> std::optional<QString> {
         // Asked even when the model was unavailable at the last look: the
         // request checks again first, and a server started meanwhile answers.
         // The reply is handed to this worker thread through a local event
-        // loop, which ends with it.
+        // loop, which ends with it, or at once when `stop` is called: the
+        // context then goes, and the request with it closes its connection.
         std::optional<QString> reply;
         bool answered = false;
         QEventLoop loop;
@@ -114,9 +116,10 @@ NamingModel programNamingModel()
                                 answered = true;
                                 loop.quit();
                             });
-        if (!answered)
+        stop.whenStopped(&loop, [&loop] { loop.quit(); });
+        if (!answered && !stop.isStopped())
             loop.exec();
-        return reply;
+        return answered ? reply : std::nullopt;
     };
 }
 

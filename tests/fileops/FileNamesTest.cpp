@@ -83,7 +83,8 @@ TEST(FileNamesTest, SuggestionsThroughTheModelAndWithout)
     EXPECT_EQ(namingPrompt(QString(2000, u'a'), {}).size(), 50 + 1500 + 28);
 
     QString seenPrompt;
-    const NamingModel model = [&](const QString &instructions, const QString &prompt) -> std::optional<QString> {
+    const NamingModel model = [&](const QString &instructions, const QString &prompt,
+                                  const StopRequest &) -> std::optional<QString> {
         EXPECT_EQ(instructions, namingInstruction());
         seenPrompt = prompt;
         return QStringLiteral("  Airtel Bill October 2026\nsecond line");
@@ -91,10 +92,14 @@ TEST(FileNamesTest, SuggestionsThroughTheModelAndWithout)
     EXPECT_EQ(suggestName("bill text", {}, model), QStringLiteral("Airtel Bill October 2026"));
     EXPECT_TRUE(seenPrompt.contains("bill text"));
 
-    const NamingModel failing = [](const QString &, const QString &) { return std::optional<QString>(); };
-    const NamingModel unusable = [](const QString &, const QString &) { return std::optional<QString>("?"); };
+    const NamingModel failing = [](const QString &, const QString &, const StopRequest &) {
+        return std::optional<QString>();
+    };
+    const NamingModel unusable = [](const QString &, const QString &, const StopRequest &) {
+        return std::optional<QString>("?");
+    };
     bool asked = false;
-    const NamingModel spy = [&](const QString &, const QString &) {
+    const NamingModel spy = [&](const QString &, const QString &, const StopRequest &) {
         asked = true;
         return std::optional<QString>("x");
     };
@@ -124,7 +129,7 @@ TEST(FileNamesTest, RepliesLongerThanAskedKeepTheirFirstSixWords)
         {"ab . . . . . and more words", QStringLiteral("Quarterly Report Draft")},
     };
     for (const auto &[reply, name] : cases) {
-        const NamingModel model = [reply](const QString &, const QString &) {
+        const NamingModel model = [reply](const QString &, const QString &, const StopRequest &) {
             return std::optional<QString>(QString::fromUtf8(reply));
         };
         EXPECT_EQ(suggestName("Quarterly Report Draft", {}, model), name) << reply;

@@ -37,7 +37,8 @@ protected:
     void TearDown() override
     {
         qunsetenv("VantrelloModelURL");
-        OnDeviceAI::setTimeouts(3000, 120'000);
+        OnDeviceAI::setTimeouts(OnDeviceAI::defaultAvailabilityMs, OnDeviceAI::defaultReplyMs,
+                                OnDeviceAI::defaultQuietMs);
     }
 
     AskModel::Outcome askAndWait(AskModel &model, const QString &question)
@@ -123,8 +124,8 @@ TEST_F(AskModelTest, AFailedGenerationLeavesTheFilesAndANote)
     AskModel model([this] { return m_library; });
     askAndWait(model, QStringLiteral("passport"));
     EXPECT_EQ(model.answer(), std::nullopt);
-    EXPECT_EQ(model.note(), QStringLiteral("Couldn't write an answer (The language model answered with an error "
-                                           "(HTTP 500)). Here are the files that match."));
+    EXPECT_EQ(model.note(), QStringLiteral("Couldn't write an answer (The local model answered with an error). Here "
+                                           "are the files that match."));
     EXPECT_FALSE(model.passages().isEmpty());
 }
 
@@ -229,16 +230,25 @@ TEST_F(AskModelTest, AStreamedAnswerGrowsAndSaysHowItEnded)
     const Case cases[] = {
         {"finished", Answer::stream(FakeModelServer::streamedReply(pieces), 40),
          QStringLiteral("It expires on 2 April 2031 [1]."), std::nullopt},
-        {"at the token limit", Answer::stream(FakeModelServer::streamedReply(pieces, "length"), 40),
+        {"at the token limit", Answer::stream(FakeModelServer::streamedReply(pieces, "length", true, 400), 40),
          QStringLiteral("It expires on 2 April 2031 [1]."),
-         QStringLiteral("The answer was cut off because it ran longer than Vantrello lets the model write.")},
+         QStringLiteral("The answer was cut off because it ran longer than Vantrello lets the local model write.")},
         {"broken off", Answer::stream(FakeModelServer::streamedReply(pieces, "", false), 40, false),
          QStringLiteral("It expires on 2 April 2031 [1]."),
          QStringLiteral("The answer broke off before the local model finished it.")},
         {"broken off before a word", Answer::stream({": ping\n\n"}, 40, false), std::nullopt,
-         QStringLiteral("Couldn't write an answer (The language model's answer broke off). Here are the files that "
+         QStringLiteral("Couldn't write an answer (The local model's answer broke off). Here are the files that "
                         "match.")},
+        {"longer than the whole limit", Answer::stream(FakeModelServer::streamedReply(QList<QByteArray>(100, " on")), 40),
+         std::nullopt, QStringLiteral("Vantrello stopped the answer after 2 seconds.")},
+        {"quiet for longer than the quiet limit",
+         Answer::streamThenQuiet(FakeModelServer::streamedReply(QList<QByteArray>(100, " on")), 30, 10),
+         QStringList(30, QStringLiteral("on")).join(QLatin1Char(' ')),
+         QStringLiteral("Vantrello stopped the answer after the local model wrote nothing for 1 second.")},
     };
+    // Short limits: two seconds for the whole answer, one between two
+    // pieces.
+    OnDeviceAI::setTimeouts(2000, 2000, 1000);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         FakeModelServer server;
@@ -252,7 +262,10 @@ TEST_F(AskModelTest, AStreamedAnswerGrowsAndSaysHowItEnded)
                 whileThinking.append(*model.answer());
         });
         askAndWait(model, QStringLiteral("When does my passport expire?"));
-        EXPECT_EQ(model.answer(), c.answer);
+        if (c.answer || !model.answer())
+            EXPECT_EQ(model.answer(), c.answer);
+        else // stopped at a moment of its own: some of the words
+            EXPECT_TRUE(model.answer()->startsWith(QLatin1String("on on")));
         EXPECT_EQ(model.note(), c.note);
         EXPECT_EQ(model.passages().size(), 3);
         if (c.answer) {

@@ -34,7 +34,11 @@ TEST(ChatStream, ReadsEventsCutAnywhereAndSaysHowTheReplyEnded)
         {"no end yet", piece("Half"), ChatStream::State::writing, QStringLiteral("Half")},
         {"an error event", piece("So") + R"(data: {"error":{"message":"out of memory","code":500}})" "\n\n",
          ChatStream::State::failed, QStringLiteral("So"), QStringLiteral("out of memory")},
+        {"llama-server's error line", piece("So") + R"(error: {"error":{"message":"context full","code":500}})" "\n\n",
+         ChatStream::State::failed, QStringLiteral("So"), QStringLiteral("context full")},
         {"not JSON", "data: <html>\n\n", ChatStream::State::unreadable, {}},
+        {"not an event stream", piece("So") + "<html>\n<body>Bad gateway</body>\n", ChatStream::State::unreadable,
+         QStringLiteral("So")},
         {"an endless line", "data: " + QByteArray(300 * 1024, 'a'), ChatStream::State::unreadable, {}},
     };
     for (const Case &c : cases) {
@@ -50,6 +54,20 @@ TEST(ChatStream, ReadsEventsCutAnywhereAndSaysHowTheReplyEnded)
             EXPECT_EQ(stream.error(), c.error);
         }
     }
+}
+
+// "length" is said at the limit asked for and when the context is full: the
+// tokens written tell the two apart, the server's count first.
+TEST(ChatStream, CountsTheTokensWritten)
+{
+    ChatStream counted;
+    counted.feed(piece("On ") + piece("and on", "\"length\""));
+    EXPECT_EQ(counted.writtenTokens(), 2);
+    ChatStream told;
+    told.feed(piece("On ") + R"(data: {"choices":[{"delta":{"content":"on"},"finish_reason":"length"}],)"
+              R"("timings":{"predicted_n":400}})" "\n\n");
+    EXPECT_EQ(told.state(), ChatStream::State::cutOff);
+    EXPECT_EQ(told.writtenTokens(), 400);
 }
 
 TEST(ModelReplies, ReadsWhatServersAnswer)
@@ -69,6 +87,12 @@ TEST(ModelReplies, ReadsWhatServersAnswer)
     EXPECT_EQ(ModelReplies::errorMessage("<html>502</html>"), QString());
     EXPECT_EQ(ModelReplies::errorMessage(R"({"error":")" + QByteArray(5000, 'x') + "\"}").size(), 300);
     EXPECT_TRUE(ModelReplies::saysModelCannotChat(QStringLiteral("\"nomic-embed-text\" does not support chat")));
+    for (const char *full : {"the request exceeds the available context size, try increasing it",
+                             "input length exceeds maximum context length",
+                             "This model's maximum context length is 4096 tokens"})
+        EXPECT_TRUE(ModelReplies::saysContextIsFull(QString::fromLatin1(full))) << full;
+    for (const char *other : {"model \"x\" not found", "context canceled", "out of memory"})
+        EXPECT_FALSE(ModelReplies::saysContextIsFull(QString::fromLatin1(other))) << other;
 }
 
 } // namespace

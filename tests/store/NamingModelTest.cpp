@@ -26,7 +26,9 @@ TEST(NamingModel, AsksForAShortNameFromAPoolOfOneThread)
         QObject context;
         runInBackground(
             TaskPriority::UserInitiated, &context,
-            [] { return programNamingModel()(QStringLiteral("You name files."), QStringLiteral("Invoice Acme")); },
+            [] {
+                return programNamingModel()(QStringLiteral("You name files."), QStringLiteral("Invoice Acme"), {});
+            },
             [&name](const std::optional<QString> &reply) { name = reply; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return name.has_value(); }, 10000));
         return name.value_or(QStringLiteral("(no reply)"));
@@ -41,6 +43,30 @@ TEST(NamingModel, AsksForAShortNameFromAPoolOfOneThread)
     server.stop();
     EXPECT_EQ(askFromThePool(), std::nullopt);
     pool.setMaxThreadCount(threads);
+    qunsetenv("VantrelloModelURL");
+}
+
+// Whoever wanted the name is gone: the wait ends at once and the request's
+// connection is closed, so a server that answers one request at a time is
+// free for the next.
+TEST(NamingModel, AStoppedAskEndsAndClosesItsConnection)
+{
+    FakeModelServer server;
+    server.answerAsWorking("unused");
+    server.answer("/v1/chat/completions", {200, FakeModelServer::chatReply("Too late"), 60'000});
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    StopRequest stop;
+    std::optional<std::optional<QString>> name;
+    QObject context;
+    runInBackground(
+        TaskPriority::UserInitiated, &context,
+        [stop] { return programNamingModel()(QStringLiteral("You name files."), QStringLiteral("Invoice Acme"), stop); },
+        [&name](const std::optional<QString> &reply) { name = reply; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/v1/chat/completions").size() == 1; }, 10000));
+    stop.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name.has_value(); }, 10000));
+    EXPECT_EQ(*name, std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestsClosedWhileWaiting() == 1; }, 10000));
     qunsetenv("VantrelloModelURL");
 }
 

@@ -45,6 +45,14 @@ public:
             answer.complete = complete;
             return answer;
         }
+        // A stream that sends its first `sent` events, then nothing more,
+        // keeping the connection open (a model that went quiet).
+        static Answer streamThenQuiet(QList<QByteArray> events, int sent, int intervalMs = 5)
+        {
+            Answer answer = stream(std::move(events), intervalMs);
+            answer.quietAfter = sent;
+            return answer;
+        }
 
         int status = 200;
         QByteArray body;
@@ -53,6 +61,7 @@ public:
         QList<QByteArray> events;
         int eventIntervalMs = 5;
         bool complete = true;
+        int quietAfter = -1;
     };
     struct Request
     {
@@ -136,17 +145,20 @@ public:
                + R"(,"type":"invalid_request_error"}})";
     }
     // A streamed reply: one event per piece, the finish reason on the last
-    // one (none: the stream stops without saying why), then [DONE] when
-    // `done`.
+    // one (none: the stream stops without saying why), with llama-server's
+    // count of the tokens written when one is given, then [DONE] when `done`.
     static QList<QByteArray> streamedReply(const QList<QByteArray> &pieces, const QByteArray &finishReason = "stop",
-                                           bool done = true)
+                                           bool done = true, int writtenTokens = -1)
     {
         QList<QByteArray> events;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             const bool last = i + 1 == pieces.size();
             const QByteArray reason = last && !finishReason.isEmpty() ? '"' + finishReason + '"' : "null";
+            const QByteArray timings = last && writtenTokens >= 0
+                                           ? R"(,"timings":{"predicted_n":)" + QByteArray::number(writtenTokens) + "}"
+                                           : QByteArray();
             events.append(R"(data: {"id":"c1","object":"chat.completion.chunk","choices":[{"index":0,"delta":{"content":)"
-                          + quoted(pieces[i]) + R"(},"finish_reason":)" + reason + "}]}\n\n");
+                          + quoted(pieces[i]) + R"(},"finish_reason":)" + reason + "}]" + timings + "}\n\n");
         }
         if (done)
             events.append("data: [DONE]\n\n");
@@ -166,6 +178,9 @@ public:
     int connections() const { return m_connections; }
     // Streams whose client closed the connection before the stream's end.
     int streamsClosedByClient() const { return m_closedByClient; }
+    // Requests whose client closed the connection while the server was still
+    // waiting to answer (their delay).
+    int requestsClosedWhileWaiting() const { return m_closedWhileWaiting; }
     // When the latest stream's first event was written (steady clock, ns;
     // 0 before any): a benchmark on another thread reads it.
     qint64 firstEventSentNs() const { return m_firstEventSentNs.load(); }
@@ -202,9 +217,15 @@ private:
                                       ? (*decider)(request)
                                       : m_answers.value(request.path, Answer{404, R"({"error":"not found"})"});
             QPointer<QTcpSocket> guarded(socket);
-            QTimer::singleShot(answer.delayMs, socket, [this, guarded, answer] {
+            auto answering = std::make_shared<bool>(false);
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, answering] {
+                if (!*answering)
+                    ++m_closedWhileWaiting;
+            });
+            QTimer::singleShot(answer.delayMs, socket, [this, guarded, answer, answering] {
                 if (!guarded)
                     return;
+                *answering = true;
                 if (!answer.events.isEmpty()) {
                     stream(guarded, answer);
                     return;
@@ -232,6 +253,10 @@ private:
             timer->stop();
         });
         QObject::connect(timer, &QTimer::timeout, socket, [this, socket, next, answer, timer] {
+            if (*next == answer.quietAfter) {
+                timer->stop();
+                return;
+            }
             if (*next < answer.events.size()) {
                 const QByteArray &event = answer.events[*next];
                 socket->write(QByteArray::number(event.size(), 16) + "\r\n" + event + "\r\n");
@@ -257,5 +282,6 @@ private:
     QList<Request> m_requests;
     int m_connections = 0;
     int m_closedByClient = 0;
+    int m_closedWhileWaiting = 0;
     std::atomic<qint64> m_firstEventSentNs{0};
 };

@@ -128,8 +128,8 @@ void SettingsGeneralTab::addModelRows(QFormLayout *form)
     // height of its lines.
     form->addRow(m_modelLine);
     form->addRow(caption(QStringLiteral(
-        "Vantrello looks for Ollama (port 11434), then llama-server (port 8080) on this computer. To use another "
-        "server or model, start Vantrello with VantrelloModelURL or VantrelloModelName set (see the README).")));
+        "Vantrello looks for Ollama (port 11434), then llama-server (port 8080) on this computer, and uses the first "
+        "that has a model to answer with. Vantrello's README says how to choose another server or model.")));
     connect(&m_model, &LocalModel::stateChanged, this, &SettingsGeneralTab::showModel);
     m_model.follow(m_modelLine);
     showModel();

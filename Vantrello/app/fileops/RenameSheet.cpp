@@ -114,6 +114,21 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     startPreviewTask();
 }
 
+RenameSheet::~RenameSheet()
+{
+    m_stopNaming.stop();
+}
+
+void RenameSheet::done(int result)
+{
+    // A one-slot model server would otherwise stay busy for a sheet that
+    // is gone; no further file is asked about.
+    m_stopNaming.stop();
+    m_queue.clear();
+    m_taskRunning = false;
+    QDialog::done(result);
+}
+
 void RenameSheet::makeRowsModel()
 {
     QList<FileItem> oldestFirst = m_items;
@@ -579,7 +594,9 @@ void RenameSheet::nextSuggestion()
         const NamingModel model = m_naming.model;
         runInBackground(
             TaskPriority::UserInitiated, this,
-            [text, labels, model] { return suggestName(text, labels, model).value_or(QString()); },
+            [text, labels, model, stop = m_stopNaming] {
+                return suggestName(text, labels, model, stop).value_or(QString());
+            },
             [this, path = item.path()](const QString &name) { suggestionMade(path, name); });
     });
 }

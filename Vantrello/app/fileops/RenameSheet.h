@@ -52,6 +52,11 @@ public:
 
     RenameSheet(const QList<FileItem> &items, LibraryStore &store, Renamer &renamer, Naming naming,
                 QWidget *parent = nullptr);
+    ~RenameSheet() override;
+
+    // Closing the sheet (Cancel, Escape, Done, Undo) ends its request to the
+    // model at once, and asks about no further file.
+    void done(int result) override;
 
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);
@@ -135,6 +140,8 @@ private:
     QList<FileItem> m_queue;
     bool m_taskRunning = false;
     bool m_fileUnderWay = false;
+    // Ends the model's request for the file under way when the sheet closes.
+    StopRequest m_stopNaming;
     // Whether the rows' placeholders last read "Reading…".
     bool m_placeholdersReading = false;
 

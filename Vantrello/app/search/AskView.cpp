@@ -340,7 +340,10 @@ void AskView::updateAnswerArea()
     m_answerText->setText(m_model.answer().value_or(QString()));
     m_noteRow->setVisible(!thinking && m_model.note().has_value());
     m_noteText->setText(m_model.note().value_or(QString()));
-    m_sourcesHeader->setText(m_model.answer() ? QStringLiteral("Sources") : QStringLiteral("Matching files"));
+    // The files are sources of an answer once it is written; while it is
+    // being written they are only the files that match.
+    m_sourcesHeader->setText(m_model.answer() && !thinking ? QStringLiteral("Sources")
+                                                           : QStringLiteral("Matching files"));
     m_sources->setVisible(!m_model.passages().isEmpty());
 }
 

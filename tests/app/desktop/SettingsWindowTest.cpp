@@ -151,13 +151,24 @@ TEST_F(SettingsWindowTest, TheLocalModelLineFollowsTheServer)
         "written, start a local model server such as Ollama or llama.cpp's llama-server on this computer.");
     EXPECT_TRUE(waitFor([&] { return line->text() == none; }));
     EXPECT_TRUE(visible(find<QLabel>(QStringLiteral(
-        "Vantrello looks for Ollama (port 11434), then llama-server (port 8080) on this computer. To use another "
-        "server or model, start Vantrello with VantrelloModelURL or VantrelloModelName set (see the README)."))));
+        "Vantrello looks for Ollama (port 11434), then llama-server (port 8080) on this computer, and uses the first "
+        "that has a model to answer with. Vantrello's README says how to choose another server or model."))));
+    // The variables that choose them are the README's, not the window's.
+    for (const QLabel *label : m_window->findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QLatin1String("VantrelloModel"))) << label->text().toStdString();
     ASSERT_TRUE(m_modelServer.resume());
     EXPECT_TRUE(waitFor([&] {
         return line->text()
                == QStringLiteral("Local model: Using “qwen2.5-0.5b” from llama-server at %1.").arg(m_modelServer.base());
     }));
+    // A model named that the server does not list shows as soon as the list
+    // is read, not when a question fails.
+    qputenv("VantrelloModelName", "mistral");
+    m_model->check();
+    EXPECT_TRUE(waitFor([&] {
+        return line->text() == QStringLiteral("Local model: llama-server has no model named “mistral”.");
+    }));
+    qunsetenv("VantrelloModelName");
     m_modelServer.stop();
     EXPECT_TRUE(waitFor([&] { return line->text() == none; }));
 }

@@ -9,8 +9,10 @@
 #include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/fileops/ResultLine.h"
 #include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/search/LocalModel.h"
 #include "Vantrello/search/TextIndex.h"
+#include "Vantrello/store/ProgramServices.h"
 #include "support/FakeModelServer.h"
 
 #include <QAbstractButton>
@@ -71,7 +73,8 @@ protected:
     // A model that answers after the test lets it, counting its calls.
     NamingModel heldModel(const QString &reply)
     {
-        return [this, reply](const QString &, const QString &) -> std::optional<QString> {
+        return [this, reply](const QString &, const QString &,
+                             const StopRequest &) -> std::optional<QString> {
             ++m_calls;
             while (!m_release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -203,7 +206,7 @@ TEST_F(RenameSheetTest, SuggestionsFromTheModelFillTheRowsOneByOne)
         {QStringLiteral("Documents/a.txt"), "Electricity bill for March\nTotal due 42 EUR"},
         {QStringLiteral("Documents/b.txt"), "Flight booking to Lisbon\nSeat 14A"},
     });
-    RenameSheet &view = sheet(items, {[](const QString &, const QString &prompt) -> std::optional<QString> {
+    RenameSheet &view = sheet(items, {[](const QString &, const QString &prompt, const StopRequest &) -> std::optional<QString> {
                                           return prompt.contains(QStringLiteral("Lisbon"))
                                               ? QStringLiteral("Lisbon flight booking")
                                               : QStringLiteral("March electricity bill");
@@ -239,6 +242,30 @@ TEST_F(RenameSheetTest, TheContentsDescriptionFollowsTheModel)
     server.stop();
     EXPECT_TRUE(waitFor([&] { return view.descriptionLabel()->text() != withModel; }));
     m_sheet.reset();
+}
+
+// A one-slot model server is not kept busy for a sheet that is gone: the
+// request for the file under way is closed as the sheet is cancelled.
+TEST_F(RenameSheetTest, CancellingTheSheetClosesItsModelRequest)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/a.txt"), "Electricity bill for March"},
+        {QStringLiteral("Documents/b.txt"), "Flight booking to Lisbon"},
+    });
+    FakeModelServer server;
+    server.answerAsWorking("March electricity bill");
+    server.answer("/v1/chat/completions", {200, FakeModelServer::chatReply("Too late"), 60'000});
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    RenameSheet &view = sheet(items, {programNamingModel(), true});
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/v1/chat/completions").size() == 1; }));
+    QTest::mouseClick(view.cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_TRUE(waitFor([&] { return server.requestsClosedWhileWaiting() == 1; }));
+    // The next file is not asked about.
+    EXPECT_TRUE(waitForBackgroundWork(QDeadlineTimer(10'000)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requestsTo("/v1/chat/completions").size(), 1);
+    qunsetenv("VantrelloModelURL");
 }
 
 TEST_F(RenameSheetTest, WithoutAModelNamesComeFromTheText)
@@ -306,7 +333,7 @@ TEST_F(RenameSheetTest, ProgressMovesWithEachSuggestion)
         {QStringLiteral("Documents/c.txt"), "Third document text here"},
     });
     // The first file is named at once, the second waits for the test.
-    RenameSheet &view = sheet(items, {[this](const QString &, const QString &) -> std::optional<QString> {
+    RenameSheet &view = sheet(items, {[this](const QString &, const QString &, const StopRequest &) -> std::optional<QString> {
                                           if (++m_calls > 1) {
                                               while (!m_release)
                                                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -446,7 +473,7 @@ TEST_F(RenameSheetTest, ReturnInTheOptionsRenamesWhatTheListShows)
 TEST_F(RenameSheetTest, ALongSuggestionIsCutToSixWords)
 {
     const QList<FileItem> items = makeFiles({{QStringLiteral("Documents/scan.txt"), "Electricity bill"}});
-    RenameSheet &view = sheet(items, {[](const QString &, const QString &) -> std::optional<QString> {
+    RenameSheet &view = sheet(items, {[](const QString &, const QString &, const StopRequest &) -> std::optional<QString> {
                                           return QStringLiteral("Electricity Bill for March 2026 from Acme Power Ltd");
                                       },
                                       true});

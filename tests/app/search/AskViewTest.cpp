@@ -47,7 +47,8 @@ protected:
     {
         ViewsFixture::TearDown();
         qunsetenv("VantrelloModelURL");
-        OnDeviceAI::setTimeouts(3000, 120'000);
+        OnDeviceAI::setTimeouts(OnDeviceAI::defaultAvailabilityMs, OnDeviceAI::defaultReplyMs,
+                                OnDeviceAI::defaultQuietMs);
     }
 
     AskView *showPage()
@@ -188,7 +189,7 @@ TEST_F(AskViewTest, NothingFoundAndFailuresEndInTheirTexts)
     m_model->ask(QStringLiteral("electricity"));
     ASSERT_TRUE(waitUntilAnswered());
     EXPECT_FALSE(visible(page, page->answerText()));
-    EXPECT_EQ(page->noteText()->text(), QStringLiteral("Couldn't write an answer (The language model's reply couldn't "
+    EXPECT_EQ(page->noteText()->text(), QStringLiteral("Couldn't write an answer (The local model's reply couldn't "
                                                        "be read). Here are the files that match."));
     EXPECT_EQ(page->sourcesHeader()->text(), QStringLiteral("Matching files"));
     EXPECT_EQ(page->sourceRows().size(), 1);
@@ -215,8 +216,12 @@ TEST_F(AskViewTest, EachServerStateEndsInWhatThePageShows)
     };
     const Case cases[] = {
         {"llama-server streams the answer", chat(Answer::stream(FakeModelServer::streamedReply(pieces))), written, {}},
-        {"stopped at the token limit", chat(Answer::stream(FakeModelServer::streamedReply(pieces, "length"))), written,
-         QStringLiteral("The answer was cut off because it ran longer than Vantrello lets the model write.")},
+        {"stopped at the token limit",
+         chat(Answer::stream(FakeModelServer::streamedReply(pieces, "length", true, 400))), written,
+         QStringLiteral("The answer was cut off because it ran longer than Vantrello lets the local model write.")},
+        {"the model's context filled up",
+         chat(Answer::stream(FakeModelServer::streamedReply(pieces, "length", true, 2))), written,
+         QStringLiteral("The answer was cut off because the local model had no room left to write more.")},
         {"connection closed mid-answer",
          chat(Answer::stream(FakeModelServer::streamedReply(pieces, "", false), 5, false)), written,
          QStringLiteral("The answer broke off before the local model finished it.")},
@@ -224,12 +229,14 @@ TEST_F(AskViewTest, EachServerStateEndsInWhatThePageShows)
          chat({400, FakeModelServer::errorBody("request (276 tokens) exceeds the available context size (256 tokens), "
                                                "try increasing it")}),
          {},
-         QStringLiteral("Couldn't write an answer (The language model answered with an error: request (276 tokens) "
-                        "exceeds the available context size (256 tokens), try increasing it). Here are the files "
-                        "that match.")},
+         QStringLiteral("Couldn't write an answer (The question and its excerpts don't fit in what the local model can "
+                        "read at once: request (276 tokens) exceeds the available context size (256 tokens), try "
+                        "increasing it). Here are the files that match.")},
+        {"a server error without words", chat({500, "{}"}), {},
+         QStringLiteral("Couldn't write an answer (The local model answered with an error). Here are the files that "
+                        "match.")},
         {"the server wants a key", chat({401, FakeModelServer::errorBody("Invalid API Key", 401)}), {},
-         QStringLiteral("The local model server wants a key. Start Vantrello with the key in VantrelloModelKey to use "
-                        "it.")},
+         QStringLiteral("The local model wants a key. Vantrello's README says how to give it one.")},
         {"the model is loading",
          [](FakeModelServer &server) { server.answer("/v1/models", {503, FakeModelServer::errorBody("Loading model", 503)}); },
          {}, QStringLiteral("The local model is still loading. Try again in a little while.")},
@@ -277,10 +284,13 @@ TEST_F(AskViewTest, TheAnswerShowsWhileItIsWritten)
     EXPECT_EQ(page->progressText()->text(), QStringLiteral("Writing an answer…"));
     EXPECT_TRUE(page->answerText()->text().startsWith(QLatin1String("The total")));
     EXPECT_NE(page->answerText()->text(), QStringLiteral("The total was 84.20 EUR [1]."));
+    // Until the answer is done, the files are only the ones that match.
+    EXPECT_EQ(page->sourcesHeader()->text(), QStringLiteral("Matching files"));
     grab(page, QStringLiteral("ask-writing"));
     ASSERT_TRUE(waitUntilAnswered());
     EXPECT_EQ(page->answerText()->text(), QStringLiteral("The total was 84.20 EUR [1]."));
     EXPECT_FALSE(visible(page, page->progressText()));
+    EXPECT_EQ(page->sourcesHeader()->text(), QStringLiteral("Sources"));
 }
 
 TEST_F(AskViewTest, ThePageShowsTheLatestQuestionWhenShownAgain)

@@ -2,6 +2,7 @@
 
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
+#include "Vantrello/search/OnDeviceAI.h"
 #include "app/WindowFixture.h"
 #include "support/FakeModelServer.h"
 #include "support/PrivateBus.h"
@@ -483,6 +484,28 @@ TEST_F(IntentsBusTest, AnAskIsAnsweredWithinItsLimit)
     EXPECT_TRUE(m_model->thinking());
     ASSERT_TRUE(waitFor([&] { return !m_model->thinking(); }));
     EXPECT_EQ(m_model->answer(), QStringLiteral("It was 84.20 EUR [1]."));
+}
+
+// An answer that Vantrello stopped reaches a caller with the same note the
+// Ask page shows, never as if it were whole.
+TEST_F(IntentsBusTest, AnAnswerStoppedShortCarriesItsNote)
+{
+    FakeModelServer server;
+    server.answerAsWorking("unused");
+    server.answer("/v1/chat/completions",
+                  FakeModelServer::Answer::stream(FakeModelServer::streamedReply(QList<QByteArray>(100, " on")), 40));
+    qputenv("VantrelloModelURL", server.base().toUtf8());
+    OnDeviceAI::setTimeouts(2000, 1000, 2000);
+    const QString reply = call(QStringLiteral("AskVantrello"), {QStringLiteral("electricity bill total")})
+                              .arguments()
+                              .value(0)
+                              .toString();
+    OnDeviceAI::setTimeouts(OnDeviceAI::defaultAvailabilityMs, OnDeviceAI::defaultReplyMs,
+                            OnDeviceAI::defaultQuietMs);
+    EXPECT_TRUE(reply.startsWith(QLatin1String("on on"))) << reply.toStdString();
+    EXPECT_TRUE(reply.endsWith(QLatin1String(" on\n\nVantrello stopped the answer after 1 second.")))
+        << reply.toStdString();
+    EXPECT_EQ(m_model->note(), QStringLiteral("Vantrello stopped the answer after 1 second."));
 }
 
 } // namespace
