@@ -3,6 +3,7 @@
 #include "Vantrello/app/desktop/ShelfItemRow.h"
 #include "Vantrello/app/desktop/ShelfItemsModel.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
+#include "Vantrello/app/shell/PaletteFollow.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/Clipboard.h"
@@ -43,7 +44,9 @@ ShelfItemsView::ShelfItemsView(ShelfStore &shelf, QWidget *parent)
     m_remove->setObjectName(QStringLiteral("shelfItemRemove"));
     m_remove->setAutoRaise(true);
     m_remove->setFixedSize(ShelfItemRow::removeButtonSide, ShelfItemRow::removeButtonSide);
-    m_remove->setIcon(symbolIcon(QStringLiteral("minus.circle.fill"), secondaryText(palette())));
+    followPalette(m_remove, [remove = m_remove] {
+        remove->setIcon(symbolIcon(QStringLiteral("minus.circle.fill"), secondaryText(remove->palette())));
+    });
     m_remove->setToolTip(QStringLiteral("Remove from shelf (the file stays where it is)"));
     m_remove->hide();
 

@@ -3,6 +3,7 @@
 #include "Vantrello/app/desktop/ShelfItemsView.h"
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/PaletteFollow.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/FileManager.h"
@@ -174,7 +175,9 @@ QLayout *ShelfView::makeHeader()
     header->setContentsMargins(14, 10, 14, 10);
     header->setSpacing(6);
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(symbolIcon(QStringLiteral("tray.full"), secondaryText(palette())).pixmap(16, 16));
+    followPalette(symbol, [symbol] {
+        symbol->setPixmap(symbolIcon(QStringLiteral("tray.full"), secondaryText(symbol->palette())).pixmap(16, 16));
+    });
     auto *title = plainLabel(QStringLiteral("Shelf"), this, QStringLiteral("shelfTitle"));
     scaleFont(title, 1.0, true);
     m_count = plainLabel(QString(), this, QStringLiteral("shelfCount"));
@@ -194,7 +197,7 @@ QLayout *ShelfView::makeHeader()
     close->setAutoRaise(true);
     // Secondary like the other symbols: a dark palette's placeholder colour
     // hardly shows against its window.
-    close->setIcon(symbolIcon(QStringLiteral("xmark"), secondaryText(palette())));
+    followPalette(close, [close] { close->setIcon(symbolIcon(QStringLiteral("xmark"), secondaryText(close->palette()))); });
     close->setToolTip(QStringLiteral("Hide shelf"));
     connect(close, &QToolButton::clicked, this, [this] {
         if (m_onClose)

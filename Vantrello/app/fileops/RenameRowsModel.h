@@ -85,4 +85,30 @@ public:
 
     // Where the new name's field lies within the cell.
     static QRect fieldRect(const QStyleOptionViewItem &option);
+
+protected:
+    // Tab and Shift+Tab in a name end its editing and move on to the
+    // sheet's next or previous control, as anywhere else in the sheet,
+    // instead of through the list's cells.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+// The switch cell: the style's check box in the middle of the cell, outlined
+// in the tertiary tone so that it shows against the list in any palette, and
+// the focus mark around the box itself. A click in the cell, Space or Select
+// flips it.
+class RenameCheckDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // Where the box lies within the cell.
+    static QRect boxRect(const QStyleOptionViewItem &option);
+};
+

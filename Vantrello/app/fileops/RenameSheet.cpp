@@ -6,6 +6,8 @@
 #include "Vantrello/app/fileops/StayedText.h"
 #include "Vantrello/app/shell/FlatProgressBar.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/PaletteFollow.h"
+#include "Vantrello/app/shell/ScreenFit.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/fileops/Renamer.h"
@@ -91,7 +93,9 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
 {
     setObjectName(QStringLiteral("renameSheet"));
     setWindowTitle(QStringLiteral("Rename"));
-    setFixedSize(760, 600);
+    // Its size gives way to a small screen, and the user may resize it.
+    fitToScreen(this, QSize(760, 600));
+    setSizeGripEnabled(true);
     setModal(true);
     makeRowsModel();
 
@@ -129,6 +133,22 @@ void RenameSheet::done(int result)
     QDialog::done(result);
 }
 
+void RenameSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_focusPlaced)
+        return;
+    m_focusPlaced = true;
+    // Typing at once names the first file; with no files, the modes come
+    // first.
+    if (m_model->rowCount() == 0) {
+        m_modeButtons.first()->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    m_view->setFocus(Qt::TabFocusReason);
+    m_view->setCurrentIndex(m_model->index(0, RenameRowsModel::NameColumn));
+}
+
 void RenameSheet::makeRowsModel()
 {
     QList<FileItem> oldestFirst = m_items;
@@ -150,6 +170,9 @@ QTableView *RenameSheet::makeRowsView()
     m_view->setModel(m_model);
     auto *names = new RenameNameDelegate(m_view);
     m_view->setItemDelegateForColumn(RenameRowsModel::NameColumn, names);
+    m_view->setItemDelegateForColumn(RenameRowsModel::IncludeColumn, new RenameCheckDelegate(m_view));
+    // The list is one stop of the sheet's Tab chain; arrows move in it.
+    m_view->setTabKeyNavigation(false);
     // A click in a name field edits it, also in the row last edited (the
     // list selects nothing, so its own triggers would wait for a double
     // click there).
@@ -218,8 +241,10 @@ QLayout *RenameSheet::makeTitleRow(QWidget *header)
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
     auto *icon = new QLabel(header);
-    icon->setPixmap(symbolIcon(QStringLiteral("character.cursor.ibeam"), palette().color(QPalette::Highlight))
-                        .pixmap(24, 24));
+    followPalette(icon, [icon] {
+        icon->setPixmap(symbolIcon(QStringLiteral("character.cursor.ibeam"), icon->palette().color(QPalette::Highlight))
+                            .pixmap(24, 24));
+    });
     top->addWidget(icon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
@@ -321,8 +346,9 @@ QWidget *RenameSheet::makeReplaceOptions()
     m_find->setPlaceholderText(QStringLiteral("Find"));
     replaceRow->addWidget(m_find, 1);
     auto *arrow = new QLabel(replace);
-    arrow->setPixmap(symbolIcon(QStringLiteral("arrow.right"), secondaryText(palette()))
-                         .pixmap(16, 16));
+    followPalette(arrow, [arrow] {
+        arrow->setPixmap(symbolIcon(QStringLiteral("arrow.right"), secondaryText(arrow->palette())).pixmap(16, 16));
+    });
     replaceRow->addWidget(arrow);
     m_replace = new QLineEdit(replace);
     m_replace->setPlaceholderText(QStringLiteral("Replace with"));

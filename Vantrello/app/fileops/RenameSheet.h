@@ -93,6 +93,10 @@ public:
     // How far the renaming or undo under way is; hidden otherwise.
     QLabel *workLabel() const { return m_workLabel; }
 
+protected:
+    // The first time it shows, the focus goes to the first file's new name.
+    void showEvent(QShowEvent *event) override;
+
 private:
     // The rows, oldest file first, every one included.
     void makeRowsModel();
@@ -144,6 +148,7 @@ private:
     StopRequest m_stopNaming;
     // Whether the rows' placeholders last read "Reading…".
     bool m_placeholdersReading = false;
+    bool m_focusPlaced = false;
 
     RenameRowsModel *m_model = nullptr;
     QTableView *m_view = nullptr;

@@ -201,7 +201,8 @@ public:
         button->setObjectName(QStringLiteral("seeAll"));
         button->setAutoRaise(true);
         button->setText(QStringLiteral("See all"));
-        button->setStyleSheet(QStringLiteral("QToolButton { color: palette(link); }"));
+        // The link colour of the palette in force, also after a switch to dark.
+        setTextTone(button, TextTone::link);
         connect(button, &QToolButton::clicked, this, std::move(seeAll));
         heading->addWidget(button);
         column->addLayout(heading);

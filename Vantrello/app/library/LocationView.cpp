@@ -7,6 +7,7 @@
 #include "Vantrello/app/library/ProblemBanner.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/PaletteFollow.h"
 #include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/app/shell/TabChain.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -307,8 +308,10 @@ void LocationView::updateHeader()
     for (qsizetype i = 0; i < crumbs.size(); ++i) {
         if (i > 0) {
             auto *chevron = new QLabel(this);
-            chevron->setPixmap(symbolIcon(QStringLiteral("chevron.right"), secondaryText(palette()))
-                                   .pixmap(10, 10));
+            followPalette(chevron, [chevron] {
+                chevron->setPixmap(
+                    symbolIcon(QStringLiteral("chevron.right"), secondaryText(chevron->palette())).pixmap(10, 10));
+            });
             m_crumbs->addWidget(chevron);
         }
         auto *crumb = new QToolButton(this);

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -170,8 +171,8 @@ QWidget *AskView::makeQuestionField()
     clear.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(clear);
     layout->addWidget(m_field, 1);
-    // The page takes the focus only when asked to (a click, Return from the
-    // sidebar, Tab): arrowing past it in the sidebar leaves the focus there.
+    // Given the focus (a click, Return from the sidebar, Tab), the page puts
+    // it in the question field.
     setFocusProxy(m_field);
     FocusRing::attach(m_field, box, 14);
     auto *button = new QPushButton(QStringLiteral("Ask"), box);
@@ -366,4 +367,13 @@ QList<QWidget *> AskView::sourceRows() const
     for (int i = 0; i < m_sourceRows->count(); ++i)
         rows.append(m_sourceRows->itemAt(i)->widget());
     return rows;
+}
+
+void AskView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // However the page was reached, typing asks; a window brought back from
+    // the dock keeps its own focus.
+    if (!event->spontaneous())
+        m_field->setFocus(Qt::OtherFocusReason);
 }

@@ -18,8 +18,8 @@ class QVBoxLayout;
 // sources). Shows `model` as it changes, the answer as the language model
 // writes it, and, until a first question, the language model's state as it
 // changes (`localModel`); every question goes through AskModel::ask, which
-// never blocks the window. The page does not take the focus when shown;
-// given the focus, it puts it in the question field. Main thread; the store,
+// never blocks the window. Each time the page shows, the question field
+// takes the focus. Main thread; the store,
 // the state and both models must outlive the page.
 class AskView : public QWidget
 {
@@ -41,6 +41,9 @@ public:
     QLabel *sourcesHeader() const { return m_sourcesHeader; }
     // The source rows, in order.
     QList<QWidget *> sourceRows() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *makeHeader();

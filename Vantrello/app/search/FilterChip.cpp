@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/PaletteFollow.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
@@ -37,7 +38,9 @@ FilterChip::FilterChip(const SearchFilter &filter, Fill fill, qreal labelScale, 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("chipSymbol"));
     const int iconSize = captionIconSize(this);
-    icon->setPixmap(symbolIcon(filter.symbol(), palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
+    followPalette(icon, [icon, symbol = filter.symbol(), iconSize] {
+        icon->setPixmap(symbolIcon(symbol, icon->palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
+    });
     row->addWidget(icon, 0, Qt::AlignVCenter);
     // A quoted phrase may be a whole pasted page: the chip shows its start.
     m_label = plainLabel(cutForDisplay(filter.label(), kLabelShown), this, QStringLiteral("chipLabel"));
@@ -57,7 +60,9 @@ FilterChip::FilterChip(const SearchFilter &filter, Look look, std::function<void
     button->setToolTip(QStringLiteral("Remove this filter"));
     const int iconSize = captionIconSize(this);
     button->setIconSize(QSize(iconSize, iconSize));
-    button->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryText(palette())));
+    followPalette(button, [button] {
+        button->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryText(button->palette())));
+    });
     button->setStyleSheet(QStringLiteral("QToolButton { border: 2px solid transparent; border-radius: 4px; padding: 0; }")
                           + focusBorderRule(QStringLiteral("QToolButton")));
     connect(button, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] {

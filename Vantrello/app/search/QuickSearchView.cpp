@@ -6,6 +6,7 @@
 #include "Vantrello/app/search/QuickSearchRow.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/PaletteFollow.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/app/shell/Shortcuts.h"
@@ -127,8 +128,10 @@ QWidget *QuickSearchView::makeFieldRow()
     layout->setSpacing(12);
     auto *symbol = new QLabel(row);
     const int symbolSize = QFontMetrics(font()).height() * 17 / 13;
-    symbol->setPixmap(symbolIcon(QStringLiteral("magnifyingglass"), secondaryText(palette()))
-                          .pixmap(symbolSize, symbolSize));
+    followPalette(symbol, [symbol, symbolSize] {
+        symbol->setPixmap(symbolIcon(QStringLiteral("magnifyingglass"), secondaryText(symbol->palette()))
+                              .pixmap(symbolSize, symbolSize));
+    });
     layout->addWidget(symbol);
 
     m_field = new SearchField(row);

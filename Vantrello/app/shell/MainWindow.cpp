@@ -5,6 +5,7 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/app/shell/MainToolbar.h"
+#include "Vantrello/app/shell/ScreenFit.h"
 #include "Vantrello/app/shell/SearchField.h"
 #include "Vantrello/app/shell/SidebarView.h"
 #include "Vantrello/app/shell/UndoNotice.h"
@@ -29,8 +30,8 @@ MainWindow::MainWindow(LibraryStore &store, AppState &app, QWidget *parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vantrello"));
-    setMinimumSize(940, 600);
-    resize(1240, 800);
+    // The first size, and the smallest, give way to a small screen.
+    fitToScreen(this, QSize(1240, 800), QSize(940, 600));
     addToolBar(Qt::TopToolBarArea, makeToolbar());
     setCentralWidget(makeContent());
 

@@ -1,5 +1,8 @@
 #include "Vantrello/app/shell/SearchField.h"
 
+#include "Vantrello/platform/Symbols.h"
+
+#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -17,6 +20,27 @@ SearchField::SearchField(QWidget *parent)
     QFont plain = font();
     plain.setStyleStrategy(QFont::PreferNoShaping);
     setFont(plain);
+}
+
+void SearchField::setClearButtonEnabled(bool enable)
+{
+    QLineEdit::setClearButtonEnabled(enable);
+    tintClearButton();
+}
+
+void SearchField::tintClearButton()
+{
+    // The style's own icon is a picture of the theme in force when it was
+    // made: dark on dark after a switch.
+    if (auto *clear = findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill")));
+}
+
+void SearchField::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        tintClearButton();
 }
 
 qsizetype SearchField::room() const

@@ -25,6 +25,9 @@ public:
 
     // QLineEdit::paste with the cut above.
     void pasteWithinLimit();
+    // QLineEdit's clear button, its symbol drawn in the palette's text
+    // colour when painted, so that it follows a switch to dark.
+    void setClearButtonEnabled(bool enable);
 
 Q_SIGNALS:
     // Down or Return with a query typed: the user goes on to the results.
@@ -35,8 +38,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The clear button's symbol, again after the style changed it.
+    void tintClearButton();
     // Characters that can still go in once the selection is replaced.
     qsizetype room() const;
     // When `text` is longer than room(), inserts the part that fits in

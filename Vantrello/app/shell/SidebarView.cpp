@@ -6,6 +6,7 @@
 #include "Vantrello/app/shell/StatusFooter.h"
 #include "Vantrello/library/FolderScan.h"
 #include "Vantrello/platform/FileManager.h"
+#include "Vantrello/search/QueryText.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QDesktopServices>
@@ -63,6 +64,7 @@ SidebarView::SidebarView(LibraryStore &store, AppState &app, AutoSorter &sorter,
     m_view->installEventFilter(this);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SidebarView::userSelectionChanged);
     connect(&app, &AppState::sidebarChanged, this, &SidebarView::selectCurrentDestination);
+    connect(&app, &AppState::queryChanged, this, &SidebarView::selectCurrentDestination);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         QMenu *menu = contextMenu(m_view->indexAt(position), this);
         if (!menu)
@@ -77,9 +79,14 @@ bool SidebarView::eventFilter(QObject *watched, QEvent *event)
 {
     // The arrows only show pages; Return goes into the one shown.
     if (watched == m_view && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+        const auto *press = static_cast<QKeyEvent *>(event);
+        const int key = press->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             focusPage();
+            return true;
+        }
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && !(press->modifiers() & ~Qt::KeypadModifier)) {
+            moveToRow(key == Qt::Key_Down);
             return true;
         }
     }
@@ -112,9 +119,28 @@ QMenu *SidebarView::contextMenu(const QModelIndex &index, QWidget *parent)
     return nullptr;
 }
 
+void SidebarView::moveToRow(bool down)
+{
+    // Section headers are passed over: each press lands on a destination.
+    QModelIndex index = m_view->currentIndex();
+    do {
+        index = index.isValid() ? (down ? m_view->indexBelow(index) : m_view->indexAbove(index))
+                                : m_model->index(0, 0);
+    } while (index.isValid() && !(index.flags() & Qt::ItemIsSelectable));
+    if (!index.isValid())
+        return;
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_view->scrollTo(index);
+    // A page that takes the focus when shown leaves it here while the
+    // arrows go on.
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
 void SidebarView::selectCurrentDestination()
 {
-    const std::optional<SidebarItem> &current = m_app.sidebar();
+    // The search results belong to no row.
+    const std::optional<SidebarItem> current =
+        trimmedQuery(m_app.query()).isEmpty() ? m_app.sidebar() : std::optional<SidebarItem>();
     const QModelIndex index = current ? m_model->indexOf(*current) : QModelIndex();
     QItemSelectionModel *selection = m_view->selectionModel();
     if (index.isValid() ? selection->currentIndex() == index && selection->isSelected(index)
@@ -135,7 +161,13 @@ void SidebarView::userSelectionChanged()
     const QModelIndexList selected = m_view->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
-    if (const std::optional<SidebarItem> item = m_model->destination(selected.constFirst()))
+    const std::optional<SidebarItem> item = m_model->destination(selected.constFirst());
+    if (!item)
+        return;
+    // The row of the page under the search results leaves them for its page.
+    if (m_app.sidebar() == item)
+        m_app.setQuery(QString());
+    else
         m_app.setSidebar(*item);
 }
 

@@ -15,6 +15,7 @@ class QTreeView;
 // selection bound both ways to AppState::sidebar, the context menus of roots
 // and saved searches, and the status footer below the list. Moving through
 // the list with the arrows shows each page and leaves the focus in the list;
+// while search results show, no row is highlighted;
 // Return moves it into the page, to the place Tab would reach. Main thread; the
 // store, the state and the sorter must outlive it.
 class SidebarView : public QWidget
@@ -35,6 +36,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Up or Down: the next destination that way, past the section headers.
+    void moveToRow(bool down);
     void selectCurrentDestination();
     void userSelectionChanged();
     void removeRoot(const QString &key);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPalette>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
@@ -116,20 +117,21 @@ QColor textTone(const QPalette &palette, TextTone tone)
         return contrastRatio(color, base) >= needed && contrastRatio(color, window) >= needed
             && contrastRatio(color, tinted) >= needed;
     };
-    if (tone == TextTone::warning) {
-        // The desktop's warning orange where it reads; else moved towards
-        // the text colour (darker on a light page, lighter on a dark one)
-        // only as far as needed, so it stays recognisably orange.
-        const QColor orange(255, 149, 0);
-        if (readable(orange))
-            return orange;
+    if (tone == TextTone::warning || tone == TextTone::link) {
+        // The warning orange, or the palette's link colour, where it reads;
+        // else moved towards the text colour (darker on a light page,
+        // lighter on a dark one) only as far as needed, so it stays
+        // recognisably itself.
+        const QColor hue = tone == TextTone::warning ? QColor(255, 149, 0) : palette.color(QPalette::Link);
+        if (readable(hue))
+            return hue;
         double low = 0.0;
         double high = 1.0;
         for (int step = 0; step < 12; ++step) {
             const double middle = (low + high) / 2;
-            (readable(mix(orange, text, middle)) ? high : low) = middle;
+            (readable(mix(hue, text, middle)) ? high : low) = middle;
         }
-        return mix(orange, text, high);
+        return mix(hue, text, high);
     }
     const QColor background = mix(base, window, 0.5);
     double amount = preferredMix(tone);
@@ -149,9 +151,9 @@ QColor textTone(const QPalette &palette, TextTone tone)
 
 void setTextTone(QWidget *widget, TextTone tone)
 {
-    widget->setProperty("textTone", tone == TextTone::secondary ? QStringLiteral("secondary")
-                                    : tone == TextTone::tertiary ? QStringLiteral("tertiary")
-                                                                 : QStringLiteral("warning"));
+    static const QStringList names = {QStringLiteral("secondary"), QStringLiteral("tertiary"),
+                                      QStringLiteral("warning"), QStringLiteral("link")};
+    widget->setProperty("textTone", names.at(int(tone)));
     // A widget whose tone changes keeps its one keeper.
     if (QObject *keeper = widget->findChild<QObject *>(ToneKeeper::keeperName(), Qt::FindDirectChildrenOnly)) {
         static_cast<ToneKeeper *>(keeper)->setTone(tone);

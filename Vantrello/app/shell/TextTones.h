@@ -15,6 +15,7 @@ enum class TextTone {
     secondary, // at least 4.5:1 against Base, Window and a card's faint tint
     tertiary,  // at least 3:1 against the same
     warning,   // orange, darkened or lightened to at least 4.5:1 against the same
+    link,      // the palette's Link, darkened or lightened to at least 4.5:1 against the same
 };
 
 // The smallest contrast ratio each tone keeps (WCAG relative luminance).
