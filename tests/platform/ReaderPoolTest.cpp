@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdio>
 #include <csignal>
+#include <future>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <thread>
@@ -136,13 +137,15 @@ TEST_F(ReaderPoolTest, ReadersTogetherAreHeldToTheMemoryBudget)
     std::vector<QString> files;
     for (int i = 0; i < kReaders; ++i)
         files.push_back(newFile());
-    std::vector<QFuture<ReaderPool::Outcome>> reads;
+    // A thread each (the global pool has one thread on one core): the
+    // readers work at once, as the text index's reading threads make them.
+    std::vector<std::future<ReaderPool::Outcome>> reads;
     for (const QString &file : files)
-        reads.push_back(QtConcurrent::run([&pool, file] { return pool.read(requestFor(file)); }));
+        reads.push_back(std::async(std::launch::async, [&pool, file] { return pool.read(requestFor(file)); }));
     int overBudget = 0;
     int heldToTheEnd = 0;
-    for (QFuture<ReaderPool::Outcome> &read : reads) {
-        const ReaderPool::Outcome outcome = read.result();
+    for (std::future<ReaderPool::Outcome> &read : reads) {
+        const ReaderPool::Outcome outcome = read.get();
         if (outcome.status == ReaderPool::Status::unavailable && outcome.cause == ReaderPool::Cause::memory)
             ++overBudget;
         else if (outcome.status == ReaderPool::Status::failed && outcome.cause == ReaderPool::Cause::timeLimit)
