@@ -3,7 +3,6 @@
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,29 +18,9 @@ bool exists(const QString &path)
     return QFileInfo::exists(path);
 }
 
-// Folds the record of additions that earlier versions appended beside the
-// settings file (each path in UTF-8 ended by a NUL byte, the last one
-// possibly cut short by a kill) into "shelfItems", then removes it; kept
-// when the settings could not be written, so nothing the user added is lost.
-void foldOldAdditions(Defaults &defaults)
+QString additionsPath(const Defaults &defaults)
 {
-    QFile file(QFileInfo(defaults.filePath()).absolutePath() + QStringLiteral("/shelf-additions"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray record = file.read(kLongestRecord);
-    file.close();
-    QStringList paths = defaults.stringListValue(kShelfItems);
-    QSet<QString> seen(paths.cbegin(), paths.cend());
-    qsizetype start = 0;
-    for (qsizetype end = record.indexOf('\0'); end >= 0; start = end + 1, end = record.indexOf('\0', start)) {
-        const QString path = QString::fromUtf8(record.constData() + start, end - start);
-        if (!seen.contains(path)) {
-            seen.insert(path);
-            paths.append(path);
-        }
-    }
-    if (defaults.setValue(kShelfItems, QJsonArray::fromStringList(paths)))
-        file.remove();
+    return QFileInfo(defaults.filePath()).absolutePath() + QStringLiteral("/shelf-additions");
 }
 
 } // namespace
@@ -55,19 +34,35 @@ ShelfStore &ShelfStore::shared()
 ShelfStore::ShelfStore(Defaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_additionsPath(additionsPath(defaults))
 {
-    foldOldAdditions(defaults);
-    for (const QString &path : defaults.stringListValue(kShelfItems)) {
+    for (const QString &path : storedPaths(defaults)) {
         if (exists(path))
             m_urls.append(path);
     }
     setOnShelf();
-    m_coalescing.setSingleShot(true);
-    m_coalescing.setInterval(kCoalescing);
-    connect(&m_coalescing, &QTimer::timeout, this, &ShelfStore::storeIfPending);
-    // Adds still waiting for their write are stored when the program quits.
-    if (QCoreApplication *application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &ShelfStore::storeIfPending);
+}
+
+QStringList ShelfStore::storedPaths(const Defaults &defaults)
+{
+    QStringList paths = defaults.stringListValue(kShelfItems);
+    QFile file(additionsPath(defaults));
+    if (!file.open(QIODevice::ReadOnly))
+        return paths;
+    const QByteArray record = file.read(kLongestRecord);
+    // A record is added only when its path is not on the shelf; one that is
+    // (a kill between writing "shelfItems" and removing the record) is
+    // there once.
+    QSet<QString> seen(paths.cbegin(), paths.cend());
+    qsizetype start = 0;
+    for (qsizetype end = record.indexOf('\0'); end >= 0; start = end + 1, end = record.indexOf('\0', start)) {
+        const QString path = QString::fromUtf8(record.constData() + start, end - start);
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            paths.append(path);
+        }
+    }
+    return paths;
 }
 
 void ShelfStore::setUrls(const QStringList &urls)
@@ -99,26 +94,28 @@ void ShelfStore::add(const QStringList &paths)
     m_urls.append(appended);
     if (!appended.isEmpty())
         Q_EMIT urlsChanged();
-    storeSoon();
+    if (!record(appended))
+        persist();
 }
 
-void ShelfStore::storeSoon()
+bool ShelfStore::record(const QStringList &paths) const
 {
-    if (m_coalescing.isActive()) {
-        m_writePending = true;
-        return;
+    if (paths.isEmpty())
+        return true;
+    QByteArray bytes;
+    for (const QString &path : paths) {
+        // A NUL would end the path early; no file has one in its path.
+        if (path.contains(QChar(0)))
+            return false;
+        bytes += path.toUtf8();
+        bytes += '\0';
     }
-    persist();
-    m_coalescing.start();
-}
-
-void ShelfStore::storeIfPending()
-{
-    if (!m_writePending)
-        return;
-    persist();
-    // Adds that keep coming are stored once per interval.
-    m_coalescing.start();
+    // One write, unbuffered: the bytes are the kernel's before add()
+    // returns, and a record cut short loses only its last path.
+    QFile file(m_additionsPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+           && file.write(bytes) == bytes.size();
 }
 
 void ShelfStore::remove(const QString &path)
@@ -156,6 +153,8 @@ void ShelfStore::pruneMissing()
 
 void ShelfStore::persist()
 {
-    m_writePending = false;
-    m_defaults.setValue(kShelfItems, QJsonArray::fromStringList(m_urls));
+    // The record's paths are in the list now; removed after the write, so a
+    // kill in between keeps them.
+    if (m_defaults.setValue(kShelfItems, QJsonArray::fromStringList(m_urls)))
+        QFile::remove(m_additionsPath);
 }

@@ -3,12 +3,10 @@
 #include "support/TempHome.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +29,8 @@ protected:
     }
 
     QString defaultsPath() const { return m_home.filePath(QStringLiteral(".config/Vantrello/defaults.json")); }
-    // "shelfItems" as stored in the settings file.
-    QStringList stored() const { return Defaults(defaultsPath()).stringListValue(kKey); }
+    // What the next store loads, before it drops missing files.
+    QStringList stored() const { return ShelfStore::storedPaths(Defaults(defaultsPath())); }
     QString additionsPath() const { return m_home.filePath(QStringLiteral(".config/Vantrello/shelf-additions")); }
     QByteArray storedBytes() const
     {
@@ -76,42 +74,43 @@ TEST_F(ShelfStoreTest, LoadingKeepsExistingEntriesAndRewritesNothing)
     }
 }
 
-TEST_F(ShelfStoreTest, AddAppendsOnceAndStoresInShelfItems)
+TEST_F(ShelfStoreTest, AddAppendsOnceAndStoresWithoutRewritingTheSettings)
 {
     m_defaults->setValue(QStringLiteral("look"), QStringLiteral("minimal"));
+    const QByteArray settings = storedBytes();
     ShelfStore store(*m_defaults);
     QSignalSpy changed(&store, &ShelfStore::urlsChanged);
     const QString missing = m_home.filePath(QStringLiteral("missing.txt"));
 
-    // One change for the whole batch, however many paths it appends; the
-    // settings file holds it as an array of paths when add() returns.
+    // One change for the whole batch, however many paths it appends.
     store.add({m_b, m_a, m_b, missing});
     EXPECT_EQ(store.urls(), (QStringList{m_b, m_a, missing}));
     EXPECT_EQ(changed.count(), 1);
-    const QJsonObject settings = QJsonDocument::fromJson(storedBytes()).object();
-    EXPECT_EQ(settings.value(kKey), QJsonValue(QJsonArray{m_b, m_a, missing}));
-    EXPECT_EQ(settings.value(QStringLiteral("look")), QJsonValue(QStringLiteral("minimal")));
-    EXPECT_FALSE(QFile::exists(additionsPath()));
+    EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
+
+    store.add({m_a});
+    store.add({});
+    EXPECT_EQ(store.urls(), (QStringList{m_b, m_a, missing}));
+    EXPECT_EQ(changed.count(), 1); // nothing appended, nothing to tell
+    EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
+    // An add costs what it adds: the settings file is left as it was.
+    EXPECT_EQ(storedBytes(), settings);
     {
         Defaults defaults(defaultsPath());
         EXPECT_EQ(ShelfStore(defaults).urls(), (QStringList{m_b, m_a}));
     }
 
-    // A burst of adds right after is stored once, when the burst's time is
-    // up; nothing appended is nothing to tell.
-    store.add({m_a});
-    store.add({m_folder});
-    store.add({});
-    EXPECT_EQ(store.urls(), (QStringList{m_b, m_a, missing, m_folder}));
-    EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == QStringList{m_b, m_a, missing, m_folder}; }));
+    // persist() folds the additions into "shelfItems"; later ones follow it.
+    store.persist();
+    EXPECT_EQ(Defaults(defaultsPath()).stringListValue(kKey), (QStringList{m_b, m_a, missing}));
     EXPECT_FALSE(QFile::exists(additionsPath()));
+    store.add({m_folder});
+    EXPECT_EQ(stored(), (QStringList{m_b, m_a, missing, m_folder}));
 }
 
-TEST_F(ShelfStoreTest, AnAddSurvivesAKill)
+TEST_F(ShelfStoreTest, AddsSurviveAKillAndACutRecordLosesOnlyItsLastPath)
 {
-    // Hostile and unusual names are stored as they are.
+    // Hostile and unusual names go through the record as they are.
     const QString odd = m_home.createFile(QStringLiteral("new\nline, \"quoted\" é.txt"), "o");
     m_defaults->setValue(kKey, QJsonArray{m_a});
     QProcess adder;
@@ -119,30 +118,24 @@ TEST_F(ShelfStoreTest, AnAddSurvivesAKill)
     ASSERT_TRUE(adder.waitForFinished(20000));
     EXPECT_EQ(adder.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(stored(), (QStringList{m_a, m_b, odd, m_folder}));
-}
 
-TEST_F(ShelfStoreTest, AnEarlierRecordOfAdditionsIsFoldedInOnce)
-{
-    // Earlier versions appended additions to a record beside the settings;
-    // a kill could cut its last path short, which is then not taken.
-    const QString odd = m_home.createFile(QStringLiteral("new\nline, \"quoted\" é.txt"), "o");
-    m_defaults->setValue(kKey, QJsonArray{m_a});
+    // A kill in the middle of a write leaves a path without its end: it is
+    // not taken, and the next addition still reads whole.
     {
         QFile record(additionsPath());
-        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
-        for (const QString &path : {m_b, m_a, odd})
-            record.write(path.toUtf8() + '\0');
+        ASSERT_TRUE(record.open(QIODevice::Append));
         record.write(QFile::encodeName(m_home.filePath(QStringLiteral("half"))));
     }
+    EXPECT_EQ(stored(), (QStringList{m_a, m_b, odd, m_folder}));
     Defaults defaults(defaultsPath());
     ShelfStore store(defaults);
-    EXPECT_EQ(store.urls(), (QStringList{m_a, m_b, odd}));
-    EXPECT_EQ(stored(), (QStringList{m_a, m_b, odd}));
-    EXPECT_FALSE(QFile::exists(additionsPath()));
+    EXPECT_EQ(store.urls(), (QStringList{m_a, m_b, odd, m_folder}));
 
-    // Folded once: the next start finds only "shelfItems".
-    Defaults later(defaultsPath());
-    EXPECT_EQ(ShelfStore(later).urls(), (QStringList{m_a, m_b, odd}));
+    // A path the record cannot hold is stored by a rewrite instead.
+    const QString withNul = m_home.filePath(QStringLiteral("a")) + QChar(0) + QStringLiteral("b");
+    store.add({withNul});
+    EXPECT_EQ(Defaults(defaultsPath()).stringListValue(kKey), (QStringList{m_a, m_b, odd, m_folder, withNul}));
+    EXPECT_EQ(stored(), (QStringList{m_a, m_b, odd, m_folder, withNul}));
 }
 
 TEST_F(ShelfStoreTest, RemovePruneAndClearKeepOrderAndTheFiles)

@@ -1,7 +1,7 @@
 // Run by the shelf store's tests: over the settings file given first, adds
-// the further arguments to the shelf in one call, then ends itself with
-// SIGKILL at once, as a crash or a forced quit would, before anything else
-// could be written.
+// each further argument to the shelf in a call of its own, then ends itself
+// with SIGKILL at once, as a crash or a forced quit would, before anything
+// else could be written.
 #include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/Defaults.h"
 
@@ -17,7 +17,8 @@ int main(int argc, char **argv)
         return 2;
     Defaults defaults(arguments[1]);
     ShelfStore shelf(defaults);
-    shelf.add(arguments.mid(2));
+    for (const QString &path : arguments.mid(2))
+        shelf.add({path});
     std::raise(SIGKILL);
     return 1;
 }
