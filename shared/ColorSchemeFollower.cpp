@@ -1,4 +1,4 @@
-#include "Vantrello/app/shell/ColorSchemeFollower.h"
+#include "shared/ColorSchemeFollower.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,6 +1,5 @@
 #include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/app/shell/AppState.h"
-#include "Vantrello/app/shell/ColorSchemeFollower.h"
 #include "Vantrello/app/shell/Application.h"
 #include "Vantrello/app/shell/ContextMenuKeys.h"
 #include "Vantrello/app/shell/Quitting.h"
@@ -8,6 +7,7 @@
 #include "Vantrello/platform/LauncherEntry.h"
 #include "Vantrello/platform/MimeIcon.h"
 #include "Vantrello/store/LibraryStore.h"
+#include "shared/ColorSchemeFollower.h"
 
 #include <QApplication>
 #include <QDBusConnection>

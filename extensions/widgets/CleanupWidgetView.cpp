@@ -8,20 +8,10 @@
 #include "Vantrello/platform/Symbols.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-
-namespace {
-
-void makeSecondary(QWidget *label, const QPalette &palette)
-{
-    QPalette secondary = label->palette();
-    secondary.setColor(QPalette::WindowText, secondaryColor(palette));
-    label->setPalette(secondary);
-}
-
-} // namespace
 
 QUrl cleanupLink()
 {
@@ -35,11 +25,8 @@ CleanupWidgetView::CleanupWidgetView(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setSpacing(4);
 
-    auto *symbol = new QLabel(this);
-    const int side = QFontMetrics(widgetFont(WidgetText::title2)).height();
-    symbol->setPixmap(
-        symbolIcon(QStringLiteral("sparkles"), tintColor(palette())).pixmap(QSize(side, side), devicePixelRatioF()));
-    column->addWidget(symbol, 0, Qt::AlignLeft);
+    m_symbol = new QLabel(this);
+    column->addWidget(m_symbol, 0, Qt::AlignLeft);
     column->addStretch(1);
 
     m_reclaimable = new OneLineLabel(QString(), this);
@@ -52,13 +39,28 @@ CleanupWidgetView::CleanupWidgetView(QWidget *parent)
 
     m_freed = new QLabel(QStringLiteral("could be freed"), this);
     m_freed->setFont(widgetFont(WidgetText::caption));
-    makeSecondary(m_freed, palette());
     column->addWidget(m_freed);
 
     m_totals = new OneLineLabel(QString(), this);
     m_totals->setFont(widgetFont(WidgetText::caption2));
-    makeSecondary(m_totals, palette());
     column->addWidget(m_totals);
+    applyColors();
+}
+
+void CleanupWidgetView::applyColors()
+{
+    const int side = QFontMetrics(widgetFont(WidgetText::title2)).height();
+    m_symbol->setPixmap(
+        symbolIcon(QStringLiteral("sparkles"), tintColor(palette())).pixmap(QSize(side, side), devicePixelRatioF()));
+    setTextColor(m_freed, secondaryColor(palette()));
+    setTextColor(m_totals, secondaryColor(palette()));
+}
+
+void CleanupWidgetView::changeEvent(QEvent *event)
+{
+    WidgetView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
 }
 
 void CleanupWidgetView::showEntry(const VantrelloEntry &entry)

@@ -23,8 +23,13 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The symbol and the secondary texts in the colours of the palette.
+    void applyColors();
+
+    QLabel *m_symbol = nullptr;
     OneLineLabel *m_reclaimable = nullptr;
     QLabel *m_freed = nullptr;
     OneLineLabel *m_totals = nullptr;

@@ -7,6 +7,7 @@
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -80,10 +81,8 @@ DownloadRow::DownloadRow(const SharedData::Download &download, const QDateTime &
     m_showsThumbnail = !image.isNull();
     if (m_showsThumbnail) {
         image.setDevicePixelRatio(ratio);
-    } else {
-        image = symbolIcon(QStringLiteral("doc"), secondaryColor(palette())).pixmap(QSize(kIconSide, kIconSide), ratio);
+        m_icon->setPixmap(image);
     }
-    m_icon->setPixmap(image);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
@@ -92,12 +91,26 @@ DownloadRow::DownloadRow(const SharedData::Download &download, const QDateTime &
     m_name->setFont(widgetFont(WidgetText::callout));
     m_caption = new OneLineLabel(downloadCaption(download, now), this);
     m_caption->setFont(widgetFont(WidgetText::caption2));
-    QPalette secondary = m_caption->palette();
-    secondary.setColor(QPalette::WindowText, secondaryColor(palette()));
-    m_caption->setPalette(secondary);
     texts->addWidget(m_name);
     texts->addWidget(m_caption);
     row->addLayout(texts, 1);
+    applyColors();
+}
+
+void DownloadRow::applyColors()
+{
+    const QColor secondary = secondaryColor(palette());
+    if (!m_showsThumbnail)
+        m_icon->setPixmap(
+            symbolIcon(QStringLiteral("doc"), secondary).pixmap(QSize(kIconSide, kIconSide), devicePixelRatioF()));
+    setTextColor(m_caption, secondary);
+}
+
+void DownloadRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
 }
 
 QString DownloadRow::name() const

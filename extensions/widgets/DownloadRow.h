@@ -34,8 +34,13 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The symbol (where no thumbnail shows) and the caption in the colours
+    // of the palette.
+    void applyColors();
+
     QUrl m_link;
     QLabel *m_icon = nullptr;
     OneLineLabel *m_name = nullptr;

@@ -4,36 +4,10 @@
 
 #include "Vantrello/platform/Symbols.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-QWidget *header(QWidget *parent)
-{
-    auto *header = new QWidget(parent);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    const QFont font = widgetFont(WidgetText::headline);
-    const QColor tint = tintColor(parent->palette());
-    auto *symbol = new QLabel(header);
-    const int side = QFontMetrics(font).height();
-    symbol->setPixmap(symbolIcon(QStringLiteral("arrow.down.circle.fill"), tint)
-                          .pixmap(QSize(side, side), parent->devicePixelRatioF()));
-    auto *title = new QLabel(QStringLiteral("Latest Downloads"), header);
-    title->setFont(font);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, tint);
-    title->setPalette(palette);
-    row->addWidget(symbol);
-    row->addWidget(title);
-    row->addStretch(1);
-    return header;
-}
-
-} // namespace
 
 int downloadRowLimit(WidgetFamily family)
 {
@@ -45,7 +19,36 @@ LatestDownloadsView::LatestDownloadsView(WidgetFamily family, QWidget *parent)
 {
     m_column = new QVBoxLayout(this);
     m_column->setSpacing(8);
-    m_column->addWidget(header(this));
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_symbol = new QLabel(header);
+    m_title = new QLabel(QStringLiteral("Latest Downloads"), header);
+    m_title->setFont(widgetFont(WidgetText::headline));
+    row->addWidget(m_symbol);
+    row->addWidget(m_title);
+    row->addStretch(1);
+    m_column->addWidget(header);
+    applyColors();
+}
+
+void LatestDownloadsView::applyColors()
+{
+    const QColor tint = tintColor(palette());
+    const int side = QFontMetrics(m_title->font()).height();
+    m_symbol->setPixmap(
+        symbolIcon(QStringLiteral("arrow.down.circle.fill"), tint).pixmap(QSize(side, side), devicePixelRatioF()));
+    setTextColor(m_title, tint);
+    if (m_emptyText)
+        setTextColor(m_emptyText, secondaryColor(palette()));
+}
+
+void LatestDownloadsView::changeEvent(QEvent *event)
+{
+    WidgetView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
 }
 
 void LatestDownloadsView::clearContent()
@@ -68,9 +71,7 @@ void LatestDownloadsView::showEntry(const VantrelloEntry &entry)
         m_emptyText = new QLabel(QStringLiteral("Open Vantrello to see your downloads here."), this);
         m_emptyText->setFont(widgetFont(WidgetText::callout));
         m_emptyText->setWordWrap(true);
-        QPalette palette = m_emptyText->palette();
-        palette.setColor(QPalette::WindowText, secondaryColor(this->palette()));
-        m_emptyText->setPalette(palette);
+        setTextColor(m_emptyText, secondaryColor(palette()));
         m_column->addStretch(1);
         m_column->addWidget(m_emptyText);
         m_column->addStretch(1);

@@ -25,10 +25,17 @@ public:
     // The empty-state text; null while rows are shown.
     QLabel *emptyText() const { return m_emptyText; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void clearContent();
+    // The header and the empty-state text in the colours of the palette.
+    void applyColors();
 
     QVBoxLayout *m_column = nullptr;
+    QLabel *m_symbol = nullptr;
+    QLabel *m_title = nullptr;
     QList<DownloadRow *> m_rows;
     QLabel *m_emptyText = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QWidget>
 
 QFont widgetFont(WidgetText style)
 {
@@ -41,6 +42,13 @@ QColor secondaryColor(const QPalette &palette)
 QColor tintColor(const QPalette &palette)
 {
     return palette.color(QPalette::Highlight);
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
 }
 
 void paintWidgetSurface(QPainter &painter, const QRect &rect, const QPalette &palette)

@@ -7,6 +7,7 @@
 class QPainter;
 class QPalette;
 class QRect;
+class QWidget;
 
 // The look shared by both widgets: the text styles, the secondary and tint
 // colours, the rounded surface behind the content, and the sizes of the
@@ -21,6 +22,10 @@ QFont widgetFont(WidgetText style);
 QColor secondaryColor(const QPalette &palette);
 // The accent colour of headers and symbols.
 QColor tintColor(const QPalette &palette);
+// Gives `widget` text of `color`, its other colours still taken from its
+// parent. Colours derived from the palette are set again on
+// QEvent::PaletteChange, so that a switch to dark or light repaints them.
+void setTextColor(QWidget *widget, const QColor &color);
 
 // Paints the widget's background: a rounded surface in the window colour
 // with a light tertiary fill over it.

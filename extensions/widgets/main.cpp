@@ -3,10 +3,13 @@
 #include "WidgetHost.h"
 #include "WidgetView.h"
 
+#include "Vantrello/platform/DesktopColorScheme.h"
 #include "Vantrello/platform/MimeIcon.h"
 #include "Vantrello/platform/OpenLink.h"
+#include "shared/ColorSchemeFollower.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QScreen>
 
 #include <cstdio>
@@ -52,6 +55,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vantrello-widgets"));
     QApplication::setQuitOnLastWindowClosed(true);
     installIconThemeFallbacks();
+    // Light or dark as the desktop asks, from the same sources as the main
+    // window, so that the widgets beside it look alike and follow a switch.
+    const ColorSchemeFollower colorScheme(QDBusConnection::sessionBus(), kdeGlobalsPath());
     // The application's link handler takes it from here (also on desktops
     // xdg-open does not recognise); there is nobody to tell when it cannot be
     // reached.

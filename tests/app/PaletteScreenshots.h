@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vantrello/app/shell/ColorSchemeFollower.h"
 #include "Vantrello/platform/MimeIcon.h"
+#include "shared/ColorSchemeFollower.h"
 
 #include <QApplication>
 #include <QColor>

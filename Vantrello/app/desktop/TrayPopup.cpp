@@ -38,6 +38,18 @@ QPushButton *footerButton(const QString &title)
     return button;
 }
 
+// `action` preceded by closing `popup`: using one of its buttons or rows is
+// done with it, as with a menu, and it would otherwise stay over what the
+// action brings forward.
+template <typename... Args>
+std::function<void(Args...)> closingFirst(QWidget *popup, std::function<void(Args...)> action)
+{
+    return [popup, action = std::move(action)](Args... args) {
+        popup->close();
+        action(args...);
+    };
+}
+
 } // namespace
 
 TrayPopup::Actions TrayPopup::programActions(LibraryStore &store, AppState &app)
@@ -64,6 +76,11 @@ TrayPopup::TrayPopup(LibraryStore &store, AppState &app, Actions actions, QWidge
     , m_app(app)
     , m_actions(std::move(actions))
 {
+    m_actions.row.open = closingFirst(this, std::move(m_actions.row.open));
+    m_actions.row.reveal = closingFirst(this, std::move(m_actions.row.reveal));
+    for (std::function<void()> *action : {&m_actions.toggleShelf, &m_actions.showQuickSearch, &m_actions.openMainWindow,
+                                          &m_actions.openDownloadsFolder, &m_actions.quit})
+        *action = closingFirst(this, std::move(*action));
     setFixedWidth(340);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);

@@ -15,7 +15,8 @@ class QVBoxLayout;
 // shelf and quick-search buttons, the ten newest downloads (or "Scanning…"
 // / "No downloads yet"), the drag hint, and the footer (open the main
 // window, the Downloads folder, quit). Follows the store's snapshot and
-// scanning state. A frameless popup: a click elsewhere closes it.
+// scanning state. A frameless popup: a click elsewhere closes it, and so
+// does using any of its buttons or rows (before the action runs).
 // Main thread only.
 class TrayPopup : public QWidget
 {

@@ -172,13 +172,17 @@ TEST_F(TrayPopupTest, RowsRevealOnHoverAndOpenOnClick)
     EXPECT_EQ(row->revealButton()->toolTip(), QStringLiteral("Show in Files"));
     QTest::mouseClick(row->revealButton(), Qt::LeftButton);
     EXPECT_EQ(m_log, QStringList{QStringLiteral("reveal ") + path});
+    // Used, the popup closes, as a menu does.
+    EXPECT_FALSE(shown.isVisible());
 
+    shown.show();
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(row, &leave);
     EXPECT_FALSE(row->revealButton()->isVisible());
     m_log.clear();
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() / 2));
     EXPECT_EQ(m_log, QStringList{QStringLiteral("open ") + path});
+    EXPECT_FALSE(shown.isVisible());
 }
 
 TEST_F(TrayPopupTest, HeaderAndFooterButtons)
@@ -195,14 +199,21 @@ TEST_F(TrayPopupTest, HeaderAndFooterButtons)
     }
     ASSERT_TRUE(shelf && search);
     ASSERT_TRUE(find<QLabel>(QStringLiteral("Latest Downloads")));
-    QTest::mouseClick(shelf, Qt::LeftButton);
-    QTest::mouseClick(search, Qt::LeftButton);
+    // Each button does its one thing and closes the popup.
+    QList<QAbstractButton *> buttons{shelf, search};
     for (const char *title : {"Open Vantrello", "Downloads Folder", "Quit"}) {
         QPushButton *button = find<QPushButton>(QString::fromUtf8(title));
         ASSERT_TRUE(button) << title;
-        QTest::mouseClick(button, Qt::LeftButton);
+        buttons.append(button);
     }
-    EXPECT_EQ(m_log, (QStringList{"shelf", "quick search", "main window", "downloads", "quit"}));
+    const QStringList done{"shelf", "quick search", "main window", "downloads", "quit"};
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        m_popup->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_popup.get()));
+        QTest::mouseClick(buttons[i], Qt::LeftButton);
+        EXPECT_EQ(m_log, done.mid(0, i + 1));
+        EXPECT_FALSE(m_popup->isVisible()) << done[i].toStdString();
+    }
 }
 
 TEST_F(TrayPopupTest, ShowingInstallsTheOpenMainWindowActionOnlyWhenAbsent)

@@ -2,9 +2,9 @@
 // test's own on a private session bus, and KDE's colour scheme file in a
 // temporary folder.
 
-#include "Vantrello/app/shell/ColorSchemeFollower.h"
 #include "Vantrello/app/shell/SymbolLabel.h"
 #include "Vantrello/platform/Symbols.h"
+#include "shared/ColorSchemeFollower.h"
 #include "support/PrivateBus.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 // $VANTRELLO_SCREENSHOTS names (main-window-<theme>-<light|dark>[-one].png).
 
 #include "Vantrello/app/library/SelectionBar.h"
-#include "Vantrello/app/shell/ColorSchemeFollower.h"
 #include "Vantrello/app/shell/MainToolbar.h"
 #include "Vantrello/app/shell/MainWindow.h"
+#include "shared/ColorSchemeFollower.h"
 #include "app/WindowFixture.h"
 
 #include <QAction>
