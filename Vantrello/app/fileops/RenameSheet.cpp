@@ -116,6 +116,7 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     followModelState();
     updateControls();
     startPreviewTask();
+    m_view->setCurrentIndex(m_model->index(0, RenameRowsModel::NameColumn));
 }
 
 RenameSheet::~RenameSheet()
@@ -139,14 +140,14 @@ void RenameSheet::showEvent(QShowEvent *event)
     if (m_focusPlaced)
         return;
     m_focusPlaced = true;
-    // Typing at once names the first file; with no files, the modes come
-    // first.
+    // Typing at once names the first file (the list's current cell, set
+    // before the list showed so that no field opens by itself); with no
+    // files, the modes come first.
     if (m_model->rowCount() == 0) {
         m_modeButtons.first()->setFocus(Qt::TabFocusReason);
         return;
     }
     m_view->setFocus(Qt::TabFocusReason);
-    m_view->setCurrentIndex(m_model->index(0, RenameRowsModel::NameColumn));
 }
 
 void RenameSheet::makeRowsModel()

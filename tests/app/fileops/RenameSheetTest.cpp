@@ -8,6 +8,7 @@
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 #include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/fileops/ResultLine.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/fileops/Renamer.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/search/LocalModel.h"
@@ -16,6 +17,7 @@
 #include "support/FakeModelServer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -25,9 +27,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -191,7 +196,10 @@ TEST_F(RenameSheetTest, TitleAndBaseNameComeFromTheItems)
         RenameSheet &view = sheet(items);
         EXPECT_EQ(view.titleLabel()->text(), title);
         EXPECT_EQ(view.baseNameField()->text(), base) << title.toStdString();
-        EXPECT_EQ(view.size(), QSize(760, 600));
+        // Its own size, as far as the tests' small screen has room.
+        EXPECT_EQ(view.width(), 760);
+        EXPECT_LE(view.height(), 600);
+        EXPECT_GE(view.height(), 580);
         EXPECT_EQ(view.mode(), RenameSheet::Mode::contents);
         EXPECT_FALSE(view.renameButton()->isEnabled());
         // "Find & Replace" has no shortcut letter and shows its "&".
@@ -700,6 +708,135 @@ TEST_F(RenameSheetTest, AllRenamedShowsTheSuccessMark)
     QTest::mouseClick(view.doneButton(), Qt::LeftButton);
     EXPECT_FALSE(view.isVisible());
     EXPECT_TRUE(QFile::exists(m_home.filePath(QStringLiteral("Documents/Photo 01.jpg"))));
+}
+
+// Keyboard only: the sheet opens in the oldest file's new name, a name
+// typed there ticks its row, and Tab and Shift+Tab go through every control
+// in reading order, the list being one stop of them.
+TEST_F(RenameSheetTest, TheKeyboardReachesEveryControlInReadingOrder)
+{
+    const QList<FileItem> items = makeFiles({
+        {QStringLiteral("Documents/IMG_0001.txt"), ""},
+        {QStringLiteral("Documents/IMG_0002.txt"), ""},
+    });
+    RenameSheet &view = sheet(items);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
+    QTableView *list = view.rowsView();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentIndex(), view.rowsModel()->index(0, RenameRowsModel::NameColumn));
+    ASSERT_EQ(included(), (QList<bool>{false, false}));
+    QTest::keyClick(list, Qt::Key_B);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("each day"));
+    EXPECT_EQ(newNames().value(0), QStringLiteral("beach day"));
+    EXPECT_EQ(included(), (QList<bool>{true, false}));
+    EXPECT_TRUE(view.renameButton()->isEnabled());
+    EXPECT_EQ(view.renameButton()->text(), QStringLiteral("Rename 1"));
+    grabInLightAndDark(QStringLiteral("rename-typed"), [&] { return &view; });
+    list->setFocus(Qt::TabFocusReason);
+
+    const auto name = [](QWidget *widget) {
+        if (!widget)
+            return QStringLiteral("(nothing)");
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            return button->text();
+        return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                              : widget->objectName();
+    };
+    const auto walk = [&](const QList<QWidget *> &stops, Qt::Key key) {
+        for (QWidget *stop : stops) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            EXPECT_EQ(name(QApplication::focusWidget()), name(stop)) << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        }
+    };
+    // From the list: the buttons, around to the mode picker (one stop, at
+    // the chosen mode, as a group of choices is), and into the list.
+    walk({view.cancelButton(), view.renameButton(), view.modeButton(RenameSheet::Mode::contents), list},
+         Qt::Key_Tab);
+    walk({view.modeButton(RenameSheet::Mode::contents), view.renameButton()}, Qt::Key_Backtab);
+
+    // A mode's options stand between the modes and the list.
+    view.setMode(RenameSheet::Mode::pattern);
+    view.modeButton(RenameSheet::Mode::pattern)->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> stops = {view.baseNameField(), view.startAtField(), view.digitsPicker(), view.addDateSwitch(),
+                              list, view.cancelButton()};
+    walk(stops, Qt::Key_Tab);
+    stops.removeLast();
+    std::reverse(stops.begin(), stops.end());
+    stops.append(view.modeButton(RenameSheet::Mode::pattern));
+    walk(stops, Qt::Key_Backtab);
+}
+
+// The switch of a row shows in a dark palette as in a light one, and its
+// focus mark is drawn around the box; Space flips it.
+TEST_F(RenameSheetTest, TheRowSwitchShowsItsBoxAndItsFocus)
+{
+    const QList<FileItem> items = makeFiles({{QStringLiteral("Documents/IMG_0001.txt"), ""}});
+    const QPalette saved = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        setSessionPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        RenameSheet &view = sheet(items);
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        ASSERT_TRUE(waitFor([&] { return !view.loadingSuggestions(); }));
+        QTableView *list = view.rowsView();
+        const QModelIndex box = view.rowsModel()->index(0, RenameRowsModel::IncludeColumn);
+        list->setFocus();
+        list->setCurrentIndex(box);
+        ASSERT_TRUE(list->hasFocus());
+        const bool before = included().value(0);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_NE(included().value(0), before) << dark;
+
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.widget = list;
+        option.rect = list->visualRect(box);
+        const QRect drawnBox = RenameCheckDelegate::boxRect(option).translated(-option.rect.topLeft());
+        QCoreApplication::processEvents();
+        const QImage cell = list->viewport()->grab(option.rect).toImage();
+        const QColor background = list->palette().color(QPalette::Base);
+        const QColor highlight = list->palette().color(QPalette::Highlight);
+        double edge = 1.0;
+        QRect marked;
+        for (int y = 0; y < cell.height(); ++y) {
+            for (int x = 0; x < cell.width(); ++x) {
+                const QColor pixel = cell.pixelColor(x, y);
+                if (drawnBox.contains(x, y))
+                    edge = std::max(edge, contrastRatio(pixel, background));
+                else if (contrastRatio(pixel, highlight) < 1.3)
+                    marked |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_GE(edge, 3.0) << dark;
+        EXPECT_FALSE(marked.isEmpty()) << dark;
+        EXPECT_TRUE(drawnBox.adjusted(-4, -4, 4, 4).contains(marked)) << dark;
+        m_sheet.reset();
+    }
+    setSessionPalette(saved);
+}
+
+// On a small screen the sheet takes what room there is, its buttons in
+// sight, and the user may make it larger or smaller.
+TEST_F(RenameSheetTest, TheSheetFitsASmallScreen)
+{
+    QList<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < 30; ++i)
+        files.append({QStringLiteral("Documents/IMG_%1.txt").arg(i, 4, 10, QLatin1Char('0')), ""});
+    RenameSheet &view = sheet(makeFiles(files));
+    const QRect screen = view.screen()->availableGeometry();
+    ASSERT_LE(screen.height(), 600);
+    QCoreApplication::processEvents();
+    EXPECT_LE(view.frameGeometry().width(), screen.width());
+    EXPECT_LE(view.frameGeometry().height(), screen.height());
+    EXPECT_LT(view.minimumHeight(), view.maximumHeight());
+    EXPECT_LT(view.minimumWidth(), view.maximumWidth());
+    for (QWidget *button : {static_cast<QWidget *>(view.cancelButton()), static_cast<QWidget *>(view.renameButton())}) {
+        const QRect place(button->mapTo(&view, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(view.rect().contains(place)) << button->objectName().toStdString();
+    }
+    grabInLightAndDark(QStringLiteral("rename-small-screen"), [&] { return &view; });
 }
 
 } // namespace

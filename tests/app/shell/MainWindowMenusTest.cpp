@@ -1,6 +1,8 @@
 // The menus and the undo notice on the real main window, over a real store
 // whose files go to the temporary home's real Trash and come back.
+#include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/library/FileCollectionView.h"
+#include "Vantrello/app/search/AskView.h"
 #include "Vantrello/app/search/SearchResultsView.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/DetailRouter.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -194,6 +197,11 @@ TEST_F(MainWindowMenusTest, F2RenamesTheSelectionAndCtrlWClosesTheWindow)
     ASSERT_EQ(m_app->renameItems()->size(), 1);
     EXPECT_EQ(m_app->renameItems()->first().path(), m_c);
     ASSERT_TRUE(waitFor([&] { return m_window->renameSheet() && m_window->renameSheet()->isVisible(); }));
+    // What is typed at once is the file's new name.
+    ASSERT_TRUE(waitFor([&] {
+        auto *sheet = qobject_cast<RenameSheet *>(m_window->renameSheet());
+        return sheet && QApplication::focusWidget() == sheet->rowsView();
+    }));
     m_window->renameSheet()->reject();
     ASSERT_TRUE(waitFor([&] { return !m_window->renameSheet(); }));
 
@@ -201,6 +209,33 @@ TEST_F(MainWindowMenusTest, F2RenamesTheSelectionAndCtrlWClosesTheWindow)
     m_window->sidebar()->setFocus();
     press(Qt::CTRL | Qt::Key_W);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+// Go ▸ Ask Vantrello puts the keyboard in the question field each time,
+// wherever it was: typing asks instead of searching the library.
+TEST_F(MainWindowMenusTest, GoAskPutsTheKeyboardInTheQuestion)
+{
+    const auto item = [&](const QString &text) {
+        QAction *found = nullptr;
+        for (QAction *action : m_window->menuBar()->findChildren<QAction *>())
+            found = action->text() == text ? action : found;
+        return found;
+    };
+    QAction *ask = item(QStringLiteral("Ask Vantrello"));
+    QAction *home = item(QStringLiteral("Home"));
+    ASSERT_TRUE(ask && home);
+    for (int time = 0; time < 2; ++time) {
+        home->trigger();
+        m_window->searchField()->setFocus();
+        ask->trigger();
+        auto *page = qobject_cast<AskView *>(m_window->router()->currentPage());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == page->questionField(); })) << time;
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("when"));
+        EXPECT_TRUE(page->questionField()->text().endsWith(QStringLiteral("when")));
+        EXPECT_TRUE(m_app->query().isEmpty());
+        EXPECT_EQ(m_window->router()->currentPage(), page);
+    }
 }
 
 TEST_F(MainWindowMenusTest, AboutNamesTheVersionAndWhereTheFilesLive)

@@ -10,6 +10,8 @@
 #include "Vantrello/app/shell/PageHeader.h"
 #include "Vantrello/app/shell/SidebarModel.h"
 #include "Vantrello/app/shell/SidebarView.h"
+#include "Vantrello/app/shell/TextTones.h"
+#include "app/PaletteScreenshots.h"
 #include "app/WindowFixture.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -93,11 +96,72 @@ TEST_F(MainWindowTest, WindowShape)
 {
     MainWindow &window = makeWindow();
     EXPECT_EQ(window.objectName(), QStringLiteral("main"));
-    EXPECT_EQ(window.minimumSize(), QSize(940, 600));
-    EXPECT_EQ(window.size(), QSize(1240, 800));
+    // The tests' screen is a small laptop's (940×600), smaller than the
+    // window would like to be: it opens as large as the screen lets it,
+    // every edge in sight.
+    const QRect screen = window.screen()->availableGeometry();
+    ASSERT_LT(screen.width(), 1240);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry().width() << "x"
+                                                         << window.frameGeometry().height();
+    EXPECT_EQ(window.frameGeometry().size(), screen.size());
+    EXPECT_LE(window.minimumWidth(), 940);
+    EXPECT_LE(window.minimumHeight(), 600);
     EXPECT_EQ(window.searchField()->placeholderText(), QStringLiteral("Try “pdfs from last week over 5 MB”"));
     EXPECT_EQ(shownPage(), QStringLiteral("Home"));
     EXPECT_FALSE(window.inspector()->isVisible());
+}
+
+// A live switch to dark, as the desktop makes it, repaints the "See all"
+// links and the search field's clear button in colours that read on the
+// new background.
+TEST_F(MainWindowTest, ALiveSwitchToDarkRepaintsLinksAndTheClearButton)
+{
+    makeLibrary({{"Documents/a.pdf", FileCategory::documents}, {"Downloads/d.zip", FileCategory::archives}});
+    const QPalette saved = QApplication::palette();
+    setSessionPalette(QApplication::style()->standardPalette());
+    MainWindow &window = makeWindow();
+    // The strongest contrast a widget's pixels have against `background`:
+    // that of its text or symbol.
+    const auto strongest = [](QWidget *widget, const QColor &background) {
+        const QImage image = widget->grab().toImage();
+        double best = 1.0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                best = std::max(best, contrastRatio(image.pixelColor(x, y), background));
+        }
+        return best;
+    };
+    for (const bool dark : {false, true}) {
+        setSessionPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        QToolButton *seeAll = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            seeAll = window.findChild<QToolButton *>(QStringLiteral("seeAll"));
+            return seeAll && seeAll->isVisible();
+        }));
+        const QColor page = seeAll->palette().color(QPalette::Window);
+        EXPECT_GE(strongest(seeAll, page), 4.5) << dark;
+        // The link keeps its own hue: it is no plain text.
+        const QColor link = seeAll->palette().color(QPalette::ButtonText);
+        EXPECT_NE(link, seeAll->palette().color(QPalette::Text)) << dark;
+
+        window.searchField()->setText(QStringLiteral("pdf"));
+        QToolButton *clear = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QToolButton *button : window.searchField()->findChildren<QToolButton *>())
+                clear = button->isVisible() ? button : clear;
+            return clear != nullptr;
+        }));
+        const QColor field = window.searchField()->palette().color(QPalette::Base);
+        EXPECT_TRUE(waitFor([&] { return strongest(clear, field) >= 4.5; }))
+            << dark << " " << strongest(clear, field);
+        window.searchField()->clear();
+    }
+    setSessionPalette(saved);
+    // The window on the small screen, its home page and then a search.
+    grabInLightAndDark(QStringLiteral("main-small-screen"), [&]() -> QWidget * { return &window; });
+    window.searchField()->setText(QStringLiteral("pdf"));
+    grabInLightAndDark(QStringLiteral("main-small-screen-search"), [&]() -> QWidget * { return &window; });
 }
 
 TEST_F(MainWindowTest, TypingSearchesAndChoosingADestinationClearsSearchAndSelection)
@@ -117,11 +181,15 @@ TEST_F(MainWindowTest, TypingSearchesAndChoosingADestinationClearsSearchAndSelec
     EXPECT_TRUE(window.searchField()->text().isEmpty());
     EXPECT_EQ(shownPage(), QStringLiteral("Images"));
 
-    // Choosing the row that is already chosen changes nothing.
+    // Under the results no row is highlighted; the row of the destination
+    // under them leads back to its page, and only the query goes.
     QTest::keyClicks(window.searchField(), QStringLiteral("x"));
     m_app->setSelection({QStringLiteral("/kept")});
+    EXPECT_TRUE(window.sidebar()->view()->selectionModel()->selectedIndexes().isEmpty());
     clickSidebar(SidebarItem::ofCategory(FileCategory::images));
-    EXPECT_EQ(m_app->query(), QStringLiteral("x"));
+    EXPECT_TRUE(m_app->query().isEmpty());
+    EXPECT_EQ(shownPage(), QStringLiteral("Images"));
+    EXPECT_EQ(m_app->sidebar(), SidebarItem::ofCategory(FileCategory::images));
     EXPECT_EQ(m_app->selection(), QSet<QString>{QStringLiteral("/kept")});
 
     // A destination set by code clears them too; a query of spaces shows it.

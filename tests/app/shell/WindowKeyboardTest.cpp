@@ -73,14 +73,25 @@ TEST_F(WindowKeyboard, SidebarArrowsShowEveryPageAndKeepTheFocus)
     QTreeView *list = sidebarList();
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(list, Qt::Key_Home);
+    // Every destination in the list's order, the section headers left out.
+    QStringList destinations;
+    for (QModelIndex row = list->model()->index(0, 0); row.isValid(); row = list->indexBelow(row)) {
+        if (row.flags() & Qt::ItemIsSelectable)
+            destinations.append(row.data().toString());
+    }
+    QStringList visited;
     QStringList shown;
-    QModelIndex previous;
+    QModelIndex previous = list->currentIndex();
     for (int step = 0; step < 200; ++step) {
         QTest::keyClick(list, Qt::Key_Down);
         QApplication::processEvents();
         if (list->currentIndex() == previous)
             break;
         previous = list->currentIndex();
+        // Each press lands on a destination, highlighted.
+        ASSERT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{list->currentIndex()})
+            << "after " << visited.constLast().toStdString();
+        visited.append(list->currentIndex().data().toString());
         const QString name = page() ? QString::fromLatin1(page()->metaObject()->className()) : QString();
         if (!shown.contains(name))
             shown.append(name);
@@ -88,12 +99,36 @@ TEST_F(WindowKeyboard, SidebarArrowsShowEveryPageAndKeepTheFocus)
             << "after " << list->currentIndex().data().toString().toStdString() << " showed " << name.toStdString();
     }
     // Down to the end and back up past every page, the Ask page among them.
+    EXPECT_EQ(visited, destinations);
     EXPECT_TRUE(shown.contains(QStringLiteral("AskView"))) << shown.join(u' ').toStdString();
     EXPECT_GE(shown.size(), 6) << shown.join(u' ').toStdString();
-    for (int step = 0; step < 200 && list->currentIndex().row() > 0; ++step) {
+    QStringList back = {list->currentIndex().data().toString()};
+    for (int step = 0; step < 200; ++step) {
         QTest::keyClick(list, Qt::Key_Up);
         ASSERT_EQ(QApplication::focusWidget(), list);
+        if (list->currentIndex() == previous)
+            break;
+        previous = list->currentIndex();
+        ASSERT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{list->currentIndex()});
+        back.prepend(list->currentIndex().data().toString());
     }
+    EXPECT_EQ(back, destinations);
+}
+
+// While search results show, no row is highlighted; the row of the page
+// under them leads back to it.
+TEST_F(WindowKeyboard, TheSidebarHighlightsThePageShown)
+{
+    QTreeView *list = sidebarList();
+    m_app->setSidebar(SidebarItem::of(SidebarItem::Kind::recents));
+    const QModelIndex recents = m_window->sidebar()->model()->indexOf(SidebarItem::of(SidebarItem::Kind::recents));
+    EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{recents});
+    ASSERT_TRUE(search(QStringLiteral("pdf")));
+    EXPECT_TRUE(list->selectionModel()->selectedIndexes().isEmpty());
+    clickRow(list, recents);
+    EXPECT_TRUE(m_app->query().isEmpty());
+    EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{recents});
+    EXPECT_FALSE(qobject_cast<SearchResultsView *>(page()));
 }
 
 TEST_F(WindowKeyboard, ReturnOrTabFromTheSidebarGoesIntoTheAskField)
