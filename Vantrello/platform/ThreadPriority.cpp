@@ -3,8 +3,6 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -21,12 +19,11 @@ constexpr int kIoprioClassShift = 13;
 
 void lowerCpuPriority()
 {
-    sched_param parameters{};
-    parameters.sched_priority = 0;
-    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters) == 0)
-        return;
-    // A sandbox may refuse the policy; the nice value of this thread alone
-    // (Linux keeps one per thread) does the same less strictly.
+    // The lowest nice value of this thread alone (Linux keeps one per
+    // thread): the window's thread, waking, takes the core from it at once,
+    // and beside a busy program it still gets a small share. The idle
+    // policy would get none beside one: a scan there did not end in a
+    // minute.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
 }
 

@@ -4,11 +4,11 @@ class QThreadPool;
 
 // Puts the calling thread below the window, when it is a thread of `pool`
 // (never a thread that only waits for one of the pool's tasks and runs it
-// itself, as a future's wait may): the idle CPU policy, SCHED_IDLE, or the
-// lowest nice value where that is refused, and the idle I/O class where the
-// kernel offers it. Once per thread: a thread below the window stays there
-// (without the right to raise priorities, it could not come back), so it
-// must be one of a pool that only serves work nobody waits for.
+// itself, as a future's wait may): the lowest nice value, and the idle I/O
+// class where the kernel offers it. Once per thread: a thread below the
+// window stays there (without the right to raise priorities, it could not
+// come back), so it must be one of a pool that only serves work nobody
+// waits for.
 void runBelowWindow(const QThreadPool &pool);
 
 // Whether the calling thread was put below the window. The threads it starts

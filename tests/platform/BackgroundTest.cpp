@@ -158,9 +158,8 @@ struct Level
         level.ioClass = int(syscall(SYS_ioprio_get, 1, 0)) >> 13;
         return level;
     }
-    // Below the window: the idle policy, or the lowest nice value where it
-    // is refused; the idle I/O class.
-    bool isBelowWindow() const { return (policy == SCHED_IDLE || nice == 19) && ioClass == 3; }
+    // Below the window: the lowest nice value, the idle I/O class.
+    bool isBelowWindow() const { return nice == 19 && ioClass == 3; }
 };
 
 Level levelOfTaskAt(TaskPriority priority)
