@@ -74,12 +74,10 @@ Application::Application(LibraryStore &store, AppState &app, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_app(app)
+    , m_warmUp(std::make_unique<ToolkitWarmUp>())
     , m_undoHistory(std::make_unique<UndoHistory>(store, AutoSorter::shared(), Renamer::shared()))
     , m_links([this](const QString &link) { handleDeepLink(link, programDeepLinkTargets(m_app, m_store)); })
 {
-    // The window is built right after this; what it loads first is loaded
-    // side by side meanwhile.
-    warmUpToolkit();
     // Trashed files are gone: a second "Move to Trash" of the same
     // selection would only report them as failures.
     connect(&store, &LibraryStore::filesTrashed, &app, &AppState::forgetFiles);

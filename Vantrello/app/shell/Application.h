@@ -11,6 +11,7 @@
 class AppState;
 class HotKey;
 class LibraryStore;
+class ToolkitWarmUp;
 class UndoHistory;
 
 // AppDelegate: Qt has no application delegate, so this object plays its part.
@@ -68,6 +69,9 @@ private:
 
     LibraryStore &m_store;
     AppState &m_app;
+    // Started first, as the window built next loads the same; gone with the
+    // application, before the GUI it loads into.
+    std::unique_ptr<ToolkitWarmUp> m_warmUp;
     std::unique_ptr<UndoHistory> m_undoHistory;
     std::unique_ptr<HotKey> m_hotKey;
     QTimer m_updateTimer;
