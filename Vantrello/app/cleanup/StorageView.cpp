@@ -487,7 +487,7 @@ void StorageView::load()
         if (generation == m_generation)
             showFigures(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(&backgroundPool(), [items, roots, days, now] {
+    watcher->setFuture(QtConcurrent::run(&userPool(), [items, roots, days, now] {
         return loadStorageFigures(items, roots, days, now);
     }));
 }
