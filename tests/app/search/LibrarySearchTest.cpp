@@ -33,7 +33,7 @@ TEST_F(LibrarySearchTest, ASearchTakenOverBeforeItRunsDoesNoWork)
     searchLibrary(*m_store, QStringLiteral("txt"), QDateTime::currentDateTime(), {}, m_store.get(), newest, finish,
                   show);
     ASSERT_TRUE(waitFor([&] { return shown.size() == 1; }));
-    backgroundPool().waitForDone();
+    userPool().waitForDone();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(worked.load(), 1);
     ASSERT_EQ(shown.size(), 1);
