@@ -348,7 +348,8 @@ void LocalModel::shownChanged(QObject *view, bool shown)
         const bool wasFollowing = !m_shown.isEmpty();
         m_shown.insert(view);
         // A view that comes on screen shows a state checked just now.
-        if (!wasFollowing && !m_checking && (m_state != State::available || m_fresh.hasExpired()))
+        if (!wasFollowing && !m_checking
+            && (m_state != State::available || m_fresh.hasExpired() || m_checkedFor != OnDeviceAI::configuredBase()))
             check();
         armFollowing();
     } else {

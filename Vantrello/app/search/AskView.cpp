@@ -125,7 +125,10 @@ AskView::AskView(AskModel &model, const QStringList &examples, LibraryStore &sto
         connect(&index, signal, this, &AskView::updateReadingBanner);
 
     connect(&m_localModel, &LocalModel::stateChanged, this, &AskView::updateModelStatus);
-    m_localModel.follow(m_modelStatus);
+    // Followed while the examples show, not only while the status row does:
+    // the row hides itself while the model is available, and a server that
+    // goes away then must still be seen.
+    m_localModel.follow(m_examples);
 
     m_field->setText(m_model.draft());
     updateButton();
