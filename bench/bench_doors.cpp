@@ -13,7 +13,9 @@
 //   3. intents on a private session bus: FindFiles with an ordinary query,
 //      one at the 64 KB limit, and 10 MB and 60 MB ones (refused); time to
 //      the reply and the peak memory of the process (the caller's copy of
-//      the query included: it runs in a thread of this process).
+//      the query included: it runs in a thread of this process); then
+//      5,000 FindFiles calls at once: how many were answered and how many
+//      refused as too many, and the longest gap.
 //
 //   bench_doors [record count, default 200000]
 #include "EventLoopMeter.h"
@@ -38,6 +40,7 @@
 
 #include <QApplication>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -246,6 +249,42 @@ void shelfLinksInOneMessage(const QString &socketPath, Application &shell)
     settle(1000);
 }
 
+// 5,000 FindFiles calls sent at once from another thread, until every reply
+// is in.
+void concurrentCalls(const QString &address)
+{
+    constexpr int count = 5000;
+    StallMeter meter;
+    QElapsedTimer clock;
+    clock.start();
+    QFuture<QPair<int, int>> calls = QtConcurrent::run([address] {
+        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("bench-flood"));
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(), IntentsAdaptor::objectPath(),
+                                           QStringLiteral("app.vantrello.Intents"), QStringLiteral("FindFiles"));
+        message.setArguments({QStringLiteral("pdfs"), 10});
+        std::vector<QDBusPendingCall> pending;
+        for (int i = 0; i < count; ++i)
+            pending.push_back(client.asyncCall(message, 60'000));
+        int answered = 0;
+        int refused = 0;
+        for (QDBusPendingCall &call : pending) {
+            call.waitForFinished();
+            if (call.reply().type() == QDBusMessage::ReplyMessage)
+                ++answered;
+            else if (call.reply().errorName() == IntentsAdaptor::busyError())
+                ++refused;
+        }
+        return qMakePair(answered, refused);
+    });
+    runUntil([&] { return calls.isFinished(); });
+    QDBusConnection::disconnectFromBus(QStringLiteral("bench-flood"));
+    std::printf("FindFiles x %d at once    all replies in %6lld ms, longest gap %4lld ms: %d answered, %d refused "
+                "as too many\n",
+                count, qlonglong(clock.elapsed()), qlonglong(meter.longest()), calls.result().first,
+                calls.result().second);
+}
+
 // FindFiles on a private session bus, from the ordinary query to ones far
 // over the limit.
 void measureIntents(LibraryStore &store, AppState &app)
@@ -274,6 +313,7 @@ void measureIntents(LibraryStore &store, AppState &app)
     findFiles(bus.address(), QStringLiteral("64 KB"), atLimit);
     findFiles(bus.address(), QStringLiteral("10 MB"), QString(10'000'000, QLatin1Char('x')));
     findFiles(bus.address(), QStringLiteral("60 MB"), QString(60'000'000, QLatin1Char('x')));
+    concurrentCalls(bus.address());
 }
 
 } // namespace

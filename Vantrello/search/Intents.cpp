@@ -157,7 +157,8 @@ void Intents::findFiles(const QString &query, int limit, QObject *call,
                         std::function<void(const Result<QStringList> &)> done)
 {
     auto reply = replyFor<QStringList>(call, std::move(done));
-    whenLibraryReady(call, QDeadlineTimer(m_services.libraryWaitMs), [this, call, query, limit, reply](bool stillReading) {
+    const QDeadlineTimer wait(m_services.libraryWaitMs);
+    whenLibraryReady(call, wait, [this, call, query, limit, reply](bool stillReading) {
         if (stillReading) {
             reply->give(Failure::stillReading);
             return;

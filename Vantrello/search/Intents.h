@@ -85,7 +85,8 @@ public:
     // The newest files matching `query`, at most max(limit, 1); nothingFound
     // when none match. The query is parsed off the main thread, with the
     // filtering; stillReading when that is not done in time.
-    void findFiles(const QString &query, int limit, QObject *call, std::function<void(const Result<QStringList> &paths)> done);
+    void findFiles(const QString &query, int limit, QObject *call,
+                   std::function<void(const Result<QStringList> &paths)> done);
     // The newest file in Downloads, or noDownloads.
     void latestDownload(QObject *call, std::function<void(const Result<QString> &path)> done);
     // The reply to `question` from the ask model. A question asked while the

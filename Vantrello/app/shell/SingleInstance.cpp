@@ -167,9 +167,8 @@ void SingleInstance::read(QLocalSocket *socket)
     // and no longer one that waits.
     m_connections.removeOne(socket);
     const QJsonArray values = document.array();
-    const bool wellFormed = document.isArray() && std::all_of(values.begin(), values.end(), [](const QJsonValue &value) {
-                                return value.isString();
-                            });
+    const auto isText = [](const QJsonValue &value) { return value.isString(); };
+    const bool wellFormed = document.isArray() && std::all_of(values.begin(), values.end(), isText);
     if (wellFormed)
         socket->write(QByteArray(1, taken));
     socket->disconnectFromServer();

@@ -213,7 +213,8 @@ TEST_F(IntentsBusTest, ConcurrentQuestionsAnsweredLateEachGetTheirOwnFiles)
     services.replyWithinMs = 1500;
     republish(services);
 
-    const QDBusPendingCall electricity = callLater(QStringLiteral("AskVantrello"), {QStringLiteral("electricity total")});
+    const QDBusPendingCall electricity =
+        callLater(QStringLiteral("AskVantrello"), {QStringLiteral("electricity total")});
     const QDBusPendingCall splitter = callLater(QStringLiteral("AskVantrello"), {QStringLiteral("splitter")});
     const QDBusPendingCall ticket = callLater(QStringLiteral("AskVantrello"), {QStringLiteral("ticket")});
     ASSERT_TRUE(waitFor([&] { return electricity.isFinished() && splitter.isFinished() && ticket.isFinished(); }));
