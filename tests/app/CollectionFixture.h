@@ -46,9 +46,11 @@ protected:
     // selected alone, and `selection` made the selection.
     void startSelection(const QSet<QString> &selection, const std::optional<QString> &anchor = std::nullopt)
     {
-        m_view->hide();
-        m_view->show();
-        QApplication::processEvents();
+        QStringList shown;
+        for (const FileItem &item : m_view->sorted())
+            shown.append(item.path());
+        m_app->fileSelection().clearVisibleURLs();
+        m_app->fileSelection().setVisibleURLs(shown);
         if (anchor)
             m_app->fileSelection().select(*anchor);
         m_app->setSelection(selection);

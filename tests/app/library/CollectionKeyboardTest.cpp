@@ -62,6 +62,7 @@ TEST_F(CollectionKeyboard, MenuKeysOpenTheMenuOfTheCurrentFileAtItsPlace)
     for (const Case &c : cases) {
         const std::string label = (c.mode == ViewMode::grid ? "grid " : "list ")
                                   + QKeySequence(c.key | c.modifiers).toString().toStdString();
+        m_app->setSelection({});
         FileCollectionView &view = makeView(records(40), c.mode);
         startSelection({});
         QAbstractItemView *list = view.currentView();

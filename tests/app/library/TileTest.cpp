@@ -141,10 +141,12 @@ TEST_F(Tiles, FileTileSelectsTogglesAndOpens)
     QTest::mouseClick(&tileA, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(m_app->selection(), QSet<QString>{a.path()});
 
+    // The double-click opens; the click before it chose (here none did).
     QTest::mouseClick(&tileB, Qt::LeftButton);
     QTest::mouseDClick(&tileA, Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{a.path()});
-    EXPECT_EQ(m_app->fileSelection().selectionAnchor(), a.path());
+    EXPECT_EQ(m_app->selection(), QSet<QString>{b.path()});
+    EXPECT_EQ(m_app->fileSelection().selectionAnchor(), b.path());
 }
 
 TEST_F(Tiles, ThumbnailViewShowsACachedPictureAtOnceAndLoadsOthersOffTheMainThread)
