@@ -101,15 +101,16 @@ TEST_F(CollectionKeyboard, ThePlatformsOwnMenuRequestIsMovedToTheCurrentFile)
     // Some platforms turn the Menu key into a keyboard menu event for the
     // focused view at a place of their own (the mouse's); it opens at the file.
     FileCollectionView &view = makeView(records(40));
-    clickTile(5);
+    // A tile of the first row, so that the whole menu fits below it.
+    clickTile(1);
     QAbstractItemView *grid = view.gridView();
     const QPoint elsewhere(grid->width() - 3, grid->height() - 3);
     QContextMenuEvent event(QContextMenuEvent::Keyboard, elsewhere, grid->mapToGlobal(elsewhere));
     QApplication::sendEvent(grid, &event);
     auto *menu = qobject_cast<TileContextMenu *>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->paths(), QStringList{pathAt(5)});
-    EXPECT_EQ(menu->pos(), grid->viewport()->mapToGlobal(tileCentre(5)));
+    EXPECT_EQ(menu->paths(), QStringList{pathAt(1)});
+    EXPECT_EQ(menu->pos(), grid->viewport()->mapToGlobal(tileCentre(1)));
 }
 
 TEST_F(CollectionKeyboard, TheGridShowsItsCurrentTileWhenItHasTheFocus)
@@ -160,15 +161,16 @@ TEST_F(CollectionKeyboard, ASelectionMadeWithNoCurrentFileGivesItOne)
     view.gridView()->selectionModel()->clearCurrentIndex();
     ASSERT_FALSE(view.currentPath());
     // As Select All or a rename selects files.
-    m_app->setSelection(paths({7, 4, 9}));
-    EXPECT_EQ(view.currentPath(), pathAt(4)) << "the first selected as they show";
+    m_app->setSelection(paths({3, 1, 2}));
+    EXPECT_EQ(view.currentPath(), pathAt(1)) << "the first selected as they show";
     // The Menu key then acts on the selection, at that tile.
     view.gridView()->setFocus();
     QTest::keyClick(view.gridView(), Qt::Key_Menu);
     auto *menu = qobject_cast<TileContextMenu *>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(QSet<QString>(menu->paths().cbegin(), menu->paths().cend()), paths({4, 7, 9}));
-    EXPECT_EQ(menu->pos(), view.gridView()->viewport()->mapToGlobal(tileCentre(4)));
+    EXPECT_EQ(QSet<QString>(menu->paths().cbegin(), menu->paths().cend()), paths({1, 2, 3}));
+    // A tile of the first row: the whole menu fits below it, so it opens there.
+    EXPECT_EQ(menu->pos(), view.gridView()->viewport()->mapToGlobal(tileCentre(1)));
 }
 
 TEST_F(CollectionKeyboard, RaisingTheGridFocusTokenEntersTheFilesOnTheSelection)

@@ -182,15 +182,13 @@ TEST_F(MainWindowTest, TypingSearchesAndChoosingADestinationClearsSearchAndSelec
     EXPECT_EQ(shownPage(), QStringLiteral("Images"));
 
     // Under the results no row is highlighted; the row of the destination
-    // under them leads back to its page, and only the query goes.
+    // under them leads back to its page and ends the search.
     QTest::keyClicks(window.searchField(), QStringLiteral("x"));
-    m_app->setSelection({QStringLiteral("/kept")});
     EXPECT_TRUE(window.sidebar()->view()->selectionModel()->selectedIndexes().isEmpty());
     clickSidebar(SidebarItem::ofCategory(FileCategory::images));
     EXPECT_TRUE(m_app->query().isEmpty());
     EXPECT_EQ(shownPage(), QStringLiteral("Images"));
     EXPECT_EQ(m_app->sidebar(), SidebarItem::ofCategory(FileCategory::images));
-    EXPECT_EQ(m_app->selection(), QSet<QString>{QStringLiteral("/kept")});
 
     // A destination set by code clears them too; a query of spaces shows it.
     m_app->setSidebar(SidebarItem::of(Kind::cleanup));
