@@ -8,7 +8,6 @@
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QDBusPendingCall>
