@@ -66,6 +66,7 @@ SettingsGeneralTab::SettingsGeneralTab(LibraryStore &store, AppState &app, Defau
 {
     auto *content = new QWidget;
     auto *form = new QFormLayout(content);
+    m_form = form;
     // The same 20-point inset as the other tabs.
     form->setContentsMargins(20, 20, 20, 20);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -185,6 +186,15 @@ QLayout *SettingsGeneralTab::maintenanceButtons()
 void SettingsGeneralTab::showModel()
 {
     m_modelLine->setText(QStringLiteral("Local model: ") + m_model.serverLine());
+    relayOut();
+}
+
+// A form keeps the heights it gave its wrapped rows for a width until it is
+// told they changed: without this a paragraph kept its old number of lines
+// and was cut off when the warning or a longer model line came.
+void SettingsGeneralTab::relayOut()
+{
+    QTimer::singleShot(0, m_form, [form = m_form] { form->invalidate(); });
 }
 
 QWidget *SettingsGeneralTab::lookPicker()
@@ -263,7 +273,10 @@ void SettingsGeneralTab::applyReminderSetting()
     // Each answer reads the settings as they are when it arrives; the last
     // one to arrive decides the warning.
     SettingsWindow::applyReminderChoice(m_defaults, m_hooks, this,
-                                        [this](bool blocked) { m_blockedWarning->setVisible(blocked); });
+                                        [this](bool blocked) {
+                                            m_blockedWarning->setVisible(blocked);
+                                            relayOut();
+                                        });
 }
 
 void SettingsGeneralTab::setLaunchAtLogin(bool enabled)

@@ -43,6 +43,7 @@ private:
     void showLook();
     void showReminder();
     void showModel();
+    void relayOut();
 
     LibraryStore &m_store;
     LocalModel &m_model;
@@ -61,4 +62,5 @@ private:
     QComboBox *m_hour = nullptr;
     QLabel *m_blockedWarning = nullptr;
     QCheckBox *m_shelfEdgeDrag = nullptr;
+    QFormLayout *m_form = nullptr;
 };

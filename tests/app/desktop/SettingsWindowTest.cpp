@@ -254,6 +254,38 @@ TEST_F(SettingsWindowTest, ReminderPickersAndTheNotificationWarning)
     EXPECT_FALSE(visible(weekday));
 }
 
+// The warning's line pushes the rows below it down; every wrapped paragraph
+// on the tab keeps the height of all its lines and none runs into another.
+TEST_F(SettingsWindowTest, TheWarningMakesRoomWithoutClippingTheParagraphs)
+{
+    m_notificationsAnswer = false;
+    toggle(QStringLiteral("Weekly clean-up reminder"))->click();
+    QLabel *warning = m_window->findChild<QLabel *>(QStringLiteral("notificationsBlocked"));
+    ASSERT_TRUE(waitFor([&] { return visible(warning); }));
+    QLabel *modelLine = m_window->findChild<QLabel *>(QStringLiteral("modelLine"));
+    ASSERT_TRUE(waitFor([&] { return modelLine->text().contains(QLatin1Char('\n')); }));
+    QVector<QLabel *> paragraphs;
+    for (QLabel *label : tab(0)->findChildren<QLabel *>()) {
+        if (label->wordWrap() && visible(label))
+            paragraphs.append(label);
+    }
+    ASSERT_GE(paragraphs.size(), 4);
+    EXPECT_TRUE(waitFor([&] {
+        for (QLabel *label : paragraphs) {
+            if (label->height() < label->heightForWidth(label->width()))
+                return false;
+        }
+        return true;
+    }));
+    const auto onTab = [&](QLabel *label) { return QRect(label->mapTo(tab(0), QPoint(0, 0)), label->size()); };
+    for (QLabel *label : paragraphs) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        for (QLabel *other : paragraphs)
+            EXPECT_TRUE(label == other || !onTab(label).intersects(onTab(other)));
+    }
+}
+
 TEST_F(SettingsWindowTest, FolderListAddRemoveRestore)
 {
     showTab(1);
