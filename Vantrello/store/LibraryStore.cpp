@@ -284,61 +284,28 @@ void LibraryStore::refreshCollections()
     // each request: a request held copies of them, so every batch of text
     // taken in meanwhile copied the whole text index on the main thread, and
     // every newer request freed such a copy there.
-    const quint64 wanted = ++m_keysWanted;
-    m_collectionsJob.request([this, wanted](const CancellationToken &token) {
-        // The keys of search first, on their own: a search typed meanwhile
-        // answers from the older keys until these are made.
+    m_collectionsJob.request([this](const CancellationToken &token) {
         runInBackground(
             TaskPriority::Utility, this,
-            [sources = SearchSources{m_snapshot.items(), m_textIndex->texts(), m_textIndex->labels(), true}] {
-                prepareSearchKeys(sources.items, sources.texts, sources.labels);
-                return sources;
+            [items = m_snapshot.items(), texts = m_textIndex->texts(), labels = m_textIndex->labels()] {
+                SmartCollections collections = classifySmartCollections(items, texts, labels);
+                // Whenever the collections are made again, so are the keys
+                // of search: the first search after a scan or a batch of
+                // texts then finds them made.
+                prepareSearchKeys(items, texts, labels);
+                return collections;
             },
-            [this, wanted, token](SearchSources sources) {
-                // Keys of a newer request were made first.
-                if (wanted < m_keysMade)
+            [this, token](SmartCollections collections) {
+                // A newer request came while this one classified.
+                if (token.isCancelled())
                     return;
-                m_keysMade = wanted;
-                // The sources replaced may hold the last copy of a library.
-                if (m_keyed)
-                    releaseInBackground(this, std::move(*m_keyed));
-                m_keyed = std::move(sources);
-                Q_EMIT searchKeysMade();
-                // A newer request came while the keys were made.
-                if (!token.isCancelled())
-                    classifyCollections(*m_keyed, token);
+                if (collections == m_collections)
+                    return;
+                std::swap(m_collections, collections);
+                Q_EMIT collectionsChanged();
+                releaseInBackground(this, std::move(collections));
             });
     });
-}
-
-void LibraryStore::classifyCollections(const SearchSources &sources, const CancellationToken &token)
-{
-    runInBackground(
-        TaskPriority::Utility, this,
-        [sources] { return classifySmartCollections(sources.items, sources.texts, sources.labels); },
-        [this, token](SmartCollections collections) {
-            // A newer request came while this one classified.
-            if (token.isCancelled())
-                return;
-            if (collections == m_collections)
-                return;
-            std::swap(m_collections, collections);
-            Q_EMIT collectionsChanged();
-            releaseInBackground(this, std::move(collections));
-        });
-}
-
-LibraryStore::SearchSources LibraryStore::searchSources() const
-{
-    SearchSources now{m_snapshot.items(), m_textIndex->texts(), m_textIndex->labels(), true};
-    const bool made = m_keyed && m_keyed->items.isSharedWith(now.items) && m_keyed->texts.isSharedWith(now.texts)
-        && m_keyed->labels.isSharedWith(now.labels);
-    // Keys that nothing is making are made by the search itself.
-    if (made || !m_keyed || m_keysMade >= m_keysWanted)
-        return now;
-    SearchSources earlier = *m_keyed;
-    earlier.current = false;
-    return earlier;
 }
 
 void LibraryStore::setIsScanning(bool scanning)

@@ -4,7 +4,6 @@
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/library/FolderProblem.h"
 #include "Vantrello/library/FolderScan.h"
-#include "Vantrello/library/IndexedText.h"
 #include "Vantrello/library/LibraryEdits.h"
 #include "Vantrello/library/LibrarySnapshot.h"
 #include "Vantrello/library/SmartCollection.h"
@@ -147,24 +146,6 @@ public:
     TextIndex &textIndex() { return *m_textIndex; }
     DuplicateModel &dupes() { return *m_dupes; }
 
-    // What a search reads: records, texts and labels, copies that share
-    // their data.
-    struct SearchSources
-    {
-        QList<FileItem> items;
-        IndexedTexts texts;
-        QHash<QString, QStringList> labels;
-        // False for the newest ones whose search keys are made, while those
-        // of now are still being made.
-        bool current = true;
-    };
-    // The records, texts and labels of now, unless their search keys are
-    // being made in the background (after a scan or a batch of texts) and
-    // older ones' are made: then those older ones, not current. A search
-    // over them answers at once instead of making the keys itself, and is
-    // made again when searchKeysMade() comes.
-    SearchSources searchSources() const;
-
     // The sum of the sizes of the records on the clean-up cards, each file
     // counted once however many cards hold it.
     qint64 reclaimableBytes() const { return m_reclaimableBytes; }
@@ -225,8 +206,6 @@ Q_SIGNALS:
     void lastScanChanged();
     void cleanupCardsChanged();
     void collectionsChanged();
-    // The search keys of newer records, texts and labels are made.
-    void searchKeysMade();
     void rootCountsChanged();
     void problemsChanged();
     void lastErrorChanged();
@@ -258,8 +237,6 @@ private:
     void finishTrash(const TrashOutcome &outcome);
     void writeTagLists(const QList<std::pair<FileItem, QStringList>> &changes);
     void startCleanupCards(const QList<FileItem> &items);
-    // The smart collections of `sources`, unless `token` is cancelled first.
-    void classifyCollections(const SearchSources &sources, const CancellationToken &token);
     void setIsScanning(bool scanning);
     void setRootCounts(const QHash<QString, int> &counts);
 
@@ -281,12 +258,6 @@ private:
     std::unique_ptr<FolderWatcher> m_watcher;
     Debouncer m_pendingRefresh;
     Debouncer m_collectionsJob;
-    // The newest sources whose search keys are made (when any are); the
-    // requests for keys made so far, and the last of them whose keys are
-    // made.
-    std::optional<SearchSources> m_keyed;
-    quint64 m_keysWanted = 0;
-    quint64 m_keysMade = 0;
     bool m_rescanRequested = false;
 
     // Edits not yet in every snapshot that must show them: the installed
