@@ -19,7 +19,7 @@ std::optional<QImage> ThumbnailLoader::image(const QString &path, int size)
         return std::nullopt;
     m_pending.insert(key);
     runInBackground(
-        TaskPriority::Background, this, [path, size] { return ThumbnailCache::shared().thumbnail(path, size); },
+        TaskPriority::UserInitiated, this, [path, size] { return ThumbnailCache::shared().thumbnail(path, size); },
         [this, key](const QImage &image) {
             m_pending.remove(key);
             Q_EMIT loaded(key, image);
