@@ -249,10 +249,7 @@ FileOperation::Outcome AutoSorter::moveFiles(const QList<PlannedMove> &moves, co
     }
     // From `first` on: the moves not yet made.
     const auto storeAhead = [&](qsizetype first) {
-        QList<RenameRecord> planned;
-        for (qsizetype i = first; i < steps.size(); ++i)
-            planned.append(steps[i].planned);
-        return !keeper || keeper->storeAheadOfMoves(outcome.records, planned);
+        return UndoRecordKeeper::storeAhead(keeper, outcome.records, steps, first);
     };
     if (!steps.isEmpty() && !storeAhead(0)) {
         const int error = errno;

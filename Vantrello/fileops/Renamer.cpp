@@ -120,10 +120,7 @@ FileOperation::Outcome Renamer::renameFiles(const Renames &renames, const FileOp
     }
     // From `first` on: the renames not yet made.
     const auto storeAhead = [&](qsizetype first) {
-        QList<RenameRecord> planned;
-        for (qsizetype i = first; i < steps.size(); ++i)
-            planned.append(steps[i].planned);
-        return !keeper || keeper->storeAheadOfMoves(outcome.records, planned);
+        return UndoRecordKeeper::storeAhead(keeper, outcome.records, steps, first);
     };
     if (!steps.isEmpty() && !storeAhead(0)) {
         for (qsizetype i = 0; i < steps.size(); ++i)

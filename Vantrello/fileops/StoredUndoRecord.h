@@ -64,6 +64,20 @@ public:
     // When an undo ends, with the records it leaves.
     void finishUndo(const QList<RenameRecord> &kept);
 
+    // storeAheadOfMoves with the planned records of `steps` from `first` on
+    // (each step has its record in `planned`); true without a keeper.
+    template<typename Steps>
+    static bool storeAhead(UndoRecordKeeper *keeper, const QList<RenameRecord> &made, const Steps &steps,
+                           qsizetype first)
+    {
+        if (!keeper)
+            return true;
+        QList<RenameRecord> planned;
+        for (qsizetype i = first; i < qsizetype(steps.size()); ++i)
+            planned.append(steps[i].planned);
+        return keeper->storeAheadOfMoves(made, planned);
+    }
+
 private:
     QString m_path;
     // The stored record before the first write ahead of moves, as its bytes

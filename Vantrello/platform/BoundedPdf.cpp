@@ -116,8 +116,9 @@ std::vector<QPDFObjectHandle> contentStreams(QPDFObjectHandle page)
     return streams;
 }
 
-// The forms (XObjects drawn like pages) named in a resource dictionary.
-std::vector<QPDFObjectHandle> forms(QPDFObjectHandle resources)
+// The XObjects of `subtype` ("/Form", "/Image") named in a resource
+// dictionary.
+std::vector<QPDFObjectHandle> xobjectsOf(QPDFObjectHandle resources, const std::string &subtype)
 {
     std::vector<QPDFObjectHandle> found;
     if (!resources.isDictionary())
@@ -126,10 +127,16 @@ std::vector<QPDFObjectHandle> forms(QPDFObjectHandle resources)
     if (!xobjects.isDictionary())
         return found;
     for (auto &[name, xobject] : xobjects.ditems()) {
-        if (xobject.isStream() && xobject.getDict().getKey("/Subtype").isNameAndEquals("/Form"))
+        if (xobject.isStream() && xobject.getDict().getKey("/Subtype").isNameAndEquals(subtype))
             found.push_back(xobject);
     }
     return found;
+}
+
+// The forms (XObjects drawn like pages) named in a resource dictionary.
+std::vector<QPDFObjectHandle> forms(QPDFObjectHandle resources)
+{
+    return xobjectsOf(resources, "/Form");
 }
 
 bool pipe(QPDFObjectHandle stream, ContentMeter &meter)
@@ -328,14 +335,7 @@ void blank(QPDFObjectHandle image)
 std::vector<QPDFObjectHandle> images(QPDFObjectHandle resources)
 {
     std::vector<QPDFObjectHandle> found;
-    if (!resources.isDictionary())
-        return found;
-    QPDFObjectHandle xobjects = resources.getKey("/XObject");
-    if (!xobjects.isDictionary())
-        return found;
-    for (auto &[name, xobject] : xobjects.ditems()) {
-        if (!xobject.isStream() || !xobject.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
-            continue;
+    for (QPDFObjectHandle xobject : xobjectsOf(resources, "/Image")) {
         found.push_back(xobject);
         for (const char *mask : {"/SMask", "/Mask"}) {
             QPDFObjectHandle masking = xobject.getDict().getKey(mask);
