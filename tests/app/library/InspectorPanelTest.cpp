@@ -5,6 +5,7 @@
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/search/TextCacheFile.h"
+#include "Vantrello/search/TextIndex.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -240,6 +241,9 @@ TEST_F(InspectorTest, IndexedTextAndLabelsShowAtOnceAndChipsSearch)
     cache.insert(photo, TextCacheEntry{QDateTime(QDate(2026, 3, 2), QTime(9, 30)), QStringLiteral("ticket"), labels});
     m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), encodeTextCache(cache));
     makeLibraryOf({FileItem(fields(QStringLiteral("Documents/IMG_0001.jpg"), FileCategory::images))});
+    // The cache file is read below the window's priority, maybe after the
+    // scan; once read, its text shows without reading the file again.
+    ASSERT_TRUE(waitFor([&] { return !m_store->textIndex().isLoading(); }));
     inspector();
     select({QStringLiteral("Documents/IMG_0001.jpg")});
 
