@@ -75,6 +75,20 @@ protected:
         server.unregisterService(IntentsAdaptor::serviceName());
         ASSERT_NE(IntentsAdaptor::publish(*m_intents, *m_app, server, m_owner.get()), nullptr);
     }
+
+    // Empties the library and republishes with waits longer than any test,
+    // so that calls end only once the library has items again; gives the
+    // items to put back.
+    QList<FileItem> republishWaitingForItems()
+    {
+        const QList<FileItem> items = m_items;
+        m_items.clear();
+        Intents::Services services = m_services;
+        services.libraryWaitMs = 50'000;
+        services.replyWithinMs = 55'000;
+        republish(services);
+        return items;
+    }
     QDBusPendingCall callLater(const QString &method, const QVariantList &arguments)
     {
         QDBusMessage message = QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(),
@@ -279,12 +293,7 @@ TEST_F(IntentsBusTest, ACallWhileTheLibraryIsStillReadGetsAClearErrorInTime)
 // answered as usual.
 TEST_F(IntentsBusTest, CallsOverTheWaitingBoundAreRefusedAtOnce)
 {
-    const QList<FileItem> items = m_items;
-    m_items.clear();
-    Intents::Services services = m_services;
-    services.libraryWaitMs = 50'000;
-    services.replyWithinMs = 55'000;
-    republish(services);
+    const QList<FileItem> items = republishWaitingForItems();
 
     constexpr int over = 5;
     std::vector<QDBusPendingCall> calls;
@@ -402,13 +411,8 @@ TEST_F(IntentsBusTest, TextsOverTheLimitAreRefusedWithAClearError)
 // work is done: here only once the library has items.
 TEST_F(IntentsBusTest, RepliesComeLaterWhileTheWindowGoesOn)
 {
-    const QList<FileItem> items = m_items;
-    m_items.clear();
     // A wait longer than the test: it ends only with the items.
-    Intents::Services services = m_services;
-    services.libraryWaitMs = 50'000;
-    services.replyWithinMs = 55'000;
-    republish(services);
+    const QList<FileItem> items = republishWaitingForItems();
 
     QDBusPendingCall pending = callLater(QStringLiteral("FindFiles"), {QStringLiteral("pdfs"), 10});
     // The window keeps turning: a search set meanwhile is taken at once.
