@@ -3,6 +3,7 @@
 #include "Vantrello/app/shell/FileSelection.h"
 #include "Vantrello/library/FileCategory.h"
 #include "Vantrello/library/FileItem.h"
+#include "Vantrello/library/FileOrder.h"
 #include "Vantrello/library/SmartCollection.h"
 
 #include <QList>
@@ -58,18 +59,8 @@ struct SidebarItem
 };
 
 enum class ViewMode : quint8 { grid, list };
-enum class SortKey : quint8 { modified, added, name, size, kind };
 
 QString viewModeString(ViewMode mode);
-QString sortKeyString(SortKey key);
-std::optional<SortKey> sortKeyFromString(const QString &string);
-const QList<SortKey> &allSortKeys();
-
-// The items in the order of the key, as a new list; stable.
-QList<FileItem> sortItems(const QList<FileItem> &items, SortKey key);
-// The order of SortKey::kind: type description, then name, both in plain
-// (locale-independent, case-sensitive) text order.
-bool compareByKind(const FileItem &a, const FileItem &b);
 
 // The one state object of the main window. Main thread only. Each observable
 // property tells its …Changed signal only when the value differs (except
