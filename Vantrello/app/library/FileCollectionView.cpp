@@ -1,23 +1,22 @@
 #include "Vantrello/app/library/FileCollectionView.h"
 
-#include "Vantrello/app/library/ColumnFit.h"
 #include "Vantrello/app/library/FileCollectionModel.h"
+#include "Vantrello/app/library/FileTable.h"
 #include "Vantrello/app/library/GridGeometry.h"
 #include "Vantrello/app/library/GridTileDelegate.h"
+#include "Vantrello/app/library/MarqueeOverlay.h"
 #include "Vantrello/app/library/SelectionBar.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/library/TileContextMenu.h"
+#include "Vantrello/app/library/TileGrid.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDrag>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -29,10 +28,6 @@
 #include <iterator>
 #include <utility>
 
-namespace {
-
-constexpr int kMarqueeMinimum = 3;
-
 void dragOut(QWidget *source, const FileItem &item)
 {
     auto *drag = new QDrag(source);
@@ -41,372 +36,6 @@ void dragOut(QWidget *source, const FileItem &item)
     drag->setMimeData(data);
     drag->exec(Qt::CopyAction);
 }
-
-// The rubber band, drawn over the tiles without taking the mouse.
-class MarqueeOverlay : public QWidget
-{
-public:
-    explicit MarqueeOverlay(QWidget *parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QColor accent = palette().color(QPalette::Highlight);
-        accent.setAlphaF(0.15);
-        painter.fillRect(rect(), accent);
-        accent.setAlphaF(0.8);
-        painter.setPen(accent);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-};
-
-// The grid: tiles placed by GridGeometry (the same arithmetic as the
-// marquee's hit test), only the rows on screen painted; the mouse and keys
-// taken over by the collection view's own selection rules.
-class TileGrid : public QAbstractItemView
-{
-public:
-    TileGrid(FileCollectionView *owner, AppState &app, QWidget *parent)
-        : QAbstractItemView(parent)
-        , m_owner(owner)
-        , m_app(app)
-    {
-        setSelectionMode(NoSelection);
-        setEditTriggers(NoEditTriggers);
-        setMouseTracking(true);
-        setAttribute(Qt::WA_MacShowFocusRect, false);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        setVerticalScrollMode(ScrollPerPixel);
-        viewport()->setAttribute(Qt::WA_Hover);
-    }
-
-    GridGeometry geometry() const
-    {
-        return GridGeometry(viewport()->width(), m_app.tileSize(), model() ? model()->rowCount() : 0);
-    }
-
-    QPoint contentPoint(const QPoint &viewportPoint) const { return viewportPoint + QPoint(0, verticalOffset()); }
-    QRect viewportRect(const QRect &content) const { return content.translated(0, -verticalOffset()); }
-
-    QRect visualRect(const QModelIndex &index) const override
-    {
-        if (!index.isValid())
-            return {};
-        return viewportRect(geometry().tileFrame(index.row()).toRect());
-    }
-
-    // The tile under a point: the drawn tile, centred in its column, not the
-    // gap beside it.
-    QModelIndex indexAt(const QPoint &point) const override
-    {
-        const GridGeometry grid = geometry();
-        const QPointF content = contentPoint(point);
-        for (qsizetype row : grid.tilesIn(QRectF(content, QSizeF(0.5, 0.5)))) {
-            const QRectF frame = grid.tileFrame(row);
-            const double drawn = std::min(frame.width(), double(GridTileDelegate::tileSize(
-                                                             GridGeometry::drawnSize(m_app.tileSize())).width()));
-            if (std::abs(content.x() - frame.center().x()) <= drawn / 2)
-                return model()->index(int(row), 0);
-        }
-        return {};
-    }
-
-    void scrollTo(const QModelIndex &index, ScrollHint) override
-    {
-        const QRect rect = visualRect(index);
-        if (rect.isEmpty() || viewport()->rect().contains(rect))
-            return;
-        QScrollBar *bar = verticalScrollBar();
-        bar->setValue(rect.top() < 0 ? bar->value() + rect.top() - int(GridGeometry::pad)
-                                     : bar->value() + rect.bottom() - viewport()->height() + int(GridGeometry::pad));
-    }
-
-protected:
-    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return {}; }
-    int horizontalOffset() const override { return 0; }
-    int verticalOffset() const override { return verticalScrollBar()->value(); }
-    bool isIndexHidden(const QModelIndex &) const override { return false; }
-    void setSelection(const QRect &, QItemSelectionModel::SelectionFlags) override {}
-    QRegion visualRegionForSelection(const QItemSelection &) const override { return {}; }
-
-    void updateGeometries() override
-    {
-        const int range = int(std::ceil(geometry().contentHeight())) - viewport()->height();
-        verticalScrollBar()->setRange(0, std::max(0, range));
-        verticalScrollBar()->setPageStep(viewport()->height());
-        verticalScrollBar()->setSingleStep(20);
-        QAbstractItemView::updateGeometries();
-    }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        if (!model())
-            return;
-        QPainter painter(viewport());
-        const GridGeometry grid = geometry();
-        const QRect area = event->rect().translated(0, verticalOffset());
-        const auto [first, end] = grid.rangeIn(area.top(), area.bottom());
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        for (qsizetype row = first; row < end; ++row) {
-            const QModelIndex index = model()->index(int(row), 0);
-            option.rect = viewportRect(grid.tileFrame(row).toRect());
-            option.state.setFlag(QStyle::State_MouseOver, row == m_hoverRow);
-            option.state.setFlag(QStyle::State_HasFocus, hasFocus() && row == currentIndex().row());
-            itemDelegateForIndex(index)->paint(&painter, option, index);
-        }
-    }
-
-    bool viewportEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverEnter
-            || event->type() == QEvent::HoverLeave) {
-            const QModelIndex index = event->type() == QEvent::HoverLeave
-                ? QModelIndex()
-                : indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
-            const int row = index.isValid() ? index.row() : -1;
-            if (row != m_hoverRow) {
-                m_hoverRow = row;
-                viewport()->update();
-            }
-        }
-        return QAbstractItemView::viewportEvent(event);
-    }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        setFocus(Qt::MouseFocusReason);
-        if (event->button() != Qt::LeftButton)
-            return;
-        m_pressPos = event->position().toPoint();
-        m_pressContent = contentPoint(m_pressPos);
-        const QModelIndex index = indexAt(m_pressPos);
-        m_pressRow = index.isValid() ? index.row() : -1;
-        m_marqueeing = false;
-        if (m_pressRow >= 0)
-            m_owner->tileClicked(m_pressRow, event->modifiers());
-    }
-
-    void mouseMoveEvent(QMouseEvent *event) override
-    {
-        if (!(event->buttons() & Qt::LeftButton))
-            return;
-        const QPoint pos = event->position().toPoint();
-        const int distance = (pos - m_pressPos).manhattanLength();
-        if (m_pressRow >= 0) {
-            if (distance >= QApplication::startDragDistance()) {
-                const int row = m_pressRow;
-                m_pressRow = -1;
-                dragOut(this, m_owner->model()->record(row));
-            }
-            return;
-        }
-        if (m_marqueeing || distance >= kMarqueeMinimum) {
-            m_marqueeing = true;
-            m_owner->updateMarquee(m_pressContent, contentPoint(pos), event->modifiers());
-        }
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return;
-        if (m_marqueeing)
-            m_owner->endMarquee();
-        else if (m_pressRow < 0 && !indexAt(event->position().toPoint()).isValid())
-            m_owner->backgroundTapped();
-        m_marqueeing = false;
-        m_pressRow = -1;
-    }
-
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        const QModelIndex index = indexAt(event->position().toPoint());
-        if (event->button() == Qt::LeftButton && index.isValid())
-            m_owner->open({m_owner->model()->record(index.row()).path()});
-    }
-
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (!m_owner->handleKey(event))
-            event->ignore();
-    }
-
-    // The current tile wears the focus ring while the grid has the focus.
-    void focusInEvent(QFocusEvent *event) override
-    {
-        m_owner->ensureCurrent();
-        QAbstractItemView::focusInEvent(event);
-        viewport()->update();
-    }
-
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        QAbstractItemView::focusOutEvent(event);
-        viewport()->update();
-    }
-
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        const QModelIndex index = indexAt(event->pos());
-        if (!index.isValid())
-            return;
-        const QString path = m_owner->model()->record(index.row()).path();
-        m_owner->showContextMenu(TileContextMenu::filesFor(path, m_owner->selection()), event->globalPos());
-    }
-
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QAbstractItemView::resizeEvent(event);
-        updateGeometries();
-        viewport()->update();
-    }
-
-private:
-    FileCollectionView *m_owner;
-    AppState &m_app;
-    QPoint m_pressPos;
-    QPoint m_pressContent;
-    int m_pressRow = -1;
-    int m_hoverRow = -1;
-    bool m_marqueeing = false;
-};
-
-// The table: the platform's selection rules, plus the collection's keys,
-// menu and one-file drags.
-class FileTable : public QTableView
-{
-public:
-    FileTable(FileCollectionView *owner, QWidget *parent)
-        : QTableView(parent)
-        , m_owner(owner)
-    {
-        setSelectionBehavior(SelectRows);
-        setSelectionMode(ExtendedSelection);
-        setEditTriggers(NoEditTriggers);
-        setDragEnabled(true);
-        setDragDropMode(DragOnly);
-        setShowGrid(false);
-        setAlternatingRowColors(true);
-        setWordWrap(false);
-        setSortingEnabled(false);
-        setAttribute(Qt::WA_MacShowFocusRect, false);
-        setIconSize(QSize(22, 22));
-        verticalHeader()->hide();
-        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        verticalHeader()->setDefaultSectionSize(28);
-        horizontalHeader()->setSectionsClickable(false);
-        horizontalHeader()->setMinimumSectionSize(40);
-    }
-
-    void setModel(QAbstractItemModel *model) override
-    {
-        QTableView::setModel(model);
-        // The columns follow what they show and the width there is.
-        connect(model, &QAbstractItemModel::modelReset, this, &FileTable::fitColumnsToWidth);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &FileTable::fitColumnsToWidth);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &FileTable::fitColumnsToWidth);
-        fitColumnsToWidth();
-    }
-
-protected:
-    // The viewport narrows also when the vertical scroll bar appears.
-    bool viewportEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            fitColumnsToWidth();
-        return QTableView::viewportEvent(event);
-    }
-
-    // Each column as wide as its texts in the first rows (a long list is
-    // not measured whole: its rows are of the same kinds), the name taking
-    // the rest; a short width narrows the name, then the kind and source,
-    // never the size or the date, and leaves out the source, then the kind,
-    // when even that is not enough.
-    void fitColumnsToWidth()
-    {
-        const QAbstractItemModel *source = model();
-        if (!source)
-            return;
-        const QFontMetrics text = fontMetrics();
-        const QFontMetrics header = horizontalHeader()->fontMetrics();
-        constexpr int kPadding = 18;
-        const int sampled = std::min(source->rowCount(), 200);
-        QList<ColumnNeed> needs;
-        for (int column = 0; column < FileCollectionModel::ColumnCount; ++column) {
-            int widest = header.horizontalAdvance(source->headerData(column, Qt::Horizontal).toString()) + kPadding;
-            for (int row = 0; row < sampled && column != FileCollectionModel::NameColumn; ++row)
-                widest = std::max(widest, text.horizontalAdvance(source->index(row, column).data().toString()));
-            ColumnNeed need;
-            need.content = widest + kPadding;
-            switch (column) {
-            case FileCollectionModel::NameColumn:
-                need.content = 0;
-                need.minimum = 180;
-                need.fills = true;
-                break;
-            case FileCollectionModel::KindColumn:
-            case FileCollectionModel::FromColumn:
-                need.content = std::min(need.content, 220);
-                need.minimum = std::min(need.content, 80);
-                need.droppable = true;
-                break;
-            default:
-                need.minimum = need.content;
-            }
-            needs.append(need);
-        }
-        const QList<int> widths = fitColumns(needs, viewport()->width());
-        for (int column = 0; column < widths.size(); ++column) {
-            setColumnHidden(column, widths[column] == 0);
-            if (widths[column] > 0)
-                horizontalHeader()->resizeSection(column, widths[column]);
-        }
-    }
-
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (!m_owner->handleKey(event))
-            QTableView::keyPressEvent(event);
-    }
-
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        const QModelIndex index = indexAt(event->pos());
-        QStringList paths;
-        if (index.isValid()) {
-            const QString path = m_owner->model()->record(index.row()).path();
-            paths = TileContextMenu::filesFor(path, m_owner->selection());
-        }
-        m_owner->showContextMenu(paths, event->globalPos());
-    }
-
-    // A drag carries the one file it started on, not the selection.
-    void startDrag(Qt::DropActions) override
-    {
-        const QModelIndex index = currentIndex();
-        if (index.isValid())
-            dragOut(this, m_owner->model()->record(index.row()));
-    }
-
-private:
-    FileCollectionView *m_owner;
-};
-
-TileGrid *asGrid(QAbstractItemView *view)
-{
-    return static_cast<TileGrid *>(view);
-}
-
-} // namespace
 
 FileCollectionView::FileCollectionView(LibraryStore &store, AppState &app, QWidget *parent)
     : QWidget(parent)
@@ -472,7 +101,7 @@ FileCollectionView::FileCollectionView(LibraryStore &store, AppState &app, QWidg
     connect(&store, &LibraryStore::filesTrashed, this, &FileCollectionView::noteTileAfterTrash);
     connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (m_marquee)
-            m_marqueeOverlay->setGeometry(asGrid(m_grid)->viewportRect(*m_marquee));
+            m_marqueeOverlay->setGeometry(m_grid->viewportRect(*m_marquee));
     });
 
     updateMode();
@@ -617,7 +246,7 @@ void FileCollectionView::updateRows()
 
 int FileCollectionView::columnCount() const
 {
-    return asGrid(m_grid)->geometry().columns();
+    return m_grid->geometry().columns();
 }
 
 void FileCollectionView::updateGridGeometry()
@@ -630,7 +259,7 @@ QSet<QString> FileCollectionView::tilesInMarquee(const QRect &contentRect) const
     QSet<QString> hits;
     if (m_app.viewMode() == ViewMode::list)
         return hits;
-    for (qsizetype row : asGrid(m_grid)->geometry().tilesIn(QRectF(contentRect)))
+    for (qsizetype row : m_grid->geometry().tilesIn(QRectF(contentRect)))
         hits.insert(m_model->record(int(row)).path());
     return hits;
 }
@@ -666,7 +295,7 @@ void FileCollectionView::updateMarquee(const QPoint &start, const QPoint &curren
     }
     m_marquee = QRect(QPoint(std::min(start.x(), current.x()), std::min(start.y(), current.y())),
                       QSize(std::abs(current.x() - start.x()), std::abs(current.y() - start.y())));
-    m_marqueeOverlay->setGeometry(asGrid(m_grid)->viewportRect(*m_marquee));
+    m_marqueeOverlay->setGeometry(m_grid->viewportRect(*m_marquee));
     m_marqueeOverlay->show();
     m_app.setSelection(*m_marqueeBase | tilesInMarquee(*m_marquee));
 }
@@ -680,7 +309,7 @@ void FileCollectionView::endMarquee()
 
 bool FileCollectionView::moveByKey(QKeyEvent *event)
 {
-    TileGrid *grid = asGrid(m_grid);
+    TileGrid *grid = m_grid;
     const GridGeometry geometry = grid->geometry();
     const QSet<QString> &selection = m_app.selection();
     // The tile the keyboard is on: the one it last moved to while that is

@@ -20,6 +20,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class SelectionBar;
+class TileGrid;
 
 // The list of files of a page, as a grid of tiles or a table after
 // AppState::viewMode, sorted by AppState::sort. The grid places its tiles
@@ -146,7 +147,7 @@ private:
     FileCollectionModel *m_model = nullptr;
     GridTileDelegate *m_delegate = nullptr;
     QStackedWidget *m_stack = nullptr;
-    QAbstractItemView *m_grid = nullptr;
+    TileGrid *m_grid = nullptr;
     QTableView *m_table = nullptr;
     QWidget *m_marqueeOverlay = nullptr;
     QPushButton *m_moreButton = nullptr;
@@ -155,3 +156,6 @@ private:
     bool m_syncingTable = false;
     std::optional<QString> m_current; // the file the keys or a click last went to
 };
+
+// Drags one file out of a list of files, as a copy for where it is dropped.
+void dragOut(QWidget *source, const FileItem &item);
