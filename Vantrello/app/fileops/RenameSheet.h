@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vantrello/app/fileops/RenameNames.h"
 #include "Vantrello/fileops/FileNames.h"
+#include "Vantrello/fileops/RenamePlan.h"
 #include "Vantrello/library/FileItem.h"
 
 #include <QDialog>
@@ -29,7 +29,9 @@ struct UndoResult;
 // one name with a running number, or find and replace in the current names;
 // a row per file (oldest first) with its switch and editable new name; then
 // the result line with Undo, which closes the sheet, or names the files that
-// stayed and why. Suggestions are made one file at a time: the
+// stayed and why. The names, the switches and what Rename would do are the
+// rename plan's (RenamePlan, kept by the rows model); the sheet passes the
+// user's input to it and shows the result. Suggestions are made one file at a time: the
 // file's text comes from the text index, the name from the naming model on
 // a worker thread, so the window never waits; leaving the "From Contents"
 // mode stops them before the next file. The renaming and the undo run on a
@@ -41,7 +43,7 @@ class RenameSheet : public QDialog
     Q_OBJECT
 
 public:
-    enum class Mode { contents, pattern, replace };
+    using Mode = RenamePlan::Mode;
 
     struct Naming
     {
@@ -58,10 +60,10 @@ public:
     // model at once, and asks about no further file.
     void done(int result) override;
 
-    Mode mode() const { return m_mode; }
+    Mode mode() const;
     void setMode(Mode mode);
     bool loadingSuggestions() const { return m_loading; }
-    const QHash<QString, QString> &suggestions() const { return m_suggestions; }
+    const QHash<QString, QString> &suggestions() const;
     bool isRenamed() const { return m_renamed; }
     // Whether this sheet's renaming or undo is under way.
     bool isBusy() const { return m_busy; }
@@ -119,7 +121,8 @@ private:
     // The result line, the work under way and the sheet's buttons.
     QWidget *makeFooter();
     void optionsEdited();
-    void computeNames();
+    // The plan takes the options as the controls show them, with `mode`.
+    void computeNames(Mode mode);
     void updateControls();
     void startPreviewTask();
     void nextSuggestion();
@@ -127,14 +130,13 @@ private:
     void renamesApplied(int renamed, int failed);
     void renamedBack(const UndoResult &result);
     void renderWork();
-    NamePattern pattern() const;
+    RenamePlan::OptionsKey optionsKey(Mode mode) const;
+    const RenamePlan &plan() const;
 
     QList<FileItem> m_items;
     LibraryStore &m_store;
     Renamer &m_renamer;
     Naming m_naming;
-    Mode m_mode = Mode::contents;
-    QHash<QString, QString> m_suggestions;
     bool m_loading = false;
     bool m_renamed = false;
     bool m_busy = false;
