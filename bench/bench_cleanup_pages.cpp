@@ -8,7 +8,7 @@
 #include "Vantrello/app/cleanup/DuplicatesView.h"
 #include "Vantrello/app/cleanup/LazyRowList.h"
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
-#include "Vantrello/app/cleanup/StorageLoad.h"
+#include "Vantrello/cleanup/StorageLoad.h"
 #include "Vantrello/app/cleanup/StorageView.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/cleanup/DuplicateModel.h"

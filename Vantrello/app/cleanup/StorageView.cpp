@@ -1,5 +1,4 @@
 #include "Vantrello/app/cleanup/StorageView.h"
-#include "Vantrello/platform/Background.h"
 
 #include "Vantrello/app/cleanup/FilledCard.h"
 #include "Vantrello/app/cleanup/RevealFolderButton.h"
@@ -10,6 +9,8 @@
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
+#include "Vantrello/cleanup/StorageCharts.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
@@ -23,7 +24,6 @@
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QFileIconProvider>
-#include <QFutureWatcher>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
@@ -39,18 +39,13 @@
 #include <QToolButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <cmath>
 #include <utility>
 
 namespace {
 
-constexpr int maxBars = 8;
-constexpr int maxBiggest = 12;
 const QList<int> periods = {7, 30, 90};
-constexpr double bytesPerMegabyte = 1e6;
-constexpr double bytesPerGigabyte = 1e9;
 
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
@@ -114,11 +109,11 @@ QLinearGradient growthFill(Look look, const QPalette &palette)
 
 // The folders' sizes in MB, one bar each. The category axis runs bottom-up:
 // the biggest folder goes last to stand on top.
-QBarSet *growthBarSet(const QList<FolderUsage> &bars, const QBrush &fill)
+QBarSet *growthBarSet(const GrowthChart &growth, const QBrush &fill)
 {
     auto *set = new QBarSet(QStringLiteral("Size"));
-    for (auto it = bars.crbegin(); it != bars.crend(); ++it)
-        *set << double(it->bytes) / bytesPerMegabyte;
+    for (auto it = growth.megabytes.crbegin(); it != growth.megabytes.crend(); ++it)
+        *set << *it;
     set->setBrush(fill);
     set->setPen(Qt::NoPen);
     return set;
@@ -126,11 +121,11 @@ QBarSet *growthBarSet(const QList<FolderUsage> &bars, const QBrush &fill)
 
 // The folders' names beside their bars, and a hidden scale of sizes with
 // room at the end of the longest bar for its size.
-void addGrowthAxes(QChart *chart, QHorizontalBarSeries *series, const QList<FolderUsage> &bars, const QFont &font,
+void addGrowthAxes(QChart *chart, QHorizontalBarSeries *series, const GrowthChart &growth, const QFont &font,
                    const QPalette &palette)
 {
     QStringList folders;
-    for (auto it = bars.crbegin(); it != bars.crend(); ++it)
+    for (auto it = growth.bars.crbegin(); it != growth.bars.crend(); ++it)
         folders.append(shortFolderPath(it->path));
     auto *categories = new QBarCategoryAxis;
     categories->append(folders);
@@ -141,10 +136,7 @@ void addGrowthAxes(QChart *chart, QHorizontalBarSeries *series, const QList<Fold
     chart->addAxis(categories, Qt::AlignLeft);
     series->attachAxis(categories);
     auto *values = new QValueAxis;
-    double largest = 0;
-    for (const FolderUsage &usage : bars)
-        largest = std::max(largest, double(usage.bytes) / bytesPerMegabyte);
-    values->setRange(0, largest > 0 ? largest * 1.25 : 1);
+    values->setRange(0, growth.scaleTop);
     values->setVisible(false);
     chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(values);
@@ -174,39 +166,9 @@ auto addBarSizes(QChart *chart, QHorizontalBarSeries *series, QBarSet *set, cons
     return place;
 }
 
-// One line of sizes in GB per root, in the order the samples list them,
-// with the days and the largest size they span.
-struct HistoryLines
-{
-    QMap<QString, QLineSeries *> lines;
-    QDateTime first;
-    QDateTime last;
-    double top = 0;
-};
-
-HistoryLines historyLines(const QList<RootPoint> &points)
-{
-    HistoryLines history;
-    for (const RootPoint &point : points) {
-        QLineSeries *&line = history.lines[point.root];
-        if (!line) {
-            line = new QLineSeries;
-            line->setName(shortFolderPath(point.root));
-        }
-        const double gigabytes = double(point.bytes) / bytesPerGigabyte;
-        line->append(double(point.date.toMSecsSinceEpoch()), gigabytes);
-        history.top = std::max(history.top, gigabytes);
-        if (!history.first.isValid() || point.date < history.first)
-            history.first = point.date;
-        if (!history.last.isValid() || point.date > history.last)
-            history.last = point.date;
-    }
-    return history;
-}
-
 // The days along the bottom and the size in GB up the side, in the
 // secondary text colour.
-std::pair<QDateTimeAxis *, QValueAxis *> addHistoryAxes(QChart *chart, const HistoryLines &history,
+std::pair<QDateTimeAxis *, QValueAxis *> addHistoryAxes(QChart *chart, const HistoryChart &history,
                                                         const QPalette &palette)
 {
     auto *days = new QDateTimeAxis;
@@ -217,7 +179,7 @@ std::pair<QDateTimeAxis *, QValueAxis *> addHistoryAxes(QChart *chart, const His
     days->setLabelsColor(secondaryText(palette));
     auto *size = new QValueAxis;
     size->setTitleText(QStringLiteral("GB"));
-    size->setRange(0, history.top > 0 ? history.top * 1.1 : 1);
+    size->setRange(0, history.scaleTop);
     size->setLabelsColor(secondaryText(palette));
     size->setTitleBrush(secondaryText(palette));
     // Faint lines of the text colour, which the chart's own light theme
@@ -235,29 +197,29 @@ std::pair<QDateTimeAxis *, QValueAxis *> addHistoryAxes(QChart *chart, const His
 
 // A colour of its own for every root, however many there are: hues a
 // golden angle apart never repeat, where the chart theme's five would.
-void addHistoryLines(QChart *chart, const HistoryLines &history, std::pair<QDateTimeAxis *, QValueAxis *> axes,
+void addHistoryLines(QChart *chart, const HistoryChart &history, std::pair<QDateTimeAxis *, QValueAxis *> axes,
                      bool dark)
 {
     int hue = 0;
-    for (QLineSeries *line : history.lines) {
+    for (const HistoryChart::Line &points : history.lines) {
+        auto *line = new QLineSeries;
+        line->setName(points.name);
+        line->append(points.points);
         line->setPen(QPen(QColor::fromHsvF(std::fmod(0.58 + hue++ * 0.381966, 1.0), dark ? 0.55 : 0.8,
                                            dark ? 0.95 : 0.75),
                           2));
-        // Points in date order, whatever order the samples listed them in.
-        QList<QPointF> sorted = line->points();
-        std::sort(sorted.begin(), sorted.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
-        line->replace(sorted);
         chart->addSeries(line);
         line->attachAxis(axes.first);
         line->attachAxis(axes.second);
     }
 }
 
-// One of the biggest folders: its icon, its name over a bar of its size
-// against the biggest's (`largest`), its size and file count, and the
-// button that shows it in the file manager.
-QWidget *biggestFolderRow(const FolderUsage &usage, double largest, const QColor &fill)
+// One of the biggest folders: its icon, its name over a bar of its share of
+// the biggest's size, its size and file count, and the button that shows it
+// in the file manager.
+QWidget *biggestFolderRow(const BiggestFolder &folder, const QColor &fill)
 {
+    const FolderUsage &usage = folder.usage;
     static const QFileIconProvider icons;
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("biggestFolder"));
@@ -280,7 +242,7 @@ QWidget *biggestFolderRow(const FolderUsage &usage, double largest, const QColor
     setTextTone(amount, TextTone::secondary);
     top->addWidget(amount);
     text->addLayout(top);
-    text->addWidget(new UsageBar(double(usage.bytes) / largest, fill, row));
+    text->addWidget(new UsageBar(folder.share, fill, row));
     line->addLayout(text, 1);
     line->addWidget(revealFolderButton(usage.path, row));
     return row;
@@ -475,21 +437,18 @@ void StorageView::load()
     m_loadedScan = m_store.lastScan();
     m_growth->setCurrentIndex(0);
     const quint64 generation = ++m_generation;
-    const QList<FileItem> items = m_store.snapshot().items();
-    const QStringList roots = m_store.roots();
-    const int days = m_days;
-    const QDateTime now = QDateTime::currentDateTime();
-    auto *watcher = new QFutureWatcher<StorageFigures>(this);
-    connect(watcher, &QFutureWatcher<StorageFigures>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        // A load overtaken by a newer one (another period, another scan)
-        // is dropped: the page shows the result of its current key.
-        if (generation == m_generation)
-            showFigures(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(&userPool(), [items, roots, days, now] {
-        return loadStorageFigures(items, roots, days, now);
-    }));
+    // The figures are what the user opened the page for; the job works on
+    // copies, and its result is dropped once the page is gone.
+    runInBackground(
+        TaskPriority::UserInitiated, this,
+        [items = m_store.snapshot().items(), roots = m_store.roots(), days = m_days,
+         now = QDateTime::currentDateTime()] { return loadStorageFigures(items, roots, days, now); },
+        [this, generation](const StorageFigures &figures) {
+            // A load overtaken by a newer one (another period, another
+            // scan) is dropped: the page shows the result of its current key.
+            if (generation == m_generation)
+                showFigures(figures);
+        });
 }
 
 void StorageView::showFigures(const StorageFigures &figures)
@@ -520,31 +479,28 @@ void StorageView::showGrowth()
     }
     delete m_growthChart;
     m_growthChart = nullptr;
-    const QList<FolderUsage> &growth = m_figures.growth;
-    if (growth.isEmpty()) {
+    const GrowthChart growth = growthChartOf(m_figures.growth);
+    if (growth.bars.isEmpty()) {
         m_nothingNew->setText(QStringLiteral("Nothing new in the last %1.")
                                   .arg(formatCountOf(m_days, QStringLiteral("day"), CountGrouping::plain)));
         m_growth->setCurrentIndex(2);
         return;
     }
-    qint64 total = 0;
-    for (const FolderUsage &usage : growth)
-        total += usage.bytes;
     m_growthTotal->setText(QStringLiteral("%1 added in the last %2")
-                               .arg(formatByteCount(total),
+                               .arg(formatByteCount(growth.total),
                                     formatCountOf(m_days, QStringLiteral("day"), CountGrouping::plain)));
 
-    const QList<FolderUsage> bars = growth.first(std::min<qsizetype>(growth.size(), maxBars));
     QChart *chart = bareChart();
     chart->legend()->hide();
     auto *series = new QHorizontalBarSeries;
-    QBarSet *set = growthBarSet(bars, growthFill(m_app.look(), palette()));
+    QBarSet *set = growthBarSet(growth, growthFill(m_app.look(), palette()));
     series->append(set);
     series->setBarWidth(0.7);
     chart->addSeries(series);
-    addGrowthAxes(chart, series, bars, font(), palette());
-    const auto placeSizes = addBarSizes(chart, series, set, bars, font(), palette());
-    m_growthChart = chartView(chart, growthChartHeight(int(bars.size()), QFontMetrics(font())), m_growth->widget(1));
+    addGrowthAxes(chart, series, growth, font(), palette());
+    const auto placeSizes = addBarSizes(chart, series, set, growth.bars, font(), palette());
+    m_growthChart =
+        chartView(chart, growthChartHeight(int(growth.bars.size()), QFontMetrics(font())), m_growth->widget(1));
     m_growthChart->setObjectName(QStringLiteral("growthChart"));
     m_growth->widget(1)->layout()->addWidget(m_growthChart);
     m_growthChart->show(); // at once, also when made again on a palette change
@@ -563,7 +519,7 @@ void StorageView::showHistory()
     }
     m_fewDays->hide();
     QChart *chart = bareChart();
-    const HistoryLines history = historyLines(points);
+    const HistoryChart history = historyChartOf(points);
     const auto axes = addHistoryAxes(chart, history, palette());
     addHistoryLines(chart, history, axes, palette().color(QPalette::Window).lightnessF() < 0.5);
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -580,13 +536,11 @@ void StorageView::showBiggest()
         delete item->widget();
         delete item;
     }
-    const QList<FolderUsage> &biggest = m_figures.biggest;
-    const double largest = biggest.isEmpty() || biggest.first().bytes < 1 ? 1.0 : double(biggest.first().bytes);
     QColor fill = palette().color(QPalette::Highlight);
     if (m_app.look() == Look::minimal) {
         fill = palette().color(QPalette::WindowText);
         fill.setAlphaF(0.5);
     }
-    for (const FolderUsage &usage : biggest.first(std::min<qsizetype>(biggest.size(), maxBiggest)))
-        m_biggestBox->addWidget(biggestFolderRow(usage, largest, fill));
+    for (const BiggestFolder &folder : biggestFolders(m_figures.biggest))
+        m_biggestBox->addWidget(biggestFolderRow(folder, fill));
 }
