@@ -1,6 +1,7 @@
 #include "Vantrello/app/fileops/RenameSheet.h"
 
 #include "Vantrello/app/fileops/MenuText.h"
+#include "Vantrello/app/fileops/RenamePreviewTask.h"
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 #include "Vantrello/app/fileops/ResultLine.h"
 #include "Vantrello/app/fileops/StayedText.h"
@@ -10,7 +11,6 @@
 #include "Vantrello/app/shell/ScreenFit.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/fileops/Renamer.h"
-#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
@@ -118,18 +118,11 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     m_view->setCurrentIndex(m_model->index(0, RenameRowsModel::NameColumn));
 }
 
-RenameSheet::~RenameSheet()
-{
-    m_stopNaming.stop();
-}
+RenameSheet::~RenameSheet() = default;
 
 void RenameSheet::done(int result)
 {
-    // A one-slot model server would otherwise stay busy for a sheet that
-    // is gone; no further file is asked about.
-    m_stopNaming.stop();
-    m_queue.clear();
-    m_taskRunning = false;
+    m_previewTask->end();
     QDialog::done(result);
 }
 
@@ -152,7 +145,12 @@ void RenameSheet::showEvent(QShowEvent *event)
 void RenameSheet::makeRowsModel()
 {
     m_model = new RenameRowsModel(m_items, this);
-    m_model->setReadingTest([this] { return m_loading; });
+    m_model->setReadingTest([this] { return loadingSuggestions(); });
+    m_previewTask = new RenamePreviewTask(
+        m_store.textIndex(), m_naming.model,
+        [this](const QString &path) { return plan().suggestions().contains(path); }, this);
+    connect(m_previewTask, &RenamePreviewTask::suggestionMade, this, &RenameSheet::suggestionMade);
+    connect(m_previewTask, &RenamePreviewTask::finished, this, &RenameSheet::updateControls);
 }
 
 QTableView *RenameSheet::makeRowsView()
@@ -401,6 +399,11 @@ RenameSheet::Mode RenameSheet::mode() const
     return plan().options().mode;
 }
 
+bool RenameSheet::loadingSuggestions() const
+{
+    return m_previewTask->isRunning();
+}
+
 const QHash<QString, QString> &RenameSheet::suggestions() const
 {
     return plan().suggestions();
@@ -453,7 +456,7 @@ void RenameSheet::updateControls()
     }
     const int total = int(m_items.size());
     const int made = int(plan().suggestions().size());
-    const bool showProgress = mode == Mode::contents && m_loading;
+    const bool showProgress = mode == Mode::contents && loadingSuggestions();
     m_progress->setVisible(showProgress);
     m_progressLabel->setVisible(showProgress);
     m_options->setVisible(mode != Mode::contents || showProgress);
@@ -559,56 +562,18 @@ void RenameSheet::renamedBack(const UndoResult &result)
 
 void RenameSheet::startPreviewTask()
 {
-    // A new task replaces the one before; a file already under way finishes
-    // and this task goes on from there.
-    m_queue.clear();
-    m_taskRunning = false;
-    const QList<FileItem> files = plan().filesToSuggest();
-    if (mode() != Mode::contents || files.isEmpty()) {
-        m_loading = false;
-        updateControls();
-        return;
-    }
-    m_loading = true;
-    m_taskRunning = true;
-    m_queue = files;
+    // Leaving "From Contents" stops the run before its next file.
+    if (mode() == Mode::contents)
+        m_previewTask->start(plan().filesToSuggest());
+    else
+        m_previewTask->stop();
     updateControls();
-    if (!m_fileUnderWay)
-        nextSuggestion();
-}
-
-void RenameSheet::nextSuggestion()
-{
-    while (!m_queue.isEmpty() && plan().suggestions().contains(m_queue.first().path()))
-        m_queue.removeFirst();
-    if (m_queue.isEmpty() || !m_taskRunning || mode() != Mode::contents) {
-        m_queue.clear();
-        m_taskRunning = false;
-        m_loading = false;
-        updateControls();
-        return;
-    }
-    const FileItem item = m_queue.takeFirst();
-    m_fileUnderWay = true;
-    m_store.textIndex().text(item, this, [this, item](const QString &text) {
-        const QStringList labels = m_store.textIndex().labels().value(item.path());
-        const NamingModel model = m_naming.model;
-        runInBackground(
-            TaskPriority::UserInitiated, this,
-            [text, labels, model, stop = m_stopNaming] {
-                return suggestName(text, labels, model, stop).value_or(QString());
-            },
-            [this, path = item.path()](const QString &name) { suggestionMade(path, name); });
-    });
 }
 
 void RenameSheet::suggestionMade(const QString &path, const QString &name)
 {
-    m_fileUnderWay = false;
     // A batch renamed or under way keeps the names it showed.
     m_model->addSuggestion(path, name, !m_renamed && !m_busy);
     // The progress and the Rename button follow each suggestion.
     updateControls();
-    if (m_taskRunning)
-        nextSuggestion();
 }

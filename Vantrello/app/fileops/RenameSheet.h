@@ -20,6 +20,7 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QTableView;
+class RenamePreviewTask;
 class RenameRowsModel;
 class Renamer;
 class ResultLine;
@@ -31,10 +32,10 @@ struct UndoResult;
 // the result line with Undo, which closes the sheet, or names the files that
 // stayed and why. The names, the switches and what Rename would do are the
 // rename plan's (RenamePlan, kept by the rows model); the sheet passes the
-// user's input to it and shows the result. Suggestions are made one file at a time: the
-// file's text comes from the text index, the name from the naming model on
-// a worker thread, so the window never waits; leaving the "From Contents"
-// mode stops them before the next file. The renaming and the undo run on a
+// user's input to it and shows the result. Suggestions come from its preview
+// task (RenamePreviewTask), one file at a time, so the window never waits;
+// leaving the "From Contents" mode stops them before the next file, closing
+// the sheet ends the request under way. The renaming and the undo run on a
 // worker thread (the renamer's operation): the footer shows how far they are,
 // and the sheet takes no edits meanwhile. Main thread; the store and the
 // renamer must outlive the sheet.
@@ -62,7 +63,7 @@ public:
 
     Mode mode() const;
     void setMode(Mode mode);
-    bool loadingSuggestions() const { return m_loading; }
+    bool loadingSuggestions() const;
     const QHash<QString, QString> &suggestions() const;
     bool isRenamed() const { return m_renamed; }
     // Whether this sheet's renaming or undo is under way.
@@ -124,8 +125,9 @@ private:
     // The plan takes the options as the controls show them, with `mode`.
     void computeNames(Mode mode);
     void updateControls();
+    // (Re)starts the suggestions of "From Contents" for the files without
+    // one; in another mode, stops them before the next file.
     void startPreviewTask();
-    void nextSuggestion();
     void suggestionMade(const QString &path, const QString &name);
     void renamesApplied(int renamed, int failed);
     void renamedBack(const UndoResult &result);
@@ -137,22 +139,15 @@ private:
     LibraryStore &m_store;
     Renamer &m_renamer;
     Naming m_naming;
-    bool m_loading = false;
     bool m_renamed = false;
     bool m_busy = false;
     bool m_undoing = false;
-    // The suggestion task: the files still to go through, whether it runs,
-    // and whether a file is under way.
-    QList<FileItem> m_queue;
-    bool m_taskRunning = false;
-    bool m_fileUnderWay = false;
-    // Ends the model's request for the file under way when the sheet closes.
-    StopRequest m_stopNaming;
     // Whether the rows' placeholders last read "Reading…".
     bool m_placeholdersReading = false;
     bool m_focusPlaced = false;
 
     RenameRowsModel *m_model = nullptr;
+    RenamePreviewTask *m_previewTask = nullptr;
     QTableView *m_view = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_description = nullptr;
