@@ -8,11 +8,12 @@
 #include "Vantrello/app/cleanup/DuplicatesView.h"
 #include "Vantrello/app/cleanup/LazyRowList.h"
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
-#include "Vantrello/app/cleanup/StorageLoad.h"
 #include "Vantrello/app/cleanup/StorageView.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/cleanup/DuplicateModel.h"
+#include "Vantrello/cleanup/StorageLoad.h"
 #include "Vantrello/platform/Defaults.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
@@ -181,6 +182,7 @@ int main(int argc, char **argv)
     LibraryStore::Services services;
     services.defaults = &defaults;
     services.textCachePath = home.filePath(QStringLiteral("text-cache.json"));
+    services.readers = &ReaderPool::shared();
     services.scan = [library](const QStringList &) { return ScanResult{library, {}}; };
     services.buildCards = [](const QList<FileItem> &, const QDateTime &) { return QList<CleanupCard>(); };
     LibraryStore store(std::move(services));

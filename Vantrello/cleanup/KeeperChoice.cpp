@@ -111,12 +111,6 @@ QString suggestedFolderKeeper(const QList<FolderInfo> &folders)
     return best->path;
 }
 
-void sortByCreatedDate(QList<FileItem> &items)
-{
-    std::stable_sort(items.begin(), items.end(),
-                     [](const FileItem &a, const FileItem &b) { return a.created() < b.created(); });
-}
-
 void sortFolderEntries(QList<FolderEntry> &entries)
 {
     std::stable_sort(entries.begin(), entries.end(),

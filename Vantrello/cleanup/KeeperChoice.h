@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Vantrello/cleanup/DuplicateGroup.h"
+#include "Vantrello/library/CreatedDateOrder.h" // the finders' oldest-first order
 
 #include <QList>
 #include <QString>
@@ -28,9 +29,6 @@ QString suggestedKeeper(const QList<FileItem> &items);
 // folder, plus 1 for a copy mark), then the shortest path; the first among
 // equals. Dates play no part. Precondition: `folders` is not empty.
 QString suggestedFolderKeeper(const QList<FolderInfo> &folders);
-
-// Oldest created first; stable.
-void sortByCreatedDate(QList<FileItem> &items);
 
 // One file below a folder: its path relative to the folder and its size.
 using FolderEntry = std::pair<QString, qint64>;

@@ -1,56 +1,32 @@
 #include "Vantrello/app/cleanup/StorageView.h"
-#include "Vantrello/platform/Background.h"
 
+#include "Vantrello/app/cleanup/BiggestFolderRow.h"
 #include "Vantrello/app/cleanup/FilledCard.h"
-#include "Vantrello/app/cleanup/RevealFolderButton.h"
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
-#include "Vantrello/app/cleanup/UsageBar.h"
-#include "Vantrello/app/fileops/FileActionsMenu.h"
+#include "Vantrello/app/cleanup/StorageChartViews.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
 #include "Vantrello/app/shell/TextTones.h"
+#include "Vantrello/cleanup/StorageCharts.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Counting.h"
-#include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
-#include "Vantrello/platform/Symbols.h"
 #include "Vantrello/store/LibraryStore.h"
 
-#include <QBarCategoryAxis>
 #include <QBoxLayout>
-#include <QBarSet>
-#include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
-#include <QFileIconProvider>
-#include <QFutureWatcher>
-#include <QGraphicsLayout>
-#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
-#include <QHorizontalBarSeries>
 #include <QLabel>
-#include <QLineSeries>
-#include <QPen>
-#include <QPointer>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
-#include <QtConcurrent>
-
-#include <cmath>
-#include <utility>
 
 namespace {
 
-constexpr int maxBars = 8;
-constexpr int maxBiggest = 12;
 const QList<int> periods = {7, 30, 90};
-constexpr double bytesPerMegabyte = 1e6;
-constexpr double bytesPerGigabyte = 1e9;
 
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
@@ -58,232 +34,6 @@ QLabel *secondaryLabel(const QString &text, QWidget *parent)
     setTextTone(label, TextTone::secondary);
     label->setWordWrap(true);
     return label;
-}
-
-QChart *bareChart()
-{
-    auto *chart = new QChart;
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    return chart;
-}
-
-// 34 points a bar and 10 more, and never so short that a folder's name no
-// longer fits beside its bar: the category axis gives each of its n + 1
-// label slots an equal share of the plot's height, less some room of its
-// own, and shortens a label taller than its share (a line and the label's
-// text margins) to "…", which with one or two bars cut "Downloads" to "…".
-int growthChartHeight(int bars, const QFontMetrics &labels)
-{
-    const int slot = labels.lineSpacing() + 12;
-    return std::max(34 * bars + 10, (bars + 1) * slot + 3 * labels.lineSpacing());
-}
-
-QChartView *chartView(QChart *chart, int height, QWidget *parent)
-{
-    auto *view = new QChartView(chart, parent);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(height);
-    view->setStyleSheet(QStringLiteral("background: transparent"));
-    view->setFrameShape(QFrame::NoFrame);
-    view->setFocusPolicy(Qt::NoFocus); // nothing in it answers keys
-    return view;
-}
-
-// The bars' fill: the accent, lighter at the start, in the playful look; the
-// text colour, faint, in the minimal one.
-QLinearGradient growthFill(Look look, const QPalette &palette)
-{
-    QLinearGradient gradient(0, 0, 1, 0);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    if (look == Look::playful) {
-        const QColor accent = palette.color(QPalette::Highlight);
-        gradient.setColorAt(0, accent.lighter(130));
-        gradient.setColorAt(1, accent);
-    } else {
-        QColor primary = palette.color(QPalette::WindowText);
-        primary.setAlphaF(0.6);
-        QColor lighter = primary;
-        lighter.setAlphaF(0.45);
-        gradient.setColorAt(0, lighter);
-        gradient.setColorAt(1, primary);
-    }
-    return gradient;
-}
-
-// The folders' sizes in MB, one bar each. The category axis runs bottom-up:
-// the biggest folder goes last to stand on top.
-QBarSet *growthBarSet(const QList<FolderUsage> &bars, const QBrush &fill)
-{
-    auto *set = new QBarSet(QStringLiteral("Size"));
-    for (auto it = bars.crbegin(); it != bars.crend(); ++it)
-        *set << double(it->bytes) / bytesPerMegabyte;
-    set->setBrush(fill);
-    set->setPen(Qt::NoPen);
-    return set;
-}
-
-// The folders' names beside their bars, and a hidden scale of sizes with
-// room at the end of the longest bar for its size.
-void addGrowthAxes(QChart *chart, QHorizontalBarSeries *series, const QList<FolderUsage> &bars, const QFont &font,
-                   const QPalette &palette)
-{
-    QStringList folders;
-    for (auto it = bars.crbegin(); it != bars.crend(); ++it)
-        folders.append(shortFolderPath(it->path));
-    auto *categories = new QBarCategoryAxis;
-    categories->append(folders);
-    categories->setLabelsFont(font);
-    categories->setLabelsColor(palette.color(QPalette::WindowText));
-    categories->setGridLineVisible(false);
-    categories->setLineVisible(false);
-    chart->addAxis(categories, Qt::AlignLeft);
-    series->attachAxis(categories);
-    auto *values = new QValueAxis;
-    double largest = 0;
-    for (const FolderUsage &usage : bars)
-        largest = std::max(largest, double(usage.bytes) / bytesPerMegabyte);
-    values->setRange(0, largest > 0 ? largest * 1.25 : 1);
-    values->setVisible(false);
-    chart->addAxis(values, Qt::AlignBottom);
-    series->attachAxis(values);
-}
-
-// Each bar's size at its trailing end, kept in place as the plot moves.
-// Returns what places them, for the first time once the chart is shown.
-auto addBarSizes(QChart *chart, QHorizontalBarSeries *series, QBarSet *set, const QList<FolderUsage> &bars,
-                 const QFont &font, const QPalette &palette)
-{
-    QList<QGraphicsSimpleTextItem *> labels;
-    QFont caption = scaledFont(font, captionScale);
-    for (qsizetype index = 0; index < bars.size(); ++index) {
-        auto *label = new QGraphicsSimpleTextItem(formatByteCount(bars[bars.size() - 1 - index].bytes), chart);
-        label->setFont(caption);
-        label->setBrush(secondaryText(palette));
-        labels.append(label);
-    }
-    auto place = [chart, series, set, labels] {
-        for (qsizetype index = 0; index < labels.size(); ++index) {
-            const QPointF end = chart->mapToPosition(QPointF(set->at(index), double(index)), series);
-            QGraphicsSimpleTextItem *label = labels[index];
-            label->setPos(end.x() + 6, end.y() - label->boundingRect().height() / 2);
-        }
-    };
-    QObject::connect(chart, &QChart::plotAreaChanged, chart, place);
-    return place;
-}
-
-// One line of sizes in GB per root, in the order the samples list them,
-// with the days and the largest size they span.
-struct HistoryLines
-{
-    QMap<QString, QLineSeries *> lines;
-    QDateTime first;
-    QDateTime last;
-    double top = 0;
-};
-
-HistoryLines historyLines(const QList<RootPoint> &points)
-{
-    HistoryLines history;
-    for (const RootPoint &point : points) {
-        QLineSeries *&line = history.lines[point.root];
-        if (!line) {
-            line = new QLineSeries;
-            line->setName(shortFolderPath(point.root));
-        }
-        const double gigabytes = double(point.bytes) / bytesPerGigabyte;
-        line->append(double(point.date.toMSecsSinceEpoch()), gigabytes);
-        history.top = std::max(history.top, gigabytes);
-        if (!history.first.isValid() || point.date < history.first)
-            history.first = point.date;
-        if (!history.last.isValid() || point.date > history.last)
-            history.last = point.date;
-    }
-    return history;
-}
-
-// The days along the bottom and the size in GB up the side, in the
-// secondary text colour.
-std::pair<QDateTimeAxis *, QValueAxis *> addHistoryAxes(QChart *chart, const HistoryLines &history,
-                                                        const QPalette &palette)
-{
-    auto *days = new QDateTimeAxis;
-    // Day labels as the user's locale writes them; the numbers stay plain.
-    chart->setLocale(dateLocale());
-    days->setFormat(monthDayFormat(dateLocale()));
-    days->setRange(history.first, history.last);
-    days->setLabelsColor(secondaryText(palette));
-    auto *size = new QValueAxis;
-    size->setTitleText(QStringLiteral("GB"));
-    size->setRange(0, history.top > 0 ? history.top * 1.1 : 1);
-    size->setLabelsColor(secondaryText(palette));
-    size->setTitleBrush(secondaryText(palette));
-    // Faint lines of the text colour, which the chart's own light theme
-    // would draw glaring white on a dark page.
-    QColor grid = palette.color(QPalette::WindowText);
-    grid.setAlphaF(0.15);
-    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(days), static_cast<QAbstractAxis *>(size)}) {
-        axis->setGridLineColor(grid);
-        axis->setLinePenColor(grid);
-    }
-    chart->addAxis(days, Qt::AlignBottom);
-    chart->addAxis(size, Qt::AlignLeft);
-    return {days, size};
-}
-
-// A colour of its own for every root, however many there are: hues a
-// golden angle apart never repeat, where the chart theme's five would.
-void addHistoryLines(QChart *chart, const HistoryLines &history, std::pair<QDateTimeAxis *, QValueAxis *> axes,
-                     bool dark)
-{
-    int hue = 0;
-    for (QLineSeries *line : history.lines) {
-        line->setPen(QPen(QColor::fromHsvF(std::fmod(0.58 + hue++ * 0.381966, 1.0), dark ? 0.55 : 0.8,
-                                           dark ? 0.95 : 0.75),
-                          2));
-        // Points in date order, whatever order the samples listed them in.
-        QList<QPointF> sorted = line->points();
-        std::sort(sorted.begin(), sorted.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
-        line->replace(sorted);
-        chart->addSeries(line);
-        line->attachAxis(axes.first);
-        line->attachAxis(axes.second);
-    }
-}
-
-// One of the biggest folders: its icon, its name over a bar of its size
-// against the biggest's (`largest`), its size and file count, and the
-// button that shows it in the file manager.
-QWidget *biggestFolderRow(const FolderUsage &usage, double largest, const QColor &fill)
-{
-    static const QFileIconProvider icons;
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("biggestFolder"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    auto *icon = new QLabel(row);
-    icon->setPixmap(icons.icon(QFileInfo(usage.path)).pixmap(20, 20));
-    line->addWidget(icon);
-    auto *text = new QVBoxLayout;
-    text->setSpacing(3);
-    auto *top = new QHBoxLayout;
-    QLabel *name = plainLabel(shortFolderPath(usage.path), row, QStringLiteral("folderName"));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    top->addWidget(name, 1);
-    QLabel *amount = plainLabel(
-        QStringLiteral("%1 · %2").arg(formatByteCount(usage.bytes), formatCountOf(usage.count, QStringLiteral("file"))),
-        row, QStringLiteral("folderAmount"));
-    amount->setFont(scaledFont(amount->font(), captionScale));
-    setTextTone(amount, TextTone::secondary);
-    top->addWidget(amount);
-    text->addLayout(top);
-    text->addWidget(new UsageBar(double(usage.bytes) / largest, fill, row));
-    line->addLayout(text, 1);
-    line->addWidget(revealFolderButton(usage.path, row));
-    return row;
 }
 
 } // namespace
@@ -475,21 +225,18 @@ void StorageView::load()
     m_loadedScan = m_store.lastScan();
     m_growth->setCurrentIndex(0);
     const quint64 generation = ++m_generation;
-    const QList<FileItem> items = m_store.snapshot().items();
-    const QStringList roots = m_store.roots();
-    const int days = m_days;
-    const QDateTime now = QDateTime::currentDateTime();
-    auto *watcher = new QFutureWatcher<StorageFigures>(this);
-    connect(watcher, &QFutureWatcher<StorageFigures>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        // A load overtaken by a newer one (another period, another scan)
-        // is dropped: the page shows the result of its current key.
-        if (generation == m_generation)
-            showFigures(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(&userPool(), [items, roots, days, now] {
-        return loadStorageFigures(items, roots, days, now);
-    }));
+    // The figures are what the user opened the page for; the job works on
+    // copies, and its result is dropped once the page is gone.
+    runInBackground(
+        TaskPriority::UserInitiated, this,
+        [items = m_store.snapshot().items(), roots = m_store.roots(), days = m_days,
+         now = QDateTime::currentDateTime()] { return loadStorageFigures(items, roots, days, now); },
+        [this, generation](const StorageFigures &figures) {
+            // A load overtaken by a newer one (another period, another
+            // scan) is dropped: the page shows the result of its current key.
+            if (generation == m_generation)
+                showFigures(figures);
+        });
 }
 
 void StorageView::showFigures(const StorageFigures &figures)
@@ -520,35 +267,23 @@ void StorageView::showGrowth()
     }
     delete m_growthChart;
     m_growthChart = nullptr;
-    const QList<FolderUsage> &growth = m_figures.growth;
-    if (growth.isEmpty()) {
+    const GrowthChart growth = growthChartOf(m_figures.growth);
+    if (growth.bars.isEmpty()) {
         m_nothingNew->setText(QStringLiteral("Nothing new in the last %1.")
                                   .arg(formatCountOf(m_days, QStringLiteral("day"), CountGrouping::plain)));
         m_growth->setCurrentIndex(2);
         return;
     }
-    qint64 total = 0;
-    for (const FolderUsage &usage : growth)
-        total += usage.bytes;
     m_growthTotal->setText(QStringLiteral("%1 added in the last %2")
-                               .arg(formatByteCount(total),
+                               .arg(formatByteCount(growth.total),
                                     formatCountOf(m_days, QStringLiteral("day"), CountGrouping::plain)));
 
-    const QList<FolderUsage> bars = growth.first(std::min<qsizetype>(growth.size(), maxBars));
-    QChart *chart = bareChart();
-    chart->legend()->hide();
-    auto *series = new QHorizontalBarSeries;
-    QBarSet *set = growthBarSet(bars, growthFill(m_app.look(), palette()));
-    series->append(set);
-    series->setBarWidth(0.7);
-    chart->addSeries(series);
-    addGrowthAxes(chart, series, bars, font(), palette());
-    const auto placeSizes = addBarSizes(chart, series, set, bars, font(), palette());
-    m_growthChart = chartView(chart, growthChartHeight(int(bars.size()), QFontMetrics(font())), m_growth->widget(1));
+    const GrowthChartView chart = growthChartView(growth, m_app.look(), font(), palette(), m_growth->widget(1));
+    m_growthChart = chart.view;
     m_growthChart->setObjectName(QStringLiteral("growthChart"));
     m_growth->widget(1)->layout()->addWidget(m_growthChart);
     m_growthChart->show(); // at once, also when made again on a palette change
-    placeSizes();
+    chart.placeSizes();
     m_growth->setCurrentIndex(1);
 }
 
@@ -562,13 +297,7 @@ void StorageView::showHistory()
         return;
     }
     m_fewDays->hide();
-    QChart *chart = bareChart();
-    const HistoryLines history = historyLines(points);
-    const auto axes = addHistoryAxes(chart, history, palette());
-    addHistoryLines(chart, history, axes, palette().color(QPalette::Window).lightnessF() < 0.5);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
-    m_historyChart = chartView(chart, 220, nullptr);
+    m_historyChart = historyChartView(historyChartOf(points), palette(), nullptr);
     m_historyChart->setObjectName(QStringLiteral("historyChart"));
     m_historyBox->addWidget(m_historyChart);
     m_historyChart->show();
@@ -580,13 +309,11 @@ void StorageView::showBiggest()
         delete item->widget();
         delete item;
     }
-    const QList<FolderUsage> &biggest = m_figures.biggest;
-    const double largest = biggest.isEmpty() || biggest.first().bytes < 1 ? 1.0 : double(biggest.first().bytes);
     QColor fill = palette().color(QPalette::Highlight);
     if (m_app.look() == Look::minimal) {
         fill = palette().color(QPalette::WindowText);
         fill.setAlphaF(0.5);
     }
-    for (const FolderUsage &usage : biggest.first(std::min<qsizetype>(biggest.size(), maxBiggest)))
-        m_biggestBox->addWidget(biggestFolderRow(usage, largest, fill));
+    for (const BiggestFolder &folder : biggestFolders(m_figures.biggest))
+        m_biggestBox->addWidget(biggestFolderRow(folder, fill));
 }

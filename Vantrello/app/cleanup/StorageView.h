@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vantrello/app/cleanup/StorageLoad.h"
+#include "Vantrello/cleanup/StorageLoad.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -22,10 +22,12 @@ class SegmentedPicker;
 // over the recorded days as a line chart, and the twelve biggest folders
 // with a button that shows each in the file manager; on a wide page the
 // biggest folders stand beside the two charts. The counting and the
-// reading of the history run on a worker thread; a load starts when the
-// page is shown, when a scan finishes and when the period changes, and only
-// the newest load's result is shown. Main thread; store and state outlive
-// the page.
+// reading of the history run as work the user waits for
+// (runInBackground, UserInitiated), over copies of the library; a load
+// starts when the page is shown, when a scan finishes and when the period
+// changes, only the newest load's result is shown, and a closed page takes
+// none. What the charts draw comes from StorageCharts. Main thread; store
+// and state outlive the page.
 class StorageView : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,5 @@
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 
-#include "Vantrello/app/fileops/RenameNames.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -53,57 +52,39 @@ QPixmap fieldPicture(const QSize &size, const QColor &outline, const QColor &fil
 
 } // namespace
 
-RenameRowsModel::RenameRowsModel(QObject *parent)
+RenameRowsModel::RenameRowsModel(const QList<FileItem> &items, QObject *parent)
     : QAbstractTableModel(parent)
+    , m_plan(items)
 {
     // Only the row whose picture arrived is painted again.
     connect(&ThumbnailLoader::shared(), &ThumbnailLoader::loaded, this, [this](const QString &key) {
         const QString suffix = QLatin1Char('#') + QString::number(kThumbnailRequest);
         if (!key.endsWith(suffix))
             return;
-        if (const std::optional<int> row = rowOf(key.chopped(suffix.size())))
+        if (const std::optional<int> row = m_plan.rowOf(key.chopped(suffix.size())))
             Q_EMIT dataChanged(index(*row, ThumbnailColumn), index(*row, ThumbnailColumn), {Qt::DecorationRole});
     });
 }
 
-void RenameRowsModel::setRows(const QList<Row> &rows)
+void RenameRowsModel::setOptions(const RenamePlan::OptionsKey &options)
 {
-    // New names for the same files (each keystroke in the options) keep the
-    // table of positions.
-    bool sameFiles = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameFiles && i < rows.size(); ++i)
-        sameFiles = rows.at(i).item.path() == m_rows.at(i).item.path();
-    if (!sameFiles) {
-        m_positions.clear();
-        m_positions.reserve(rows.size());
-        for (int i = 0; i < rows.size(); ++i)
-            m_positions.insert(rows.at(i).item.path(), i);
-    }
-    if (rows.size() != m_rows.size()) {
-        beginResetModel();
-        m_rows = rows;
-        endResetModel();
+    if (m_plan.setOptions(options))
+        rowsChanged();
+}
+
+void RenameRowsModel::addSuggestion(const QString &path, const QString &name, bool show)
+{
+    m_plan.addSuggestion(path, name);
+    if (!show)
         return;
-    }
-    m_rows = rows;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
+    if (const std::optional<int> row = m_plan.showSuggestion(path))
+        Q_EMIT dataChanged(index(*row, 0), index(*row, ColumnCount - 1));
 }
 
-void RenameRowsModel::setSuggestedRow(int row, const QString &newName, bool include)
+void RenameRowsModel::rowsChanged()
 {
-    m_rows[row].newName = newName;
-    m_rows[row].include = include;
-    m_rows[row].fromUser = false;
-    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
-}
-
-std::optional<int> RenameRowsModel::rowOf(const QString &path) const
-{
-    const auto found = m_positions.constFind(path);
-    if (found == m_positions.cend())
-        return std::nullopt;
-    return *found;
+    if (!m_plan.rows().isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_plan.rows().size()) - 1, ColumnCount - 1));
 }
 
 void RenameRowsModel::setLocked(bool locked)
@@ -111,19 +92,18 @@ void RenameRowsModel::setLocked(bool locked)
     if (locked == m_locked)
         return;
     m_locked = locked;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
+    rowsChanged();
 }
 
 void RenameRowsModel::placeholdersChanged()
 {
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, NameColumn), index(int(m_rows.size()) - 1, NameColumn), {PlaceholderRole});
+    if (!m_plan.rows().isEmpty())
+        Q_EMIT dataChanged(index(0, NameColumn), index(int(m_plan.rows().size()) - 1, NameColumn), {PlaceholderRole});
 }
 
 int RenameRowsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_plan.rows().size());
 }
 
 int RenameRowsModel::columnCount(const QModelIndex &parent) const
@@ -133,9 +113,9 @@ int RenameRowsModel::columnCount(const QModelIndex &parent) const
 
 QVariant RenameRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_plan.rows().size())
         return {};
-    const Row &row = m_rows.at(index.row());
+    const RenamePlan::Row &row = m_plan.rows().at(index.row());
     switch (index.column()) {
     case IncludeColumn:
         if (role == Qt::CheckStateRole)
@@ -160,9 +140,10 @@ QVariant RenameRowsModel::data(const QModelIndex &index, int role) const
         case ExtensionRole:
             return row.item.ext();
         case PlaceholderRole:
-            return m_reading && m_reading(row.item) ? QStringLiteral("Reading…") : QStringLiteral("New name");
+            return m_reading && m_reading() && m_plan.awaitsSuggestion(index.row()) ? QStringLiteral("Reading…")
+                                                                                   : QStringLiteral("New name");
         case ProblemRole:
-            return row.include && row.fromUser ? nameProblem(row.newName).value_or(QString()) : QString();
+            return m_plan.problem(index.row()).value_or(QString());
         }
         return {};
     }
@@ -170,22 +151,17 @@ QVariant RenameRowsModel::data(const QModelIndex &index, int role) const
 
 bool RenameRowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (m_locked || !index.isValid() || index.row() >= m_rows.size())
+    if (m_locked || !index.isValid() || index.row() >= m_plan.rows().size())
         return false;
-    Row &row = m_rows[index.row()];
-    if (index.column() == IncludeColumn && role == Qt::CheckStateRole) {
-        row.include = value.toInt() == Qt::Checked;
-    } else if (index.column() == NameColumn && role == Qt::EditRole) {
-        if (row.newName == value.toString())
-            return true;
-        row.newName = value.toString();
-        row.fromUser = true;
-        // A name typed is a name meant: its row takes part.
-        if (!row.newName.trimmed().isEmpty())
-            row.include = true;
-    } else {
+    bool changed = false;
+    if (index.column() == IncludeColumn && role == Qt::CheckStateRole)
+        changed = m_plan.setRowIncluded(index.row(), value.toInt() == Qt::Checked);
+    else if (index.column() == NameColumn && role == Qt::EditRole)
+        changed = m_plan.setRowName(index.row(), value.toString());
+    else
         return false;
-    }
+    if (!changed)
+        return true;
     Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
     Q_EMIT rowsEdited();
     return true;

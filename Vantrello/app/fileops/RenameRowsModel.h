@@ -1,51 +1,42 @@
 #pragma once
 
-#include "Vantrello/library/FileItem.h"
+#include "Vantrello/fileops/RenamePlan.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QStyledItemDelegate>
 
 #include <functional>
 
-// The rename sheet's preview rows: a checkbox, the thumbnail, and the current
-// name (or why the new name cannot be used) above the editable new name
-// (with the extension after it). The rows
-// are painted and edited through RenameNameDelegate, so a batch of any size
+// The rename sheet's preview rows, shown from its rename plan: a checkbox,
+// the thumbnail, and the current name (or why the new name cannot be used)
+// above the editable new name (with the extension after it). The rows are
+// painted and edited through RenameNameDelegate, so a batch of any size
 // builds no widgets per row. Main thread.
 class RenameRowsModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    struct Row
-    {
-        FileItem item;
-        QString newName;
-        bool include = true;
-        // Whether the new name is the user's: typed in the row, or made from
-        // the options they set. Only such a name is refused on its row; a
-        // suggestion, or the empty name of a file still waiting for one, is
-        // not.
-        bool fromUser = false;
-    };
+    using Row = RenamePlan::Row;
     enum Column { IncludeColumn, ThumbnailColumn, NameColumn, ColumnCount };
     // ProblemRole: why the user's new name of an included row cannot be
-    // used (see nameProblem); empty when it can or is not the user's.
+    // used (RenamePlan::problem); empty when it can or is not the user's.
     enum Role { CurrentNameRole = Qt::UserRole + 1, ExtensionRole, PlaceholderRole, ProblemRole };
 
-    explicit RenameRowsModel(QObject *parent = nullptr);
+    // The plan of a batch of `items`.
+    explicit RenameRowsModel(const QList<FileItem> &items, QObject *parent = nullptr);
 
-    const QList<Row> &rows() const { return m_rows; }
-    void setRows(const QList<Row> &rows);
-    // Sets one row's name and switch from a suggestion that arrived.
-    void setSuggestedRow(int row, const QString &newName, bool include);
-    // The row of a file, in constant time.
-    std::optional<int> rowOf(const QString &path) const;
+    const RenamePlan &plan() const { return m_plan; }
+    const QList<Row> &rows() const { return m_plan.rows(); }
+    // The plan takes the options; the rows show the names they made.
+    void setOptions(const RenamePlan::OptionsKey &options);
+    // The plan stores a file's suggestion; its row shows it when `show`.
+    void addSuggestion(const QString &path, const QString &name, bool show);
     // Once renamed, nothing can be edited any more.
     void setLocked(bool locked);
-    // Whether a row's empty name field reads "Reading…" instead of "New name".
-    void setReadingTest(std::function<bool(const FileItem &)> reading) { m_reading = std::move(reading); }
+    // Whether a row waiting for its suggestion reads "Reading…" instead of
+    // "New name" in its empty name field: while suggestions are being made.
+    void setReadingTest(std::function<bool()> reading) { m_reading = std::move(reading); }
     // The placeholders are asked again.
     void placeholdersChanged();
 
@@ -60,9 +51,10 @@ Q_SIGNALS:
     void rowsEdited();
 
 private:
-    QList<Row> m_rows;
-    QHash<QString, int> m_positions; // path -> row
-    std::function<bool(const FileItem &)> m_reading;
+    void rowsChanged();
+
+    RenamePlan m_plan;
+    std::function<bool()> m_reading;
     bool m_locked = false;
 };
 

@@ -1,6 +1,7 @@
 #include "Vantrello/app/fileops/RenameSheet.h"
 
 #include "Vantrello/app/fileops/MenuText.h"
+#include "Vantrello/app/fileops/RenamePreviewTask.h"
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 #include "Vantrello/app/fileops/ResultLine.h"
 #include "Vantrello/app/fileops/StayedText.h"
@@ -9,9 +10,7 @@
 #include "Vantrello/app/shell/PaletteFollow.h"
 #include "Vantrello/app/shell/ScreenFit.h"
 #include "Vantrello/app/shell/TextTones.h"
-#include "Vantrello/cleanup/KeeperChoice.h"
 #include "Vantrello/fileops/Renamer.h"
-#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Counting.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/Symbols.h"
@@ -119,18 +118,11 @@ RenameSheet::RenameSheet(const QList<FileItem> &items, LibraryStore &store, Rena
     m_view->setCurrentIndex(m_model->index(0, RenameRowsModel::NameColumn));
 }
 
-RenameSheet::~RenameSheet()
-{
-    m_stopNaming.stop();
-}
+RenameSheet::~RenameSheet() = default;
 
 void RenameSheet::done(int result)
 {
-    // A one-slot model server would otherwise stay busy for a sheet that
-    // is gone; no further file is asked about.
-    m_stopNaming.stop();
-    m_queue.clear();
-    m_taskRunning = false;
+    m_previewTask->end();
     QDialog::done(result);
 }
 
@@ -152,16 +144,13 @@ void RenameSheet::showEvent(QShowEvent *event)
 
 void RenameSheet::makeRowsModel()
 {
-    QList<FileItem> oldestFirst = m_items;
-    sortByCreatedDate(oldestFirst);
-    QList<RenameRowsModel::Row> rows;
-    for (const FileItem &item : std::as_const(oldestFirst))
-        rows.append({item, QString(), true});
-    m_model = new RenameRowsModel(this);
-    m_model->setRows(rows);
-    m_model->setReadingTest([this](const FileItem &item) {
-        return m_mode == Mode::contents && m_loading && !m_suggestions.contains(item.path());
-    });
+    m_model = new RenameRowsModel(m_items, this);
+    m_model->setReadingTest([this] { return loadingSuggestions(); });
+    m_previewTask = new RenamePreviewTask(
+        m_store.textIndex(), m_naming.model,
+        [this](const QString &path) { return plan().suggestions().contains(path); }, this);
+    connect(m_previewTask, &RenamePreviewTask::suggestionMade, this, &RenameSheet::suggestionMade);
+    connect(m_previewTask, &RenamePreviewTask::finished, this, &RenameSheet::updateControls);
 }
 
 QTableView *RenameSheet::makeRowsView()
@@ -275,7 +264,7 @@ QLayout *RenameSheet::makeModePicker(QWidget *header)
         auto *button = new QPushButton(menuText(name), header);
         button->setCheckable(true);
         button->setAutoDefault(false);
-        button->setChecked(mode == m_mode);
+        button->setChecked(mode == this->mode());
         group->addButton(button);
         m_modeButtons.append(button);
         const Mode chosen = mode;
@@ -305,25 +294,27 @@ QWidget *RenameSheet::makePatternOptions()
     QVBoxLayout *patternColumn = columnIn(pattern, 0, 4);
     auto *patternRow = new QHBoxLayout;
     patternRow->setSpacing(14);
-    m_baseName = new QLineEdit(initialBaseName(m_items), pattern);
+    const NamePattern &options = plan().options().pattern;
+    m_baseName = new QLineEdit(options.baseName, pattern);
     m_baseName->setPlaceholderText(QStringLiteral("Name"));
     m_baseName->setFixedWidth(200);
     patternRow->addWidget(m_baseName);
     m_startAt = new QSpinBox(pattern);
     m_startAt->setPrefix(QStringLiteral("Start at "));
     m_startAt->setRange(0, 99999);
-    m_startAt->setValue(1);
+    m_startAt->setValue(options.startAt);
     patternRow->addWidget(m_startAt);
     auto *digitsLabel = new QLabel(QStringLiteral("Digits"), pattern);
     patternRow->addWidget(digitsLabel);
     m_digits = new QComboBox(pattern);
     for (int digits = 1; digits <= 4; ++digits)
         m_digits->addItem(QStringLiteral("%1").arg(1, digits, 10, QLatin1Char('0')), digits);
-    m_digits->setCurrentIndex(1);
+    m_digits->setCurrentIndex(m_digits->findData(options.digits));
     m_digits->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     digitsLabel->setBuddy(m_digits);
     patternRow->addWidget(m_digits);
     m_addDate = new QCheckBox(QStringLiteral("Add date"), pattern);
+    m_addDate->setChecked(options.addDate);
     patternRow->addWidget(m_addDate);
     patternRow->addStretch(1);
     patternColumn->addLayout(patternRow);
@@ -398,92 +389,82 @@ QAbstractButton *RenameSheet::modeButton(Mode mode) const
     return m_modeButtons.value(int(mode));
 }
 
-NamePattern RenameSheet::pattern() const
+const RenamePlan &RenameSheet::plan() const
 {
-    return NamePattern{m_baseName->text(), m_startAt->value(), m_digits->currentData().toInt(),
-                       m_addDate->isChecked()};
+    return m_model->plan();
+}
+
+RenameSheet::Mode RenameSheet::mode() const
+{
+    return plan().options().mode;
+}
+
+bool RenameSheet::loadingSuggestions() const
+{
+    return m_previewTask->isRunning();
+}
+
+const QHash<QString, QString> &RenameSheet::suggestions() const
+{
+    return plan().suggestions();
+}
+
+RenamePlan::OptionsKey RenameSheet::optionsKey(Mode mode) const
+{
+    return {mode,
+            NamePattern{m_baseName->text(), m_startAt->value(), m_digits->currentData().toInt(),
+                        m_addDate->isChecked()},
+            m_find->text(), m_replace->text(), m_matchCase->isChecked()};
 }
 
 void RenameSheet::setMode(Mode mode)
 {
-    if (m_renamed || mode == m_mode)
+    if (m_renamed || mode == this->mode())
         return;
-    m_mode = mode;
     m_modeButtons.value(int(mode))->setChecked(true);
-    computeNames();
+    computeNames(mode);
     startPreviewTask();
 }
 
 void RenameSheet::optionsEdited()
 {
-    computeNames();
+    computeNames(mode());
 }
 
-void RenameSheet::computeNames()
+void RenameSheet::computeNames(Mode mode)
 {
     if (m_renamed)
         return;
-    QList<RenameRowsModel::Row> rows = m_model->rows();
-    const NamePattern options = pattern();
-    for (int i = 0; i < rows.size(); ++i) {
-        RenameRowsModel::Row &row = rows[i];
-        switch (m_mode) {
-        case Mode::contents:
-            row.newName = m_suggestions.value(row.item.path());
-            row.include = !row.newName.isEmpty();
-            row.fromUser = false;
-            break;
-        case Mode::pattern:
-            row.newName = patternName(options, i, row.item.created());
-            row.include = true;
-            row.fromUser = true;
-            break;
-        case Mode::replace: {
-            const QString stem = nameStem(row.item.name());
-            row.newName = replacedName(stem, m_find->text(), m_replace->text(), m_matchCase->isChecked());
-            row.include = row.newName != stem;
-            row.fromUser = true;
-            break;
-        }
-        }
-    }
-    m_model->setRows(rows);
+    m_model->setOptions(optionsKey(mode));
     updateControls();
 }
 
 QList<int> RenameSheet::changes() const
 {
-    QList<int> positions;
-    const QList<RenameRowsModel::Row> &rows = m_model->rows();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (isNameChange(rows.at(i).item, rows.at(i).newName, rows.at(i).include))
-            positions.append(i);
-    }
-    return positions;
+    return plan().changes();
 }
 
 void RenameSheet::updateControls()
 {
-    m_description->setText(modeDescription(m_mode, m_naming.modelAvailable));
-    m_options->setCurrentIndex(int(m_mode));
+    const Mode mode = this->mode();
+    m_description->setText(modeDescription(mode, m_naming.modelAvailable));
+    m_options->setCurrentIndex(int(mode));
     // The options take the height of the mode's own, not of the tallest.
     for (int page = 0; page < m_options->count(); ++page) {
-        const QSizePolicy::Policy policy = page == int(m_mode) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        const QSizePolicy::Policy policy = page == int(mode) ? QSizePolicy::Preferred : QSizePolicy::Ignored;
         m_options->widget(page)->setSizePolicy(policy, policy);
     }
     const int total = int(m_items.size());
-    const int made = int(m_suggestions.size());
-    const bool showProgress = m_mode == Mode::contents && m_loading;
+    const int made = int(plan().suggestions().size());
+    const bool showProgress = mode == Mode::contents && loadingSuggestions();
     m_progress->setVisible(showProgress);
     m_progressLabel->setVisible(showProgress);
-    m_options->setVisible(m_mode != Mode::contents || showProgress);
+    m_options->setVisible(mode != Mode::contents || showProgress);
     m_progress->setRange(0, std::max(1, total));
     m_progress->setValue(std::min(made, std::max(1, total)));
     m_progressLabel->setText(QStringLiteral("Reading ") + QString::number(std::min(made + 1, total))
                              + QStringLiteral(" of ") + QString::number(total) + QStringLiteral("…"));
-    const QDateTime exampleDate =
-        m_model->rows().isEmpty() ? QDateTime::currentDateTime() : m_model->rows().first().item.created();
-    m_example->setText(QStringLiteral("Example: ") + patternName(pattern(), 0, exampleDate));
+    m_example->setText(QStringLiteral("Example: ") + plan().exampleName());
     // Every row's placeholder changes only when reading starts or ends; a
     // suggestion that arrives repaints its own row.
     if (showProgress != m_placeholdersReading) {
@@ -525,11 +506,7 @@ void RenameSheet::applyRenames()
 {
     if (m_renamed || m_busy)
         return;
-    Renamer::Renames renames;
-    for (int position : changes()) {
-        const RenameRowsModel::Row &row = m_model->rows().at(position);
-        renames.append({row.item, row.newName});
-    }
+    const Renamer::Renames renames = plan().renames();
     if (renames.isEmpty())
         return;
     // The batch goes on when the sheet is closed meanwhile; it is then
@@ -585,59 +562,18 @@ void RenameSheet::renamedBack(const UndoResult &result)
 
 void RenameSheet::startPreviewTask()
 {
-    // A new task replaces the one before; a file already under way finishes
-    // and this task goes on from there.
-    m_queue.clear();
-    m_taskRunning = false;
-    if (m_mode != Mode::contents || m_suggestions.size() >= m_items.size()) {
-        m_loading = false;
-        updateControls();
-        return;
-    }
-    m_loading = true;
-    m_taskRunning = true;
-    for (const RenameRowsModel::Row &row : m_model->rows())
-        m_queue.append(row.item);
+    // Leaving "From Contents" stops the run before its next file.
+    if (mode() == Mode::contents)
+        m_previewTask->start(plan().filesToSuggest());
+    else
+        m_previewTask->stop();
     updateControls();
-    if (!m_fileUnderWay)
-        nextSuggestion();
-}
-
-void RenameSheet::nextSuggestion()
-{
-    while (!m_queue.isEmpty() && m_suggestions.contains(m_queue.first().path()))
-        m_queue.removeFirst();
-    if (m_queue.isEmpty() || !m_taskRunning || m_mode != Mode::contents) {
-        m_queue.clear();
-        m_taskRunning = false;
-        m_loading = false;
-        updateControls();
-        return;
-    }
-    const FileItem item = m_queue.takeFirst();
-    m_fileUnderWay = true;
-    m_store.textIndex().text(item, this, [this, item](const QString &text) {
-        const QStringList labels = m_store.textIndex().labels().value(item.path());
-        const NamingModel model = m_naming.model;
-        runInBackground(
-            TaskPriority::UserInitiated, this,
-            [text, labels, model, stop = m_stopNaming] {
-                return suggestName(text, labels, model, stop).value_or(QString());
-            },
-            [this, path = item.path()](const QString &name) { suggestionMade(path, name); });
-    });
 }
 
 void RenameSheet::suggestionMade(const QString &path, const QString &name)
 {
-    m_fileUnderWay = false;
-    m_suggestions.insert(path, name);
-    if (m_mode == Mode::contents && !m_renamed && !m_busy) {
-        if (const std::optional<int> row = m_model->rowOf(path))
-            m_model->setSuggestedRow(*row, name, !name.isEmpty());
-    }
+    // A batch renamed or under way keeps the names it showed.
+    m_model->addSuggestion(path, name, !m_renamed && !m_busy);
     // The progress and the Rename button follow each suggestion.
     updateControls();
-    if (m_taskRunning)
-        nextSuggestion();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vantrello/app/fileops/RenameNames.h"
 #include "Vantrello/fileops/FileNames.h"
+#include "Vantrello/fileops/RenamePlan.h"
 #include "Vantrello/library/FileItem.h"
 
 #include <QDialog>
@@ -20,6 +20,7 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QTableView;
+class RenamePreviewTask;
 class RenameRowsModel;
 class Renamer;
 class ResultLine;
@@ -29,10 +30,12 @@ struct UndoResult;
 // one name with a running number, or find and replace in the current names;
 // a row per file (oldest first) with its switch and editable new name; then
 // the result line with Undo, which closes the sheet, or names the files that
-// stayed and why. Suggestions are made one file at a time: the
-// file's text comes from the text index, the name from the naming model on
-// a worker thread, so the window never waits; leaving the "From Contents"
-// mode stops them before the next file. The renaming and the undo run on a
+// stayed and why. The names, the switches and what Rename would do are the
+// rename plan's (RenamePlan, kept by the rows model); the sheet passes the
+// user's input to it and shows the result. Suggestions come from its preview
+// task (RenamePreviewTask), one file at a time, so the window never waits;
+// leaving the "From Contents" mode stops them before the next file, closing
+// the sheet ends the request under way. The renaming and the undo run on a
 // worker thread (the renamer's operation): the footer shows how far they are,
 // and the sheet takes no edits meanwhile. Main thread; the store and the
 // renamer must outlive the sheet.
@@ -41,7 +44,7 @@ class RenameSheet : public QDialog
     Q_OBJECT
 
 public:
-    enum class Mode { contents, pattern, replace };
+    using Mode = RenamePlan::Mode;
 
     struct Naming
     {
@@ -58,10 +61,10 @@ public:
     // model at once, and asks about no further file.
     void done(int result) override;
 
-    Mode mode() const { return m_mode; }
+    Mode mode() const;
     void setMode(Mode mode);
-    bool loadingSuggestions() const { return m_loading; }
-    const QHash<QString, QString> &suggestions() const { return m_suggestions; }
+    bool loadingSuggestions() const;
+    const QHash<QString, QString> &suggestions() const;
     bool isRenamed() const { return m_renamed; }
     // Whether this sheet's renaming or undo is under way.
     bool isBusy() const { return m_busy; }
@@ -119,38 +122,32 @@ private:
     // The result line, the work under way and the sheet's buttons.
     QWidget *makeFooter();
     void optionsEdited();
-    void computeNames();
+    // The plan takes the options as the controls show them, with `mode`.
+    void computeNames(Mode mode);
     void updateControls();
+    // (Re)starts the suggestions of "From Contents" for the files without
+    // one; in another mode, stops them before the next file.
     void startPreviewTask();
-    void nextSuggestion();
     void suggestionMade(const QString &path, const QString &name);
     void renamesApplied(int renamed, int failed);
     void renamedBack(const UndoResult &result);
     void renderWork();
-    NamePattern pattern() const;
+    RenamePlan::OptionsKey optionsKey(Mode mode) const;
+    const RenamePlan &plan() const;
 
     QList<FileItem> m_items;
     LibraryStore &m_store;
     Renamer &m_renamer;
     Naming m_naming;
-    Mode m_mode = Mode::contents;
-    QHash<QString, QString> m_suggestions;
-    bool m_loading = false;
     bool m_renamed = false;
     bool m_busy = false;
     bool m_undoing = false;
-    // The suggestion task: the files still to go through, whether it runs,
-    // and whether a file is under way.
-    QList<FileItem> m_queue;
-    bool m_taskRunning = false;
-    bool m_fileUnderWay = false;
-    // Ends the model's request for the file under way when the sheet closes.
-    StopRequest m_stopNaming;
     // Whether the rows' placeholders last read "Reading…".
     bool m_placeholdersReading = false;
     bool m_focusPlaced = false;
 
     RenameRowsModel *m_model = nullptr;
+    RenamePreviewTask *m_previewTask = nullptr;
     QTableView *m_view = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_description = nullptr;

@@ -5,13 +5,13 @@
 #include "Vantrello/app/cleanup/SegmentedPicker.h"
 #include "Vantrello/app/cleanup/StorageView.h"
 #include "Vantrello/app/cleanup/UsageBar.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Format.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QDir>
 #include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QProgressBar>
@@ -79,6 +79,28 @@ TEST_F(StorageViewTest, HeaderCountsAndPeriodsReloadTheGrowth)
         ASSERT_TRUE(loadedAgain(++loads));
         EXPECT_EQ(named(view, QStringLiteral("growthTotal"))->text(), entry.expected);
     }
+}
+
+// The load runs on the pool of work the user waits for; a page closed
+// before it ends takes nothing from it.
+TEST_F(StorageViewTest, APageClosedWhileItLoadsTakesNoResult)
+{
+    makeLibraryOf({added(QStringLiteral("Documents/a.pdf"), 1000, 2)});
+    StorageView *view = page();
+    ASSERT_TRUE(view->loading());
+    int results = 0;
+    QObject watcher;
+    QObject::connect(view, &StorageView::loaded, &watcher, [&] { ++results; });
+    m_view.reset();
+    ASSERT_TRUE(waitForBackgroundWork(QDeadlineTimer(30'000)));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(results, 0);
+
+    // A page opened again shows its own load.
+    view = page();
+    ASSERT_TRUE(loadedAgain());
+    EXPECT_FALSE(view->loading());
 }
 
 TEST_F(StorageViewTest, NothingNewSaysSoForThePeriod)
@@ -229,38 +251,6 @@ TEST_F(StorageViewTest, OneDayOfHistoryAsksToComeBackSeveralDaysDrawLines)
     }
     names.sort();
     EXPECT_EQ(names, QStringList({"Documents", "Downloads"}));
-}
-
-TEST(StorageLoadTest, ShortFolderPathsAndTheCutoff)
-{
-    const QString home = QDir::homePath();
-    EXPECT_EQ(shortFolderPath(home), QStringLiteral("~"));
-    EXPECT_EQ(shortFolderPath(home + QStringLiteral("/Documents/Taxes")), QStringLiteral("Documents/Taxes"));
-    EXPECT_EQ(shortFolderPath(QStringLiteral("/Applications")), QStringLiteral("/Applications"));
-    // A folder beside home whose name begins with home's name is not in it.
-    EXPECT_EQ(shortFolderPath(home + QStringLiteral("ba/P")), home + QStringLiteral("ba/P"));
-
-    const QDateTime now(QDate(2026, 6, 30), QTime(12, 0));
-    FileItem::Fields atCutoff;
-    atCutoff.path = home + QStringLiteral("/Documents/a.txt");
-    atCutoff.name = QStringLiteral("a.txt");
-    atCutoff.size = 10;
-    atCutoff.added = now.addDays(-30);
-    atCutoff.created = now.addDays(-400);
-    FileItem::Fields byCreation = atCutoff;
-    byCreation.path = home + QStringLiteral("/Documents/b.txt");
-    byCreation.added.reset();
-    byCreation.created = now.addDays(-2);
-    FileItem::Fields old = byCreation;
-    old.path = home + QStringLiteral("/Documents/c.txt");
-    old.created = now.addDays(-31);
-    const StorageFigures figures =
-        loadStorageFigures({FileItem(atCutoff), FileItem(byCreation), FileItem(old)},
-                           {home + QStringLiteral("/Documents")}, 30, now, home + QStringLiteral("/none.json"));
-    ASSERT_EQ(figures.growth.size(), 1);
-    EXPECT_EQ(figures.growth.first().count, 2);
-    EXPECT_EQ(figures.biggest.first().count, 3);
-    EXPECT_TRUE(figures.history.isEmpty());
 }
 
 } // namespace

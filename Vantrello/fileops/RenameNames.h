@@ -19,6 +19,8 @@ struct NamePattern
     int startAt = 1;
     int digits = 2;
     bool addDate = false;
+
+    friend bool operator==(const NamePattern &, const NamePattern &) = default;
 };
 
 // The trimmed base name (when not blank), the date as "yyyy-MM-dd" in local

@@ -1,4 +1,4 @@
-#include "Vantrello/app/cleanup/StorageLoad.h"
+#include "Vantrello/cleanup/StorageLoad.h"
 
 #include "Vantrello/platform/Format.h"
 

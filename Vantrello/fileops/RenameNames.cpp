@@ -1,4 +1,4 @@
-#include "Vantrello/app/fileops/RenameNames.h"
+#include "Vantrello/fileops/RenameNames.h"
 
 #include "Vantrello/platform/Counting.h"
 
