@@ -16,7 +16,8 @@ class QMessageBox;
 class QPushButton;
 class QTableView;
 
-// The review of one clean-up card, 760 × 540: the card's symbol, title and
+// The review of one clean-up card, 760 × 540 (resizable, and smaller on a
+// small screen): the card's symbol, title and
 // "{n} items · {size}", a table of its files (Name, Folder, Size, Last
 // touched; several rows selectable; the file actions on a right click; a
 // double click or Return previews and does nothing else), then Cancel,

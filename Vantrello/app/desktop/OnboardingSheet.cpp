@@ -2,7 +2,9 @@
 
 #include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/ScreenFit.h"
 #include "Vantrello/app/shell/Shortcuts.h"
+#include "Vantrello/app/shell/TabChain.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Defaults.h"
@@ -110,7 +112,10 @@ OnboardingSheet::OnboardingSheet(LibraryStore &store, Defaults &defaults, Settin
     // Made the default once it is in the sheet, so that the sheet gives it
     // back its default role whenever the focus leaves another button.
     m_primary->setDefault(true);
-    setFixedSize(620, 520);
+    // Its size gives way to a small screen, and the user may resize it to
+    // see more of the folder list.
+    fitToScreen(this, QSize(620, 520));
+    setSizeGripEnabled(true);
     showStep();
     // The model's line says what the model is now: a server started or
     // stopped while the sheet is open changes it.
@@ -326,6 +331,10 @@ void OnboardingSheet::setStep(int step)
 {
     m_step = std::clamp(step, 0, kLastStep);
     showStep();
+    // A new step takes the keyboard to its first control, as the sheet does
+    // when it opens; a step without one leaves it on the buttons.
+    QWidget *first = firstTabStopIn(m_pages->currentWidget());
+    (first ? first : m_primary)->setFocus(Qt::TabFocusReason);
 }
 
 void OnboardingSheet::showStep()

@@ -6,6 +6,7 @@
 #include "Vantrello/search/LocalModel.h"
 #include "support/FakeModelServer.h"
 #include "app/PaletteScreenshots.h"
+#include "app/TabWalk.h"
 #include "store/StoreFixture.h"
 
 #include <QCheckBox>
@@ -336,6 +337,34 @@ TEST_F(OnboardingSheetTest, ScreenshotsOfTheStepsWithoutAModel)
             primary();
         grabInLightAndDark(QStringLiteral("onboarding-%1").arg(step),
                            [this] { return static_cast<QWidget *>(m_sheet.get()); });
+    }
+}
+
+// Keyboard only: each step shows with the focus on its first control, and
+// Tab goes through the step's controls in reading order, the buttons last.
+TEST_F(OnboardingSheetTest, TheKeyboardReachesEveryControlOfEachStep)
+{
+    makeStore();
+    sheet();
+    QApplication::setActiveWindow(m_sheet.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_sheet.get()));
+    QPushButton *add = nullptr;
+    QCheckBox *login = nullptr;
+    QCheckBox *reminder = nullptr;
+    for (QPushButton *button : m_sheet->findChildren<QPushButton *>())
+        add = button->text() == QStringLiteral("Add Another Folder…") ? button : add;
+    for (QCheckBox *box : m_sheet->findChildren<QCheckBox *>())
+        (box->text().contains(QStringLiteral("log in")) ? login : reminder) = box;
+    ASSERT_TRUE(add && login && reminder);
+    const QList<QList<QWidget *>> steps = {
+        {m_sheet->primaryButton()},
+        {m_sheet->folderList(), add, m_sheet->backButton(), m_sheet->primaryButton()},
+        {login, reminder, m_sheet->backButton(), m_sheet->primaryButton()},
+    };
+    for (int step = 0; step < steps.size(); ++step) {
+        ASSERT_EQ(m_sheet->step(), step);
+        expectTabCycle(steps[step], "step " + std::to_string(step));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
 }
 
