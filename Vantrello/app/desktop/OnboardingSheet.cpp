@@ -1,6 +1,7 @@
 #include "Vantrello/app/desktop/OnboardingSheet.h"
 
 #include "Vantrello/app/shell/AppIcon.h"
+#include "Vantrello/app/shell/CheckBoxOutline.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/ScreenFit.h"
 #include "Vantrello/app/shell/Shortcuts.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -84,6 +86,39 @@ QWidget *page(QVBoxLayout *&column, int spacing, bool centred)
 }
 
 } // namespace
+
+// A step's dot, its colours taken from the palette when painted, so that a
+// switch between light and dark recolours it: the accent colour for the
+// step shown, the text colour at 30 % for the others.
+class StepDot : public QWidget
+{
+public:
+    explicit StepDot(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(7, 7); }
+
+    void setCurrent(bool current)
+    {
+        if (current == m_current)
+            return;
+        m_current = current;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor color = palette().color(m_current ? QPalette::Highlight : QPalette::WindowText);
+        if (!m_current)
+            color.setAlphaF(0.3f);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    bool m_current = false;
+};
 
 OnboardingSheet::OnboardingSheet(LibraryStore &store, Defaults &defaults, SettingsWindow::Hooks hooks,
                                  LocalModel &model, std::function<void()> onFinish, QWidget *parent)
@@ -202,6 +237,7 @@ QWidget *OnboardingSheet::foldersPage()
     m_folders->setAlternatingRowColors(false);
     m_folders->setSelectionMode(QAbstractItemView::NoSelection);
     m_folders->setIconSize(QSize(20, 20));
+    m_folders->setItemDelegate(new CheckBoxOutlineDelegate(m_folders));
     connect(m_folders, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         const QString path = item->data(Qt::UserRole).toString();
         if (item->checkState() == Qt::Checked)
@@ -259,8 +295,7 @@ QWidget *OnboardingSheet::bottomBar()
     row->setContentsMargins(18, 18, 18, 18);
     row->setSpacing(6);
     for (int i = 0; i <= kLastStep; ++i) {
-        auto *dot = new QLabel;
-        dot->setFixedSize(7, 7);
+        auto *dot = new StepDot;
         m_dots.append(dot);
         row->addWidget(dot);
     }
@@ -340,14 +375,8 @@ void OnboardingSheet::setStep(int step)
 void OnboardingSheet::showStep()
 {
     m_pages->setCurrentIndex(m_step);
-    for (int i = 0; i < m_dots.size(); ++i) {
-        QColor color = palette().color(QPalette::Highlight);
-        if (i != m_step) {
-            color = palette().color(QPalette::WindowText);
-            color.setAlphaF(0.3);
-        }
-        m_dots[i]->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(color.name(QColor::HexArgb)));
-    }
+    for (int i = 0; i < m_dots.size(); ++i)
+        m_dots[i]->setCurrent(i == m_step);
     m_back->setVisible(m_step >= 1);
     m_primary->setText(m_step == kLastStep ? QStringLiteral("Start Using Vantrello") : QStringLiteral("Continue"));
     m_primary->setEnabled(!(m_step == 1 && m_chosen.isEmpty()));

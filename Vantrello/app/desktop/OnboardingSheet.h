@@ -15,6 +15,7 @@ class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QCheckBox;
+class StepDot;
 
 // OnboardingView: the first-run sheet, 620 × 520 (resizable, and smaller on
 // a small screen), in three steps, each shown with the keyboard in its first
@@ -85,7 +86,7 @@ private:
     QLabel *m_modelStatus = nullptr;
     QCheckBox *m_loginSwitch = nullptr;
     QCheckBox *m_reminderSwitch = nullptr;
-    QList<QLabel *> m_dots;
+    QList<StepDot *> m_dots;
     QPushButton *m_back = nullptr;
     QPushButton *m_primary = nullptr;
     bool m_finishing = false;

@@ -1,3 +1,4 @@
+#include "app/PaletteScreenshots.h"
 #include "app/TabWalk.h"
 #include "app/cleanup/CleanupPagesFixture.h"
 #include "support/ArchiveMaker.h"
@@ -418,6 +419,8 @@ TEST_F(CleanupViewTest, TheReviewSheetByKeyboardAndItsSize)
     QTest::keyClick(sheet->table(), Qt::Key_Down);
     ASSERT_EQ(sheet->selectedPaths().size(), 1);
     expectTabCycle({sheet->table(), cancel, sheet->trashSelectedButton(), sheet->trashAllButton()}, "a row selected");
+    QTest::keyClick(sheet->table(), Qt::Key_Tab);
+    grabInLightAndDark(QStringLiteral("cleanup-review-keys"), [&] { return sheet; });
 
     EXPECT_GT(sheet->maximumWidth(), sheet->width());
     EXPECT_LT(sheet->minimumHeight(), sheet->height());

@@ -5,6 +5,7 @@
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/search/LocalModel.h"
 #include "support/FakeModelServer.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "app/PaletteScreenshots.h"
 #include "app/TabWalk.h"
 #include "store/StoreFixture.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 namespace {
 
@@ -364,8 +367,40 @@ TEST_F(OnboardingSheetTest, TheKeyboardReachesEveryControlOfEachStep)
     for (int step = 0; step < steps.size(); ++step) {
         ASSERT_EQ(m_sheet->step(), step);
         expectTabCycle(steps[step], "step " + std::to_string(step));
+        grabInLightAndDark(QStringLiteral("onboarding-keys-%1").arg(step), [&] { return m_sheet.get(); });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
+}
+
+// The folders' check boxes show in a dark palette as in a light one: each
+// box stands out from the list behind it.
+TEST_F(OnboardingSheetTest, TheFolderBoxesShowInLightAndDark)
+{
+    makeStore();
+    sheet();
+    primary();
+    QListWidget *list = m_sheet->folderList();
+    ASSERT_GE(list->count(), 1);
+    list->item(0)->setCheckState(Qt::Unchecked);
+    const QPalette saved = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        setSessionPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        QCoreApplication::processEvents();
+        QStyleOptionViewItem row;
+        row.initFrom(list);
+        row.rect = list->visualItemRect(list->item(0));
+        row.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &row, list);
+        const QImage image = list->viewport()->grab(box).toImage();
+        const QColor background = list->palette().color(QPalette::Base);
+        double strongest = 1.0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                strongest = std::max(strongest, contrastRatio(image.pixelColor(x, y), background));
+        }
+        EXPECT_GE(strongest, 3.0) << (dark ? "dark" : "light");
+    }
+    setSessionPalette(saved);
 }
 
 } // namespace

@@ -444,6 +444,9 @@ TEST_F(SettingsWindowTest, TheKeyboardReachesEveryControlOfEachTab)
     for (int shown = 0; shown < tabs.size(); ++shown) {
         ASSERT_EQ(m_window->tabs()->currentIndex(), shown);
         expectTabCycle(tabs[shown], "tab " + std::to_string(shown));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        grabInLightAndDark(QStringLiteral("settings-keys-%1").arg(shown), [&] { return m_window.get(); });
+        bar->setFocus(Qt::TabFocusReason);
         QTest::keyClick(bar, Qt::Key_Right);
     }
     // The reminder's pickers come in where they show.

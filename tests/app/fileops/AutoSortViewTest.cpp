@@ -1,5 +1,6 @@
 // The auto-sort page over a real library in a temporary home: rules, the
 // editor, waiting counts, the preview, Sort Now and Undo with their texts.
+#include "app/PaletteScreenshots.h"
 #include "app/TabWalk.h"
 #include "app/WindowFixture.h"
 
@@ -531,6 +532,8 @@ TEST(RuleEditorKeys, TheKeyboardReachesEveryControlInReadingOrder)
                     editor.nameContainsField(), editor.folderField(), choose, editor.cancelButton(),
                     editor.saveButton()},
                    "rule editor");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    grabInLightAndDark(QStringLiteral("rule-editor-keys"), [&] { return &editor; });
 }
 
 } // namespace
