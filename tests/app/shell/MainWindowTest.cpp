@@ -3,7 +3,6 @@
 #include "Vantrello/app/fileops/RenameSheet.h"
 #include "Vantrello/app/library/FileBrowser.h"
 #include "Vantrello/app/library/HomeView.h"
-#include "Vantrello/app/search/AskView.h"
 #include "Vantrello/app/search/SearchResultsView.h"
 #include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/app/shell/EmptyStateView.h"
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -168,97 +166,28 @@ TEST_F(MainWindowTest, ALiveSwitchToDarkRepaintsLinksAndTheClearButton)
 }
 
 // A live switch to dark, as the desktop makes it, redraws the symbols that
-// are kept as pictures: those of the Ask page, of an empty page and the
-// toolbar's look switch, each then light on the dark page.
+// are kept as pictures: that of an empty page and the toolbar's look
+// switch, each then light on the dark page.
 TEST_F(MainWindowTest, ALiveSwitchToDarkRedrawsTheSymbols)
 {
     const QPalette saved = QApplication::palette();
-    const QPalette light = QApplication::style()->standardPalette();
-    setSessionPalette(light);
+    setSessionPalette(QApplication::style()->standardPalette());
     MainWindow &window = makeWindow();
-    // The colour a symbol shows in: of the pixels of `area` in the widget,
-    // the one of the strongest contrast with the page behind it.
-    const auto ink = [](QWidget *widget, const QRect &area, const QColor &page) {
-        QCoreApplication::processEvents();
-        // Over the page, as the symbol is seen.
-        QImage image(area.size(), QImage::Format_RGB32);
-        image.fill(page);
-        QPainter painter(&image);
-        painter.drawPixmap(0, 0, widget->grab(area));
-        painter.end();
-        QColor strongest = page;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (contrastRatio(image.pixelColor(x, y), page) > contrastRatio(strongest, page))
-                    strongest = image.pixelColor(x, y);
-            }
-        }
-        return strongest;
-    };
-    const auto pictureIn = [](QWidget *parent) -> QWidget * {
-        for (QLabel *label : parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
-            if (!label->pixmap().isNull())
-                return label;
-        }
-        return nullptr;
-    };
-    const auto askPage = [&] {
-        m_app->setSidebar(SidebarItem::of(Kind::ask));
-        return qobject_cast<AskView *>(window.router()->currentPage());
-    };
-    const struct
-    {
-        const char *name;
-        // Shows the symbol; returns it and the part of it that is drawn.
-        std::function<std::pair<QWidget *, QRect>()> show;
-    } symbols[] = {
-        {"question field",
-         [&]() -> std::pair<QWidget *, QRect> {
-             AskView *ask = askPage();
-             QWidget *icon = ask ? pictureIn(ask->questionField()->parentWidget()) : nullptr;
-             return {icon, icon ? icon->rect() : QRect()};
-         }},
-        {"example question",
-         [&]() -> std::pair<QWidget *, QRect> {
-             AskView *ask = askPage();
-             auto *example = ask ? ask->findChild<QToolButton *>(QStringLiteral("exampleQuestion")) : nullptr;
-             return {example, example ? QRect(0, 0, example->iconSize().width() + 4, example->height()) : QRect()};
-         }},
-        {"empty page",
-         [&]() -> std::pair<QWidget *, QRect> {
-             m_app->setQuery(QStringLiteral("zqxj"));
-             auto *results = qobject_cast<SearchResultsView *>(window.router()->currentPage());
-             EmptyStateView *empty = results ? results->findChild<EmptyStateView *>() : nullptr;
-             if (!empty || !waitFor([&] { return empty->isVisible(); }))
-                 return {};
-             QWidget *icon = pictureIn(empty);
-             return {icon, icon ? icon->rect() : QRect()};
-         }},
-        {"look switch",
-         [&]() -> std::pair<QWidget *, QRect> {
-             auto *toolbar = window.findChild<MainToolbar *>();
-             QWidget *button = toolbar ? toolbar->widgetForAction(toolbar->lookAction()) : nullptr;
-             return {button, button ? button->rect() : QRect()};
-         }},
-    };
-    for (const auto &symbol : symbols) {
-        setSessionPalette(light);
-        const auto [widget, area] = symbol.show();
-        ASSERT_TRUE(widget) << symbol.name;
-        QCoreApplication::processEvents();
-        const QColor page = widget->palette().color(QPalette::Window);
-        const QColor before = ink(widget, area, page);
-        EXPECT_GE(contrastRatio(before, page), 3.0) << symbol.name << " light";
-        EXPECT_LT(before.lightness(), page.lightness()) << symbol.name << " light";
+    m_app->setQuery(QStringLiteral("zqxj"));
+    auto *results = qobject_cast<SearchResultsView *>(window.router()->currentPage());
+    ASSERT_TRUE(results);
+    EmptyStateView *empty = results->findChild<EmptyStateView *>();
+    ASSERT_TRUE(empty && waitFor([&] { return empty->isVisible(); }));
+    QLabel *symbol = nullptr;
+    for (QLabel *label : empty->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        symbol = label->pixmap().isNull() ? symbol : label;
+    ASSERT_TRUE(symbol);
+    expectSymbolFollowsALiveSwitchToDark(symbol, symbol->rect(), "empty page");
 
-        setSessionPalette(darkPalette());
-        QCoreApplication::processEvents();
-        const QColor darkPage = widget->palette().color(QPalette::Window);
-        const QColor after = ink(widget, area, darkPage);
-        EXPECT_GE(contrastRatio(after, darkPage), 3.0) << symbol.name << " dark " << after.name().toStdString();
-        EXPECT_GT(after.lightness(), darkPage.lightness()) << symbol.name << " dark " << after.name().toStdString();
-        m_app->setQuery(QString());
-    }
+    auto *toolbar = window.findChild<MainToolbar *>();
+    QWidget *look = toolbar->widgetForAction(toolbar->lookAction());
+    ASSERT_TRUE(look);
+    expectSymbolFollowsALiveSwitchToDark(look, look->rect(), "look switch");
     setSessionPalette(saved);
 }
 
