@@ -21,11 +21,11 @@ class StepDot;
 // a small screen), in three steps, each shown with the keyboard in its first
 // control: welcome, the folders the library reads (the current roots, then
 // the default folders that are not roots), and the extras (model status,
-// login item, weekly reminder). It cannot be dismissed: it ends only through "Start
-// Using Vantrello", which writes the chosen roots (only when they changed),
-// changes the login item (only when the wish differs from its state; a
-// failure is ignored), applies the reminder choice, calls `onFinish` and
-// closes. Main thread only.
+// login item, weekly reminder). It cannot be dismissed: it ends only
+// through "Start Using Vantrello", which writes the chosen roots (only when
+// they changed), changes the login item (only when the wish differs from
+// its state; a failure is ignored), applies the reminder choice, calls
+// `onFinish` and closes. Main thread only.
 class OnboardingSheet : public QDialog
 {
     Q_OBJECT

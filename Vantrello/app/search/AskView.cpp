@@ -166,7 +166,8 @@ QWidget *AskView::makeQuestionField()
     layout->setSpacing(10);
     auto *icon = new QLabel(box);
     followPalette(icon, [icon] {
-        icon->setPixmap(symbolIcon(QStringLiteral("questionmark.bubble"), secondaryText(icon->palette())).pixmap(22, 22));
+        icon->setPixmap(
+            symbolIcon(QStringLiteral("questionmark.bubble"), secondaryText(icon->palette())).pixmap(22, 22));
     });
     layout->addWidget(icon);
     m_field = new QLineEdit(box);
@@ -222,7 +223,8 @@ QWidget *AskView::makeExamples(const QStringList &examples)
         // A link, in the link colour of the palette in force.
         setTextTone(button, TextTone::link);
         followPalette(button, [button] {
-            button->setIcon(symbolIcon(QStringLiteral("arrow.up.right"), button->palette().color(QPalette::ButtonText)));
+            button->setIcon(
+                symbolIcon(QStringLiteral("arrow.up.right"), button->palette().color(QPalette::ButtonText)));
         });
         connect(button, &QAbstractButton::clicked, this, [this, example] { m_model.ask(example); });
         layout->addWidget(button, 0, Qt::AlignLeft);

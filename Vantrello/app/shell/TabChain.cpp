@@ -13,7 +13,8 @@ QWidget *previousTabStop(QWidget *widget)
 QWidget *firstTabStopIn(QWidget *container)
 {
     // A widget's children follow it in the focus chain.
-    for (QWidget *next = container->nextInFocusChain(); container->isAncestorOf(next); next = next->nextInFocusChain()) {
+    for (QWidget *next = container->nextInFocusChain(); container->isAncestorOf(next);
+         next = next->nextInFocusChain()) {
         if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
             return next;
     }
