@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QList>
 #include <QStringList>
@@ -57,7 +59,8 @@ inline QList<QWidget *> tabWalk(Qt::Key key, int limit = 40)
 }
 
 // The focus is on the first of `stops`; Tab visits the others in order and
-// comes back to it, and Shift+Tab goes round the other way.
+// comes back to it, Shift+Tab goes round the other way, and each shows when
+// it has the focus. The focus ends on the first.
 inline void expectTabCycle(const QList<QWidget *> &stops, const std::string &where)
 {
     ASSERT_FALSE(stops.isEmpty());
@@ -70,4 +73,19 @@ inline void expectTabCycle(const QList<QWidget *> &stops, const std::string &whe
     QList<QWidget *> backward = stops;
     std::reverse(backward.begin(), backward.end());
     EXPECT_EQ(controlNames(tabWalk(Qt::Key_Backtab)), controlNames(backward)) << where << ": Shift+Tab";
+
+    // Each stop looks different while it has the focus: its mark shows.
+    QWidget *window = stops.first()->window();
+    window->setAttribute(Qt::WA_KeyboardFocusChange); // as after Tab
+    for (QWidget *stop : stops) {
+        const QRect area = QRect(stop->mapTo(window, QPoint(0, 0)), stop->size()).adjusted(-4, -4, 4, 4);
+        stop->clearFocus();
+        stop->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QImage focused = window->grab(area).toImage();
+        stop->clearFocus();
+        QCoreApplication::processEvents();
+        EXPECT_NE(window->grab(area).toImage(), focused) << where << ": the focus of " << controlName(stop).toStdString();
+    }
+    stops.first()->setFocus(Qt::TabFocusReason);
 }

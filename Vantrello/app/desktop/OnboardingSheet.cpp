@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/shell/AppIcon.h"
 #include "Vantrello/app/shell/CheckBoxOutline.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/ScreenFit.h"
 #include "Vantrello/app/shell/Shortcuts.h"
@@ -314,6 +315,8 @@ QWidget *OnboardingSheet::bottomBar()
     });
     row->addWidget(m_back);
     row->addWidget(m_primary);
+    // The default button looks the same with the focus or without.
+    FocusRing::attach(m_primary);
     return bar;
 }
 

@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,6 +74,9 @@ QDialog *showAboutDialog(QWidget *parent, const QString &settingsPath, const QSt
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    // The dialog's only button is its default, which looks the same with the
+    // focus or without.
+    FocusRing::attach(buttons->button(QDialogButtonBox::Close));
     layout->addWidget(buttons);
 
     dialog->open();
