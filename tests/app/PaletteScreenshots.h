@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/MimeIcon.h"
 #include "shared/ColorSchemeFollower.h"
 
@@ -10,7 +11,9 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
+#include <QRect>
 #include <QStyle>
 #include <QWidget>
 
@@ -42,6 +45,45 @@ inline void setSessionPalette(const QPalette &palette)
     if (QIcon::themeName() != theme)
         QIcon::setThemeName(theme);
     QApplication::setPalette(palette);
+}
+
+// The colour a symbol shows in: of the pixels of `area` in `widget`, drawn
+// over `page` as they are seen, the one of the strongest contrast with it.
+inline QColor symbolInk(QWidget *widget, const QRect &area, const QColor &page)
+{
+    QCoreApplication::processEvents();
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(page);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, widget->grab(area));
+    painter.end();
+    QColor strongest = page;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (contrastRatio(image.pixelColor(x, y), page) > contrastRatio(strongest, page))
+                strongest = image.pixelColor(x, y);
+        }
+    }
+    return strongest;
+}
+
+// Switches the session from light to dark while `widget` shows, and
+// expects the symbol in its `area` dark on the light page and light on the
+// dark one, readable on each (3:1): drawn again after the switch.
+inline void expectSymbolFollowsALiveSwitchToDark(QWidget *widget, const QRect &area, const std::string &name)
+{
+    setSessionPalette(QApplication::style()->standardPalette());
+    QCoreApplication::processEvents();
+    const QColor page = widget->palette().color(QPalette::Window);
+    const QColor before = symbolInk(widget, area, page);
+    EXPECT_GE(contrastRatio(before, page), 3.0) << name << " light " << before.name().toStdString();
+    EXPECT_LT(before.lightness(), page.lightness()) << name << " light " << before.name().toStdString();
+    setSessionPalette(darkPalette());
+    QCoreApplication::processEvents();
+    const QColor darkPage = widget->palette().color(QPalette::Window);
+    const QColor after = symbolInk(widget, area, darkPage);
+    EXPECT_GE(contrastRatio(after, darkPage), 3.0) << name << " dark " << after.name().toStdString();
+    EXPECT_GT(after.lightness(), darkPage.lightness()) << name << " dark " << after.name().toStdString();
 }
 
 // Writes `view` as <name>-light.png and <name>-dark.png into the folder

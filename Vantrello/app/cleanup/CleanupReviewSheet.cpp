@@ -7,6 +7,7 @@
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/ScreenFit.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/cleanup/CleanupTrashCheck.h"
 #include "Vantrello/platform/Counting.h"
@@ -31,7 +32,10 @@ CleanupReviewSheet::CleanupReviewSheet(const CleanupCard &card, LibraryStore &st
 {
     setObjectName(QStringLiteral("cleanupReviewSheet"));
     setWindowTitle(card.title);
-    setFixedSize(760, 540);
+    // Its size gives way to a small screen, and the user may resize it to
+    // see more of a long list.
+    fitToScreen(this, QSize(760, 540));
+    setSizeGripEnabled(true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -73,6 +77,9 @@ QLayout *CleanupReviewSheet::makeTable()
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the buttons: its rows are chosen with the
+    // arrows, and nothing in a cell is edited.
+    m_table->setTabKeyNavigation(false);
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
     m_table->setIconSize(QSize(22, 22));

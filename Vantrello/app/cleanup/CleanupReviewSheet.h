@@ -16,15 +16,17 @@ class QMessageBox;
 class QPushButton;
 class QTableView;
 
-// The review of one clean-up card, 760 × 540: the card's symbol, title and
-// "{n} items · {size}", a table of its files (Name, Folder, Size, Last
-// touched; several rows selectable; the file actions on a right click; a
-// double click or Return previews and does nothing else), then Cancel,
-// "Trash Selected ({n})" and "Trash All" (confirmed; it moves the files the
-// sheet showed, never files that joined the card since). Every file moved is
-// looked at again as it moves: the file the sheet showed, still meeting the
-// card's rule; whatever fails stays and is reported. It keeps the card as it was when it opened, and
-// closes after either move whether or not every file went. Main thread.
+// The review of one clean-up card, 760 × 540 (resizable, and smaller on a
+// small screen): the card's symbol, title and "{n} items · {size}", a table
+// of its files (Name, Folder, Size, Last touched; several rows selectable;
+// the file actions on a right click; a double click or Return previews and
+// does nothing else), then Cancel, "Trash Selected ({n})" and "Trash All"
+// (confirmed; it moves the files the sheet showed, never files that joined
+// the card since). It opens with the keyboard in the table; Tab goes on to
+// the buttons. Every file moved is looked at again as it moves: the file
+// the sheet showed, still meeting the card's rule; whatever fails stays and
+// is reported. It keeps the card as it was when it opened, and closes after
+// either move whether or not every file went. Main thread.
 class CleanupReviewSheet : public QDialog
 {
     Q_OBJECT

@@ -1,8 +1,12 @@
 #include "Vantrello/app/desktop/OnboardingSheet.h"
 
 #include "Vantrello/app/shell/AppIcon.h"
+#include "Vantrello/app/shell/CheckBoxOutline.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
+#include "Vantrello/app/shell/ScreenFit.h"
 #include "Vantrello/app/shell/Shortcuts.h"
+#include "Vantrello/app/shell/TabChain.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/DefaultRoots.h"
 #include "Vantrello/platform/Defaults.h"
@@ -18,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -83,6 +88,39 @@ QWidget *page(QVBoxLayout *&column, int spacing, bool centred)
 
 } // namespace
 
+// A step's dot, its colours taken from the palette when painted, so that a
+// switch between light and dark recolours it: the accent colour for the
+// step shown, the text colour at 30 % for the others.
+class StepDot : public QWidget
+{
+public:
+    explicit StepDot(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(7, 7); }
+
+    void setCurrent(bool current)
+    {
+        if (current == m_current)
+            return;
+        m_current = current;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor color = palette().color(m_current ? QPalette::Highlight : QPalette::WindowText);
+        if (!m_current)
+            color.setAlphaF(0.3f);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    bool m_current = false;
+};
+
 OnboardingSheet::OnboardingSheet(LibraryStore &store, Defaults &defaults, SettingsWindow::Hooks hooks,
                                  LocalModel &model, std::function<void()> onFinish, QWidget *parent)
     : QDialog(parent)
@@ -110,7 +148,10 @@ OnboardingSheet::OnboardingSheet(LibraryStore &store, Defaults &defaults, Settin
     // Made the default once it is in the sheet, so that the sheet gives it
     // back its default role whenever the focus leaves another button.
     m_primary->setDefault(true);
-    setFixedSize(620, 520);
+    // Its size gives way to a small screen, and the user may resize it to
+    // see more of the folder list.
+    fitToScreen(this, QSize(620, 520));
+    setSizeGripEnabled(true);
     showStep();
     // The model's line says what the model is now: a server started or
     // stopped while the sheet is open changes it.
@@ -197,6 +238,7 @@ QWidget *OnboardingSheet::foldersPage()
     m_folders->setAlternatingRowColors(false);
     m_folders->setSelectionMode(QAbstractItemView::NoSelection);
     m_folders->setIconSize(QSize(20, 20));
+    m_folders->setItemDelegate(new CheckBoxOutlineDelegate(m_folders));
     connect(m_folders, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         const QString path = item->data(Qt::UserRole).toString();
         if (item->checkState() == Qt::Checked)
@@ -254,8 +296,7 @@ QWidget *OnboardingSheet::bottomBar()
     row->setContentsMargins(18, 18, 18, 18);
     row->setSpacing(6);
     for (int i = 0; i <= kLastStep; ++i) {
-        auto *dot = new QLabel;
-        dot->setFixedSize(7, 7);
+        auto *dot = new StepDot;
         m_dots.append(dot);
         row->addWidget(dot);
     }
@@ -274,6 +315,8 @@ QWidget *OnboardingSheet::bottomBar()
     });
     row->addWidget(m_back);
     row->addWidget(m_primary);
+    // The default button looks the same with the focus or without.
+    FocusRing::attach(m_primary);
     return bar;
 }
 
@@ -326,19 +369,17 @@ void OnboardingSheet::setStep(int step)
 {
     m_step = std::clamp(step, 0, kLastStep);
     showStep();
+    // A new step takes the keyboard to its first control, as the sheet does
+    // when it opens; a step without one leaves it on the buttons.
+    QWidget *first = firstTabStopIn(m_pages->currentWidget());
+    (first ? first : m_primary)->setFocus(Qt::TabFocusReason);
 }
 
 void OnboardingSheet::showStep()
 {
     m_pages->setCurrentIndex(m_step);
-    for (int i = 0; i < m_dots.size(); ++i) {
-        QColor color = palette().color(QPalette::Highlight);
-        if (i != m_step) {
-            color = palette().color(QPalette::WindowText);
-            color.setAlphaF(0.3);
-        }
-        m_dots[i]->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(color.name(QColor::HexArgb)));
-    }
+    for (int i = 0; i < m_dots.size(); ++i)
+        m_dots[i]->setCurrent(i == m_step);
     m_back->setVisible(m_step >= 1);
     m_primary->setText(m_step == kLastStep ? QStringLiteral("Start Using Vantrello") : QStringLiteral("Continue"));
     m_primary->setEnabled(!(m_step == 1 && m_chosen.isEmpty()));

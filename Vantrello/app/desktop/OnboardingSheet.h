@@ -15,15 +15,17 @@ class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QCheckBox;
+class StepDot;
 
-// OnboardingView: the first-run sheet, 620 × 520, in three steps: welcome,
-// the folders the library reads (the current roots, then the default
-// folders that are not roots), and the extras (model status, login item,
-// weekly reminder). It cannot be dismissed: it ends only through "Start
-// Using Vantrello", which writes the chosen roots (only when they changed),
-// changes the login item (only when the wish differs from its state; a
-// failure is ignored), applies the reminder choice, calls `onFinish` and
-// closes. Main thread only.
+// OnboardingView: the first-run sheet, 620 × 520 (resizable, and smaller on
+// a small screen), in three steps, each shown with the keyboard in its first
+// control: welcome, the folders the library reads (the current roots, then
+// the default folders that are not roots), and the extras (model status,
+// login item, weekly reminder). It cannot be dismissed: it ends only
+// through "Start Using Vantrello", which writes the chosen roots (only when
+// they changed), changes the login item (only when the wish differs from
+// its state; a failure is ignored), applies the reminder choice, calls
+// `onFinish` and closes. Main thread only.
 class OnboardingSheet : public QDialog
 {
     Q_OBJECT
@@ -84,7 +86,7 @@ private:
     QLabel *m_modelStatus = nullptr;
     QCheckBox *m_loginSwitch = nullptr;
     QCheckBox *m_reminderSwitch = nullptr;
-    QList<QLabel *> m_dots;
+    QList<StepDot *> m_dots;
     QPushButton *m_back = nullptr;
     QPushButton *m_primary = nullptr;
     bool m_finishing = false;

@@ -1,6 +1,7 @@
 #include "Vantrello/app/desktop/SettingsGeneralTab.h"
 
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Defaults.h"
@@ -210,6 +211,8 @@ QWidget *SettingsGeneralTab::lookPicker()
         button->setCheckable(true);
         group->addButton(button);
         row->addWidget(button);
+        // A chosen look's button looks the same with the focus or without.
+        FocusRing::attach(button);
     }
     row->addStretch();
     showLook();

@@ -1,6 +1,7 @@
 #include "Vantrello/app/fileops/RenameRowsModel.h"
 
 #include "Vantrello/app/library/ThumbnailLoader.h"
+#include "Vantrello/app/shell/CheckBoxOutline.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/MimeIcon.h"
@@ -310,12 +311,10 @@ void RenameCheckDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
     const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, option.widget);
+    drawCheckBoxOutline(painter, box.rect, option.palette);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    // Many dark palettes draw the box in nearly the list's own colour.
-    painter->setPen(QPen(tertiaryText(option.palette), 1));
-    painter->drawRoundedRect(QRectF(box.rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
         painter->drawRoundedRect(QRectF(box.rect).adjusted(-2, -2, 2, 2), 4, 4);

@@ -1,6 +1,7 @@
 #include "Vantrello/app/fileops/RuleEditor.h"
 
 #include "Vantrello/app/fileops/SortDestination.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/fileops/AutoSorter.h"
@@ -181,6 +182,8 @@ QLayout *RuleEditor::makeButtons()
     buttons->addWidget(m_cancel);
     m_save = new QPushButton(QStringLiteral("Save Rule"), this);
     m_save->setDefault(true);
+    // The default button looks the same with the focus or without.
+    FocusRing::attach(m_save);
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!m_save->isEnabled())
             return;

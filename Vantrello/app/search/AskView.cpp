@@ -5,6 +5,7 @@
 #include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PageScroll.h"
+#include "Vantrello/app/shell/PaletteFollow.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
@@ -68,7 +69,9 @@ QWidget *symbolLine(const QString &symbol, QLabel *label, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto *icon = new QLabel(row);
-    icon->setPixmap(symbolIcon(symbol).pixmap(16, 16));
+    followPalette(icon, [icon, symbol] {
+        icon->setPixmap(symbolIcon(symbol, icon->palette().color(QPalette::WindowText)).pixmap(16, 16));
+    });
     layout->addWidget(icon, 0, Qt::AlignTop);
     label->setParent(row);
     label->setFont(scaledFont(label->font(), calloutScale));
@@ -162,8 +165,10 @@ QWidget *AskView::makeQuestionField()
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(10);
     auto *icon = new QLabel(box);
-    icon->setPixmap(symbolIcon(QStringLiteral("questionmark.bubble"), secondaryText(palette()))
-                        .pixmap(22, 22));
+    followPalette(icon, [icon] {
+        icon->setPixmap(
+            symbolIcon(QStringLiteral("questionmark.bubble"), secondaryText(icon->palette())).pixmap(22, 22));
+    });
     layout->addWidget(icon);
     m_field = new QLineEdit(box);
     m_field->setObjectName(QStringLiteral("questionField"));
@@ -211,14 +216,16 @@ QWidget *AskView::makeExamples(const QStringList &examples)
         auto *button = new QToolButton(area);
         button->setObjectName(QStringLiteral("exampleQuestion"));
         button->setText(example);
-        button->setIcon(symbolIcon(QStringLiteral("arrow.up.right"), palette().color(QPalette::Link)));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(scaledFont(font(), calloutScale));
-        QPalette link = button->palette();
-        link.setColor(QPalette::ButtonText, palette().color(QPalette::Link));
-        button->setPalette(link);
+        // A link, in the link colour of the palette in force.
+        setTextTone(button, TextTone::link);
+        followPalette(button, [button] {
+            button->setIcon(
+                symbolIcon(QStringLiteral("arrow.up.right"), button->palette().color(QPalette::ButtonText)));
+        });
         connect(button, &QAbstractButton::clicked, this, [this, example] { m_model.ask(example); });
         layout->addWidget(button, 0, Qt::AlignLeft);
     }

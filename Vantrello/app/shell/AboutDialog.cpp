@@ -1,10 +1,10 @@
 #include "Vantrello/app/shell/AboutDialog.h"
 
 #include "Vantrello/app/shell/AppIcon.h"
+#include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/BuildConfig.h"
 #include "Vantrello/platform/DataFiles.h"
-#include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/Format.h"
 
 #include <QDialog>
@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,12 +26,16 @@ QLabel *pathLabel(const QString &path, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     label->setToolTip(path);
+    // Reached by Tab as well, so that the keyboard can select and copy it
+    // too; a label draws no focus of its own.
+    label->setFocusPolicy(Qt::StrongFocus);
+    FocusRing::attach(label);
     return label;
 }
 
 } // namespace
 
-QDialog *showAboutDialog(QWidget *parent, const QString &textCachePath)
+QDialog *showAboutDialog(QWidget *parent, const QString &settingsPath, const QString &textCachePath)
 {
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("aboutDialog"));
@@ -63,12 +68,15 @@ QDialog *showAboutDialog(QWidget *parent, const QString &textCachePath)
     auto *folders = new QFormLayout;
     folders->setLabelAlignment(Qt::AlignRight);
     folders->addRow(QStringLiteral("Data:"), pathLabel(dataFolderPath(), dialog));
-    folders->addRow(QStringLiteral("Settings:"), pathLabel(QFileInfo(Defaults::shared().filePath()).path(), dialog));
+    folders->addRow(QStringLiteral("Settings:"), pathLabel(QFileInfo(settingsPath).path(), dialog));
     folders->addRow(QStringLiteral("Text cache:"), pathLabel(textCachePath, dialog));
     layout->addLayout(folders);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    // The dialog's only button is its default, which looks the same with the
+    // focus or without.
+    FocusRing::attach(buttons->button(QDialogButtonBox::Close));
     layout->addWidget(buttons);
 
     dialog->open();

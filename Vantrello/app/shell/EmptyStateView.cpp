@@ -1,5 +1,6 @@
 #include "Vantrello/app/shell/EmptyStateView.h"
 
+#include "Vantrello/app/shell/PaletteFollow.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/platform/Symbols.h"
 
@@ -14,6 +15,9 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &symbol, cons
     layout->addStretch();
     m_icon = new QLabel(this);
     m_icon->setAlignment(Qt::AlignCenter);
+    // The symbol is a picture in the secondary colour of the palette in
+    // force: drawn again when it changes.
+    followPalette(m_icon, [this] { drawIcon(); });
     layout->addWidget(m_icon);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("emptyTitle"));
@@ -39,10 +43,17 @@ EmptyStateView::EmptyStateView(const QString &title, const QString &symbol, cons
 
 void EmptyStateView::setContent(const QString &title, const QString &symbol, const QString &description)
 {
-    m_icon->setPixmap(symbolIcon(symbol, secondaryText(palette())).pixmap(40, 40));
+    m_symbol = symbol;
+    drawIcon();
     m_title->setText(title);
     m_description->setText(description);
     m_description->setVisible(!description.isEmpty());
+}
+
+void EmptyStateView::drawIcon()
+{
+    m_icon->setPixmap(m_symbol.isEmpty() ? QPixmap()
+                                         : symbolIcon(m_symbol, secondaryText(m_icon->palette())).pixmap(40, 40));
 }
 
 QString EmptyStateView::title() const

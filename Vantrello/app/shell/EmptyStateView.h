@@ -19,6 +19,9 @@ public:
     QString description() const;
 
 private:
+    void drawIcon();
+
+    QString m_symbol;
     QLabel *m_icon = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_description = nullptr;

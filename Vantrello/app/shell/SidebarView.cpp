@@ -85,8 +85,9 @@ bool SidebarView::eventFilter(QObject *watched, QEvent *event)
             focusPage();
             return true;
         }
-        if ((key == Qt::Key_Up || key == Qt::Key_Down) && !(press->modifiers() & ~Qt::KeypadModifier)) {
-            moveToRow(key == Qt::Key_Down);
+        const bool moves = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End;
+        if (moves && !(press->modifiers() & ~Qt::KeypadModifier)) {
+            moveToRow(key);
             return true;
         }
     }
@@ -119,14 +120,26 @@ QMenu *SidebarView::contextMenu(const QModelIndex &index, QWidget *parent)
     return nullptr;
 }
 
-void SidebarView::moveToRow(bool down)
+void SidebarView::moveToRow(int key)
 {
     // Section headers are passed over: each press lands on a destination.
-    QModelIndex index = m_view->currentIndex();
-    do {
-        index = index.isValid() ? (down ? m_view->indexBelow(index) : m_view->indexAbove(index))
-                                : m_model->index(0, 0);
-    } while (index.isValid() && !(index.flags() & Qt::ItemIsSelectable));
+    const bool down = key == Qt::Key_Down || key == Qt::Key_Home;
+    const auto next = [&](const QModelIndex &index) {
+        return down ? m_view->indexBelow(index) : m_view->indexAbove(index);
+    };
+    QModelIndex index;
+    if (key == Qt::Key_Home) {
+        index = m_model->index(0, 0);
+    } else if (key == Qt::Key_End) {
+        index = m_model->index(m_model->rowCount() - 1, 0);
+        while (m_model->rowCount(index) > 0 && m_view->isExpanded(index))
+            index = m_model->index(m_model->rowCount(index) - 1, 0, index);
+    } else {
+        const QModelIndex current = m_view->currentIndex();
+        index = current.isValid() ? next(current) : m_model->index(0, 0);
+    }
+    while (index.isValid() && !(index.flags() & Qt::ItemIsSelectable))
+        index = next(index);
     if (!index.isValid())
         return;
     m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);

@@ -14,9 +14,12 @@ class QTreeView;
 // The sidebar column: the list of destinations (SidebarModel) with its
 // selection bound both ways to AppState::sidebar, the context menus of roots
 // and saved searches, and the status footer below the list. Moving through
-// the list with the arrows shows each page and leaves the focus in the list;
-// while search results show, no row is highlighted;
-// Return moves it into the page, to the place Tab would reach. Main thread; the
+// the list with the arrows, Home and End shows each page and leaves the
+// focus in the list; Return moves it into the page, to the place Tab would
+// reach. The highlight is on the row of the page shown: none while search
+// results show (a file revealed from a link shows as a search for its
+// name); a file revealed from Quick Search shows in the inspector beside
+// the page that was shown, whose row stays highlighted. Main thread; the
 // store, the state and the sorter must outlive it.
 class SidebarView : public QWidget
 {
@@ -36,8 +39,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Up or Down: the next destination that way, past the section headers.
-    void moveToRow(bool down);
+    // Up or Down: the next destination that way; Home or End: the first or
+    // the last one; past the section headers.
+    void moveToRow(int key);
     void selectCurrentDestination();
     void userSelectionChanged();
     void removeRoot(const QString &key);

@@ -10,6 +10,7 @@
 #include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/app/shell/SidebarModel.h"
 #include "Vantrello/desktop/UpdateChecker.h"
+#include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "Vantrello/store/UndoHistory.h"
@@ -125,7 +126,7 @@ QStringList selectedPaths(const AppState &app)
 MenuTargets MenuTargets::program()
 {
     return {&QuickSearchController::shared(), &ShelfController::shared(), &UpdateChecker::shared(),
-            &SettingsWindow::showProgramWindow};
+            &SettingsWindow::showProgramWindow, nullptr, &Defaults::shared()};
 }
 
 namespace {
@@ -270,8 +271,9 @@ void addHelpMenu(QMenuBar *bar, QMainWindow *window, LibraryStore &store, const 
             QTimer::singleShot(0, updates, [updates] { updates->check(true); });
     });
     help->addSeparator();
-    addItem(help, QStringLiteral("About Vantrello"), {}, [window, &store] {
-        showAboutDialog(window, store.textIndex().cacheFilePath());
+    const Defaults *settings = targets.settings ? targets.settings : &Defaults::shared();
+    addItem(help, QStringLiteral("About Vantrello"), {}, [window, &store, settings] {
+        showAboutDialog(window, settings->filePath(), store.textIndex().cacheFilePath());
     });
 }
 

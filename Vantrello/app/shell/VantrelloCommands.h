@@ -3,6 +3,7 @@
 #include <functional>
 
 class AppState;
+class Defaults;
 class LibraryStore;
 class QMainWindow;
 class QuickSearchController;
@@ -21,9 +22,12 @@ struct MenuTargets
     std::function<void()> openSettings;
     // What Edit ▸ Undo takes back.
     UndoHistory *undo = nullptr;
+    // The settings the program reads and writes, whose folder Help ▸ About
+    // names; the process-wide ones when none are given.
+    Defaults *settings = nullptr;
 
-    // The process-wide controllers and checker; no undo history (the
-    // running program's is its Application's).
+    // The process-wide controllers, checker and settings; no undo history
+    // (the running program's is its Application's).
     static MenuTargets program();
 };
 

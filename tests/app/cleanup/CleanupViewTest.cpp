@@ -1,3 +1,5 @@
+#include "app/PaletteScreenshots.h"
+#include "app/TabWalk.h"
 #include "app/cleanup/CleanupPagesFixture.h"
 #include "support/ArchiveMaker.h"
 
@@ -13,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 
 namespace {
@@ -393,6 +396,37 @@ TEST(CleanupItemsModelTest, LastTouchedAndApplicationNames)
         EXPECT_EQ(CleanupItemsModel::lastTouchedDate(item), entry.expected);
         EXPECT_EQ(CleanupItemsModel::shownName(item), QStringLiteral("Thing"));
     }
+}
+
+// Keyboard only: the review opens in its table, and Tab goes through the
+// table and the buttons that can be used, in reading order. It can be made
+// larger or smaller than it opens, to see more of a long list or to fit a
+// small screen.
+TEST_F(CleanupViewTest, TheReviewSheetByKeyboardAndItsSize)
+{
+    library({{QStringLiteral("extracted"), QStringLiteral("Unzipped archives"),
+              {QStringLiteral("Downloads/one.zip"), QStringLiteral("Downloads/two.zip")}}});
+    CleanupView *view = page();
+    CleanupReviewSheet *sheet = openSheet(view, 0);
+    ASSERT_NE(sheet, nullptr);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QPushButton *cancel = nullptr;
+    for (QPushButton *button : sheet->findChildren<QPushButton *>())
+        cancel = button->text() == QStringLiteral("Cancel") ? button : cancel;
+    ASSERT_TRUE(cancel);
+    expectTabCycle({sheet->table(), cancel, sheet->trashAllButton()}, "nothing selected");
+    QTest::keyClick(sheet->table(), Qt::Key_Down);
+    ASSERT_EQ(sheet->selectedPaths().size(), 1);
+    expectTabCycle({sheet->table(), cancel, sheet->trashSelectedButton(), sheet->trashAllButton()}, "a row selected");
+    QTest::keyClick(sheet->table(), Qt::Key_Tab);
+    grabInLightAndDark(QStringLiteral("cleanup-review-keys"), [&] { return sheet; });
+
+    EXPECT_GT(sheet->maximumWidth(), sheet->width());
+    EXPECT_LT(sheet->minimumHeight(), sheet->height());
+    const QSize room = sheet->screen()->availableGeometry().size();
+    EXPECT_LE(sheet->frameGeometry().width(), room.width());
+    EXPECT_LE(sheet->frameGeometry().height(), room.height());
 }
 
 } // namespace

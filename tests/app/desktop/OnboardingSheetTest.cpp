@@ -5,7 +5,9 @@
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/search/LocalModel.h"
 #include "support/FakeModelServer.h"
+#include "Vantrello/app/shell/TextTones.h"
 #include "app/PaletteScreenshots.h"
+#include "app/TabWalk.h"
 #include "store/StoreFixture.h"
 
 #include <QCheckBox>
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 namespace {
 
@@ -337,6 +341,66 @@ TEST_F(OnboardingSheetTest, ScreenshotsOfTheStepsWithoutAModel)
         grabInLightAndDark(QStringLiteral("onboarding-%1").arg(step),
                            [this] { return static_cast<QWidget *>(m_sheet.get()); });
     }
+}
+
+// Keyboard only: each step shows with the focus on its first control, and
+// Tab goes through the step's controls in reading order, the buttons last.
+TEST_F(OnboardingSheetTest, TheKeyboardReachesEveryControlOfEachStep)
+{
+    makeStore();
+    sheet();
+    QApplication::setActiveWindow(m_sheet.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_sheet.get()));
+    QPushButton *add = nullptr;
+    QCheckBox *login = nullptr;
+    QCheckBox *reminder = nullptr;
+    for (QPushButton *button : m_sheet->findChildren<QPushButton *>())
+        add = button->text() == QStringLiteral("Add Another Folder…") ? button : add;
+    for (QCheckBox *box : m_sheet->findChildren<QCheckBox *>())
+        (box->text().contains(QStringLiteral("log in")) ? login : reminder) = box;
+    ASSERT_TRUE(add && login && reminder);
+    const QList<QList<QWidget *>> steps = {
+        {m_sheet->primaryButton()},
+        {m_sheet->folderList(), add, m_sheet->backButton(), m_sheet->primaryButton()},
+        {login, reminder, m_sheet->backButton(), m_sheet->primaryButton()},
+    };
+    for (int step = 0; step < steps.size(); ++step) {
+        ASSERT_EQ(m_sheet->step(), step);
+        expectTabCycle(steps[step], "step " + std::to_string(step));
+        grabInLightAndDark(QStringLiteral("onboarding-keys-%1").arg(step), [&] { return m_sheet.get(); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+}
+
+// The folders' check boxes show in a dark palette as in a light one: each
+// box stands out from the list behind it.
+TEST_F(OnboardingSheetTest, TheFolderBoxesShowInLightAndDark)
+{
+    makeStore();
+    sheet();
+    primary();
+    QListWidget *list = m_sheet->folderList();
+    ASSERT_GE(list->count(), 1);
+    list->item(0)->setCheckState(Qt::Unchecked);
+    const QPalette saved = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        setSessionPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        QCoreApplication::processEvents();
+        QStyleOptionViewItem row;
+        row.initFrom(list);
+        row.rect = list->visualItemRect(list->item(0));
+        row.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &row, list);
+        const QImage image = list->viewport()->grab(box).toImage();
+        const QColor background = list->palette().color(QPalette::Base);
+        double strongest = 1.0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                strongest = std::max(strongest, contrastRatio(image.pixelColor(x, y), background));
+        }
+        EXPECT_GE(strongest, 3.0) << (dark ? "dark" : "light");
+    }
+    setSessionPalette(saved);
 }
 
 } // namespace

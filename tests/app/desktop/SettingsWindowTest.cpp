@@ -10,6 +10,7 @@
 #include "Vantrello/search/TextIndex.h"
 #include "Vantrello/search/LocalModel.h"
 #include "app/PaletteScreenshots.h"
+#include "app/TabWalk.h"
 #include "store/StoreFixture.h"
 #include "support/FakeModelServer.h"
 
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -416,6 +418,49 @@ TEST_F(SettingsWindowTest, ScreenshotOfTheGeneralTabInLightAndDark)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     QCoreApplication::sendPostedEvents();
     grabInLightAndDark(QStringLiteral("settings-general"), [this] { return static_cast<QWidget *>(m_window.get()); });
+}
+
+// Keyboard only: the window opens on its tab bar, whose arrows choose a tab,
+// and Tab goes from there through the shown tab's controls in reading order
+// (the two looks, a group of choices, are one stop at the chosen one).
+TEST_F(SettingsWindowTest, TheKeyboardReachesEveryControlOfEachTab)
+{
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    QTabBar *bar = m_window->tabs()->tabBar();
+    QToolButton *add = nullptr;
+    QToolButton *remove = nullptr;
+    for (QToolButton *button : tab(1)->findChildren<QToolButton *>())
+        (button->toolTip() == QStringLiteral("Add") ? add : remove) = button;
+    const QList<QList<QWidget *>> tabs = {
+        {bar, button(QStringLiteral("Playful")), only<QSlider>(tab(0)),
+         toggle(QStringLiteral("Read text in images and PDFs (on this computer)")), toggle(QStringLiteral("Open at login")),
+         toggle(QStringLiteral("Weekly clean-up reminder")),
+         toggle(QStringLiteral("Show the Shelf when I drag files to the right edge of the screen")),
+         button(QStringLiteral("Rescan Now")), button(QStringLiteral("Re-read All Text"))},
+        {bar, only<QListWidget>(tab(1)), add, button(QStringLiteral("Restore Defaults"))},
+        {bar, toggle(QStringLiteral("Check for updates automatically")), button(QStringLiteral("Check Now"))},
+    };
+    for (int shown = 0; shown < tabs.size(); ++shown) {
+        ASSERT_EQ(m_window->tabs()->currentIndex(), shown);
+        expectTabCycle(tabs[shown], "tab " + std::to_string(shown));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        grabInLightAndDark(QStringLiteral("settings-keys-%1").arg(shown), [&] { return m_window.get(); });
+        bar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar, Qt::Key_Right);
+    }
+    // The reminder's pickers come in where they show.
+    showTab(0);
+    toggle(QStringLiteral("Weekly clean-up reminder"))->setChecked(true);
+    bar->setFocus(Qt::TabFocusReason);
+    const QList<QComboBox *> pickers = tab(0)->findChildren<QComboBox *>();
+    ASSERT_EQ(pickers.size(), 2);
+    const QList<QWidget *> reached = tabWalk(Qt::Key_Tab);
+    const qsizetype at = reached.indexOf(toggle(QStringLiteral("Weekly clean-up reminder")));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(controlNames(reached.mid(at + 1, 3)),
+              controlNames({pickers[0], pickers[1],
+                            toggle(QStringLiteral("Show the Shelf when I drag files to the right edge of the screen"))}));
 }
 
 } // namespace

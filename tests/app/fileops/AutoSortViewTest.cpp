@@ -1,5 +1,7 @@
 // The auto-sort page over a real library in a temporary home: rules, the
 // editor, waiting counts, the preview, Sort Now and Undo with their texts.
+#include "app/PaletteScreenshots.h"
+#include "app/TabWalk.h"
 #include "app/WindowFixture.h"
 
 #include "Vantrello/app/fileops/AutoSortView.h"
@@ -508,6 +510,30 @@ TEST_F(AutoSortViewTest, AutomaticSwitchFollowsTheSorter)
     rendered();
     EXPECT_FALSE(view.autoSwitch()->isEnabled());
     EXPECT_TRUE(view.emptyRulesLabel()->isVisible());
+}
+
+// Keyboard only: the editor opens in the rule's name, and Tab goes through
+// the conditions, the destination and the buttons in reading order.
+TEST(RuleEditorKeys, TheKeyboardReachesEveryControlInReadingOrder)
+{
+    SortRule edited;
+    edited.name = QStringLiteral("Invoices");
+    edited.extensions = QStringLiteral("pdf");
+    edited.destination = QStringLiteral("~/Documents/Invoices");
+    RuleEditor editor(edited, {});
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QPushButton *choose = nullptr;
+    for (QPushButton *button : editor.findChildren<QPushButton *>())
+        choose = button->text() == QStringLiteral("Choose…") ? button : choose;
+    ASSERT_TRUE(choose);
+    expectTabCycle({editor.nameField(), editor.kindPicker(), editor.extensionsField(), editor.sourceField(),
+                    editor.nameContainsField(), editor.folderField(), choose, editor.cancelButton(),
+                    editor.saveButton()},
+                   "rule editor");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    grabInLightAndDark(QStringLiteral("rule-editor-keys"), [&] { return &editor; });
 }
 
 } // namespace

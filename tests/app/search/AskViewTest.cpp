@@ -71,6 +71,27 @@ protected:
     std::unique_ptr<AskModel> m_model;
 };
 
+// A live switch to dark, as the desktop makes it, redraws the page's
+// symbols: the question field's and the example questions' arrows, each
+// then light on the dark page.
+TEST_F(AskViewTest, ALiveSwitchToDarkRedrawsTheSymbols)
+{
+    const QPalette saved = QApplication::palette();
+    setSessionPalette(QApplication::style()->standardPalette());
+    AskView *page = showPage();
+    QLabel *fieldSymbol = nullptr;
+    for (QLabel *label : page->questionField()->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        fieldSymbol = label->pixmap().isNull() ? fieldSymbol : label;
+    ASSERT_TRUE(fieldSymbol);
+    expectSymbolFollowsALiveSwitchToDark(fieldSymbol, fieldSymbol->rect(), "question field");
+    auto *example = page->findChild<QToolButton *>(QStringLiteral("exampleQuestion"));
+    ASSERT_TRUE(example && example->isVisible());
+    // The arrow, not the text beside it.
+    expectSymbolFollowsALiveSwitchToDark(example, QRect(0, 0, example->iconSize().width() + 4, example->height()),
+                                         "example question");
+    setSessionPalette(saved);
+}
+
 TEST_F(AskViewTest, ShowsTheExamplesUntilAQuestionIsAsked)
 {
     AskView *page = showPage();

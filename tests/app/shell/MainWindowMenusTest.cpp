@@ -15,6 +15,7 @@
 #include "Vantrello/platform/BuildConfig.h"
 #include "Vantrello/store/UndoHistory.h"
 #include "app/PaletteScreenshots.h"
+#include "app/TabWalk.h"
 #include "store/StoreFixture.h"
 
 #include <QAbstractItemView>
@@ -51,6 +52,7 @@ protected:
         m_window = new MainWindow(*m_store, *m_app);
         MenuTargets targets;
         targets.undo = m_history.get();
+        targets.settings = m_defaults.get();
         installMenuCommands(m_window, *m_app, *m_store, targets);
         m_window->showUndoNotices(*m_history);
         m_window->resize(1100, 640);
@@ -258,6 +260,21 @@ TEST_F(MainWindowMenusTest, AboutNamesTheVersionAndWhereTheFilesLive)
     EXPECT_TRUE(texts.contains(QStringLiteral("~/.config/Vantrello"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("~/.local/share/Vantrello/text-cache.json")))
         << texts.join(u'|').toStdString();
+
+    // Keyboard only: it opens in the first folder, whose text can be
+    // selected and copied, and Tab goes through the folders to Close.
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QList<QWidget *> stops;
+    for (const QString &path : {QStringLiteral("~/.local/share/Vantrello"), QStringLiteral("~/.config/Vantrello"),
+                                QStringLiteral("~/.local/share/Vantrello/text-cache.json")}) {
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            stops.append(label->text() == path ? label : nullptr);
+        stops.removeAll(nullptr);
+    }
+    for (QPushButton *button : dialog->findChildren<QPushButton *>())
+        stops.append(button);
+    expectTabCycle(stops, "about");
     dialog->reject();
 
     grabInLightAndDark(QStringLiteral("about"), [&]() -> QWidget * {

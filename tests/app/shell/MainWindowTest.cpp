@@ -5,6 +5,7 @@
 #include "Vantrello/app/library/HomeView.h"
 #include "Vantrello/app/search/SearchResultsView.h"
 #include "Vantrello/app/shell/DetailRouter.h"
+#include "Vantrello/app/shell/EmptyStateView.h"
 #include "Vantrello/app/shell/MainToolbar.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/app/shell/PageHeader.h"
@@ -162,6 +163,32 @@ TEST_F(MainWindowTest, ALiveSwitchToDarkRepaintsLinksAndTheClearButton)
     grabInLightAndDark(QStringLiteral("main-small-screen"), [&]() -> QWidget * { return &window; });
     window.searchField()->setText(QStringLiteral("pdf"));
     grabInLightAndDark(QStringLiteral("main-small-screen-search"), [&]() -> QWidget * { return &window; });
+}
+
+// A live switch to dark, as the desktop makes it, redraws the symbols that
+// are kept as pictures: that of an empty page and the toolbar's look
+// switch, each then light on the dark page.
+TEST_F(MainWindowTest, ALiveSwitchToDarkRedrawsTheSymbols)
+{
+    const QPalette saved = QApplication::palette();
+    setSessionPalette(QApplication::style()->standardPalette());
+    MainWindow &window = makeWindow();
+    m_app->setQuery(QStringLiteral("zqxj"));
+    auto *results = qobject_cast<SearchResultsView *>(window.router()->currentPage());
+    ASSERT_TRUE(results);
+    EmptyStateView *empty = results->findChild<EmptyStateView *>();
+    ASSERT_TRUE(empty && waitFor([&] { return empty->isVisible(); }));
+    QLabel *symbol = nullptr;
+    for (QLabel *label : empty->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        symbol = label->pixmap().isNull() ? symbol : label;
+    ASSERT_TRUE(symbol);
+    expectSymbolFollowsALiveSwitchToDark(symbol, symbol->rect(), "empty page");
+
+    auto *toolbar = window.findChild<MainToolbar *>();
+    QWidget *look = toolbar->widgetForAction(toolbar->lookAction());
+    ASSERT_TRUE(look);
+    expectSymbolFollowsALiveSwitchToDark(look, look->rect(), "look switch");
+    setSessionPalette(saved);
 }
 
 TEST_F(MainWindowTest, TypingSearchesAndChoosingADestinationClearsSearchAndSelection)

@@ -40,13 +40,16 @@ TEST_F(ThemeScreenshots, MainWindowUnderBreezeAndAdwaitaLightAndDark)
     m_app->setSidebar(SidebarItem::ofCategory(FileCategory::documents));
     const QString one = m_home.filePath(QStringLiteral("Documents/notes.txt"));
     const QString other = m_home.filePath(QStringLiteral("Documents/Tax return 2025.pdf"));
-    m_app->setSelection({one, other});
     m_window = std::make_unique<MainWindow>(*m_store, *m_app);
     m_window->show();
     m_window->findChild<MainToolbar *>()->inspectorAction()->trigger();
     ASSERT_TRUE(m_window->inspector()->isVisible());
+    // Chosen once the page lists them: a selection is kept to what the
+    // page shows.
+    ASSERT_TRUE(drawnWithPictures(m_window.get()));
+    m_app->setSelection({one, other});
     const auto *bar = m_window->findChild<SelectionBar *>();
-    ASSERT_TRUE(bar && bar->isVisible());
+    ASSERT_TRUE(waitFor([&] { return bar && bar->isVisible(); }));
 
     // The desktop's dark choice as KDE writes it; no portal on this bus.
     QTemporaryDir kde;

@@ -4,14 +4,18 @@
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/search/AskView.h"
 #include "Vantrello/app/search/FilterChip.h"
+#include "Vantrello/app/desktop/ShelfController.h"
 #include "Vantrello/app/search/SearchResultsView.h"
+#include "Vantrello/app/shell/DeepLinkRouter.h"
 #include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/MainToolbar.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/app/shell/SidebarModel.h"
 #include "Vantrello/app/shell/SidebarView.h"
+#include "Vantrello/desktop/ShelfStore.h"
 #include "app/PaletteScreenshots.h"
+#include "shared/DeepLink.h"
 #include "app/WindowFixture.h"
 
 #include <QAbstractScrollArea>
@@ -72,14 +76,23 @@ TEST_F(WindowKeyboard, SidebarArrowsShowEveryPageAndKeepTheFocus)
 {
     QTreeView *list = sidebarList();
     list->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(list, Qt::Key_Home);
     // Every destination in the list's order, the section headers left out.
     QStringList destinations;
     for (QModelIndex row = list->model()->index(0, 0); row.isValid(); row = list->indexBelow(row)) {
         if (row.flags() & Qt::ItemIsSelectable)
             destinations.append(row.data().toString());
     }
-    QStringList visited;
+    ASSERT_GE(destinations.size(), 2);
+    // End and Home land on the last and the first destination, never on a
+    // section's header.
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentIndex().data().toString(), destinations.constLast());
+    EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{list->currentIndex()});
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->currentIndex().data().toString(), destinations.constFirst());
+    EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{list->currentIndex()});
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    QStringList visited = {list->currentIndex().data().toString()};
     QStringList shown;
     QModelIndex previous = list->currentIndex();
     for (int step = 0; step < 200; ++step) {
@@ -129,6 +142,43 @@ TEST_F(WindowKeyboard, TheSidebarHighlightsThePageShown)
     EXPECT_TRUE(m_app->query().isEmpty());
     EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList{recents});
     EXPECT_FALSE(qobject_cast<SearchResultsView *>(page()));
+}
+
+// A file revealed from Quick Search shows in the inspector beside the page
+// that was shown, whose row stays highlighted; one revealed from a link (the
+// file manager's "Show in Vantrello", a widget's row) shows as a search for
+// its name, under which no row is highlighted.
+TEST_F(WindowKeyboard, ARevealedFileLeavesTheHighlightOnThePageShown)
+{
+    QTreeView *list = sidebarList();
+    const SidebarItem recents = SidebarItem::of(SidebarItem::Kind::recents);
+    const QModelIndex recentsRow = m_window->sidebar()->model()->indexOf(recents);
+    const QString file = m_home.filePath(QStringLiteral("Pictures/c.png"));
+    ShelfStore shelf(*m_defaults);
+    ShelfController shelfPanel(&shelf, m_store.get());
+    const DeepLinkTargets targets{*m_app, *m_store, shelf, shelfPanel, {}};
+    const struct
+    {
+        const char *how;
+        std::function<void()> reveal;
+        bool highlighted;
+    } reveals[] = {
+        {"from Quick Search", [&] { m_app->reveal(file); }, true},
+        {"from a link", [&] { handleDeepLink(deepLink(QStringLiteral("reveal"), QStringList{file}).toString(QUrl::FullyEncoded), targets); }, false},
+    };
+    for (const auto &reveal : reveals) {
+        ASSERT_TRUE(search(QStringLiteral("pdf")));
+        m_app->setSidebar(recents);
+        reveal.reveal();
+        QApplication::processEvents();
+        EXPECT_EQ(m_app->selection(), QSet<QString>{file}) << reveal.how;
+        EXPECT_EQ(m_app->sidebar(), recents) << reveal.how;
+        EXPECT_EQ(qobject_cast<SearchResultsView *>(page()) == nullptr, reveal.highlighted) << reveal.how;
+        EXPECT_EQ(list->selectionModel()->selectedIndexes(),
+                  reveal.highlighted ? QModelIndexList{recentsRow} : QModelIndexList{})
+            << reveal.how;
+        m_app->setQuery(QString());
+    }
 }
 
 TEST_F(WindowKeyboard, ReturnOrTabFromTheSidebarGoesIntoTheAskField)
