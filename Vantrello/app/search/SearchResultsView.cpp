@@ -215,9 +215,8 @@ QWidget *SearchResultsView::makeFiltersRow()
     reset->setFlat(true);
     reset->setCursor(Qt::PointingHandCursor);
     scaleFont(reset, captionScale, false);
-    QPalette linkPalette = reset->palette();
-    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
-    reset->setPalette(linkPalette);
+    // The link colour of the palette in force, also after a switch to dark.
+    setTextTone(reset, TextTone::link);
     reset->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 4px; padding: 0; }")
                          + focusBorderRule(QStringLiteral("QPushButton")));
     connect(reset, &QPushButton::clicked, this, &SearchResultsView::resetRemoved);
