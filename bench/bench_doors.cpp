@@ -129,8 +129,19 @@ void idleConnections(const QString &socketPath, SingleInstance::Limits limits, c
     settle(200);
 }
 
+// The time this thread has waited for a core since it started, in ms.
+qint64 waitedForCoreMs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(1).toLongLong() / 1'000'000;
+}
+
 // What a step cost the program, from the main thread's event loop and the
-// process's memory, printed after `label`.
+// process's memory, printed after `label`. The longest gap is the main
+// thread's own work, its wait for a core (of which the whole step's is
+// given), and any wait for a lock.
 class StepFigures
 {
 public:
@@ -138,22 +149,26 @@ public:
     {
         resetPeakMemory();
         m_rssBefore = statusKilobytes("VmRSS");
+        m_waitedBefore = waitedForCoreMs();
     }
     void print(const QString &label, qint64 ms, const QString &outcome)
     {
         const qint64 peak = statusKilobytes("VmHWM") - m_rssBefore;
         const qint64 gap = m_meter.longest();
         const qint64 busy = m_meter.longestBusy();
+        const qint64 waited = waitedForCoreMs() - m_waitedBefore;
         settle(1000);
-        std::printf("%-28s %6lld ms, longest gap %4lld ms (own work %3lld ms), memory peak +%4lld MB, "
-                    "a second later +%4lld MB: %s\n",
-                    qPrintable(label), qlonglong(ms), qlonglong(gap), qlonglong(busy), qlonglong(peak / 1024),
-                    qlonglong((statusKilobytes("VmRSS") - m_rssBefore) / 1024), qPrintable(outcome));
+        std::printf("%-26s %6lld ms, longest gap %4lld ms (own work %3lld ms; waited for a core %4lld ms in all), "
+                    "memory peak +%4lld MB, a second later +%4lld MB: %s\n",
+                    qPrintable(label), qlonglong(ms), qlonglong(gap), qlonglong(busy), qlonglong(waited),
+                    qlonglong(peak / 1024), qlonglong((statusKilobytes("VmRSS") - m_rssBefore) / 1024),
+                    qPrintable(outcome));
     }
 
 private:
     StallMeter m_meter;
     qint64 m_rssBefore = 0;
+    qint64 m_waitedBefore = 0;
 };
 
 // Runs this benchmark as the caller, in a process of its own, with
