@@ -12,8 +12,8 @@
 //      program keeps open, then after the read timeout;
 //   3. intents on a private session bus, called from another process as
 //      other programs call: FindFiles with an ordinary query, one at the
-//      64 KB limit, and 10 MB and 60 MB ones (refused); time to the reply,
-//      the longest gap and the main thread's longest own turn, the peak of
+//      64 KB limit, and 10 MB, 60 MB and 134 MB ones (refused); time to the
+//      reply, the longest gap and the main thread's longest own turn, the peak of
 //      the process's memory over what it held before and what it still
 //      holds a second after; then 5,000 FindFiles calls at once: how many
 //      were answered and how many refused as too many, with the same
@@ -367,6 +367,9 @@ void measureIntents(LibraryStore &store, AppState &app)
     findFiles(bus.address(), QStringLiteral("64 KB"), QString::number(Intents::maxTextBytes));
     findFiles(bus.address(), QStringLiteral("10 MB"), QStringLiteral("10000000"));
     findFiles(bus.address(), QStringLiteral("60 MB"), QStringLiteral("60000000"));
+    // About the most one message holds (128 MiB with its header); the
+    // session bus lets it through.
+    findFiles(bus.address(), QStringLiteral("134 MB"), QStringLiteral("134000000"));
     concurrentCalls(bus.address());
 }
 
