@@ -33,6 +33,14 @@ class QDBusServiceWatcher;
 // with busyError(); only the calls taken on are handed to the main thread
 // (IntentCalls), which answers them with delayed replies when ready. A call
 // whose caller leaves the bus before its reply is stopped.
+//
+// A call's arguments are read whole before the adaptor sees them: the
+// session bus passes messages up to 128 MiB, and QtDBus reads each into
+// libdbus's buffer and then into QStrings (three times its size for a
+// moment, on QtDBus's own thread; freed with the refusal). libdbus's own
+// bound on a message size disconnects the program from the bus, so any
+// program could take the intents off it with one message: the refusal
+// here, off the window, is the bound.
 class IntentsAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
