@@ -316,14 +316,20 @@ int callerMain(int argc, char **argv)
             pending.push_back(client.asyncCall(message, 60'000));
         int answered = 0;
         int refused = 0;
+        QMap<QString, int> failed;
         for (QDBusPendingCall &call : pending) {
             call.waitForFinished();
             if (call.reply().type() == QDBusMessage::ReplyMessage)
                 ++answered;
             else if (call.reply().errorName() == IntentsAdaptor::busyError())
                 ++refused;
+            else
+                ++failed[call.reply().errorName() + QStringLiteral(" (") + call.reply().errorMessage() + u')'];
         }
-        std::printf("%d answered, %d refused as too many\n", answered, refused);
+        std::printf("%d answered, %d refused as too many", answered, refused);
+        for (auto failure = failed.cbegin(); failure != failed.cend(); ++failure)
+            std::printf(", %d failed: %s", failure.value(), qPrintable(failure.key()));
+        std::printf("\n");
         return 0;
     }
     // A word, or phrases the parser takes repeated to that many bytes.
