@@ -10,14 +10,19 @@
 //      links of 600 new paths each;
 //   2. idle connections: 3,000 connections that never send; how many the
 //      program keeps open, then after the read timeout;
-//   3. intents on a private session bus: FindFiles with an ordinary query,
-//      one at the 64 KB limit, and 10 MB and 60 MB ones (refused); time to
-//      the reply and the peak memory of the process (the caller's copy of
-//      the query included: it runs in a thread of this process); then
-//      5,000 FindFiles calls at once: how many were answered and how many
-//      refused as too many, and the longest gap.
+//   3. intents on a private session bus, called from another process as
+//      other programs call: FindFiles with an ordinary query, one at the
+//      64 KB limit, and 10 MB, 60 MB and 134 MB ones (refused); time to the
+//      reply, the longest gap and the main thread's longest own turn, the peak of
+//      the process's memory over what it held before and what it still
+//      holds a second after; then 5,000 FindFiles calls at once: how many
+//      were answered and how many refused as too many, with the same
+//      figures.
 //
-//   bench_doors [record count, default 200000]
+//   bench_doors [record count, default 200000] [intents: only part 3]
+//
+// Pin it to name the cores, e.g. `taskset -c 0 bench_doors`; the callers
+// run pinned alike.
 #include "EventLoopMeter.h"
 #include "ProcessFigures.h"
 #include "WindowBench.h"
@@ -44,6 +49,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -122,35 +129,67 @@ void idleConnections(const QString &socketPath, SingleInstance::Limits limits, c
     settle(200);
 }
 
+// The time this thread has waited for a core since it started, in ms.
+qint64 waitedForCoreMs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(1).toLongLong() / 1'000'000;
+}
+
+// What a step cost the program, from the main thread's event loop and the
+// process's memory, printed after `label`. The longest gap is the main
+// thread's own work, its wait for a core (of which the whole step's is
+// given), and any wait for a lock.
+class StepFigures
+{
+public:
+    StepFigures()
+    {
+        resetPeakMemory();
+        m_rssBefore = statusKilobytes("VmRSS");
+        m_waitedBefore = waitedForCoreMs();
+    }
+    void print(const QString &label, qint64 ms, const QString &outcome)
+    {
+        const qint64 peak = statusKilobytes("VmHWM") - m_rssBefore;
+        const qint64 gap = m_meter.longest();
+        const qint64 busy = m_meter.longestBusy();
+        const qint64 waited = waitedForCoreMs() - m_waitedBefore;
+        settle(1000);
+        std::printf("%-26s %6lld ms, longest gap %4lld ms (own work %3lld ms; waited for a core %4lld ms in all), "
+                    "memory peak +%4lld MB, a second later +%4lld MB: %s\n",
+                    qPrintable(label), qlonglong(ms), qlonglong(gap), qlonglong(busy), qlonglong(waited),
+                    qlonglong(peak / 1024), qlonglong((statusKilobytes("VmRSS") - m_rssBefore) / 1024),
+                    qPrintable(outcome));
+    }
+
+private:
+    StallMeter m_meter;
+    qint64 m_rssBefore = 0;
+    qint64 m_waitedBefore = 0;
+};
+
+// Runs this benchmark as the caller, in a process of its own, with
+// `arguments`; gives the line it printed.
+QString callFromAnotherProcess(const QStringList &arguments)
+{
+    QProcess caller;
+    caller.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    caller.start(QCoreApplication::applicationFilePath(), arguments);
+    runUntil([&] { return caller.state() == QProcess::NotRunning; });
+    return QString::fromUtf8(caller.readAllStandardOutput()).trimmed();
+}
+
+// `query`: a word, or a byte count for a query of that size.
 void findFiles(const QString &address, const QString &label, const QString &query)
 {
-    StallMeter meter;
-    resetPeakMemory();
-    const qint64 rssBefore = statusKilobytes("VmRSS");
-    struct Outcome
-    {
-        qint64 ms;
-        QString reply;
-    };
-    QFuture<Outcome> call = QtConcurrent::run([address, query] {
-        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("bench-client"));
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(), IntentsAdaptor::objectPath(),
-                                           QStringLiteral("app.vantrello.Intents"), QStringLiteral("FindFiles"));
-        message.setArguments({query, 10});
-        QElapsedTimer clock;
-        clock.start();
-        const QDBusMessage reply = client.call(message, QDBus::Block, 600'000);
-        const qint64 ms = clock.elapsed();
-        return Outcome{ms, reply.type() == QDBusMessage::ErrorMessage
-                               ? reply.errorMessage()
-                               : QStringLiteral("%1 files").arg(reply.arguments().value(0).toStringList().size())};
-    });
-    runUntil([&] { return call.isFinished(); });
-    QDBusConnection::disconnectFromBus(QStringLiteral("bench-client"));
-    std::printf("FindFiles %-16s reply in %6lld ms, longest gap %4lld ms, peak memory +%5lld MB: %s\n",
-                qPrintable(label), qlonglong(call.result().ms), qlonglong(meter.longest()),
-                qlonglong((statusKilobytes("VmHWM") - rssBefore) / 1024), qPrintable(call.result().reply));
+    StepFigures figures;
+    QElapsedTimer clock;
+    clock.start();
+    const QString outcome = callFromAnotherProcess({QStringLiteral("--call"), address, query});
+    figures.print(QStringLiteral("FindFiles ") + label, clock.elapsed(), outcome);
 }
 
 // For comparison, the first 1,000 links handled in one go, as every link of
@@ -249,40 +288,65 @@ void shelfLinksInOneMessage(const QString &socketPath, Application &shell)
     settle(1000);
 }
 
-// 5,000 FindFiles calls sent at once from another thread, until every reply
-// is in.
+// 5,000 FindFiles calls sent at once from another process, until every
+// reply is in.
 void concurrentCalls(const QString &address)
 {
-    constexpr int count = 5000;
-    StallMeter meter;
+    StepFigures figures;
     QElapsedTimer clock;
     clock.start();
-    QFuture<QPair<int, int>> calls = QtConcurrent::run([address] {
-        QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("bench-flood"));
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(), IntentsAdaptor::objectPath(),
-                                           QStringLiteral("app.vantrello.Intents"), QStringLiteral("FindFiles"));
+    const QString outcome = callFromAnotherProcess({QStringLiteral("--flood"), address, QStringLiteral("5000")});
+    figures.print(QStringLiteral("FindFiles x 5,000 at once"), clock.elapsed(), outcome);
+}
+
+// The caller's side, in a process of its own: `--call <bus> <query>` or
+// `--flood <bus> <count>`; prints the outcome.
+int callerMain(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    QDBusConnection client = QDBusConnection::connectToBus(args.value(2), QStringLiteral("bench-caller"));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(), IntentsAdaptor::objectPath(),
+                                       QStringLiteral("app.vantrello.Intents"), QStringLiteral("FindFiles"));
+    if (args.value(1) == QLatin1String("--flood")) {
         message.setArguments({QStringLiteral("pdfs"), 10});
         std::vector<QDBusPendingCall> pending;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0, count = args.value(3).toInt(); i < count; ++i)
             pending.push_back(client.asyncCall(message, 60'000));
         int answered = 0;
         int refused = 0;
+        QMap<QString, int> failed;
         for (QDBusPendingCall &call : pending) {
             call.waitForFinished();
             if (call.reply().type() == QDBusMessage::ReplyMessage)
                 ++answered;
             else if (call.reply().errorName() == IntentsAdaptor::busyError())
                 ++refused;
+            else
+                ++failed[call.reply().errorName() + QStringLiteral(" (") + call.reply().errorMessage() + u')'];
         }
-        return qMakePair(answered, refused);
-    });
-    runUntil([&] { return calls.isFinished(); });
-    QDBusConnection::disconnectFromBus(QStringLiteral("bench-flood"));
-    std::printf("FindFiles x %d at once    all replies in %6lld ms, longest gap %4lld ms: %d answered, %d refused "
-                "as too many\n",
-                count, qlonglong(clock.elapsed()), qlonglong(meter.longest()), calls.result().first,
-                calls.result().second);
+        std::printf("%d answered, %d refused as too many", answered, refused);
+        for (auto failure = failed.cbegin(); failure != failed.cend(); ++failure)
+            std::printf(", %d failed: %s", failure.value(), qPrintable(failure.key()));
+        std::printf("\n");
+        return 0;
+    }
+    // A word, or phrases the parser takes repeated to that many bytes.
+    QString query = args.value(3);
+    if (const qsizetype bytes = query.toLongLong(); bytes > 0) {
+        query.clear();
+        while (query.size() < bytes)
+            query += QStringLiteral("pdfs from last week over 5 mb in my documents folder ");
+        query.truncate(bytes);
+    }
+    message.setArguments({query, 10});
+    const QDBusMessage reply = client.call(message, QDBus::Block, 600'000);
+    std::printf("%s\n", qPrintable(reply.type() == QDBusMessage::ErrorMessage
+                                        ? reply.errorMessage()
+                                        : QStringLiteral("%1 files").arg(
+                                              reply.arguments().value(0).toStringList().size())));
+    return 0;
 }
 
 // FindFiles on a private session bus, from the ordinary query to ones far
@@ -304,15 +368,14 @@ void measureIntents(LibraryStore &store, AppState &app)
     QObject owner;
     IntentsAdaptor::publish(intents, app, QDBusConnection::connectToBus(bus.address(), QStringLiteral("bench-server")),
                             &owner);
-    QString atLimit;
-    while (atLimit.size() < Intents::maxTextBytes)
-        atLimit += QStringLiteral("pdfs from last week over 5 mb in my documents folder ");
-    atLimit.truncate(Intents::maxTextBytes);
     findFiles(bus.address(), QStringLiteral("\"pdfs\""), QStringLiteral("pdfs"));
     findFiles(bus.address(), QStringLiteral("\"images\""), QStringLiteral("images"));
-    findFiles(bus.address(), QStringLiteral("64 KB"), atLimit);
-    findFiles(bus.address(), QStringLiteral("10 MB"), QString(10'000'000, QLatin1Char('x')));
-    findFiles(bus.address(), QStringLiteral("60 MB"), QString(60'000'000, QLatin1Char('x')));
+    findFiles(bus.address(), QStringLiteral("64 KB"), QString::number(Intents::maxTextBytes));
+    findFiles(bus.address(), QStringLiteral("10 MB"), QStringLiteral("10000000"));
+    findFiles(bus.address(), QStringLiteral("60 MB"), QStringLiteral("60000000"));
+    // About the most one message holds (128 MiB with its header); the
+    // session bus lets it through.
+    findFiles(bus.address(), QStringLiteral("134 MB"), QStringLiteral("134000000"));
     concurrentCalls(bus.address());
 }
 
@@ -320,6 +383,8 @@ void measureIntents(LibraryStore &store, AppState &app)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && (qstrcmp(argv[1], "--call") == 0 || qstrcmp(argv[1], "--flood") == 0))
+        return callerMain(argc, argv);
     // The settings, shelf and data go to a temporary home, never the user's.
     QTemporaryDir home;
     prepareWindowBench(home.path());
@@ -340,7 +405,11 @@ int main(int argc, char **argv)
     showNewMainWindow(store, app);
     Application shell(store, app);
     settle(500);
-    std::printf("library: %d records, main window shown\n\n", count);
+    std::printf("library: %d records, main window shown, %d cores\n\n", count, QThread::idealThreadCount());
+    if (argc > 2 && qstrcmp(argv[2], "intents") == 0) {
+        measureIntents(store, app);
+        return 0;
+    }
 
     // 1. Links.
     const QStringList links = floodLinks(30'000);

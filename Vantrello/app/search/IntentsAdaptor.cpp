@@ -1,31 +1,31 @@
 #include "Vantrello/app/search/IntentsAdaptor.h"
 
-#include "Vantrello/app/shell/AppState.h"
-#include "Vantrello/platform/BusService.h"
+#include "Vantrello/app/search/IntentCalls.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QUrl>
 
 // The introspection data states the reply limit in words of its own.
 static_assert(Intents::replyWithinSeconds == 20, "update RepliesWithinSeconds in IntentsAdaptor.h and the README");
 
-namespace {
-
-QString fileUrl(const QString &path)
+IntentsAdaptor::IntentsAdaptor(IntentCalls &calls, QDBusConnection bus, QObject *parent)
+    : QDBusAbstractAdaptor(parent)
+    , m_calls(calls)
+    , m_bus(std::move(bus))
+    , m_callers(new QDBusServiceWatcher(this))
 {
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    m_callers->setConnection(m_bus);
+    m_callers->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(m_callers, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString &service) {
+        handOn([service](IntentCalls &calls) { calls.callerLeft(service); });
+    });
 }
 
-} // namespace
-
-IntentsAdaptor::IntentsAdaptor(Intents &intents, AppState &app, QDBusConnection bus, QObject *parent)
-    : QDBusAbstractAdaptor(parent)
-    , m_intents(intents)
-    , m_app(app)
-    , m_bus(std::move(bus))
+void IntentsAdaptor::handOn(std::function<void(IntentCalls &calls)> work)
 {
+    IntentCalls *calls = &m_calls;
+    QMetaObject::invokeMethod(calls, [calls, work = std::move(work)] { work(*calls); }, Qt::QueuedConnection);
 }
 
 const QString &IntentsAdaptor::busyText()
@@ -34,134 +34,88 @@ const QString &IntentsAdaptor::busyText()
     return text;
 }
 
-QObject *IntentsAdaptor::startCall(const QDBusMessage &message)
+bool IntentsAdaptor::takeOn(const QDBusMessage &message, const QString &text, const QString &tooLongText)
 {
     message.setDelayedReply(true);
-    if (m_waitingCalls >= maxWaitingCalls) {
-        m_bus.send(message.createErrorReply(busyError(), busyText()));
-        return nullptr;
+    if (!Intents::fitsTextLimit(text)) {
+        m_bus.send(message.createErrorReply(tooLongError(), tooLongText));
+        return false;
     }
-    // The call's own object: it goes when the caller leaves the bus (its
-    // reply is then wanted by no one) or once the reply is sent.
-    auto *call = new QObject(this);
-    ++m_waitingCalls;
-    connect(call, &QObject::destroyed, this, [this] { --m_waitingCalls; });
-    if (message.service().isEmpty())
-        return call; // a direct connection: its end ends the calls anyway
-    auto *watcher = new QDBusServiceWatcher(message.service(), m_bus, QDBusServiceWatcher::WatchForUnregistration, call);
-    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, call, &QObject::deleteLater);
-    // A caller that left before the watch began is not seen by it. Asked
-    // without waiting: the window never waits for the bus.
+    if (!m_calls.admit(maxWaitingCalls)) {
+        m_bus.send(message.createErrorReply(busyError(), busyText()));
+        return false;
+    }
+    // A direct connection has no name: its end ends its calls anyway.
+    if (!message.service().isEmpty())
+        watchCaller(message.service());
+    return true;
+}
+
+void IntentsAdaptor::watchCaller(const QString &service)
+{
+    if (m_callsOf[service]++ > 0)
+        return;
+    m_callers->addWatchedService(service);
+    // A caller that left before the watch began is not seen by it; asked
+    // without waiting, so that the calls behind keep being weighed.
     auto *asked = new QDBusPendingCallWatcher(
         m_bus.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                        QStringLiteral("/org/freedesktop/DBus"),
                                                        QStringLiteral("org.freedesktop.DBus"),
                                                        QStringLiteral("NameHasOwner"))
-                            << message.service()),
-        call);
-    connect(asked, &QDBusPendingCallWatcher::finished, call, [call](QDBusPendingCallWatcher *watch) {
+                        << service),
+        this);
+    connect(asked, &QDBusPendingCallWatcher::finished, this, [this, service](QDBusPendingCallWatcher *watch) {
         watch->deleteLater();
         const QDBusPendingReply<bool> registered = *watch;
         if (registered.isValid() && !registered.value())
-            call->deleteLater();
+            handOn([service](IntentCalls &calls) { calls.callerLeft(service); });
     });
-    return call;
 }
 
-bool IntentsAdaptor::refuseWhenTooLong(const QString &value, const QString &text, const QDBusMessage &message)
+void IntentsAdaptor::callEnded(const QString &service)
 {
-    if (Intents::fitsTextLimit(value))
-        return false;
-    message.setDelayedReply(true);
-    m_bus.send(message.createErrorReply(tooLongError(), text));
-    return true;
-}
-
-void IntentsAdaptor::sendFailure(const QDBusMessage &message, Intents::Failure failure)
-{
-    QString name;
-    switch (failure) {
-    case Intents::Failure::nothingFound:
-        name = nothingFoundError();
-        break;
-    case Intents::Failure::noDownloads:
-        name = noDownloadsError();
-        break;
-    case Intents::Failure::stillReading:
-        name = stillReadingError();
-        break;
-    }
-    m_bus.send(message.createErrorReply(name, Intents::failureText(failure)));
+    const auto calls = m_callsOf.find(service);
+    if (calls == m_callsOf.end() || --*calls > 0)
+        return;
+    m_callsOf.erase(calls);
+    m_callers->removeWatchedService(service);
 }
 
 QStringList IntentsAdaptor::FindFiles(const QString &query, int limit, const QDBusMessage &message)
 {
-    if (refuseWhenTooLong(query, Intents::queryTooLongText(), message))
-        return {};
-    QObject *call = startCall(message);
-    if (!call)
-        return {};
-    m_intents.findFiles(query, limit, call, [this, call, message](const Intents::Result<QStringList> &paths) {
-        call->deleteLater();
-        if (const auto *failure = std::get_if<Intents::Failure>(&paths)) {
-            sendFailure(message, *failure);
-            return;
-        }
-        QStringList urls;
-        for (const QString &path : std::get<QStringList>(paths))
-            urls.append(fileUrl(path));
-        m_bus.send(message.createReply(urls));
-    });
+    if (takeOn(message, query, Intents::queryTooLongText()))
+        handOn([query, limit, message](IntentCalls &calls) { calls.findFiles(query, limit, message); });
     return {};
 }
 
 QString IntentsAdaptor::GetLatestDownload(const QDBusMessage &message)
 {
-    QObject *call = startCall(message);
-    if (!call)
-        return {};
-    m_intents.latestDownload(call, [this, call, message](const Intents::Result<QString> &path) {
-        call->deleteLater();
-        if (const auto *failure = std::get_if<Intents::Failure>(&path))
-            sendFailure(message, *failure);
-        else
-            m_bus.send(message.createReply(fileUrl(std::get<QString>(path))));
-    });
+    if (takeOn(message))
+        handOn([message](IntentCalls &calls) { calls.latestDownload(message); });
     return {};
 }
 
 void IntentsAdaptor::SearchInVantrello(const QString &query, const QDBusMessage &message)
 {
-    if (refuseWhenTooLong(query, Intents::queryTooLongText(), message))
-        return;
-    m_app.setQuery(query);
-    if (m_app.openMainWindow())
-        m_app.openMainWindow()();
+    if (takeOn(message, query, Intents::queryTooLongText()))
+        handOn([query, message](IntentCalls &calls) { calls.search(query, message); });
 }
 
 QString IntentsAdaptor::AskVantrello(const QString &question, const QDBusMessage &message)
 {
-    if (refuseWhenTooLong(question, Intents::questionTooLongText(), message))
-        return {};
-    QObject *call = startCall(message);
-    if (!call)
-        return {};
-    m_intents.ask(question, call, [this, call, message](const Intents::Result<QString> &reply) {
-        call->deleteLater();
-        if (const auto *failure = std::get_if<Intents::Failure>(&reply))
-            sendFailure(message, *failure);
-        else
-            m_bus.send(message.createReply(std::get<QString>(reply)));
-    });
+    if (takeOn(message, question, Intents::questionTooLongText()))
+        handOn([question, message](IntentCalls &calls) { calls.ask(question, message); });
     return {};
 }
 
 QObject *IntentsAdaptor::publish(Intents &intents, AppState &app, QDBusConnection bus, QObject *owner)
 {
-    auto *exported = new QObject(owner);
-    new IntentsAdaptor(intents, app, bus, exported);
-    if (publishOnBus(bus, serviceName(), objectPath(), exported))
-        return exported;
-    delete exported;
+    auto *calls = new IntentCalls(intents, app, bus, owner);
+    auto *exported = new QObject;
+    auto *adaptor = new IntentsAdaptor(*calls, bus, exported);
+    if (calls->publish(serviceName(), objectPath(), adaptor))
+        return calls;
+    delete calls;
     return nullptr;
 }

@@ -5,9 +5,14 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QHash>
 #include <QStringList>
 
+#include <functional>
+
 class AppState;
+class IntentCalls;
+class QDBusServiceWatcher;
 
 // The intents as a D-Bus interface of the running program, on the object
 // IntentsAdaptor::objectPath() under the name IntentsAdaptor::serviceName():
@@ -18,15 +23,24 @@ class AppState;
 // Every reply comes within Intents::replyWithinSeconds (20 s; the
 // introspection says so), inside the bus's default timeout of 25 s.
 // Failures are error replies whose message is the text the user sees. The
-// titles, prompts and phrases are annotations of the interface. Replies are
-// sent when ready (delayed replies): the slots return at once, the work runs
-// off the main thread, and the window never waits for it. A query or
-// question over Intents::maxTextBytes is refused at once with tooLongError(),
-// and a call while maxWaitingCalls wait for their replies with busyError():
-// any program of the user can call, and each waiting call holds a little of
-// the window's time and memory. A call whose caller leaves the bus before
-// its reply is stopped. Main thread; the intents and the state must outlive
-// the adaptor, which `parent` owns.
+// titles, prompts and phrases are annotations of the interface.
+//
+// The adaptor lives on a thread of its own (BusReceiver), where the calls
+// arrive: any program of the user can call, and a flood of calls or a huge
+// argument must not queue up on the window's event loop. There a query or
+// question over Intents::maxTextBytes is refused at once with
+// tooLongError(), and a call while maxWaitingCalls wait for their replies
+// with busyError(); only the calls taken on are handed to the main thread
+// (IntentCalls), which answers them with delayed replies when ready. A call
+// whose caller leaves the bus before its reply is stopped.
+//
+// A call's arguments are read whole before the adaptor sees them: the
+// session bus passes messages up to 128 MiB, and QtDBus reads each into
+// libdbus's buffer and then into QStrings (three times its size for a
+// moment, on QtDBus's own thread; freed with the refusal). libdbus's own
+// bound on a message size disconnects the program from the bus, so any
+// program could take the intents off it with one message: the refusal
+// here, off the window, is the bound.
 class IntentsAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -85,11 +99,18 @@ public:
     static const QString &busyText();
     static constexpr int maxWaitingCalls = 64;
 
-    IntentsAdaptor(Intents &intents, AppState &app, QDBusConnection bus, QObject *parent);
+    // Receiving thread: the calls taken on go to `calls`, which outlives the
+    // adaptor (it ends the adaptor's thread before it goes).
+    IntentsAdaptor(IntentCalls &calls, QDBusConnection bus, QObject *parent);
 
-    // Offers the intents on `bus` under serviceName(): an object owned by
-    // `owner` that carries the adaptor, or nullptr when the bus refused.
+    // Offers the intents on `bus` under serviceName(): the main-thread object
+    // that answers the calls, owned by `owner`, or nullptr when the bus
+    // refused. Main thread; the intents and the state must outlive it.
     static QObject *publish(Intents &intents, AppState &app, QDBusConnection bus, QObject *owner);
+
+    // Receiving thread: a call of `service` taken on has been answered or
+    // stopped.
+    void callEnded(const QString &service);
 
 public Q_SLOTS:
     QStringList FindFiles(const QString &query, int limit, const QDBusMessage &message);
@@ -97,20 +118,19 @@ public Q_SLOTS:
     void SearchInVantrello(const QString &query, const QDBusMessage &message);
     QString AskVantrello(const QString &question, const QDBusMessage &message);
 
-    // Calls waiting for their replies.
-    int waitingCalls() const { return m_waitingCalls; }
-
 private:
-    // The call's own object, or nullptr (with the busyError() reply sent)
-    // when too many wait already.
-    QObject *startCall(const QDBusMessage &message);
-    // False, with `text` sent back as the tooLongError() reply, when `value`
-    // is over the limit.
-    bool refuseWhenTooLong(const QString &value, const QString &text, const QDBusMessage &message);
-    void sendFailure(const QDBusMessage &message, Intents::Failure failure);
+    // True when the call is taken on: its reply is then left to the main
+    // thread. Otherwise the tooLongError() reply with `tooLongText` (when
+    // `text` is over the limit) or the busyError() reply has been sent.
+    bool takeOn(const QDBusMessage &message, const QString &text = {}, const QString &tooLongText = {});
+    // Runs `work` on the main thread.
+    void handOn(std::function<void(IntentCalls &calls)> work);
+    // Stops the calls of a caller that leaves the bus, or has left.
+    void watchCaller(const QString &service);
 
-    Intents &m_intents;
-    AppState &m_app;
+    IntentCalls &m_calls;
     QDBusConnection m_bus;
-    int m_waitingCalls = 0;
+    QDBusServiceWatcher *m_callers;
+    // Calls taken on and not ended, by caller.
+    QHash<QString, int> m_callsOf;
 };

@@ -164,10 +164,12 @@ void Application::publishIntents()
     services.texts = [&store] { return store.textIndex().texts(); };
     services.labels = [&store] { return store.textIndex().labels(); };
     services.reading = [&store] { return store.isScanning() || !store.lastScan(); };
-    auto *intents = new Intents(std::move(services), programAskModel(), this);
+    auto intents = std::make_unique<Intents>(std::move(services), programAskModel());
     // Without a session bus (or with the name taken) the intents are simply
-    // not offered; the window works the same.
-    IntentsAdaptor::publish(*intents, m_app, QDBusConnection::sessionBus(), this);
+    // not offered; the window works the same. The intents go after what
+    // answers their calls, which ends the thread receiving them first.
+    if (QObject *published = IntentsAdaptor::publish(*intents, m_app, QDBusConnection::sessionBus(), this))
+        intents.release()->setParent(published);
 }
 
 void Application::handleArguments(const QStringList &arguments)

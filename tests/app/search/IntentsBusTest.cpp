@@ -8,12 +8,18 @@
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -108,9 +114,29 @@ protected:
         EXPECT_TRUE(waitFor([&] { return pending.isFinished(); }));
         return pending.reply();
     }
+    // `count` FindFiles calls sent at once, as another program would, over a
+    // connection of their own.
+    std::vector<QDBusPendingCall> flood(int count)
+    {
+        QDBusConnection caller = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("intents-flood"));
+        QDBusMessage message = QDBusMessage::createMethodCall(IntentsAdaptor::serviceName(),
+                                                              IntentsAdaptor::objectPath(),
+                                                              QStringLiteral("app.vantrello.Intents"),
+                                                              QStringLiteral("FindFiles"));
+        message.setArguments({QStringLiteral("pdfs"), 1});
+        std::vector<QDBusPendingCall> calls;
+        for (int i = 0; i < count; ++i)
+            calls.push_back(caller.asyncCall(message, 60'000));
+        return calls;
+    }
+    static qsizetype finishedCount(const std::vector<QDBusPendingCall> &calls)
+    {
+        return std::count_if(calls.begin(), calls.end(), [](const QDBusPendingCall &c) { return c.isFinished(); });
+    }
     static QString url(const FileItem &item) { return QUrl::fromLocalFile(item.path()).toString(QUrl::FullyEncoded); }
 
-    PrivateBus m_bus{{QStringLiteral("intents-server"), QStringLiteral("intents-client")}};
+    PrivateBus m_bus{
+        {QStringLiteral("intents-server"), QStringLiteral("intents-client"), QStringLiteral("intents-flood")}};
     QList<FileItem> m_items;
     IndexedTexts m_texts;
     std::unique_ptr<AskModel> m_model;
@@ -289,36 +315,89 @@ TEST_F(IntentsBusTest, ACallWhileTheLibraryIsStillReadGetsAClearErrorInTime)
 }
 
 // Any program can call at once many times: the calls beyond those kept
-// waiting are refused at once with a clear error, and the waiting ones are
-// answered as usual.
-TEST_F(IntentsBusTest, CallsOverTheWaitingBoundAreRefusedAtOnce)
+// waiting are refused at once with a clear error by the thread that
+// receives them, even while the window is busy and through a flood of
+// thousands; the window's event loop keeps turning meanwhile; the calls kept
+// waiting are answered as usual.
+TEST_F(IntentsBusTest, AFloodOfCallsIsRefusedOffTheWindowAndTheCallsTakenOnAreAnswered)
 {
     const QList<FileItem> items = republishWaitingForItems();
-
-    constexpr int over = 5;
-    std::vector<QDBusPendingCall> calls;
-    for (int i = 0; i < IntentsAdaptor::maxWaitingCalls + over; ++i)
-        calls.push_back(callLater(QStringLiteral("FindFiles"), {QStringLiteral("pdfs"), 1}));
-    const auto finished = [&] {
-        return std::count_if(calls.begin(), calls.end(), [](const QDBusPendingCall &c) { return c.isFinished(); });
+    const auto refusedAsBusy = [](const QDBusPendingCall &call) {
+        return call.reply().errorName() == IntentsAdaptor::busyError() &&
+               call.reply().errorMessage() ==
+                   QStringLiteral("Vantrello is answering too many requests; try again in a moment.");
     };
-    ASSERT_TRUE(waitFor([&] { return finished() == over; }));
+
+    // This thread, the window's, stays away from its event loop.
+    constexpr int over = 5;
+    const std::vector<QDBusPendingCall> calls = flood(IntentsAdaptor::maxWaitingCalls + over);
+    const QDeadlineTimer guard(60'000);
+    while (finishedCount(calls) < over && !guard.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(finishedCount(calls), over);
     for (const QDBusPendingCall &refused : calls) {
-        if (!refused.isFinished())
-            continue;
-        EXPECT_EQ(refused.reply().errorName(), IntentsAdaptor::busyError());
-        EXPECT_EQ(refused.reply().errorMessage(),
-                  QStringLiteral("Vantrello is answering too many requests; try again in a moment."));
+        if (refused.isFinished())
+            EXPECT_TRUE(refusedAsBusy(refused)) << refused.reply().errorName().toStdString();
     }
 
+    // A flood from another thread, its replies awaited there, while a timer
+    // of the window counts its turns.
+    std::atomic<bool> flooding = true;
+    int turnsDuringFlood = 0;
+    QTimer turns;
+    turns.setInterval(1);
+    QObject::connect(&turns, &QTimer::timeout, [&] { turnsDuringFlood += flooding ? 1 : 0; });
+    turns.start();
+    std::vector<QDBusPendingCall> more;
+    const std::unique_ptr<QThread> sender(QThread::create([&] {
+        more = flood(2000);
+        for (QDBusPendingCall &call : more)
+            call.waitForFinished();
+        flooding = false;
+    }));
+    sender->start();
+    ASSERT_TRUE(waitFor([&] { return sender->isFinished(); }));
+    EXPECT_GT(turnsDuringFlood, 0);
+    EXPECT_EQ(std::count_if(more.begin(), more.end(), refusedAsBusy), qsizetype(more.size()));
+
     m_items = items;
-    ASSERT_TRUE(waitFor([&] { return finished() == qsizetype(calls.size()); }));
-    const auto answered = std::count_if(calls.begin(), calls.end(), [](const QDBusPendingCall &c) {
-        return c.reply().type() == QDBusMessage::ReplyMessage;
+    ASSERT_TRUE(waitFor([&] { return finishedCount(calls) == qsizetype(calls.size()); }));
+    const auto answered = std::count_if(calls.begin(), calls.end(), [&](const QDBusPendingCall &c) {
+        return c.reply().type() == QDBusMessage::ReplyMessage &&
+               c.reply().arguments().value(0).toStringList() == QStringList{url(m_items[3])};
     });
     EXPECT_EQ(answered, IntentsAdaptor::maxWaitingCalls);
     // Room again for the next.
     EXPECT_EQ(call(QStringLiteral("FindFiles"), {QStringLiteral("pdfs"), 1}).type(), QDBusMessage::ReplyMessage);
+}
+
+// The thread that receives the calls ends when the intents are taken off,
+// also in the middle of a flood with calls waiting; the object is then off
+// the bus.
+TEST_F(IntentsBusTest, TheReceivingThreadEndsWhenTheIntentsGo)
+{
+    const auto receivingThreads = [] {
+        int count = 0;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "D-Bus calls")
+                ++count;
+        }
+        return count;
+    };
+    // A thread names itself once it runs.
+    ASSERT_TRUE(waitFor([&] { return receivingThreads() == 1; }));
+    republishWaitingForItems();
+    ASSERT_TRUE(waitFor([&] { return receivingThreads() == 1; }));
+
+    const std::vector<QDBusPendingCall> calls = flood(IntentsAdaptor::maxWaitingCalls + 500);
+    ASSERT_TRUE(waitFor([&] { return finishedCount(calls) > 0; }));
+    m_owner.reset();
+    // The system lets go of a thread a moment after it ended.
+    EXPECT_TRUE(waitFor([&] { return receivingThreads() == 0; }));
+    const QDBusMessage reply = call(QStringLiteral("FindFiles"), {QStringLiteral("pdfs"), 1});
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"));
 }
 
 // A caller that leaves the bus no longer wants its answer: its question
