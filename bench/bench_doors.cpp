@@ -41,6 +41,7 @@
 #include "Vantrello/search/AskModel.h"
 #include "Vantrello/search/Intents.h"
 #include "Vantrello/search/TextIndex.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
@@ -396,6 +397,7 @@ int main(int argc, char **argv)
     LibraryStore::Services services;
     services.defaults = &defaults;
     services.textCachePath = home.path() + QStringLiteral("/text-cache.json");
+    services.readers = &ReaderPool::shared();
     const QList<FileItem> records = libraryRecords(home.path(), count);
     services.scan = [records](const QStringList &) { return ScanResult{records, {}}; };
     LibraryStore store(std::move(services));

@@ -4,6 +4,7 @@
 #include "app/CollectionFixture.h"
 
 #include "Vantrello/app/library/SelectionBar.h"
+#include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/library/TileContextMenu.h"
 #include "Vantrello/app/shell/ContextMenuKeys.h"
 
@@ -37,11 +38,21 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The image of the grid's viewport as drawn now.
+    // The image of the grid's viewport once every tile it paints has its
+    // picture: painting is what asks for the pictures, so the grid is drawn
+    // again until a drawing asked for none still on its way.
     QImage gridImage() const
     {
-        QApplication::processEvents();
-        return m_view->gridView()->viewport()->grab().toImage();
+        for (;;) {
+            QApplication::processEvents();
+            const QImage image = m_view->gridView()->viewport()->grab().toImage();
+            if (ThumbnailLoader::shared().pendingCount() == 0)
+                return image;
+            if (!QTest::qWaitFor([] { return ThumbnailLoader::shared().pendingCount() == 0; }, 20000)) {
+                ADD_FAILURE() << "the tiles' pictures never came";
+                return image;
+            }
+        }
     }
 };
 
