@@ -155,6 +155,7 @@ void ShelfStore::persist()
 {
     // The record's paths are in the list now; removed after the write, so a
     // kill in between keeps them.
-    if (m_defaults.setValue(kShelfItems, QJsonArray::fromStringList(m_urls)))
+    m_defaults.setValue(kShelfItems, QJsonArray::fromStringList(m_urls));
+    if (m_defaults.flush())
         QFile::remove(m_additionsPath);
 }

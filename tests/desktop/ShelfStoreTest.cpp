@@ -66,6 +66,7 @@ TEST_F(ShelfStoreTest, LoadingKeepsExistingEntriesAndRewritesNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         m_defaults->setValue(kKey, c.value);
+        ASSERT_TRUE(m_defaults->flush());
         const QByteArray before = storedBytes();
         Defaults defaults(defaultsPath());
         ShelfStore store(defaults);
@@ -77,6 +78,7 @@ TEST_F(ShelfStoreTest, LoadingKeepsExistingEntriesAndRewritesNothing)
 TEST_F(ShelfStoreTest, AddAppendsOnceAndStoresWithoutRewritingTheSettings)
 {
     m_defaults->setValue(QStringLiteral("look"), QStringLiteral("minimal"));
+    ASSERT_TRUE(m_defaults->flush());
     const QByteArray settings = storedBytes();
     ShelfStore store(*m_defaults);
     QSignalSpy changed(&store, &ShelfStore::urlsChanged);
