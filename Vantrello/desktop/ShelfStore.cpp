@@ -3,6 +3,7 @@
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,9 +19,32 @@ bool exists(const QString &path)
     return QFileInfo::exists(path);
 }
 
-QString additionsPath(const Defaults &defaults)
+// Folds the record of additions that earlier versions appended beside the
+// settings file (each path in UTF-8 ended by a NUL byte, the last one
+// possibly cut short by a kill) into "shelfItems", then removes it; kept
+// when the settings could not be written, so nothing the user added is lost.
+void foldOldAdditions(Defaults &defaults)
 {
-    return QFileInfo(defaults.filePath()).absolutePath() + QStringLiteral("/shelf-additions");
+    QFile file(QFileInfo(defaults.filePath()).absolutePath() + QStringLiteral("/shelf-additions"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray record = file.read(kLongestRecord);
+    file.close();
+    QStringList paths = defaults.stringListValue(kShelfItems);
+    QSet<QString> seen(paths.cbegin(), paths.cend());
+    qsizetype start = 0;
+    for (qsizetype end = record.indexOf('\0'); end >= 0; start = end + 1, end = record.indexOf('\0', start)) {
+        const QString path = QString::fromUtf8(record.constData() + start, end - start);
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            paths.append(path);
+        }
+    }
+    // Waited for: the record goes only once its paths are on disk. Once,
+    // after an update.
+    defaults.setValue(kShelfItems, QJsonArray::fromStringList(paths));
+    if (defaults.flush())
+        file.remove();
 }
 
 } // namespace
@@ -34,35 +58,19 @@ ShelfStore &ShelfStore::shared()
 ShelfStore::ShelfStore(Defaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_additionsPath(additionsPath(defaults))
 {
-    for (const QString &path : storedPaths(defaults)) {
+    foldOldAdditions(defaults);
+    for (const QString &path : defaults.stringListValue(kShelfItems)) {
         if (exists(path))
             m_urls.append(path);
     }
     setOnShelf();
-}
-
-QStringList ShelfStore::storedPaths(const Defaults &defaults)
-{
-    QStringList paths = defaults.stringListValue(kShelfItems);
-    QFile file(additionsPath(defaults));
-    if (!file.open(QIODevice::ReadOnly))
-        return paths;
-    const QByteArray record = file.read(kLongestRecord);
-    // A record is added only when its path is not on the shelf; one that is
-    // (a kill between writing "shelfItems" and removing the record) is
-    // there once.
-    QSet<QString> seen(paths.cbegin(), paths.cend());
-    qsizetype start = 0;
-    for (qsizetype end = record.indexOf('\0'); end >= 0; start = end + 1, end = record.indexOf('\0', start)) {
-        const QString path = QString::fromUtf8(record.constData() + start, end - start);
-        if (!seen.contains(path)) {
-            seen.insert(path);
-            paths.append(path);
-        }
-    }
-    return paths;
+    m_coalescing.setSingleShot(true);
+    m_coalescing.setInterval(kCoalescing);
+    connect(&m_coalescing, &QTimer::timeout, this, &ShelfStore::storeIfPending);
+    // Adds still waiting for their write are stored when the program quits.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &ShelfStore::storeIfPending);
 }
 
 void ShelfStore::setUrls(const QStringList &urls)
@@ -94,28 +102,26 @@ void ShelfStore::add(const QStringList &paths)
     m_urls.append(appended);
     if (!appended.isEmpty())
         Q_EMIT urlsChanged();
-    if (!record(appended))
-        persist();
+    storeSoon();
 }
 
-bool ShelfStore::record(const QStringList &paths) const
+void ShelfStore::storeSoon()
 {
-    if (paths.isEmpty())
-        return true;
-    QByteArray bytes;
-    for (const QString &path : paths) {
-        // A NUL would end the path early; no file has one in its path.
-        if (path.contains(QChar(0)))
-            return false;
-        bytes += path.toUtf8();
-        bytes += '\0';
+    if (m_coalescing.isActive()) {
+        m_writePending = true;
+        return;
     }
-    // One write, unbuffered: the bytes are the kernel's before add()
-    // returns, and a record cut short loses only its last path.
-    QFile file(m_additionsPath);
-    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-           && file.write(bytes) == bytes.size();
+    persist();
+    m_coalescing.start();
+}
+
+void ShelfStore::storeIfPending()
+{
+    if (!m_writePending)
+        return;
+    persist();
+    // Adds that keep coming are stored once per interval.
+    m_coalescing.start();
 }
 
 void ShelfStore::remove(const QString &path)
@@ -153,9 +159,6 @@ void ShelfStore::pruneMissing()
 
 void ShelfStore::persist()
 {
-    // The record's paths are in the list now; removed after the write, so a
-    // kill in between keeps them.
+    m_writePending = false;
     m_defaults.setValue(kShelfItems, QJsonArray::fromStringList(m_urls));
-    if (m_defaults.flush())
-        QFile::remove(m_additionsPath);
 }
