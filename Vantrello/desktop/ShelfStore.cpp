@@ -19,6 +19,10 @@ bool exists(const QString &path)
     return QFileInfo::exists(path);
 }
 
+// Fewer removals than this are made in place in the stored form; more make
+// it again from the list.
+constexpr qsizetype kRemovalsInPlace = 16;
+
 // Folds the record of additions that earlier versions appended beside the
 // settings file (each path in UTF-8 ended by a NUL byte, the last one
 // possibly cut short by a kill) into "shelfItems", then removes it; kept
@@ -65,6 +69,7 @@ ShelfStore::ShelfStore(Defaults &defaults, QObject *parent)
             m_urls.append(path);
     }
     setOnShelf();
+    m_stored = QJsonArray::fromStringList(m_urls);
     m_coalescing.setSingleShot(true);
     m_coalescing.setInterval(kCoalescing);
     connect(&m_coalescing, &QTimer::timeout, this, &ShelfStore::storeIfPending);
@@ -79,6 +84,7 @@ void ShelfStore::setUrls(const QStringList &urls)
         return;
     m_urls = urls;
     setOnShelf();
+    m_stored = QJsonArray::fromStringList(m_urls);
     Q_EMIT urlsChanged();
 }
 
@@ -126,7 +132,7 @@ void ShelfStore::storeIfPending()
 
 void ShelfStore::remove(const QString &path)
 {
-    m_urls.removeAll(path);
+    removeWhere([&path](const QString &entry) { return entry == path; });
     m_onShelf.remove(path);
     Q_EMIT urlsChanged();
     persist();
@@ -147,18 +153,44 @@ void ShelfStore::pruneMissing()
             return missing;
         },
         [this](const QSet<QString> &missing) {
-            const qsizetype before = m_urls.size();
-            m_urls.removeIf([&missing](const QString &path) { return missing.contains(path); });
-            if (m_urls.size() != before)
+            const bool dropped = removeWhere([&missing](const QString &path) { return missing.contains(path); });
+            if (dropped)
                 setOnShelf();
             Q_EMIT urlsChanged();
-            if (m_urls.size() != before)
+            if (dropped)
                 persist();
         });
+}
+
+void ShelfStore::storeAppended()
+{
+    for (qsizetype index = m_stored.size(); index < m_urls.size(); ++index)
+        m_stored.append(m_urls.at(index));
+}
+
+bool ShelfStore::removeWhere(const std::function<bool(const QString &)> &drop)
+{
+    storeAppended();
+    QList<qsizetype> dropped;
+    for (qsizetype index = 0; index < m_urls.size(); ++index) {
+        if (drop(m_urls.at(index)))
+            dropped.append(index);
+    }
+    if (dropped.size() > kRemovalsInPlace) {
+        m_urls.removeIf(drop);
+        m_stored = QJsonArray::fromStringList(m_urls);
+        return true;
+    }
+    for (auto index = dropped.crbegin(); index != dropped.crend(); ++index) {
+        m_urls.removeAt(*index);
+        m_stored.removeAt(*index);
+    }
+    return !dropped.isEmpty();
 }
 
 void ShelfStore::persist()
 {
     m_writePending = false;
-    m_defaults.setValue(kShelfItems, QJsonArray::fromStringList(m_urls));
+    storeAppended();
+    m_defaults.setValue(kShelfItems, m_stored);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 class Defaults;
 
@@ -55,9 +57,8 @@ public:
     void persist();
 
     // A burst of adds within this time after a write costs one more write:
-    // each write makes an array of the whole list on the window's thread,
-    // which for a shelf of tens of thousands of files takes milliseconds,
-    // while a flood of "shelf" links adds one file each.
+    // each write hands the whole list to the settings, which copy it and
+    // write it as JSON, while a flood of "shelf" links adds one file each.
     static constexpr std::chrono::milliseconds kCoalescing{250};
 
 Q_SIGNALS:
@@ -67,10 +68,19 @@ private:
     void setOnShelf();
     void storeSoon();
     void storeIfPending();
+    // Appends the entries added since to m_stored.
+    void storeAppended();
+    // Removes the entries `drop` holds true for from the list and its stored
+    // form; true when any was removed.
+    bool removeWhere(const std::function<bool(const QString &)> &drop);
 
     Defaults &m_defaults;
     QStringList m_urls;
     QSet<QString> m_onShelf; // the entries of m_urls, for add()
+    // The first entries of m_urls as stored, all of them but those added
+    // since the last write: a write appends those rather than make the
+    // array of tens of thousands of paths again.
+    QJsonArray m_stored;
     QTimer m_coalescing;
     bool m_writePending = false;
 };
