@@ -195,4 +195,37 @@ TEST_F(ShelfStoreTest, RemovePruneAndClearKeepOrderAndTheFiles)
     EXPECT_TRUE(QFile::exists(m_b));
 }
 
+TEST_F(ShelfStoreTest, TheStoredListFollowsAddsAmongRemovalsFewAndMany)
+{
+    ShelfStore store(*m_defaults);
+    QSignalSpy changed(&store, &ShelfStore::urlsChanged);
+    // Few missing files are taken out where they stand, many make the list
+    // again; adds before and after either stay in order.
+    for (const int missingCount : {3, 40}) {
+        SCOPED_TRACE(missingCount);
+        store.setUrls({});
+        QStringList kept;
+        QStringList all;
+        for (int i = 0; i < 60; ++i) {
+            // `missingCount` of the 60, spread over the list.
+            if (i * missingCount / 60 != (i + 1) * missingCount / 60) {
+                all.append(m_home.filePath(QStringLiteral("gone %1.txt").arg(i)));
+            } else {
+                kept.append(m_home.createFile(QStringLiteral("kept %1-%2.txt").arg(missingCount).arg(i), "k"));
+                all.append(kept.last());
+            }
+        }
+        store.add(all.mid(0, 30));
+        store.add(all.mid(30));
+        changed.clear();
+        store.pruneMissing();
+        ASSERT_TRUE(changed.wait());
+        store.add({m_a});
+        store.remove(kept.first());
+        EXPECT_EQ(store.urls(), kept.mid(1) + QStringList{m_a});
+        ASSERT_TRUE(m_defaults->flush());
+        EXPECT_EQ(stored(), kept.mid(1) + QStringList{m_a});
+    }
+}
+
 } // namespace
