@@ -71,7 +71,6 @@ ShelfStore::ShelfStore(Defaults &defaults, QObject *parent)
     setOnShelf();
     m_stored = QJsonArray::fromStringList(m_urls);
     m_coalescing.setSingleShot(true);
-    m_coalescing.setInterval(kCoalescing);
     connect(&m_coalescing, &QTimer::timeout, this, &ShelfStore::storeIfPending);
     // Adds still waiting for their write are stored when the program quits.
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -113,12 +112,11 @@ void ShelfStore::add(const QStringList &paths)
 
 void ShelfStore::storeSoon()
 {
-    if (m_coalescing.isActive()) {
-        m_writePending = true;
-        return;
-    }
-    persist();
-    m_coalescing.start();
+    m_writePending = true;
+    // Stored in the next turn of the event loop, not in the one that changed
+    // the list: a drop of thousands of files has work enough of its own there.
+    if (!m_coalescing.isActive())
+        m_coalescing.start(std::chrono::milliseconds(0));
 }
 
 void ShelfStore::storeIfPending()
@@ -127,7 +125,7 @@ void ShelfStore::storeIfPending()
         return;
     persist();
     // Adds that keep coming are stored once per interval.
-    m_coalescing.start();
+    m_coalescing.start(kCoalescing);
 }
 
 void ShelfStore::remove(const QString &path)

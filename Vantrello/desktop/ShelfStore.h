@@ -39,8 +39,8 @@ public:
     // Appends the paths not yet on the shelf (also none of an earlier one in
     // the same call) at the end, then one urlsChanged for all of them when
     // any was appended, then stores the list in "shelfItems" (the settings
-    // write it on a worker, Defaults): at once, unless
-    // the shelf was stored less than kCoalescing ago; then once when that
+    // write it on a worker, Defaults): in the next turn of the event loop,
+    // unless the shelf was stored less than kCoalescing ago; then once when that
     // time is up, for all adds meanwhile (and at the application's quit, when
     // sooner). Existence plays no part here. Linear in the number of paths
     // given, apart from the write; no file is looked at.

@@ -181,7 +181,8 @@ TEST_F(ShelfTest, EmptyShelfInvitesADropAndDropsAddEachFileOnce)
     EXPECT_EQ(m_shelf->urls(), (QStringList{m_a, m_b}));
     drop(area, {m_b});
     EXPECT_EQ(m_shelf->urls(), (QStringList{m_a, m_b}));
-    EXPECT_EQ(m_defaults->stringListValue(QStringLiteral("shelfItems")), (QStringList{m_a, m_b}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_defaults->stringListValue(QStringLiteral("shelfItems")) == QStringList{m_a, m_b}; }));
 
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("2"));
