@@ -1,10 +1,12 @@
 // The shelf panel's view with many files, offscreen: "Add to Shelf" of 1,000
 // files on a shown shelf (until the list has painted all of them laid out),
 // and a drop of 1,000 files with the longest stall of the event loop
-// meanwhile; then a flood of single adds on a shelf of many files (each as
-// one "shelf" link would make it, as an event of the loop, on a shown
-// shelf): the time per add and the longest stall meanwhile. The files need
-// not exist (the shelf only lists them). Prints the figures.
+// meanwhile; then, on a shown shelf of many files, one add, a burst of
+// single adds (each as one "shelf" link would make it, as an event of the
+// loop) and a drop of 1,000 files: for each, the longest stall of the event
+// loop and the longest turn of the window's own work, a write of the
+// settings that followed included. The files need not exist (the shelf only
+// lists them). Prints the figures.
 //
 //   bench_shelf [file count, at least 10, default 1000] [shelf size of the flood, default 60000]
 
@@ -26,6 +28,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -130,10 +133,30 @@ void storeFullShelf(Defaults &defaults, const QString &home, int floodSize)
     shelf.persist();
 }
 
-// On a shown shelf that already holds `floodSize` files, 200 links of one
-// file each, one per turn of the event loop: the time per add, the slowest
-// add and the longest stall.
-void measureFlood(Defaults &defaults, LibraryStore &store, const QString &home, int floodSize)
+// The longest stall of the event loop, and the most processor time the
+// window's thread spent in one turn, while `step` runs as an event of the
+// loop and until `done` holds, then 1.5 s more (a write that followed the
+// step included).
+void measureStep(const char *name, const std::function<void()> &step, const std::function<bool()> &done)
+{
+    StallMeter stalls;
+    QElapsedTimer timer;
+    timer.start();
+    QTimer::singleShot(0, step);
+    stalls.reset();
+    runUntil(done);
+    const double took = double(timer.nsecsElapsed()) / 1e6;
+    settle(1500);
+    std::printf("  %s: %.1f ms until done; longest stall %lld ms, longest own turn %lld ms\n", name, took,
+                qlonglong(stalls.longest()), qlonglong(stalls.longestBusy()));
+}
+
+// On a shown shelf that already holds `floodSize` files: one add of one
+// file; then a burst of 200 links of one file each, one per turn of the
+// event loop; then a drop of `count` files. Each step's longest stall and
+// longest own turn of the window's thread, and the time per add of the
+// burst.
+void measureFullShelf(Defaults &defaults, LibraryStore &store, const QString &home, int floodSize, int count)
 {
     storeFullShelf(defaults, home, floodSize);
     ShelfStore shelf(defaults);
@@ -142,29 +165,51 @@ void measureFlood(Defaults &defaults, LibraryStore &store, const QString &home, 
     ShelfView view(shelf, store, {});
     view.show();
     settle(300);
+    std::printf("on a shown shelf of %d files:\n", floodSize);
+
+    const QString single = home + QStringLiteral("/linked/single.pdf");
+    measureStep("one add", [&] { shelf.add({single}); }, [&] { return shelf.urls().size() == floodSize + 1; });
+
     constexpr int kLinks = 200;
     int added = 0;
     qint64 slowest = 0;
-    QElapsedTimer each;
     QTimer links;
     links.setInterval(0);
     QObject::connect(&links, &QTimer::timeout, [&] {
+        QElapsedTimer each;
         each.start();
         shelf.add({home + QStringLiteral("/linked/file %1.pdf").arg(added)});
         slowest = std::max(slowest, each.nsecsElapsed());
         if (++added == kLinks)
             links.stop();
     });
-    StallMeter stalls;
-    QElapsedTimer timer;
-    timer.start();
-    links.start();
-    runUntil([&] { return added == kLinks; });
-    const double took = double(timer.nsecsElapsed()) / 1e6;
-    settle(1500);
-    std::printf("%d single adds to a shown shelf of %d files: %.2f ms each on average, slowest add %.1f ms; "
-                "longest stall %lld ms (the 1.5 s after included)\n",
-                kLinks, floodSize, took / kLinks, double(slowest) / 1e6, qlonglong(stalls.longest()));
+    QElapsedTimer burst;
+    measureStep(
+        "a burst of 200 single adds",
+        [&] {
+            burst.start();
+            links.start();
+        },
+        [&] { return added == kLinks; });
+    std::printf("    %.2f ms each on average until the last, slowest add %.1f ms\n",
+                double(burst.nsecsElapsed()) / 1e6 / kLinks, double(slowest) / 1e6);
+
+    auto *area = view.findChild<ShelfDropArea *>();
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : pathsIn(home, QStringLiteral("dropped on many"), count))
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const qsizetype before = shelf.urls().size();
+    measureStep(
+        "a drop of files",
+        [area, &data] {
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &drop);
+        },
+        [&] { return shelf.urls().size() == before + count; });
 }
 
 } // namespace
@@ -181,6 +226,6 @@ int main(int argc, char **argv)
     QuietStore quiet(home.path());
     measureAdd(quiet.defaults, quiet.store, home.path(), count);
     measureDrop(quiet.defaults, quiet.store, home.path(), count);
-    measureFlood(quiet.defaults, quiet.store, home.path(), floodSize);
+    measureFullShelf(quiet.defaults, quiet.store, home.path(), floodSize, count);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,9 +19,36 @@ bool exists(const QString &path)
     return QFileInfo::exists(path);
 }
 
-QString additionsPath(const Defaults &defaults)
+// Fewer removals than this are made in place in the stored form; more make
+// it again from the list.
+constexpr qsizetype kRemovalsInPlace = 16;
+
+// Folds the record of additions that earlier versions appended beside the
+// settings file (each path in UTF-8 ended by a NUL byte, the last one
+// possibly cut short by a kill) into "shelfItems", then removes it; kept
+// when the settings could not be written, so nothing the user added is lost.
+void foldOldAdditions(Defaults &defaults)
 {
-    return QFileInfo(defaults.filePath()).absolutePath() + QStringLiteral("/shelf-additions");
+    QFile file(QFileInfo(defaults.filePath()).absolutePath() + QStringLiteral("/shelf-additions"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray record = file.read(kLongestRecord);
+    file.close();
+    QStringList paths = defaults.stringListValue(kShelfItems);
+    QSet<QString> seen(paths.cbegin(), paths.cend());
+    qsizetype start = 0;
+    for (qsizetype end = record.indexOf('\0'); end >= 0; start = end + 1, end = record.indexOf('\0', start)) {
+        const QString path = QString::fromUtf8(record.constData() + start, end - start);
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            paths.append(path);
+        }
+    }
+    // Waited for: the record goes only once its paths are on disk. Once,
+    // after an update.
+    defaults.setValue(kShelfItems, QJsonArray::fromStringList(paths));
+    if (defaults.flush())
+        file.remove();
 }
 
 } // namespace
@@ -34,35 +62,19 @@ ShelfStore &ShelfStore::shared()
 ShelfStore::ShelfStore(Defaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_additionsPath(additionsPath(defaults))
 {
-    for (const QString &path : storedPaths(defaults)) {
+    foldOldAdditions(defaults);
+    for (const QString &path : defaults.stringListValue(kShelfItems)) {
         if (exists(path))
             m_urls.append(path);
     }
     setOnShelf();
-}
-
-QStringList ShelfStore::storedPaths(const Defaults &defaults)
-{
-    QStringList paths = defaults.stringListValue(kShelfItems);
-    QFile file(additionsPath(defaults));
-    if (!file.open(QIODevice::ReadOnly))
-        return paths;
-    const QByteArray record = file.read(kLongestRecord);
-    // A record is added only when its path is not on the shelf; one that is
-    // (a kill between writing "shelfItems" and removing the record) is
-    // there once.
-    QSet<QString> seen(paths.cbegin(), paths.cend());
-    qsizetype start = 0;
-    for (qsizetype end = record.indexOf('\0'); end >= 0; start = end + 1, end = record.indexOf('\0', start)) {
-        const QString path = QString::fromUtf8(record.constData() + start, end - start);
-        if (!seen.contains(path)) {
-            seen.insert(path);
-            paths.append(path);
-        }
-    }
-    return paths;
+    m_stored = QJsonArray::fromStringList(m_urls);
+    m_coalescing.setSingleShot(true);
+    connect(&m_coalescing, &QTimer::timeout, this, &ShelfStore::storeIfPending);
+    // Adds still waiting for their write are stored when the program quits.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &ShelfStore::storeIfPending);
 }
 
 void ShelfStore::setUrls(const QStringList &urls)
@@ -71,6 +83,7 @@ void ShelfStore::setUrls(const QStringList &urls)
         return;
     m_urls = urls;
     setOnShelf();
+    m_stored = QJsonArray::fromStringList(m_urls);
     Q_EMIT urlsChanged();
 }
 
@@ -94,33 +107,30 @@ void ShelfStore::add(const QStringList &paths)
     m_urls.append(appended);
     if (!appended.isEmpty())
         Q_EMIT urlsChanged();
-    if (!record(appended))
-        persist();
+    storeSoon();
 }
 
-bool ShelfStore::record(const QStringList &paths) const
+void ShelfStore::storeSoon()
 {
-    if (paths.isEmpty())
-        return true;
-    QByteArray bytes;
-    for (const QString &path : paths) {
-        // A NUL would end the path early; no file has one in its path.
-        if (path.contains(QChar(0)))
-            return false;
-        bytes += path.toUtf8();
-        bytes += '\0';
-    }
-    // One write, unbuffered: the bytes are the kernel's before add()
-    // returns, and a record cut short loses only its last path.
-    QFile file(m_additionsPath);
-    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-           && file.write(bytes) == bytes.size();
+    m_writePending = true;
+    // Stored in the next turn of the event loop, not in the one that changed
+    // the list: a drop of thousands of files has work enough of its own there.
+    if (!m_coalescing.isActive())
+        m_coalescing.start(std::chrono::milliseconds(0));
+}
+
+void ShelfStore::storeIfPending()
+{
+    if (!m_writePending)
+        return;
+    persist();
+    // Adds that keep coming are stored once per interval.
+    m_coalescing.start(kCoalescing);
 }
 
 void ShelfStore::remove(const QString &path)
 {
-    m_urls.removeAll(path);
+    removeWhere([&path](const QString &entry) { return entry == path; });
     m_onShelf.remove(path);
     Q_EMIT urlsChanged();
     persist();
@@ -141,20 +151,44 @@ void ShelfStore::pruneMissing()
             return missing;
         },
         [this](const QSet<QString> &missing) {
-            const qsizetype before = m_urls.size();
-            m_urls.removeIf([&missing](const QString &path) { return missing.contains(path); });
-            if (m_urls.size() != before)
+            const bool dropped = removeWhere([&missing](const QString &path) { return missing.contains(path); });
+            if (dropped)
                 setOnShelf();
             Q_EMIT urlsChanged();
-            if (m_urls.size() != before)
+            if (dropped)
                 persist();
         });
 }
 
+void ShelfStore::storeAppended()
+{
+    for (qsizetype index = m_stored.size(); index < m_urls.size(); ++index)
+        m_stored.append(m_urls.at(index));
+}
+
+bool ShelfStore::removeWhere(const std::function<bool(const QString &)> &drop)
+{
+    storeAppended();
+    QList<qsizetype> dropped;
+    for (qsizetype index = 0; index < m_urls.size(); ++index) {
+        if (drop(m_urls.at(index)))
+            dropped.append(index);
+    }
+    if (dropped.size() > kRemovalsInPlace) {
+        m_urls.removeIf(drop);
+        m_stored = QJsonArray::fromStringList(m_urls);
+        return true;
+    }
+    for (auto index = dropped.crbegin(); index != dropped.crend(); ++index) {
+        m_urls.removeAt(*index);
+        m_stored.removeAt(*index);
+    }
+    return !dropped.isEmpty();
+}
+
 void ShelfStore::persist()
 {
-    // The record's paths are in the list now; removed after the write, so a
-    // kill in between keeps them.
-    if (m_defaults.setValue(kShelfItems, QJsonArray::fromStringList(m_urls)))
-        QFile::remove(m_additionsPath);
+    m_writePending = false;
+    storeAppended();
+    m_defaults.setValue(kShelfItems, m_stored);
 }

@@ -1,22 +1,20 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
 
 class Defaults;
 
 // The shelf: a short list of files the user parks while working. It holds
 // paths only; adding, removing or clearing never touches the files.
-// Kept in the settings under "shelfItems" (an array of path strings, in
-// shelf order), followed by the paths added since "shelfItems" was last
-// written: those are appended to a record beside the settings file
-// ("shelf-additions", each path in UTF-8 ended by a NUL byte), so that an
-// add costs what it adds, not a rewrite of the whole settings file (a shelf
-// of 60,000 files would stall the window for each link of one file). The
-// record is written before add() returns, so a kill right after keeps the
-// entry; persist() folds it into "shelfItems" and removes it. Main thread
-// only.
+// Kept in the settings under "shelfItems", an array of path strings in shelf
+// order. Main thread only.
 class ShelfStore : public QObject
 {
     Q_OBJECT
@@ -28,15 +26,10 @@ public:
     // Loads "shelfItems": a missing value, or one that is not an array of
     // strings, gives an empty shelf; stored paths whose file or folder no
     // longer exists are left out. Nothing is written here, so a corrupt or
-    // outdated value stays stored until the next change.
+    // outdated value stays stored until the next change; only a record of
+    // additions that an earlier version kept beside the settings file
+    // ("shelf-additions") is folded into "shelfItems" once and removed.
     explicit ShelfStore(Defaults &defaults, QObject *parent = nullptr);
-
-    // The paths stored with `defaults`, in shelf order, as the next store
-    // made over them loads them before it drops missing files: "shelfItems"
-    // (as stored; empty unless an array of strings), then each recorded
-    // addition not already among them. A record cut short (a kill during
-    // its write) ends at its last whole path.
-    static QStringList storedPaths(const Defaults &defaults);
 
     // Absolute paths, the first added first.
     const QStringList &urls() const { return m_urls; }
@@ -45,10 +38,12 @@ public:
 
     // Appends the paths not yet on the shelf (also none of an earlier one in
     // the same call) at the end, then one urlsChanged for all of them when
-    // any was appended, then stores them: appended to the record of
-    // additions (persist() instead when the record cannot take them).
-    // Existence plays no part here. Linear in the number of paths given;
-    // no file is looked at.
+    // any was appended, then stores the list in "shelfItems" (the settings
+    // write it on a worker, Defaults): in the next turn of the event loop,
+    // unless the shelf was stored less than kCoalescing ago; then once when that
+    // time is up, for all adds meanwhile (and at the application's quit, when
+    // sooner). Existence plays no part here. Linear in the number of paths
+    // given, apart from the write; no file is looked at.
     void add(const QStringList &paths);
     // Removes every entry equal to `path`; urlsChanged (also when nothing
     // matched), then persist().
@@ -58,20 +53,34 @@ public:
     // persist() only when something was dropped. Entries added meanwhile
     // stay.
     void pruneMissing();
-    // Writes the list to "shelfItems", then removes the record of additions
-    // (kept when the settings could not be written).
+    // Writes the list to "shelfItems" at once.
     void persist();
+
+    // A burst of adds within this time after a write costs one more write:
+    // each write hands the whole list to the settings, which copy it and
+    // write it as JSON, while a flood of "shelf" links adds one file each.
+    static constexpr std::chrono::milliseconds kCoalescing{250};
 
 Q_SIGNALS:
     void urlsChanged();
 
 private:
-    // Appends `paths` to the record of additions; false when that failed.
-    bool record(const QStringList &paths) const;
     void setOnShelf();
+    void storeSoon();
+    void storeIfPending();
+    // Appends the entries added since to m_stored.
+    void storeAppended();
+    // Removes the entries `drop` holds true for from the list and its stored
+    // form; true when any was removed.
+    bool removeWhere(const std::function<bool(const QString &)> &drop);
 
     Defaults &m_defaults;
-    QString m_additionsPath;
     QStringList m_urls;
     QSet<QString> m_onShelf; // the entries of m_urls, for add()
+    // The first entries of m_urls as stored, all of them but those added
+    // since the last write: a write appends those rather than make the
+    // array of tens of thousands of paths again.
+    QJsonArray m_stored;
+    QTimer m_coalescing;
+    bool m_writePending = false;
 };

@@ -123,19 +123,15 @@ int AutoSorter::unreadableRuleCount() const
 
 void AutoSorter::save()
 {
-    // Rules that could not be read go aside before the list is written
-    // again, so that writing the readable ones never loses the others; the
-    // list is not written at all when they cannot be put aside.
-    bool rulesSafe = true;
+    // Rules that could not be read go aside before the list is set again:
+    // every write of the settings from then on holds them beside the
+    // readable ones, so writing those never loses the others.
     if (!m_unreadablePending.isEmpty()) {
-        rulesSafe = m_defaults.setValue(kUnreadable, mergeUnreadable(m_defaults.value(kUnreadable), m_unreadablePending));
-        if (rulesSafe) {
-            m_unreadablePending = {};
-            Q_EMIT unreadableRulesChanged();
-        }
+        m_defaults.setValue(kUnreadable, mergeUnreadable(m_defaults.value(kUnreadable), m_unreadablePending));
+        m_unreadablePending = {};
+        Q_EMIT unreadableRulesChanged();
     }
-    if (rulesSafe)
-        m_defaults.setValue(kSortRules, encodeSortRules(m_rules));
+    m_defaults.setValue(kSortRules, encodeSortRules(m_rules));
     m_defaults.setValue(kAutoSortEnabled, m_autoEnabled);
     if (m_enabledSince)
         m_defaults.setDate(kAutoSortSince, *m_enabledSince);

@@ -1,6 +1,5 @@
 #include "Vantrello/platform/Defaults.h"
 
-#include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/DateCoding.h"
 
 #include <QFile>
@@ -8,7 +7,35 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
+
+namespace {
+
+QString writeErrorText(int error)
+{
+    QString reason;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        reason = QStringLiteral("the disk is full");
+        break;
+    case EROFS:
+        reason = QStringLiteral("its disk is read-only");
+        break;
+    case EACCES:
+    case EPERM:
+        reason = QStringLiteral("you don't have permission to write to its folder");
+        break;
+    default:
+        reason = qt_error_string(error);
+        break;
+    }
+    return QStringLiteral("Vantrello couldn't save your settings: ") + reason
+           + QStringLiteral(". Your changes stay in effect until you quit.");
+}
+
+} // namespace
 
 Defaults &Defaults::shared()
 {
@@ -20,8 +47,15 @@ Defaults &Defaults::shared()
 Defaults::Defaults(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(filePath)
+    , m_writer(filePath)
 {
     load();
+    connect(&m_writer, &DefaultsWriter::written, this, &Defaults::written);
+}
+
+Defaults::~Defaults()
+{
+    flush();
 }
 
 void Defaults::load()
@@ -30,13 +64,13 @@ void Defaults::load()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        m_unreadableFile = true;
+        m_writer.keepOldFileAside();
         return;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        m_unreadableFile = true;
+        m_writer.keepOldFileAside();
         return;
     }
     m_values = document.object();
@@ -106,42 +140,46 @@ std::optional<QDateTime> Defaults::dateValue(const QString &key) const
     return date;
 }
 
-bool Defaults::setValue(const QString &key, const QJsonValue &value)
+void Defaults::setValue(const QString &key, const QJsonValue &value)
 {
-    if (value.isUndefined())
-        return remove(key);
+    if (value.isUndefined()) {
+        remove(key);
+        return;
+    }
     const auto it = m_values.constFind(key);
     const bool changed = it == m_values.constEnd() || it.value() != value;
     m_values.insert(key, value);
-    const bool written = write();
+    m_writer.write(m_values);
     if (changed)
         Q_EMIT valueChanged(key);
-    return written;
 }
 
 bool Defaults::setDate(const QString &key, const QDateTime &date)
 {
     if (!date.isValid())
         return false;
-    return setValue(key, referenceSeconds(date));
+    setValue(key, referenceSeconds(date));
+    return true;
 }
 
-bool Defaults::remove(const QString &key)
+void Defaults::remove(const QString &key)
 {
     if (!m_values.contains(key))
-        return true;
+        return;
     m_values.remove(key);
-    const bool written = write();
+    m_writer.write(m_values);
     Q_EMIT valueChanged(key);
-    return written;
 }
 
-bool Defaults::write()
+bool Defaults::flush()
 {
-    if (m_unreadableFile) {
-        if (!keepAside(m_filePath))
-            return false;
-        m_unreadableFile = false;
-    }
-    return writeFileAtomically(m_filePath, QJsonDocument(m_values).toJson());
+    return m_writer.flush();
+}
+
+void Defaults::written(int error)
+{
+    const bool failedBefore = !m_writeError.isEmpty();
+    m_writeError = error == 0 ? QString() : writeErrorText(error);
+    if (error != 0 && !failedBefore)
+        Q_EMIT writeFailed(m_writeError);
 }

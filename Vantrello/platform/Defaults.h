@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Vantrello/platform/DefaultsWriter.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -10,7 +12,11 @@
 #include <optional>
 
 // The user's settings: one JSON object in a file, read once when the store is
-// made and written again, atomically, by every setter. JSON keeps a stored
+// made and written again, atomically, after every setter: the setter hands a
+// copy of the whole object to a writer that writes it on another thread
+// (DefaultsWriter), so a large setting (a shelf of thousands of files) never
+// holds up the window. A burst of changes ends with the newest values in the
+// file; flush() waits for them, and quitting calls it. JSON keeps a stored
 // number a number and a stored string a string.
 //
 // Reads come from the in-memory copy, which is the source of truth for the
@@ -21,7 +27,8 @@
 // "<file>.corrupt" (or "<file>.corrupt.<n>" when that exists) before the first
 // write, so it is never overwritten.
 //
-// The file is mode 0600; a folder made for it is mode 0700.
+// The file is mode 0600; a folder made for it is mode 0700. A store that
+// goes writes what was set before it goes.
 //
 // Not thread-safe: use it on the thread it lives on (the main thread).
 class Defaults : public QObject
@@ -35,6 +42,8 @@ public:
     static Defaults &shared();
 
     explicit Defaults(const QString &filePath, QObject *parent = nullptr);
+    // Writes what was set and not yet written (flush()).
+    ~Defaults() override;
 
     QString filePath() const { return m_filePath; }
 
@@ -53,28 +62,40 @@ public:
     // Dates are stored as seconds since 2001-01-01 00:00:00 UTC (DateCoding).
     std::optional<QDateTime> dateValue(const QString &key) const;
 
-    // The setters change the value in memory, then write the file, also when
-    // the value is the one already stored (every assignment of a setting is
-    // stored, so a file removed meanwhile comes back whole). They return
-    // false when the file could not be written; the file then stays as it
-    // was, and the new value still holds in memory and goes to the file with
-    // the next successful write. Setting an undefined QJsonValue removes the
-    // key.
-    bool setValue(const QString &key, const QJsonValue &value);
+    // The setters change the value in memory, then have the file written,
+    // also when the value is the one already stored (every assignment of a
+    // setting is stored, so a file removed meanwhile comes back whole). A
+    // write that fails leaves the file as it was (writeFailed); the new value
+    // still holds in memory and goes to the file with the next successful
+    // write. Setting an undefined QJsonValue removes the key.
+    void setValue(const QString &key, const QJsonValue &value);
     // An invalid date changes nothing and returns false.
     bool setDate(const QString &key, const QDateTime &date);
-    bool remove(const QString &key);
+    void remove(const QString &key);
+
+    // Waits until every value set so far has been written, or its write
+    // failed; true when the file holds the values in memory. On the thread
+    // the store lives on.
+    bool flush();
+
+    // Why the last write failed, in the user's words; empty when it
+    // succeeded (or nothing was written yet).
+    QString writeError() const { return m_writeError; }
 
 Q_SIGNALS:
     // After a setter changed the stored value of `key` (not when it set the
     // same value again).
     void valueChanged(const QString &key);
+    // When a write fails after a successful one (or as the first): once for
+    // a run of failed writes, with writeError().
+    void writeFailed(const QString &message);
 
 private:
     void load();
-    bool write();
+    void written(int error);
 
     QString m_filePath;
     QJsonObject m_values;
-    bool m_unreadableFile = false;
+    DefaultsWriter m_writer;
+    QString m_writeError;
 };

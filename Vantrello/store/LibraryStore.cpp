@@ -72,6 +72,7 @@ LibraryStore::LibraryStore(Services services, QObject *parent)
     m_dupes = new DuplicateModel(this);
     connect(m_textIndex, &TextIndex::batchApplied, this, &LibraryStore::refreshCollections);
     connect(m_textIndex, &TextIndex::diskFull, this, [this] { addError(kTextCacheDiskFull); });
+    connect(&m_defaults, &Defaults::writeFailed, this, &LibraryStore::addError);
     // A duplicate scan reads files on every core while the user watches its
     // progress; text reading waits for it rather than crowding the window.
     connect(m_dupes, &DuplicateModel::runningChanged, this, [this] { m_textIndex->setHeldBack(m_dupes->running()); });

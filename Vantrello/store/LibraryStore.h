@@ -134,7 +134,8 @@ public:
     const QString &lastError() const { return m_lastError; }
     void setLastError(const QString &error);
     // Sets the error, after the one not yet seen when there is one. A text
-    // cache that the full disk refused is reported this way, once.
+    // cache that the full disk refused is reported this way, once, and so is
+    // a run of failed writes of the settings.
     void addError(const QString &error);
 
     // The folders the library covers, in the user's order. Setting them

@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,13 +66,13 @@ TEST_F(DefaultsTest, ValuesKeepTheirTypesAcrossReload)
     const qint64 large = (qint64(1) << 53) + 1; // not exact as a double
     {
         Defaults defaults(filePath());
-        EXPECT_TRUE(defaults.setValue(QStringLiteral("flag"), true));
-        EXPECT_TRUE(defaults.setValue(QStringLiteral("count"), 5));
-        EXPECT_TRUE(defaults.setValue(QStringLiteral("large"), large));
-        EXPECT_TRUE(defaults.setValue(QStringLiteral("ratio"), 0.45));
-        EXPECT_TRUE(defaults.setValue(QStringLiteral("numberText"), QStringLiteral("5")));
-        EXPECT_TRUE(defaults.setValue(QStringLiteral("rules"), QStringLiteral("[{\"a\":1}]")));
-        EXPECT_TRUE(defaults.setValue(QStringLiteral("roots"), QJsonArray{QStringLiteral("/a"), QStringLiteral("/b c")}));
+        defaults.setValue(QStringLiteral("flag"), true);
+        defaults.setValue(QStringLiteral("count"), 5);
+        defaults.setValue(QStringLiteral("large"), large);
+        defaults.setValue(QStringLiteral("ratio"), 0.45);
+        defaults.setValue(QStringLiteral("numberText"), QStringLiteral("5"));
+        defaults.setValue(QStringLiteral("rules"), QStringLiteral("[{\"a\":1}]"));
+        defaults.setValue(QStringLiteral("roots"), QJsonArray{QStringLiteral("/a"), QStringLiteral("/b c")});
         EXPECT_TRUE(defaults.setDate(QStringLiteral("since"), since));
     }
     const Defaults reloaded(filePath());
@@ -131,7 +135,8 @@ TEST_F(DefaultsTest, UnreadableFileIsKeptAsideBeforeTheFirstWrite)
         EXPECT_FALSE(defaults.value(QStringLiteral("flag")).has_value());
         EXPECT_EQ(readFile(filePath()), bytes); // untouched by reading
 
-        ASSERT_TRUE(defaults.setValue(QStringLiteral("count"), 3));
+        defaults.setValue(QStringLiteral("count"), 3);
+        ASSERT_TRUE(defaults.flush());
         EXPECT_EQ(readFile(filePath() + QStringLiteral(".corrupt")), bytes);
         EXPECT_EQ(Defaults(filePath()).integerValue(QStringLiteral("count"), 0), 3);
     }
@@ -143,8 +148,10 @@ TEST_F(DefaultsTest, KeptAsideFilesNeverReplaceEachOther)
     writeFile(filePath() + QStringLiteral(".corrupt.1"), "second");
     writeFile(filePath(), "third {");
     Defaults defaults(filePath());
-    ASSERT_TRUE(defaults.setValue(QStringLiteral("a"), 1));
-    ASSERT_TRUE(defaults.setValue(QStringLiteral("b"), 2)); // sets nothing aside again
+    defaults.setValue(QStringLiteral("a"), 1);
+    ASSERT_TRUE(defaults.flush());
+    defaults.setValue(QStringLiteral("b"), 2); // sets nothing aside again
+    ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(readFile(filePath() + QStringLiteral(".corrupt")), QByteArray("first"));
     EXPECT_EQ(readFile(filePath() + QStringLiteral(".corrupt.1")), QByteArray("second"));
     EXPECT_EQ(readFile(filePath() + QStringLiteral(".corrupt.2")), QByteArray("third {"));
@@ -157,30 +164,33 @@ TEST_F(DefaultsTest, WritesEveryAssignmentButNotifiesOnlyOnChange)
     QSignalSpy spy(&defaults, &Defaults::valueChanged);
     const QString key = QStringLiteral("threshold");
 
-    ASSERT_TRUE(defaults.setValue(key, 1));
+    defaults.setValue(key, 1);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.takeFirst().at(0).toString(), key);
 
     // The same value again tells nobody, but is written: a settings file
     // removed meanwhile comes back with every value.
-    ASSERT_TRUE(defaults.setValue(QStringLiteral("other"), 2));
+    defaults.setValue(QStringLiteral("other"), 2);
+    ASSERT_TRUE(defaults.flush());
     spy.clear();
     ASSERT_TRUE(QFile::remove(filePath()));
-    EXPECT_TRUE(defaults.setValue(key, 1));
-    EXPECT_TRUE(defaults.setValue(key, 1.0));
+    defaults.setValue(key, 1);
+    defaults.setValue(key, 1.0);
     EXPECT_EQ(spy.count(), 0);
+    ASSERT_TRUE(defaults.flush());
     ASSERT_TRUE(QFileInfo::exists(filePath()));
     const Defaults reread(filePath());
     EXPECT_EQ(reread.integerValue(key, 0), 1);
     EXPECT_EQ(reread.integerValue(QStringLiteral("other"), 0), 2);
 
-    EXPECT_TRUE(defaults.setValue(key, QStringLiteral("1"))); // same text, other type
+    defaults.setValue(key, QStringLiteral("1")); // same text, other type
     EXPECT_EQ(spy.count(), 1);
-    EXPECT_TRUE(defaults.remove(QStringLiteral("missing")));
+    defaults.remove(QStringLiteral("missing"));
     EXPECT_EQ(spy.count(), 1);
-    EXPECT_TRUE(defaults.setValue(key, QJsonValue(QJsonValue::Undefined)));
+    defaults.setValue(key, QJsonValue(QJsonValue::Undefined));
     EXPECT_EQ(spy.count(), 2);
     EXPECT_FALSE(defaults.value(key).has_value());
+    ASSERT_TRUE(defaults.flush());
     EXPECT_FALSE(Defaults(filePath()).value(key).has_value());
 
     EXPECT_FALSE(defaults.setDate(key, QDateTime()));
@@ -240,6 +250,7 @@ TEST_F(DefaultsTest, StoredNumbersReadWithinWhatTheirReadersCanUse)
         for (double odd : {std::nan(""), std::numeric_limits<double>::infinity()}) {
             Defaults defaults(filePath());
             defaults.setValue(name, odd);
+            ASSERT_TRUE(defaults.flush());
             EXPECT_EQ(defaults.doubleValue(name, fallback(name)), fallback(name)) << key;
             EXPECT_EQ(defaults.integerValue(name, fallback(name)), fallback(name)) << key;
             EXPECT_EQ(Defaults(filePath()).doubleValue(name, fallback(name)), fallback(name)) << key;
@@ -263,13 +274,15 @@ TEST_F(DefaultsTest, StoredNumbersReadWithinWhatTheirReadersCanUse)
 TEST_F(DefaultsTest, FileIsPrivateToTheUser)
 {
     Defaults defaults(filePath());
-    ASSERT_TRUE(defaults.setValue(QStringLiteral("a"), 1));
+    defaults.setValue(QStringLiteral("a"), 1);
+    ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(modeOf(filePath()), mode_t(0600));
     EXPECT_EQ(modeOf(folder()), mode_t(0700));
 
     // A file made readable by others is private again after the next write.
     ASSERT_EQ(::chmod(QFile::encodeName(filePath()).constData(), 0644), 0);
-    ASSERT_TRUE(defaults.setValue(QStringLiteral("a"), 2));
+    defaults.setValue(QStringLiteral("a"), 2);
+    ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(modeOf(filePath()), mode_t(0600));
 }
 
@@ -299,22 +312,89 @@ private:
 TEST_F(DefaultsTest, FailedWriteKeepsTheOldFileAndTheNewValue)
 {
     Defaults defaults(filePath());
-    ASSERT_TRUE(defaults.setValue(QStringLiteral("a"), 1));
+    defaults.setValue(QStringLiteral("a"), 1);
+    ASSERT_TRUE(defaults.flush());
     const QByteArray before = readFile(filePath());
     const QString longText(4096, QLatin1Char('x'));
+    QSignalSpy failed(&defaults, &Defaults::writeFailed);
     bool written = true;
     {
         // Nothing else may write while the limit holds (test output included).
         FileSizeLimit limit(before.size() + 16);
-        written = defaults.setValue(QStringLiteral("text"), longText);
+        defaults.setValue(QStringLiteral("text"), longText);
+        written = defaults.flush();
     }
     EXPECT_FALSE(written);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toString(), QStringLiteral("Vantrello couldn't save your settings: File too large. "
+                                                      "Your changes stay in effect until you quit."));
+    EXPECT_EQ(defaults.writeError(), failed[0][0].toString());
     EXPECT_EQ(readFile(filePath()), before);
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("defaults.json")});
     // The value holds for the session and reaches the file with the next write.
     EXPECT_EQ(defaults.stringValue(QStringLiteral("text")), longText);
-    ASSERT_TRUE(defaults.setValue(QStringLiteral("b"), true));
+    defaults.setValue(QStringLiteral("b"), true);
+    ASSERT_TRUE(defaults.flush());
+    EXPECT_TRUE(defaults.writeError().isEmpty());
     EXPECT_EQ(Defaults(filePath()).stringValue(QStringLiteral("text")), longText);
+}
+
+TEST_F(DefaultsTest, AFolderThatCannotBeWrittenGivesAClearErrorAndKeepsTheValue)
+{
+    writeFile(filePath(), R"({"look": "minimal"})");
+    const QByteArray before = readFile(filePath());
+    // Readable by all; the folder writable by its owner only, whom the
+    // probe is not when the test runs as root.
+    for (const QString &path : {m_home.path(), m_home.path() + QStringLiteral("/.config")})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), ::geteuid() == 0 ? 0755 : 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(filePath()).constData(), 0644), 0);
+
+    QProcess probe;
+    const QStringList arguments{filePath(), QStringLiteral("look"), QStringLiteral("photos")};
+    if (::geteuid() == 0) {
+        probe.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                           QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                                           QStringLiteral(VANTRELLO_TOOL_DEFAULTS_PROBE)}
+                                                   + arguments);
+    } else {
+        probe.start(QStringLiteral(VANTRELLO_TOOL_DEFAULTS_PROBE), arguments);
+    }
+    ASSERT_TRUE(probe.waitForFinished(60'000));
+    ::chmod(QFile::encodeName(folder()).constData(), 0700);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().constData();
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()),
+              QStringLiteral("Vantrello couldn't save your settings: you don't have permission to write to its "
+                             "folder. Your changes stay in effect until you quit.\nphotos\n"));
+    EXPECT_EQ(readFile(filePath()), before);
+}
+
+TEST_F(DefaultsTest, ABurstOfChangesEndsWithTheNewestOnDisk)
+{
+    Defaults defaults(filePath());
+    const auto stored = [this] { return Defaults(filePath()).integerValue(QStringLiteral("count"), -1); };
+    // Writes end and start while the changes come: each turn of the loop
+    // lets the writer take the newest one.
+    QJsonArray list;
+    for (int i = 0; i < 300; ++i) {
+        list.append(QStringLiteral("/home/someone/file %1.pdf").arg(i));
+        defaults.setValue(QStringLiteral("list"), list);
+        defaults.setValue(QStringLiteral("count"), i);
+        if (i % 10 == 0)
+            QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == 299; }));
+    // No older copy lands after it.
+    QTest::qWait(200);
+    EXPECT_EQ(stored(), 299);
+    EXPECT_EQ(Defaults(filePath()).value(QStringLiteral("list")), QJsonValue(list));
+
+    // A store that goes writes what was set just before.
+    {
+        Defaults other(filePath());
+        other.setValue(QStringLiteral("look"), QStringLiteral("photos"));
+    }
+    EXPECT_EQ(Defaults(filePath()).stringValue(QStringLiteral("look")), QStringLiteral("photos"));
 }
 
 } // namespace

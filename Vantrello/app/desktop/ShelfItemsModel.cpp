@@ -46,7 +46,10 @@ QVariant ShelfItemsModel::data(const QModelIndex &index, int role) const
 void ShelfItemsModel::follow()
 {
     // One linear comparison tells the store's usual changes apart: a batch
-    // appended (drop, "Add to Shelf") or one entry removed.
+    // appended (drop, "Add to Shelf") or one entry removed. The rows change
+    // in place rather than share the store's list: a list shared with the
+    // store would be copied whole by the store's next add, which on a shelf
+    // of tens of thousands of files takes the window milliseconds per add.
     const QStringList &urls = m_shelf.urls();
     const qsizetype before = m_paths.size();
     const qsizetype after = urls.size();
@@ -57,7 +60,7 @@ void ShelfItemsModel::follow()
         return;
     if (head == before) {
         beginInsertRows({}, int(before), int(after - 1));
-        m_paths = urls;
+        m_paths.append(urls.sliced(before));
         endInsertRows();
         return;
     }
@@ -67,7 +70,7 @@ void ShelfItemsModel::follow()
             - m_paths.crbegin();
         if (head + tail == after) {
             beginRemoveRows({}, int(head), int(before - tail - 1));
-            m_paths = urls;
+            m_paths.remove(head, before - tail - head);
             endRemoveRows();
             return;
         }

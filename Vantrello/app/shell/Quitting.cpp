@@ -4,6 +4,7 @@
 #include "Vantrello/store/LibraryStore.h"
 
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/OperationsUnderWay.h"
 #include "Vantrello/platform/ProcessExit.h"
 #include "Vantrello/platform/QuitSummaries.h"
@@ -84,6 +85,9 @@ int endRun(LibraryStore &store, int code)
         operations.stopAll();
         storeQuitSummaries(operations.takeSummaries());
     }
+    // The settings' last write lands before anything may end the process
+    // at once.
+    Defaults::shared().flush();
     // Whatever the readers are decoding is given up: the threads waiting for
     // them are free at once.
     ReaderPool::shared().shutDown();

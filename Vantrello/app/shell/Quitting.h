@@ -36,7 +36,8 @@ bool finishBackgroundWork(LibraryStore &store, QDeadlineTimer deadline);
 
 // Ends the run whose event loop returned `code`: operations on the user's
 // files still under way (the run ended some other way than quitVantrello)
-// are asked to stop and what they left undone is stored; the reader
+// are asked to stop and what they left undone is stored; the settings'
+// last write is waited for (Defaults::flush); the reader
 // processes are killed (whatever they are decoding); then
 // finishBackgroundWork with one second to spare, then returns `code` for
 // main() to return, or ends the process at once with it when work is still

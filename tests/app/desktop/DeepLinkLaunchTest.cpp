@@ -1,6 +1,5 @@
 // A link given to a second launch of the real program reaches the running
 // one over the single-instance hand-over and acts there.
-#include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/Defaults.h"
 #include "support/TempHome.h"
 
@@ -52,7 +51,8 @@ protected:
     // The shelf as the running program stored it.
     QStringList shelfItems() const
     {
-        return ShelfStore::storedPaths(Defaults(m_home.filePath(QStringLiteral(".config/Vantrello/defaults.json"))));
+        return Defaults(m_home.filePath(QStringLiteral(".config/Vantrello/defaults.json")))
+            .stringListValue(QStringLiteral("shelfItems"));
     }
 
     TempHome m_home;

@@ -181,7 +181,8 @@ TEST_F(ShelfTest, EmptyShelfInvitesADropAndDropsAddEachFileOnce)
     EXPECT_EQ(m_shelf->urls(), (QStringList{m_a, m_b}));
     drop(area, {m_b});
     EXPECT_EQ(m_shelf->urls(), (QStringList{m_a, m_b}));
-    EXPECT_EQ(ShelfStore::storedPaths(*m_defaults), (QStringList{m_a, m_b}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_defaults->stringListValue(QStringLiteral("shelfItems")) == QStringList{m_a, m_b}; }));
 
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(count->text(), QStringLiteral("2"));
@@ -323,7 +324,8 @@ TEST_F(ShelfTest, AThousandFilesAreOneChangeOfTheList)
         many.append(m_home.path() + QStringLiteral("/Pictures/photo %1.jpg").arg(i));
     drop(view->findChild<ShelfDropArea *>(), many);
     EXPECT_EQ(m_shelf->urls().size(), 1001);
-    EXPECT_EQ(ShelfStore::storedPaths(*m_defaults).size(), 1001);
+    // Stored once the burst's time after the first add is up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_defaults->stringListValue(QStringLiteral("shelfItems")).size() == 1001; }));
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), 1);
     EXPECT_EQ(inserted[0][2].toInt(), 1000);

@@ -90,8 +90,10 @@ TEST_F(AppStateTest, StoredSettingsWrittenOnEveryAssignmentButToldOnlyOnChange)
 
     // The settings file removed behind the program's back: assigning the
     // current value writes it again.
+    ASSERT_TRUE(m_defaults->flush());
     ASSERT_TRUE(QFile::remove(m_defaults->filePath()));
     app->setViewMode(ViewMode::grid);
+    ASSERT_TRUE(m_defaults->flush());
     EXPECT_EQ(Defaults(m_defaults->filePath()).stringValue(QStringLiteral("viewMode")), QStringLiteral("grid"));
 
     app->setViewMode(ViewMode::list);

@@ -211,14 +211,17 @@ TEST_F(DeepLinkRouterTest, ShelfAddsCleanPathsAndShowsThePanelWithoutTheMainWind
     ASSERT_TRUE(m_panel->panel());
     EXPECT_TRUE(m_panel->panel()->isVisible());
     EXPECT_EQ(m_opened, 0);
-    EXPECT_EQ(ShelfStore::storedPaths(*m_defaults), QStringList{});
+    EXPECT_EQ(m_defaults->stringListValue(QStringLiteral("shelfItems")), QStringList{});
 
     const QPoint placed = m_panel->panel()->pos();
     m_panel->panel()->move(placed - QPoint(50, 50));
     const QString dotted = m_home.path() + QStringLiteral("/Documents/../Downloads/notes.txt");
     route(link(QStringLiteral("shelf"), {m_report, dotted, QStringLiteral("relative.txt"), m_report, QString()}));
     EXPECT_EQ(m_shelf->urls(), (QStringList{m_report, m_notes}));
-    EXPECT_EQ(ShelfStore::storedPaths(*m_defaults), (QStringList{m_report, m_notes}));
+    // Stored once the burst's time after the first link is up.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return m_defaults->stringListValue(QStringLiteral("shelfItems")) == QStringList{m_report, m_notes};
+    }));
     // A visible panel stays where it stands.
     EXPECT_EQ(m_panel->panel()->pos(), placed - QPoint(50, 50));
     EXPECT_EQ(m_opened, 0);

@@ -1,13 +1,11 @@
 // Run by the shelf store's tests: over the settings file given first, adds
-// each further argument to the shelf in a call of its own, then ends itself
-// with SIGKILL at once, as a crash or a forced quit would, before anything
-// else could be written.
+// each further argument to the shelf in a call of its own (a burst), then
+// quits in the next turn of the event loop and ends as a program does.
 #include "Vantrello/desktop/ShelfStore.h"
 #include "Vantrello/platform/Defaults.h"
 
 #include <QCoreApplication>
-
-#include <csignal>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -19,6 +17,6 @@ int main(int argc, char **argv)
     ShelfStore shelf(defaults);
     for (const QString &path : arguments.mid(2))
         shelf.add({path});
-    std::raise(SIGKILL);
-    return 1;
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return QCoreApplication::exec();
 }
