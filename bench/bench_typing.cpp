@@ -7,8 +7,11 @@
 // list repainted), p50 / p95 / worst over the queries, for a fast typist
 // (keystrokes closer than the waits, so few searches start) and a slow one
 // (every keystroke starts a search that runs to its end beside the newer).
-// The first run's worst figure holds the process's first text search, which
-// folds every indexed text once.
+// Before that, the first text search as a new user types it at once: right
+// after the first scan was installed (the search keys of its records still
+// being made) and right after the texts of the text cache came in (those of
+// the texts being made): the time to the first results shown and, when
+// those were found over older texts, to the results over the texts of now.
 //
 // Then a paste: 100 KB of prose at once into the main window's search
 // (through AppState::setQuery, as its field does), into the main window's
@@ -28,9 +31,11 @@
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/search/TextCacheFile.h"
+#include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
@@ -274,16 +279,63 @@ bool writeTextCache(const SearchCorpus &corpus, const QString &cachePath)
     return cacheFile.open(QIODevice::WriteOnly) && cacheFile.write(encodeTextCache(cache)) >= 0;
 }
 
-// The store's first scan, and the smart collections classified after it.
-void loadLibrary(LibraryStore &store)
+// The first results of `query` on a new results page, from setting the
+// query; and, when they were found while the search keys of newer texts were
+// being made, the results over the keys of now.
+void measureFirstSearch(const char *when, LibraryStore &store, AppState &app, const QString &query)
 {
+    DetailRouter router(store, app);
+    router.resize(1000, 700);
+    router.show();
+    QElapsedTimer clock;
+    clock.start();
+    app.setQuery(query);
+    auto *page = qobject_cast<SearchResultsView *>(router.currentPage());
+    double first = -1;
+    double settled = -1;
+    bool quick = false;
+    QObject::connect(page, &SearchResultsView::searchFinished, page, [&] {
+        page->repaint();
+        const double at = double(clock.nsecsElapsed()) / 1e6;
+        const bool current = store.searchSources().current;
+        if (first < 0) {
+            first = at;
+            quick = !current;
+        }
+        if (current && settled < 0)
+            settled = at;
+    });
+    runUntil([&] { return settled >= 0 || clock.elapsed() > 60'000; });
+    std::printf("first search %-34s results after %7.1f ms", when, first);
+    if (quick)
+        std::printf(" (over older texts), over the texts of now after %7.1f ms", settled);
+    std::printf("; %lld found\n", qlonglong(page->results().size()));
+    app.setQuery(QString());
+}
+
+// The store's first scan, with a first search as soon as it is installed
+// and another as soon as the text cache's texts are in; then the smart
+// collections classified after them.
+void loadLibrary(LibraryStore &store, AppState &app)
+{
+    const QString query = QStringLiteral("\"quarterly revenue forecast\"");
     {
         QEventLoop loop;
         QObject::connect(&store, &LibraryStore::scanFinished, &loop, &QEventLoop::quit);
         store.refresh();
         loop.exec();
     }
+    measureFirstSearch("right after the first scan:", store, app, query);
+    if (store.textIndex().texts().isEmpty()) {
+        QEventLoop loop;
+        QObject::connect(&store.textIndex(), &TextIndex::textsChanged, &loop, &QEventLoop::quit);
+        loop.exec();
+        measureFirstSearch("right after the texts came in:", store, app, query);
+    } else {
+        std::printf("first search right after the texts came in: the texts were in before\n");
+    }
     settle(200);
+    waitForBackgroundWork(QDeadlineTimer(120'000));
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
 }
@@ -414,7 +466,7 @@ int main(int argc, char **argv)
     services.buildCards = [](const QList<FileItem> &, const QDateTime &) { return QList<CleanupCard>(); };
     LibraryStore store(std::move(services));
     AppState app(defaults);
-    loadLibrary(store);
+    loadLibrary(store, app);
     std::printf("library: %lld records, %lld texts, %lld labelled images; ready in %lld ms\n",
                 qlonglong(store.snapshot().items().size()), qlonglong(corpus.texts.size()),
                 qlonglong(corpus.labels.size()), qlonglong(timer.elapsed()));

@@ -71,6 +71,15 @@ LibraryStore::LibraryStore(Services services, QObject *parent)
     m_textIndex = new TextIndex(m_defaults, m_services.textCachePath, *m_services.readers, this);
     m_dupes = new DuplicateModel(this);
     connect(m_textIndex, &TextIndex::batchApplied, this, &LibraryStore::refreshCollections);
+    // Texts that change outside a reading run (a file read on its own,
+    // moves, a cleared cache) are keyed at once; during a run the keys
+    // follow its batches, as the collections do.
+    const auto keyChangedTexts = [this] {
+        if (!m_textIndex->isRunning())
+            makeSearchKeys();
+    };
+    connect(m_textIndex, &TextIndex::textsChanged, this, keyChangedTexts);
+    connect(m_textIndex, &TextIndex::labelsChanged, this, keyChangedTexts);
     connect(m_textIndex, &TextIndex::diskFull, this, [this] { addError(kTextCacheDiskFull); });
     connect(&m_defaults, &Defaults::writeFailed, this, &LibraryStore::addError);
     // A duplicate scan reads files on every core while the user watches its
@@ -281,6 +290,9 @@ void LibraryStore::startCleanupCards(const QList<FileItem> &items)
 
 void LibraryStore::refreshCollections()
 {
+    // The keys of search first, on their own and without the collections'
+    // wait: a search typed meanwhile answers from the keys made before.
+    makeSearchKeys();
     // The records, texts and labels are taken when the wait is over, not with
     // each request: a request held copies of them, so every batch of text
     // taken in meanwhile copied the whole text index on the main thread, and
@@ -289,12 +301,7 @@ void LibraryStore::refreshCollections()
         runInBackground(
             TaskPriority::Utility, this,
             [items = m_snapshot.items(), texts = m_textIndex->texts(), labels = m_textIndex->labels()] {
-                SmartCollections collections = classifySmartCollections(items, texts, labels);
-                // Whenever the collections are made again, so are the keys
-                // of search: the first search after a scan or a batch of
-                // texts then finds them made.
-                prepareSearchKeys(items, texts, labels);
-                return collections;
+                return classifySmartCollections(items, texts, labels);
             },
             [this, token](SmartCollections collections) {
                 // A newer request came while this one classified.
@@ -307,6 +314,57 @@ void LibraryStore::refreshCollections()
                 releaseInBackground(this, std::move(collections));
             });
     });
+}
+
+namespace {
+
+bool sameSources(const LibraryStore::SearchSources &a, const LibraryStore::SearchSources &b)
+{
+    return a.items.isSharedWith(b.items) && a.items.size() == b.items.size() && a.texts.isSharedWith(b.texts)
+        && a.labels.isSharedWith(b.labels);
+}
+
+} // namespace
+
+void LibraryStore::makeSearchKeys()
+{
+    if (m_makingKeys) {
+        m_keysWanted = true;
+        return;
+    }
+    SearchSources now{m_snapshot.items(), m_textIndex->texts(), m_textIndex->labels(), true};
+    if (m_keyed && sameSources(*m_keyed, now))
+        return;
+    m_makingKeys = true;
+    runInBackground(
+        TaskPriority::Utility, this,
+        [now = std::move(now)] {
+            prepareSearchKeys(now.items, now.texts, now.labels);
+            return now;
+        },
+        [this](SearchSources keyed) {
+            m_makingKeys = false;
+            // The sources replaced may hold the last copy of a library.
+            if (m_keyed)
+                releaseInBackground(this, std::move(*m_keyed));
+            m_keyed = std::move(keyed);
+            // Newer sources came meanwhile: their keys are being made when
+            // the searches that this signal starts ask for them.
+            if (std::exchange(m_keysWanted, false))
+                makeSearchKeys();
+            Q_EMIT searchKeysMade();
+        });
+}
+
+LibraryStore::SearchSources LibraryStore::searchSources() const
+{
+    SearchSources now{m_snapshot.items(), m_textIndex->texts(), m_textIndex->labels(), true};
+    // Keys that nothing is making are made by the search itself; so are
+    // those of records that are not the keyed ones.
+    if (!m_makingKeys || !m_keyed || !m_keyed->items.isSharedWith(now.items)
+        || m_keyed->items.size() != now.items.size() || sameSources(*m_keyed, now))
+        return now;
+    return {std::move(now.items), m_keyed->texts, m_keyed->labels, false};
 }
 
 void LibraryStore::setIsScanning(bool scanning)

@@ -4,6 +4,7 @@
 #include "Vantrello/library/FileItem.h"
 #include "Vantrello/library/FolderProblem.h"
 #include "Vantrello/library/FolderScan.h"
+#include "Vantrello/library/IndexedText.h"
 #include "Vantrello/library/LibraryEdits.h"
 #include "Vantrello/library/LibrarySnapshot.h"
 #include "Vantrello/library/SmartCollection.h"
@@ -147,6 +148,26 @@ public:
     TextIndex &textIndex() { return *m_textIndex; }
     DuplicateModel &dupes() { return *m_dupes; }
 
+    // What a typed search reads: records, texts and labels, copies that share
+    // their data.
+    struct SearchSources
+    {
+        QList<FileItem> items;
+        IndexedTexts texts;
+        QHash<QString, QStringList> labels;
+        // False when the texts and labels are older ones, whose search keys
+        // are made, while those of now are still being made.
+        bool current = true;
+    };
+    // The records, texts and labels of now; but while the search keys of
+    // newer texts or labels are being made in the background, and those of
+    // the records of now are made, the records of now with the newest texts
+    // and labels whose keys are made, not current: a search over them
+    // answers at once instead of making the keys itself, and searches again
+    // when searchKeysMade() comes. The records are always those of now: a
+    // new scan's records are never answered from the keys of older ones.
+    SearchSources searchSources() const;
+
     // The sum of the sizes of the records on the clean-up cards, each file
     // counted once however many cards hold it.
     qint64 reclaimableBytes() const { return m_reclaimableBytes; }
@@ -164,7 +185,8 @@ public:
     // A refresh once the calls have been quiet for the refresh delay.
     void scheduleRefresh();
     // The smart collections again, once the calls have been quiet for the
-    // collections delay, from the records, texts and labels of then.
+    // collections delay, from the records, texts and labels of then; and the
+    // search keys of the records, texts and labels of now at once.
     void refreshCollections();
 
     // Moves the files to the Trash, one after the other in the given order,
@@ -207,6 +229,8 @@ Q_SIGNALS:
     void lastScanChanged();
     void cleanupCardsChanged();
     void collectionsChanged();
+    // The search keys of newer records, texts or labels are made.
+    void searchKeysMade();
     void rootCountsChanged();
     void problemsChanged();
     void lastErrorChanged();
@@ -238,6 +262,10 @@ private:
     void finishTrash(const TrashOutcome &outcome);
     void writeTagLists(const QList<std::pair<FileItem, QStringList>> &changes);
     void startCleanupCards(const QList<FileItem> &items);
+    // Makes the search keys of the records, texts and labels of now in the
+    // background, unless they are made; one run at a time, and one more
+    // after it when asked meanwhile.
+    void makeSearchKeys();
     void setIsScanning(bool scanning);
     void setRootCounts(const QHash<QString, int> &counts);
 
@@ -259,6 +287,11 @@ private:
     std::unique_ptr<FolderWatcher> m_watcher;
     Debouncer m_pendingRefresh;
     Debouncer m_collectionsJob;
+    // The newest sources whose search keys are made (when any are), whether
+    // keys are being made, and whether newer ones are wanted after them.
+    std::optional<SearchSources> m_keyed;
+    bool m_makingKeys = false;
+    bool m_keysWanted = false;
     bool m_rescanRequested = false;
 
     // Edits not yet in every snapshot that must show them: the installed

@@ -1,7 +1,6 @@
 #include "Vantrello/app/search/LibrarySearch.h"
 
 #include "Vantrello/platform/Background.h"
-#include "Vantrello/search/TextIndex.h"
 #include "Vantrello/store/LibraryStore.h"
 
 void searchLibrary(LibraryStore &store, const QString &query, const QDateTime &now, const QSet<QString> &removed,
@@ -13,8 +12,7 @@ void searchLibrary(LibraryStore &store, const QString &query, const QDateTime &n
     // data and never reach this search.
     runInBackground(
         TaskPriority::UserInitiated, context,
-        [query, now, removed, token, items = store.snapshot().items(), texts = store.textIndex().texts(),
-         labels = store.textIndex().labels(), finish = std::move(finish)] {
+        [query, now, removed, token, sources = store.searchSources(), finish = std::move(finish)] {
             LibrarySearchResult result;
             // A search that a newer one took over before it began, or while
             // its query was read, does no more: pastes in quick succession
@@ -26,7 +24,8 @@ void searchLibrary(LibraryStore &store, const QString &query, const QDateTime &n
                 return result;
             QList<SearchFilter> active = result.parsed;
             active.removeIf([&removed](const SearchFilter &filter) { return removed.contains(filter.label()); });
-            result.found = SearchFilter::apply(active, items, texts, labels);
+            result.found = SearchFilter::apply(active, sources.items, sources.texts, sources.labels);
+            result.fromEarlierKeys = !sources.current;
             if (finish)
                 result.found = finish(std::move(result.found));
             return result;

@@ -15,8 +15,10 @@ class LibraryStore;
 class QObject;
 
 // The search step that both search views share. Takes, at the call on the
-// main thread, copies of the store's current items and of the text index's
-// texts and labels. On a worker thread at user-initiated priority it parses
+// main thread, copies of the store's search sources (LibraryStore::
+// searchSources: the records of now, with the texts and labels of now or,
+// while the search keys of those are being made, older ones whose keys are
+// made). On a worker thread at user-initiated priority it parses
 // `query` at `now` (a long pasted text costs the main thread nothing),
 // leaves out the filters whose label is in `removed`, runs
 // SearchFilter::apply over the copies, then `finish` when given (sorting,
@@ -24,10 +26,13 @@ class QObject;
 // chips) and the files found, unless `token` was cancelled meanwhile (a
 // newer search took over) or `context` is gone. A search cancelled before
 // its worker starts, or while it parses, stops there.
+// `fromEarlierKeys` tells that the files were found over older texts and
+// labels: the view searches again when LibraryStore::searchKeysMade comes.
 struct LibrarySearchResult
 {
     QList<SearchFilter> parsed;
     QList<FileItem> found;
+    bool fromEarlierKeys = false;
 };
 
 void searchLibrary(LibraryStore &store, const QString &query, const QDateTime &now, const QSet<QString> &removed,

@@ -111,6 +111,11 @@ QuickSearchView::QuickSearchView(LibraryStore &store, AppState &app, std::functi
     layout->addWidget(makeFooter());
 
     connect(m_field, &QLineEdit::textChanged, this, &QuickSearchView::queryChanged);
+    // Rows found over older texts and labels are sought again over newer.
+    connect(&store, &LibraryStore::searchKeysMade, this, [this] {
+        if (m_fromEarlierKeys)
+            requestSearch();
+    });
     // The first search, of the empty field: the recent files at once.
     queryChanged(QString());
 }
@@ -222,6 +227,7 @@ void QuickSearchView::queryChanged(const QString &text)
     setHighlighted(0);
     if (trimmedQuery(text).isEmpty()) {
         m_search.cancel();
+        m_fromEarlierKeys = false;
         // The recents at once; the chips are those of the text as typed (a
         // tab is a word to the parser).
         if (text.isEmpty())
@@ -231,18 +237,29 @@ void QuickSearchView::queryChanged(const QString &text)
         setResults(m_store.snapshot().recents().mid(0, maxRecents));
         return;
     }
+    requestSearch();
+    // The heading and "No matches" follow the text at once; the rows stay
+    // until the search is done.
+    layoutList();
+}
+
+void QuickSearchView::requestSearch()
+{
+    m_fromEarlierKeys = false;
     // Parsed as typed (the parser has its own view of blanks), after the
-    // wait and off the main thread: the chips arrive with the results.
-    m_search.request([this, text](const CancellationToken &token) {
+    // wait and off the main thread: the chips arrive with the results. A
+    // newer request (a keystroke) cancels this one and drops its rows.
+    m_search.request([this, text = m_query](const CancellationToken &token) {
         searchLibrary(m_store, text, QDateTime::currentDateTime(), {}, this, token, newestMatches,
                       [this](const LibrarySearchResult &result) {
                           showChips(result.parsed);
                           setResults(result.found);
+                          m_fromEarlierKeys = result.fromEarlierKeys;
+                          // The keys of now may have been made while it ran.
+                          if (m_fromEarlierKeys && m_store.searchSources().current)
+                              requestSearch();
                       });
     });
-    // The heading and "No matches" follow the text at once; the rows stay
-    // until the search is done.
-    layoutList();
 }
 
 void QuickSearchView::showChips(const QList<SearchFilter> &filters)

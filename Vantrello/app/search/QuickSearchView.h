@@ -31,7 +31,9 @@ class QuickSearchRow;
 // replace the list, "No matches" when there are none. Every keystroke moves
 // the highlight back to the first row at once; the previous rows stay until
 // the new ones arrive. The view searches again only when the text changes,
-// not when the library does.
+// not when the library does; but rows found over older texts and labels,
+// while the search keys of newer ones were being made, are sought again once
+// those keys are made (LibraryStore::searchSources).
 //
 // Keys on the field: Return opens the highlighted file (Ctrl: shows it in
 // the file manager, else Alt: shows it in the main window; Ctrl wins), Up and
@@ -101,6 +103,9 @@ private:
     QWidget *makeFooter();
 
     void queryChanged(const QString &text);
+    // The search of the field's text, after the wait; the rows stay
+    // meanwhile.
+    void requestSearch();
     void showChips(const QList<SearchFilter> &filters);
     void setResults(const QList<FileItem> &results);
     void setHighlighted(int index);
@@ -118,6 +123,7 @@ private:
 
     QString m_query;
     QList<FileItem> m_results;
+    bool m_fromEarlierKeys = false; // the rows were found over older texts and labels
     int m_highlighted = 0;
     QStringList m_chipLabels;
 

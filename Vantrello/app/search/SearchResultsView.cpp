@@ -160,6 +160,11 @@ SearchResultsView::SearchResultsView(LibraryStore &store, AppState &app, const Q
 
     connect(&store, &LibraryStore::lastScanChanged, this, &SearchResultsView::updateSearch);
     connect(&store.textIndex(), &TextIndex::textsChanged, this, &SearchResultsView::updateSearch);
+    // Results found over older texts and labels are sought again over newer.
+    connect(&store, &LibraryStore::searchKeysMade, this, [this] {
+        if (m_fromEarlierKeys)
+            requestSearch();
+    });
     connect(&app, &AppState::lookChanged, this, &SearchResultsView::updateChips);
     // Asked to go into the files before they are found: once they are.
     connect(&app, &AppState::gridFocusTokenChanged, this, [this] { m_enterWhenFound = m_searching; });
@@ -316,6 +321,12 @@ void SearchResultsView::startSearch()
 {
     m_searching = true;
     updateContent();
+    requestSearch();
+}
+
+void SearchResultsView::requestSearch()
+{
+    m_fromEarlierKeys = false;
     m_debouncer->request([this](const CancellationToken &token) {
         // The filters are parsed after the wait, so relative dates count
         // from the moment the search really starts, and off the main thread.
@@ -325,6 +336,10 @@ void SearchResultsView::startSearch()
                           m_parsedQuery = query;
                           updateChips();
                           applyResults(result.found);
+                          m_fromEarlierKeys = result.fromEarlierKeys;
+                          // The keys of now may have been made while it ran.
+                          if (m_fromEarlierKeys && m_store.searchSources().current)
+                              requestSearch();
                       });
     });
 }

@@ -39,7 +39,10 @@ class QStackedWidget;
 // a chip removed or the chips reset, a finished scan, the text index having
 // crossed another multiple of 50 texts) waits 0.12 s and then parses the
 // query and filters copies of the library's items, texts and labels in the
-// background; a newer key drops the result of an older search. A new
+// background; a newer key drops the result of an older search. Results
+// found over older texts and labels, while the search keys of newer ones were
+// being made (LibraryStore::searchSources), are shown at once and sought
+// again, without the busy indicator, once those keys are made. A new
 // query's chips arrive with its results (a pasted page costs the main
 // thread nothing), and the chip row shows as many as fit. The page starts
 // with no results and searching, and searches at once.
@@ -117,7 +120,10 @@ private:
     void askQuestion();
     void saveSearch();
     void updateSearch();
+    // Shows that a search runs, then requests it.
     void startSearch();
+    // The search of the query, after the wait; what is shown stays meanwhile.
+    void requestSearch();
     void applyResults(const QList<FileItem> &results);
     void updateQueryParts();
     void updateChips();
@@ -132,6 +138,7 @@ private:
     QString m_parsedQuery;
     QList<FileItem> m_results;
     bool m_searching = true;
+    bool m_fromEarlierKeys = false; // the results were found over older texts and labels
     bool m_enterWhenFound = false; // the files were asked for while searching
     std::optional<SearchKey> m_key; // of the search last started
     Debouncer *m_debouncer = nullptr;

@@ -1,15 +1,113 @@
 #include "Vantrello/app/search/LibrarySearch.h"
+#include "Vantrello/app/search/QuickSearchView.h"
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/search/TextIndex.h"
 #include "app/ViewsFixture.h"
 
+#include <QLineEdit>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <atomic>
 
 namespace {
 
+// Holds every thread of the pool of `priority` until released or gone, so
+// that the work queued there meanwhile waits.
+class HeldPool
+{
+public:
+    explicit HeldPool(TaskPriority priority)
+    {
+        const int threads = poolFor(priority).maxThreadCount();
+        for (int i = 0; i < threads; ++i) {
+            // The semaphores are shared: a held task may still be leaving
+            // them when the hold is gone.
+            runInBackground(priority, &m_context, [gate = m_gate] {
+                gate->started.release();
+                gate->open.acquire();
+            }, [] {});
+        }
+        m_gate->threads = threads;
+        EXPECT_TRUE(m_gate->started.tryAcquire(threads, 60'000));
+    }
+    ~HeldPool() { release(); }
+    void release()
+    {
+        m_gate->open.release(std::exchange(m_gate->threads, 0));
+    }
+
+private:
+    struct Gate
+    {
+        QSemaphore started;
+        QSemaphore open;
+        int threads = 0;
+    };
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
+    QObject m_context;
+};
+
+QStringList sortedNames(const QList<FileItem> &items)
+{
+    QStringList names;
+    for (const FileItem &item : items)
+        names.append(item.name());
+    names.sort();
+    return names;
+}
+
 class LibrarySearchTest : public ViewsFixture
 {
+protected:
+    void TearDown() override
+    {
+        // The store's work must be able to end.
+        m_keys.reset();
+        ViewsFixture::TearDown();
+    }
+
+    // A library whose search keys are made, then a file's text read while
+    // the pool that makes the keys is held: the keys of the records of now
+    // and of the texts before are made, those of the texts of now are not.
+    // "passport-scan.pdf" holds the word in its name, "letter.txt" in the
+    // text just read.
+    void readTextWhileKeysWait()
+    {
+        m_scanItems = std::make_shared<QList<FileItem>>(
+            QList<FileItem>{record({QStringLiteral("Documents/passport-scan.pdf"), FileCategory::documents}),
+                            record({QStringLiteral("Documents/letter.txt"), FileCategory::documents}),
+                            record({QStringLiteral("Documents/notes.txt"), FileCategory::documents})});
+        makeStore([scanned = m_scanItems](LibraryStore::Services &services) {
+            services.scan = [scanned](const QStringList &) { return ScanResult{*scanned, {}}; };
+        });
+        // The keys of the first scan are made before the pool is held (a
+        // task queued on it before may wait behind the holding ones).
+        QSignalSpy made(m_store.get(), &LibraryStore::searchKeysMade);
+        ASSERT_TRUE(refreshAndWait());
+        ASSERT_TRUE(waitFor([&] { return made.count() >= 1; }));
+        m_keys.emplace(TaskPriority::Utility);
+        const QString letter = QStringLiteral("Documents/letter.txt");
+        m_home.createFile(letter, "Please bring your passport number.");
+        bool read = false;
+        m_store->textIndex().text(*itemNamed(QStringLiteral("letter.txt")), m_store.get(),
+                                  [&](const QString &) { read = true; });
+        ASSERT_TRUE(waitFor([&] { return read; }));
+        ASSERT_TRUE(m_store->textIndex().texts().contains(m_home.filePath(letter)));
+        ASSERT_TRUE(waitFor([&] { return !m_store->searchSources().current; }));
+    }
+
+    std::optional<LibrarySearchResult> searchNow(const QString &query)
+    {
+        std::optional<LibrarySearchResult> result;
+        searchLibrary(*m_store, query, QDateTime::currentDateTime(), {}, m_store.get(), CancellationToken(), nullptr,
+                      [&](const LibrarySearchResult &found) { result = found; });
+        EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
+        return result;
+    }
+
+    // The pool where the search keys are made, while held.
+    std::optional<HeldPool> m_keys;
 };
 
 // Pastes in quick succession: a search that a newer one took over before
@@ -39,6 +137,90 @@ TEST_F(LibrarySearchTest, ASearchTakenOverBeforeItRunsDoesNoWork)
     ASSERT_EQ(shown.size(), 1);
     ASSERT_EQ(shown[0].found.size(), 1);
     EXPECT_EQ(shown[0].found[0].name(), QStringLiteral("b.txt"));
+}
+
+// A search while the keys of newer texts are being made answers at once
+// over the records of now and the texts whose keys are made; once the keys
+// of now are made, the same search finds the text just read.
+TEST_F(LibrarySearchTest, ASearchBeforeTheKeysOfNewTextsAreMadeAnswersFromTheOlderThenRefines)
+{
+    readTextWhileKeysWait();
+    const std::optional<LibrarySearchResult> early = searchNow(QStringLiteral("passport"));
+    ASSERT_TRUE(early);
+    EXPECT_TRUE(early->fromEarlierKeys);
+    EXPECT_EQ(sortedNames(early->found), QStringList{QStringLiteral("passport-scan.pdf")});
+
+    QSignalSpy made(m_store.get(), &LibraryStore::searchKeysMade);
+    m_keys->release();
+    ASSERT_TRUE(waitFor([&] { return made.count() >= 1 && m_store->searchSources().current; }));
+    const std::optional<LibrarySearchResult> later = searchNow(QStringLiteral("passport"));
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->fromEarlierKeys);
+    EXPECT_EQ(sortedNames(later->found), QStringList({"letter.txt", "passport-scan.pdf"}));
+}
+
+// Records that changed (a tag given) while keys are being made are never
+// answered from keys of the records before: the search reads the records,
+// texts and labels of now and its answer is final.
+TEST_F(LibrarySearchTest, ChangedRecordsAreNeverAnsweredFromOlderKeys)
+{
+    readTextWhileKeysWait();
+    const QString notes = m_home.filePath(QStringLiteral("Documents/notes.txt"));
+    m_store->replaceItems({{notes, {QStringLiteral("Passport")}}});
+    ASSERT_TRUE(waitFor([&] { return !m_store->item(notes)->tags().isEmpty(); }));
+    const LibraryStore::SearchSources sources = m_store->searchSources();
+    EXPECT_TRUE(sources.current);
+    EXPECT_TRUE(sources.items.isSharedWith(m_store->snapshot().items()));
+    const std::optional<LibrarySearchResult> found = searchNow(QStringLiteral("passport"));
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->fromEarlierKeys);
+    EXPECT_EQ(sortedNames(found->found), QStringList({"letter.txt", "notes.txt", "passport-scan.pdf"}));
+}
+
+// The panel shows the quick rows, then the rows found over the keys of now
+// in their place; a text typed while that search is under way drops it, and
+// only the rows of the new text show.
+TEST_F(LibrarySearchTest, ThePanelRefinesItsQuickRowsAndDropsARefineTypedOver)
+{
+    readTextWhileKeysWait();
+    auto *view = show(std::make_unique<QuickSearchView>(*m_store, *m_app, [] {}), QSize(700, 470));
+    QTest::keyClicks(view->field(), QStringLiteral("passport"));
+    ASSERT_TRUE(waitFor([&] { return sortedNames(view->results()) == QStringList{"passport-scan.pdf"}; }));
+
+    // The keys are made: the rows are sought again and replaced.
+    m_keys->release();
+    ASSERT_TRUE(waitFor([&] { return view->results().size() == 2; }));
+    EXPECT_EQ(sortedNames(view->results()), QStringList({"letter.txt", "passport-scan.pdf"}));
+
+    // Newer keys again (another text), and a refine held on its pool while
+    // the user types over it.
+    m_keys.emplace(TaskPriority::Utility);
+    m_home.createFile(QStringLiteral("Documents/notes.txt"), "passport renewal");
+    bool read = false;
+    m_store->textIndex().text(*itemNamed(QStringLiteral("notes.txt")), m_store.get(),
+                              [&](const QString &) { read = true; });
+    ASSERT_TRUE(waitFor([&] { return read && !m_store->searchSources().current; }));
+    QSignalSpy arrived(view, &QuickSearchView::resultsChanged);
+    view->field()->selectAll();
+    QTest::keyClicks(view->field(), QStringLiteral("passport "));
+    ASSERT_TRUE(waitFor([&] { return arrived.count() >= 1; }));
+    EXPECT_EQ(sortedNames(view->results()), QStringList({"letter.txt", "passport-scan.pdf"}));
+    std::optional<HeldPool> searches(TaskPriority::UserInitiated);
+    QSignalSpy made(m_store.get(), &LibraryStore::searchKeysMade);
+    m_keys->release();
+    ASSERT_TRUE(waitFor([&] { return made.count() >= 1; }));
+    // Long enough, on a quiet machine, for the refine to pass its wait and
+    // queue on the held pool; later, it is still pending when typed over.
+    settle(300);
+    QList<QStringList> shown;
+    QObject::connect(view, &QuickSearchView::resultsChanged, view, [&] { shown.append(sortedNames(view->results())); });
+    view->field()->selectAll();
+    QTest::keyClicks(view->field(), QStringLiteral("scan"));
+    searches->release();
+    ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+    settle();
+    EXPECT_EQ(shown, QList<QStringList>{{"passport-scan.pdf"}});
+    EXPECT_EQ(view->chipLabels(), QStringList{"“scan”"});
 }
 
 } // namespace

@@ -37,13 +37,16 @@ protected:
         // What the text index read before: it loads the cache when the
         // store makes it.
         m_home.createFile(QStringLiteral(".local/share/Vantrello/text-cache.json"), encodeTextCache(cachedTexts));
-        return makeLibraryOf({
+        LibraryStore &store = makeLibraryOf({
             FileItem(fields("Documents/invoice-march.pdf", FileCategory::documents, 2'000'000)),
             FileItem(fields("Documents/invoice-big.pdf", FileCategory::documents, 20'000'000)),
             FileItem(fields("Downloads/holiday.png", FileCategory::images, 5'000'000)),
             FileItem(fields("Documents/notes.txt", FileCategory::documents, 1'000)),
             FileItem(fields("Documents/scan.jpg", FileCategory::images, 3'000'000)),
         });
+        // The cache is read beside the scan, not before it.
+        EXPECT_TRUE(waitFor([&] { return !store.textIndex().isLoading(); }));
+        return store;
     }
 
     DetailRouter &showRouter()
