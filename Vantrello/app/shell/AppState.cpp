@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/RecordRanking.h"
 
+#include "Vantrello/platform/Characters.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/platform/FinderOrder.h"
 #include "Vantrello/search/QueryText.h"
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <numeric>
@@ -25,10 +25,7 @@ const QString savedSearchesKey = QStringLiteral("savedSearches");
 // The first character (grapheme cluster) upper-cased, the rest unchanged.
 QString capitalizedFirst(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype firstEnd = finder.toNextBoundary();
-    if (firstEnd <= 0)
-        return text;
+    const qsizetype firstEnd = Characters::end(text, 1);
     return text.left(firstEnd).toUpper() + text.mid(firstEnd);
 }
 
