@@ -7,16 +7,15 @@
 #include "Vantrello/app/library/SelectionBar.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/library/TileContextMenu.h"
+#include "Vantrello/app/shell/FileDrag.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -32,15 +31,6 @@
 namespace {
 
 constexpr int kMarqueeMinimum = 3;
-
-void dragOut(QWidget *source, const FileItem &item)
-{
-    auto *drag = new QDrag(source);
-    auto *data = new QMimeData;
-    data->setUrls({item.url()});
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
-}
 
 // The rubber band, drawn over the tiles without taking the mouse.
 class MarqueeOverlay : public QWidget
@@ -205,7 +195,7 @@ protected:
             if (distance >= QApplication::startDragDistance()) {
                 const int row = m_pressRow;
                 m_pressRow = -1;
-                dragOut(this, m_owner->model()->record(row));
+                dragFilesOut(this, {m_owner->model()->record(row).path()});
             }
             return;
         }
@@ -394,7 +384,7 @@ protected:
     {
         const QModelIndex index = currentIndex();
         if (index.isValid())
-            dragOut(this, m_owner->model()->record(index.row()));
+            dragFilesOut(this, {m_owner->model()->record(index.row()).path()});
     }
 
 private:
