@@ -7,6 +7,7 @@
 #include "Vantrello/app/fileops/RuleEditor.h"
 #include "Vantrello/app/fileops/RuleRow.h"
 #include "Vantrello/app/fileops/SortDestination.h"
+#include "Vantrello/app/shell/ElidedLabel.h"
 #include "Vantrello/search/TextIndex.h"
 
 #include <QCheckBox>
@@ -109,8 +110,10 @@ protected:
     QStringList waiting() const
     {
         QStringList counts;
-        for (RuleRow *row : m_view->ruleRows())
-            counts.append(row->waitingLabel() ? row->waitingLabel()->text() : QStringLiteral("-"));
+        for (RuleRow *row : m_view->ruleRows()) {
+            const auto *label = row->findChild<QLabel *>(QStringLiteral("ruleWaiting"));
+            counts.append(label->isVisibleTo(row) ? label->text() : QStringLiteral("-"));
+        }
         return counts;
     }
 
@@ -259,7 +262,7 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
 
     // Editing keeps the rule's place.
     rendered();
-    QTest::mouseClick(view.ruleRows()[0]->editButton(), Qt::LeftButton);
+    QTest::mouseClick(view.ruleRows()[0]->findChild<QPushButton *>(QStringLiteral("ruleEdit")), Qt::LeftButton);
     ASSERT_NE(view.editor(), nullptr);
     view.editor()->nameField()->setText(QStringLiteral("Renamed"));
     QTest::mouseClick(view.editor()->saveButton(), Qt::LeftButton);
@@ -269,7 +272,7 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
 
     // Deleting takes effect at once.
     rendered();
-    QTest::mouseClick(view.ruleRows()[0]->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(view.ruleRows()[0]->findChild<QToolButton *>(QStringLiteral("ruleDelete")), Qt::LeftButton);
     EXPECT_EQ(m_sorter->rules().size(), 2);
     rendered();
     EXPECT_EQ(view.ruleRows().size(), 2);
@@ -311,18 +314,18 @@ TEST_F(AutoSortViewTest, WaitingCountsFollowTheFirstMatchingActiveRule)
     AutoSortView &view = page();
     EXPECT_EQ(waiting(), (QStringList{QStringLiteral("2 waiting"), QStringLiteral("1 waiting")}));
     // The full path inside the home folder is shown with "~".
-    EXPECT_TRUE(view.ruleRows()[1]->summaryText().endsWith(QStringLiteral("  →  ~/Documents/All")));
+    EXPECT_TRUE(view.ruleRows()[1]->findChild<ElidedLabel *>(QStringLiteral("ruleSummary"))->text().endsWith(QStringLiteral("  →  ~/Documents/All")));
     EXPECT_EQ(view.previewHeader()->text(), QStringLiteral("Ready to sort · 3 files"));
     EXPECT_EQ(view.previewList()->model()->rowCount(), 3);
 
     // Switched off: drawn faded, no count; the later rule takes its files.
-    QTest::mouseClick(view.ruleRows()[0]->enabledSwitch(), Qt::LeftButton);
+    QTest::mouseClick(view.ruleRows()[0]->findChild<QCheckBox *>(QStringLiteral("ruleSwitch")), Qt::LeftButton);
     EXPECT_FALSE(m_sorter->rules()[0].enabled);
     const QStringList switchedOff{QStringLiteral("-"), QStringLiteral("3 waiting")};
     EXPECT_TRUE(waitFor([&] { return waiting() == switchedOff; })) << waiting().join(", ").toStdString();
     rendered(); // the new rows are shown
     EXPECT_DOUBLE_EQ(view.ruleRows()[0]->drawnOpacity(), 0.6);
-    QTest::mouseClick(view.ruleRows()[0]->enabledSwitch(), Qt::LeftButton);
+    QTest::mouseClick(view.ruleRows()[0]->findChild<QCheckBox *>(QStringLiteral("ruleSwitch")), Qt::LeftButton);
     const QStringList switchedOn{QStringLiteral("2 waiting"), QStringLiteral("1 waiting")};
     EXPECT_TRUE(waitFor([&] { return waiting() == switchedOn; })) << waiting().join(", ").toStdString();
     rendered();
@@ -504,7 +507,7 @@ TEST_F(AutoSortViewTest, AutomaticSwitchFollowsTheSorter)
     rendered();
     EXPECT_FALSE(view.autoSwitch()->isChecked());
     // Deleting the last rule disables the switch.
-    QTest::mouseClick(view.ruleRows()[0]->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(view.ruleRows()[0]->findChild<QToolButton *>(QStringLiteral("ruleDelete")), Qt::LeftButton);
     rendered();
     EXPECT_FALSE(view.autoSwitch()->isEnabled());
     EXPECT_TRUE(view.emptyRulesLabel()->isVisible());

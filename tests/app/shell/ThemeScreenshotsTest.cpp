@@ -5,12 +5,10 @@
 // $VANTRELLO_SCREENSHOTS names (main-window-<theme>-<light|dark>[-one].png).
 
 #include "Vantrello/app/library/SelectionBar.h"
-#include "Vantrello/app/shell/MainToolbar.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "shared/ColorSchemeFollower.h"
 #include "app/WindowFixture.h"
 
-#include <QAction>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
@@ -43,7 +41,7 @@ TEST_F(ThemeScreenshots, MainWindowUnderBreezeAndAdwaitaLightAndDark)
     m_app->setSelection({one, other});
     m_window = std::make_unique<MainWindow>(*m_store, *m_app);
     m_window->show();
-    m_window->findChild<MainToolbar *>()->inspectorAction()->trigger();
+    m_app->setShowInspector(true);
     ASSERT_TRUE(m_window->inspector()->isVisible());
     const auto *bar = m_window->findChild<SelectionBar *>();
     ASSERT_TRUE(bar && bar->isVisible());
