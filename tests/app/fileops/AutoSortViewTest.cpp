@@ -236,13 +236,16 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
     EXPECT_EQ(editor->nameField()->text(), QStringLiteral("New rule"));
     EXPECT_EQ(editor->folderField()->text(), QStringLiteral("~/Documents"));
     EXPECT_EQ(editor->kindPicker()->currentText(), QStringLiteral("Any kind"));
-    EXPECT_TRUE(editor->showsWarning());
+    // "Add at least one condition…"
+    const QWidget *conditionNote = editor->findChild<QWidget *>(QStringLiteral("conditionWarning"));
+    ASSERT_NE(conditionNote, nullptr);
+    EXPECT_FALSE(conditionNote->isHidden());
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     editor->extensionsField()->setText(QStringLiteral("pdf"));
-    EXPECT_FALSE(editor->showsWarning());
+    EXPECT_TRUE(conditionNote->isHidden());
     EXPECT_TRUE(editor->saveButton()->isEnabled());
     editor->nameField()->setText(QStringLiteral(" \t "));
-    EXPECT_FALSE(editor->showsWarning());
+    EXPECT_TRUE(conditionNote->isHidden());
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     editor->nameField()->setText(QStringLiteral("PDFs"));
     editor->kindPicker()->setCurrentIndex(editor->kindPicker()->findText(QStringLiteral("Documents")));
@@ -471,7 +474,6 @@ TEST_F(AutoSortViewTest, RuleDestinationsMustBeFullPaths)
         QTest::keyClick(editor->folderField(), Qt::Key_Backspace);
         QTest::keyClicks(editor->folderField(), typed);
         EXPECT_EQ(editor->saveButton()->isEnabled(), accepted) << typed.toStdString();
-        EXPECT_EQ(editor->showsDestinationWarning(), !accepted) << typed.toStdString();
         EXPECT_EQ(note->isVisible(), !accepted) << typed.toStdString();
     }
     EXPECT_EQ(note->text(), QStringLiteral("Type the folder's full path, starting with “/” or “~/”."));
