@@ -110,10 +110,16 @@ bool isBoundary(QStringView text, qsizetype position)
     if (before < 0x80 && after < 0x80)
         return !(before == u'\r' && after == u'\n');
     // The rules read back to where no sequence goes on, and forward only the
-    // character that follows.
+    // character that follows. A hostile text of nothing but emoji or marks
+    // must not make every test read back to its start: past kReach units the
+    // run is read from there.
+    constexpr qsizetype kReach = 1024;
+    const qsizetype limit = std::max<qsizetype>(0, position - kReach);
     qsizetype start = position - 1;
-    while (start > 0 && !endsContext(text[start].unicode()))
+    while (start > limit && !endsContext(text[start].unicode()))
         --start;
+    if (QChar::isLowSurrogate(text[start].unicode()))
+        ++start;
     qsizetype stop = position + 1;
     if (stop < text.size() && QChar::isHighSurrogate(after))
         ++stop;

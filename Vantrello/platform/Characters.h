@@ -24,7 +24,9 @@ QList<QStringView> split(QStringView text);
 
 // Whether `position` in `text` lies between two characters (the start and
 // the end of `text` do). Reads `text` only back to the nearest letter,
-// digit or ASCII character before `position`, beyond which no rule looks.
+// digit or ASCII character before `position`, beyond which no rule looks,
+// and at most 1,024 code units back (a longer run of flags or of one emoji
+// sequence is read from there).
 bool isBoundary(QStringView text, qsizetype position);
 
 } // namespace Characters
