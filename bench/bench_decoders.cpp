@@ -23,6 +23,7 @@
 #include "support/CraftedWebp.h"
 
 #include "Vantrello/library/ThumbnailCache.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/platform/SystemThumbnails.h"
 #include "Vantrello/search/TextExtractor.h"
 
@@ -94,7 +95,7 @@ int readOnce(const QString &mode, const QString &path)
             TextExtractor::extract(documentItem(path, image ? FileCategory::images : FileCategory::documents), false).text;
         outcome = QStringLiteral("%1 characters").arg(text.size());
     } else {
-        const QImage picture = ThumbnailCache().thumbnail(path, 128);
+        const QImage picture = ThumbnailCache(ReaderPool::shared()).thumbnail(path, 128);
         outcome = QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height());
     }
     std::printf("%.2f s, peak %ld MB, %s\n", double(timer.elapsed()) / 1000.0, highWaterMB(), qPrintable(outcome));
@@ -195,7 +196,7 @@ int main(int argc, char **argv)
     });
     readers.emplace_back([&] {
         for (int r = 0; r < rounds; ++r) {
-            ThumbnailCache cache; // a fresh one each round, so every picture is made again
+            ThumbnailCache cache(ReaderPool::shared()); // a fresh one each round, so every picture is made again
             for (const QString &path : images)
                 cache.thumbnail(path, 128);
             cachedSystemThumbnail(document, 128);

@@ -1,9 +1,9 @@
 #include "Vantrello/cleanup/KeeperChoice.h"
 
 #include "Vantrello/library/FolderScan.h"
+#include "Vantrello/platform/Characters.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -25,22 +25,13 @@ const QRegularExpression &folderCopyPattern()
     return pattern;
 }
 
-// Path lengths are compared in user-perceived characters, so a name in a
-// decomposed form is not "longer" than the same name precomposed.
-qsizetype characterCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-
 // Positive when `a` is the shorter path, negative when `b` is, 0 when equal.
+// Lengths are compared in user-perceived characters, so a name in a
+// decomposed form is not "longer" than the same name precomposed.
 int shorterPath(const QString &a, const QString &b)
 {
-    const qsizetype lengthA = characterCount(a);
-    const qsizetype lengthB = characterCount(b);
+    const qsizetype lengthA = Characters::count(a);
+    const qsizetype lengthB = Characters::count(b);
     return lengthA < lengthB ? 1 : (lengthA > lengthB ? -1 : 0);
 }
 

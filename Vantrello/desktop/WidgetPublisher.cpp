@@ -1,7 +1,6 @@
 #include "Vantrello/desktop/WidgetPublisher.h"
 
 #include "Vantrello/library/LibrarySnapshot.h"
-#include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/Background.h"
 #include "shared/SharedData.h"
 
@@ -13,8 +12,6 @@
 
 namespace {
 
-// Points; the cache renders at twice the scale for dense screens.
-constexpr qreal kThumbnailSize = 128;
 constexpr QFileDevice::Permissions kFolderPermissions =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
@@ -121,14 +118,6 @@ QString thumbFileName(const QString &path)
     return QString::fromLatin1(digest.first(10).toHex()) + QStringLiteral(".png");
 }
 
-WidgetPublisher &WidgetPublisher::shared()
-{
-    static WidgetPublisher *publisher = new WidgetPublisher(std::chrono::seconds(1), [](const QString &path) {
-        return ThumbnailCache::shared().thumbnail(path, kThumbnailSize);
-    });
-    return *publisher;
-}
-
 WidgetPublisher::WidgetPublisher(std::chrono::milliseconds delay, Thumbnailer thumbnailer, QObject *parent)
     : QObject(parent)
     , m_pending(delay)
@@ -150,7 +139,7 @@ void WidgetPublisher::schedule(Request request)
     });
 }
 
-void scheduleWidgetUpdate(const LibrarySnapshot &snapshot, qint64 reclaimableBytes)
+void scheduleWidgetUpdate(WidgetPublisher &publisher, const LibrarySnapshot &snapshot, qint64 reclaimableBytes)
 {
     const std::optional<QString> thumbs = SharedData::thumbsFolderPath();
     if (!thumbs)
@@ -161,5 +150,5 @@ void scheduleWidgetUpdate(const LibrarySnapshot &snapshot, qint64 reclaimableByt
     request.reclaimable = reclaimableBytes;
     request.fileCount = snapshot.items().size();
     request.totalSize = snapshot.totalSize();
-    WidgetPublisher::shared().schedule(std::move(request));
+    publisher.schedule(std::move(request));
 }

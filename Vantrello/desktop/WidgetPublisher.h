@@ -41,9 +41,9 @@ public:
         qint64 totalSize = 0;
     };
 
-    // The program's publisher: one second of quiet, thumbnails from the
-    // shared ThumbnailCache.
-    static WidgetPublisher &shared();
+    // The size the widgets' thumbnails are asked for, in points (a cache
+    // renders them at twice that for dense screens).
+    static constexpr qreal thumbnailSize = 128;
 
     WidgetPublisher(std::chrono::milliseconds delay, Thumbnailer thumbnailer, QObject *parent = nullptr);
 
@@ -64,7 +64,7 @@ private:
 QString thumbFileName(const QString &path);
 
 // Captures the snapshot's newest downloads, record count and total size
-// with the clean-up cards' reclaimable bytes and has the shared publisher
-// publish them. Does nothing (and cancels nothing) when there is no
+// with the clean-up cards' reclaimable bytes and has `publisher` publish
+// them. Does nothing (and cancels nothing) when there is no
 // app-group container. Main thread; returns at once.
-void scheduleWidgetUpdate(const LibrarySnapshot &snapshot, qint64 reclaimableBytes);
+void scheduleWidgetUpdate(WidgetPublisher &publisher, const LibrarySnapshot &snapshot, qint64 reclaimableBytes);

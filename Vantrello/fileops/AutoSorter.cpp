@@ -88,7 +88,7 @@ void AutoSorter::setAutoEnabled(bool enabled)
     const bool changed = enabled != m_autoEnabled;
     m_autoEnabled = enabled;
     if (switchedOn)
-        setEnabledSince(m_now());
+        m_enabledSince = m_now();
     save();
     if (changed)
         Q_EMIT autoEnabledChanged();
@@ -99,14 +99,6 @@ void AutoSorter::takeStoredAutoEnabled()
     const bool stored = m_defaults.boolValue(kAutoSortEnabled, false);
     if (stored != m_autoEnabled)
         setAutoEnabled(stored);
-}
-
-void AutoSorter::setEnabledSince(const std::optional<QDateTime> &since)
-{
-    if (since == m_enabledSince)
-        return;
-    m_enabledSince = since;
-    Q_EMIT enabledSinceChanged();
 }
 
 void AutoSorter::setLastMoves(const QList<RenameRecord> &moves)

@@ -70,8 +70,6 @@ public:
     void setAutoEnabled(bool enabled);
 
     std::optional<QDateTime> enabledSince() const { return m_enabledSince; }
-    // Saves nothing by itself.
-    void setEnabledSince(const std::optional<QDateTime> &since);
 
     // The moves of the last sort that moved anything, in the order made;
     // after an undo, those it could not undo. Kept across restarts: empty
@@ -131,7 +129,6 @@ public:
 Q_SIGNALS:
     void rulesChanged();
     void autoEnabledChanged();
-    void enabledSinceChanged();
     void lastMovesChanged();
     void unreadableRulesChanged();
 

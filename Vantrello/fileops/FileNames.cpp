@@ -1,29 +1,15 @@
 #include "Vantrello/fileops/FileNames.h"
 
 #include "Vantrello/fileops/FreeName.h"
+#include "Vantrello/platform/Characters.h"
 
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
 
 namespace {
-
-// The characters of a text (grapheme clusters), as slices of it.
-QList<QStringView> characters(QStringView text)
-{
-    QList<QStringView> list;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        if (end > start)
-            list.append(text.mid(start, end - start));
-        start = end;
-    }
-    return list;
-}
 
 char32_t firstCodePoint(QStringView character)
 {
@@ -90,7 +76,7 @@ QString trimmedSpaceAndBreaks(const QString &line)
 double lineScore(const QString &line, int position)
 {
     const qsizetype words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
-    const QList<QStringView> chars = characters(line);
+    const QList<QStringView> chars = Characters::split(line);
     double score = 2.0 * double(std::min<qsizetype>(words, 6)) - 0.8 * position;
     if (chars.size() > 45)
         score -= 3;
@@ -112,7 +98,7 @@ bool needsBetterName(const FileItem &item)
         if (stem.startsWith(QLatin1String(prefix)))
             return true;
     }
-    for (const QStringView c : characters(stem)) {
+    for (const QStringView c : Characters::split(stem)) {
         if (!isNumber(c) && c != u"-" && c != u"_" && c != u" " && c != u".")
             return false;
     }
@@ -121,7 +107,7 @@ bool needsBetterName(const FileItem &item)
 
 bool isUsableName(const QString &line)
 {
-    const QList<QStringView> chars = characters(line);
+    const QList<QStringView> chars = Characters::split(line);
     const qsizetype count = chars.size();
     if (count < 4 || count > 70)
         return false;
@@ -152,14 +138,14 @@ std::optional<QString> cleanFileName(const QString &text)
         --to;
     name = name.mid(from, to - from);
 
-    QList<QStringView> chars = characters(name);
+    QList<QStringView> chars = Characters::split(name);
     if (chars.size() > 60) {
         const qsizetype cut = chars[59].data() + chars[59].size() - name.constData();
         name.truncate(cut);
         const qsizetype space = name.lastIndexOf(QLatin1Char(' '));
         if (space >= 0)
             name.truncate(space);
-        chars = characters(name);
+        chars = Characters::split(name);
     }
     if (chars.size() <= 2)
         return std::nullopt;
@@ -211,7 +197,7 @@ QString namingPrompt(const QString &text, const QStringList &labels)
 {
     QString head = text;
     if (text.size() > 1500) {
-        const QList<QStringView> chars = characters(text);
+        const QList<QStringView> chars = Characters::split(text);
         if (chars.size() > 1500)
             head = text.left(chars[1499].data() + chars[1499].size() - text.constData());
     }

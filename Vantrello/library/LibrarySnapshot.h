@@ -75,7 +75,6 @@ public:
     {
         return m_byCategory[size_t(category)];
     }
-    bool hasCategory(FileCategory category) const { return !byCategory(category).isEmpty(); }
     // The record of each path; of records sharing a path, the first in items().
     const RecordIndex &index() const { return m_index; }
     // At most 300 records that are not applications, newest first by recency.

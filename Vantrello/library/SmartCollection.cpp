@@ -1,9 +1,9 @@
 #include "Vantrello/library/SmartCollection.h"
 
+#include "Vantrello/platform/Characters.h"
 #include "Vantrello/platform/ParallelSlices.h"
 
 #include <QStringView>
-#include <QTextBoundaryFinder>
 
 #include <array>
 #include <bitset>
@@ -250,30 +250,6 @@ bool isCodeScreenshot(const QString &text)
     return false;
 }
 
-// The first characters (grapheme clusters) of a text. A text of no more
-// UTF-16 units than that has no more characters either; otherwise the
-// boundaries are found in a prefix that grows until it holds them all, so a
-// long text costs little more than its beginning.
-QStringView leadingCharacters(const QString &text, int characters)
-{
-    if (text.size() <= characters)
-        return text;
-    // Most texts have about one code unit per character, so a little more
-    // than that is looked at first.
-    for (qsizetype prefix = qsizetype(characters) + 256;; prefix *= 2) {
-        const bool whole = prefix >= text.size();
-        const QStringView part = whole ? QStringView(text) : QStringView(text).first(prefix);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part.data(), part.size());
-        int count = 0;
-        qsizetype position = 0;
-        while (count < characters && (position = finder.toNextBoundary()) >= 0)
-            ++count;
-        // The end of a cut prefix is no true boundary: a cluster may go on.
-        if (whole || (count == characters && position < part.size()))
-            return count == characters ? part.first(position) : part;
-    }
-}
-
 QStringView withoutExtension(const QString &name)
 {
     // As a path's extension is removed: the part after the last dot, unless
@@ -400,8 +376,8 @@ std::optional<SmartCollection> classifyItem(const FileItem &item, const IndexedT
 
     const KeywordMatcher &matcher = keywordMatcher();
     const KeywordSet inName = matcher.find(normalizedForMatching(withoutExtension(item.name())));
-    const KeywordSet inBody =
-        text.isEmpty() ? KeywordSet() : matcher.find(normalizedForMatching(leadingCharacters(text, kBodyCharacters)));
+    const QStringView body = QStringView(text).left(Characters::end(text, kBodyCharacters));
+    const KeywordSet inBody = body.isEmpty() ? KeywordSet() : matcher.find(normalizedForMatching(body));
     const bool receiptLabelled = itemLabels.contains(receiptLabel);
     std::optional<SmartCollection> best;
     int bestScore = kCandidateScore - 1;

@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds kPictureTimeLimit{4000};
 // Pictures of images and PDFs come from a reader process: a file that
 // hangs, crashes or floods a decoder gets what a file of its type without a
 // picture gets, and the program goes on.
-QImage contentPicture(const QString &path, int box)
+QImage contentPicture(ReaderPool &readers, const QString &path, int box)
 {
     if (!hasContentThumbnail(path))
         return {};
@@ -31,12 +31,12 @@ QImage contentPicture(const QString &path, int box)
     request.kind = ReadingKind::thumbnail;
     request.path = path;
     request.box = box;
-    return ReaderPool::shared().read(request, CancellationToken(), kPictureTimeLimit).answer.image;
+    return readers.read(request, CancellationToken(), kPictureTimeLimit).answer.image;
 }
 
-QImage makeThumbnail(const QString &path, int box)
+QImage makeThumbnail(ReaderPool &readers, const QString &path, int box)
 {
-    QImage image = contentPicture(path, box);
+    QImage image = contentPicture(readers, path, box);
     if (image.isNull())
         image = fitted(cachedSystemThumbnail(path, box), box);
     if (image.isNull())
@@ -54,16 +54,11 @@ qint64 wholeSize(qreal size)
 
 } // namespace
 
-ThumbnailCache::ThumbnailCache(int maxCount, qint64 maxBytes)
-    : m_maxCount(maxCount)
+ThumbnailCache::ThumbnailCache(ReaderPool &readers, int maxCount, qint64 maxBytes)
+    : m_readers(readers)
+    , m_maxCount(maxCount)
     , m_maxBytes(maxBytes)
 {
-}
-
-ThumbnailCache &ThumbnailCache::shared()
-{
-    static ThumbnailCache instance;
-    return instance;
 }
 
 QString ThumbnailCache::key(const QString &path, qreal size)
@@ -78,7 +73,7 @@ QImage ThumbnailCache::thumbnail(const QString &path, qreal size)
         return *cached;
     // An unusable size still gets a picture, of the smallest size.
     const int box = int(std::clamp<qint64>(qint64(std::ceil(qreal(wholeSize(size)) * kScale)), 1, 16384));
-    const QImage image = makeThumbnail(path, box);
+    const QImage image = makeThumbnail(m_readers, path, box);
     store(entryKey, image);
     return image;
 }

@@ -24,21 +24,23 @@
 // it is evicted. At most 2,000 entries are held, and no more than 512 MiB of
 // pixels; the least recently used go first.
 //
+// Pictures of images and PDFs are made in the reader processes of the pool
+// the cache is given, which must outlive it.
+//
 // Thread-safe: lookups and stores are guarded by one lock held only for the
 // map operations; generation runs unlocked, so two overlapping requests for
 // one key both generate and the later one leaves its picture.
+class ReaderPool;
+
 class ThumbnailCache
 {
 public:
     static constexpr int kDefaultMaxCount = 2000;
     static constexpr qint64 kDefaultMaxBytes = 512LL * 1024 * 1024;
 
-    explicit ThumbnailCache(int maxCount = kDefaultMaxCount, qint64 maxBytes = kDefaultMaxBytes);
+    explicit ThumbnailCache(ReaderPool &readers, int maxCount = kDefaultMaxCount, qint64 maxBytes = kDefaultMaxBytes);
     ThumbnailCache(const ThumbnailCache &) = delete;
     ThumbnailCache &operator=(const ThumbnailCache &) = delete;
-
-    // The process-wide instance, created on first use.
-    static ThumbnailCache &shared();
 
     // The entry key of a file and a size: the path, "#", and the size without
     // its fraction. A size that is not a finite number counts as 0.
@@ -63,6 +65,7 @@ private:
 
     using Entry = std::pair<QString, QImage>;
 
+    ReaderPool &m_readers;
     const int m_maxCount;
     const qint64 m_maxBytes;
     mutable QMutex m_lock;

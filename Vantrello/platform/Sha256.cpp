@@ -50,10 +50,3 @@ void Sha256::restart()
 {
     EVP_DigestInit_ex(m_context.get(), sha256Algorithm(), nullptr);
 }
-
-QByteArray Sha256::digestOf(const QByteArray &bytes)
-{
-    Sha256 hash;
-    hash.add(bytes);
-    return hash.finish();
-}

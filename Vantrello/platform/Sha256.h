@@ -33,7 +33,6 @@ public:
 
     // 64 lower-case hexadecimal characters, two per byte.
     static QByteArray hexKey(const QByteArray &digest) { return digest.toHex(); }
-    static QByteArray digestOf(const QByteArray &bytes);
 
 private:
     struct Free

@@ -2,6 +2,7 @@
 
 #include "Vantrello/library/GramSignature.h"
 #include "Vantrello/library/RecordRanking.h"
+#include "Vantrello/platform/Characters.h"
 #include "Vantrello/search/ByteSearch.h"
 #include "Vantrello/search/IndexPositions.h"
 #include "Vantrello/search/LabelListing.h"
@@ -10,8 +11,6 @@
 #include "Vantrello/search/RecordSignatures.h"
 #include "Vantrello/search/SearchText.h"
 #include "Vantrello/search/TextListing.h"
-
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cstdint>
@@ -125,26 +124,6 @@ QString searchable(const QString &text)
     return SearchText::isAscii(lowered) ? lowered : lowered.normalized(QString::NormalizationForm_C);
 }
 
-// Whether `position` in `text` is a character boundary. Decided on a few
-// characters around it: before a letter, mark or digit (where a query word
-// starts) and after one (where it ends) the rules that look further back,
-// for emoji sequences and flag pairs, never apply.
-bool isBoundary(const QString &text, qsizetype position)
-{
-    if (position <= 0 || position >= text.size())
-        return true;
-    const char16_t before = text[position - 1].unicode();
-    const char16_t after = text[position].unicode();
-    if (before < 0x80 && after < 0x80)
-        return !(before == u'\r' && after == u'\n');
-    constexpr qsizetype reach = 16;
-    const qsizetype from = std::max<qsizetype>(0, position - reach);
-    const qsizetype to = std::min(text.size(), position + reach);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, int(to - from));
-    finder.setPosition(int(position - from));
-    return finder.isAtBoundary();
-}
-
 // Where `needle` first occurs in `text` (searchable form) as whole
 // characters, or -1.
 qsizetype firstMatch(const QString &text, const SearchText::Needle &needle)
@@ -155,7 +134,7 @@ qsizetype firstMatch(const QString &text, const SearchText::Needle &needle)
     if (at < 0 || SearchText::isAscii(text))
         return at;
     for (; at >= 0; at = text.indexOf(needle.text, at + 1)) {
-        if (isBoundary(text, at) && isBoundary(text, at + needle.text.size()))
+        if (Characters::isBoundary(text, at) && Characters::isBoundary(text, at + needle.text.size()))
             return at;
     }
     return -1;
@@ -183,22 +162,6 @@ bool lowersToAscii(const QString &text)
             return true;
     }
     return false;
-}
-
-// The index in `text` after `count` characters from `from` (or its end).
-qsizetype advance(const QString &text, qsizetype from, qsizetype count)
-{
-    if (SearchText::isAscii(text) && !text.contains(u'\r'))
-        return std::min(text.size(), from + count);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(from);
-    qsizetype at = from;
-    for (qsizetype i = 0; i < count && at < text.size(); ++i) {
-        at = finder.toNextBoundary();
-        if (at < 0)
-            return text.size();
-    }
-    return at;
 }
 
 // What a unit of text must be, OR-ed with `fold`, to stand for one ASCII
@@ -259,7 +222,7 @@ qsizetype nextAsciiMatch(const QString &text, const QString &needle, qsizetype f
             if (!passes(units[at + i], unitTest(word[i])))
                 return false;
         }
-        return !whole || (isBoundary(text, at) && isBoundary(text, at + length));
+        return !whole || (Characters::isBoundary(text, at) && Characters::isBoundary(text, at + length));
     };
     qsizetype at = std::max<qsizetype>(from, 0);
 #if defined(__x86_64__)
@@ -317,10 +280,10 @@ qsizetype firstWordMatch(const QString &text, const Word &word)
         if (!mayStandAround(text, at, word))
             continue;
         qsizetype start = std::max<qsizetype>(0, at - before);
-        while (!isBoundary(text, start))
+        while (!Characters::isBoundary(text, start))
             --start;
         qsizetype end = std::min(text.size(), at + run.size() + after);
-        while (!isBoundary(text, end))
+        while (!Characters::isBoundary(text, end))
             ++end;
         const QString window = searchable(text.sliced(start, end - start));
         // The window starts and ends at character boundaries, where
@@ -330,7 +293,7 @@ qsizetype firstWordMatch(const QString &text, const Word &word)
         const qsizetype hit = firstMatch(window, word.needle);
         if (hit < 0)
             continue;
-        return advance(text, start, SearchText::characterCount(QStringView(window).left(hit)));
+        return Characters::end(text, Characters::count(QStringView(window).left(hit)), start);
     }
     return -1;
 }
@@ -718,7 +681,7 @@ QStringList queryWords(const QString &question)
         // give the same word.
         const QString word = piece.normalized(QString::NormalizationForm_C);
         piece.clear();
-        if (SearchText::characterCount(word) > 1 && !OnDeviceAI::stopWords().contains(word) && !seen.contains(word)) {
+        if (Characters::count(word) > 1 && !OnDeviceAI::stopWords().contains(word) && !seen.contains(word)) {
             seen.insert(word);
             words.append(word);
         }
@@ -751,18 +714,18 @@ QString snippet(const QString &text, const QString &lowered, std::optional<qsize
         return {};
     const qsizetype span = 2 * qsizetype(std::max(radius, 0));
     if (!matchAt)
-        return text.left(advance(text, 0, span));
-    const qsizetype p = SearchText::characterCount(QStringView(lowered).left(std::clamp<qsizetype>(*matchAt, 0, lowered.size())));
+        return text.left(Characters::end(text, span));
+    const qsizetype p = Characters::count(QStringView(lowered).left(std::clamp<qsizetype>(*matchAt, 0, lowered.size())));
     qsizetype start = 0;
     if (p > radius) {
         const qsizetype skip = p - radius;
         // A start that lies past the end (the text shorter than the searched
         // form) falls back to the text's start.
-        start = advance(text, 0, skip);
-        if (start >= text.size() || SearchText::characterCount(QStringView(text).left(start)) < skip)
+        start = Characters::end(text, skip);
+        if (start >= text.size() || Characters::count(QStringView(text).left(start)) < skip)
             start = 0;
     }
-    const qsizetype end = advance(text, start, span);
+    const qsizetype end = Characters::end(text, span, start);
     QString excerpt;
     if (start > 0)
         excerpt += QChar(0x2026);

@@ -1,6 +1,6 @@
 #include "Vantrello/search/ReaderTextReading.h"
 
-#include "Vantrello/search/TextCut.h"
+#include "Vantrello/platform/Characters.h"
 #include "Vantrello/search/TextExtractor.h"
 
 namespace {
@@ -35,8 +35,8 @@ TextReader readerProcessReader(ReaderPool &pool, std::optional<QStringList> root
             return std::nullopt;
         // What a reader sends is cut here to what the cache promises,
         // whatever the reader (possibly taken over by its file) did.
-        TextCacheEntry entry{item.modified(), firstCharacters(outcome.answer.text, TextExtractor::textLimit),
-                             std::nullopt};
+        const QString &text = outcome.answer.text;
+        TextCacheEntry entry{item.modified(), text.left(Characters::end(text, TextExtractor::textLimit)), std::nullopt};
         if (item.category() == FileCategory::images)
             entry.labels = outcome.answer.labels.mid(0, kMaxLabels);
         return entry;

@@ -1,6 +1,7 @@
 #include "Vantrello/search/SearchMatching.h"
 
 #include "Vantrello/library/RecordRanking.h"
+#include "Vantrello/platform/Characters.h"
 #include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/search/ByteSearch.h"
 #include "Vantrello/search/TextListing.h"
@@ -82,7 +83,7 @@ PreparedFilter::PreparedFilter(const SearchFilter &filter, const IndexedTexts &t
         m_foldedWord = IndexedText::fold(filter.word());
         // "cats" finds the label "cat"; short words such as "bus" stay whole.
         const QString shortened = SearchText::withoutFinalS(filter.word());
-        m_labelWord = (shortened != filter.word() && SearchText::characterCount(filter.word()) > 3) ? shortened
+        m_labelWord = (shortened != filter.word() && Characters::count(filter.word()) > 3) ? shortened
                                                                                                   : filter.word();
         m_wordHasSlash = filter.word().contains(u'/');
         m_labelPrefix = m_labelWord + QLatin1Char(' ');

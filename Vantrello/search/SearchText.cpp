@@ -1,7 +1,8 @@
 #include "Vantrello/search/SearchText.h"
 
+#include "Vantrello/platform/Characters.h"
+
 #include <QStringView>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -26,23 +27,14 @@ bool asciiBoundary(QStringView text, qsizetype position)
     return position <= 0 || position >= text.size() || !(text[position - 1] == u'\r' && text[position] == u'\n');
 }
 
-bool graphemeBoundary(QStringView text, QTextBoundaryFinder &finder, qsizetype position)
-{
-    if (position <= 0 || position >= text.size())
-        return true;
-    finder.setPosition(position);
-    return finder.isAtBoundary();
-}
-
 // `needle` in `haystack`, both in composed form, at character boundaries.
 bool findComposed(const QString &haystack, const QString &needle)
 {
     qsizetype at = haystack.indexOf(needle);
     if (at < 0)
         return false;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, haystack);
     while (at >= 0) {
-        if (graphemeBoundary(haystack, finder, at) && graphemeBoundary(haystack, finder, at + needle.size()))
+        if (Characters::isBoundary(haystack, at) && Characters::isBoundary(haystack, at + needle.size()))
             return true;
         at = haystack.indexOf(needle, at + 1);
     }
@@ -247,8 +239,7 @@ bool startsWith(QStringView text, QStringView prefix)
     const QString start = composed(prefix);
     if (!whole.startsWith(start))
         return false;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, whole);
-    return graphemeBoundary(whole, finder, start.size());
+    return Characters::isBoundary(whole, start.size());
 }
 
 bool endsWith(QStringView text, QStringView suffix)
@@ -259,20 +250,7 @@ bool endsWith(QStringView text, QStringView suffix)
     const QString end = composed(suffix);
     if (!whole.endsWith(end))
         return false;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, whole);
-    return graphemeBoundary(whole, finder, whole.size() - end.size());
-}
-
-qsizetype characterCount(QStringView text)
-{
-    if (isAscii(text) && !text.contains(u'\r'))
-        return text.size();
-    const QString copy = text.toString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, copy);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
+    return Characters::isBoundary(whole, whole.size() - end.size());
 }
 
 QString withoutFinalS(const QString &word)
@@ -281,11 +259,8 @@ QString withoutFinalS(const QString &word)
         return word;
     const qsizetype cut = word.size() - 1;
     // The "s" must be a character of its own, not the end of a longer one.
-    if (cut > 0 && word[cut - 1].unicode() >= 0x80) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
-        if (!graphemeBoundary(word, finder, cut))
-            return word;
-    }
+    if (cut > 0 && word[cut - 1].unicode() >= 0x80 && !Characters::isBoundary(word, cut))
+        return word;
     return word.left(cut);
 }
 
@@ -313,12 +288,8 @@ bool foldedBoundaries(QByteArrayView folded, qsizetype start, qsizetype end)
     const QString stretch = QString::fromUtf8(folded.sliced(low, high - low));
     const qsizetype from = QString::fromUtf8(folded.sliced(low, start - low)).size();
     const qsizetype to = from + QString::fromUtf8(folded.sliced(start, end - start)).size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch);
     const auto boundary = [&](qsizetype at, qsizetype bytePosition) {
-        if (bytePosition <= 0 || bytePosition >= size)
-            return true;
-        finder.setPosition(at);
-        return finder.isAtBoundary();
+        return bytePosition <= 0 || bytePosition >= size || Characters::isBoundary(stretch, at);
     };
     return boundary(from, start) && boundary(to, end);
 }

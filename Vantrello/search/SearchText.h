@@ -34,8 +34,6 @@ bool equals(QStringView a, QStringView b);
 bool startsWith(QStringView text, QStringView prefix);
 bool endsWith(QStringView text, QStringView suffix);
 
-// Number of user-visible characters (grapheme clusters).
-qsizetype characterCount(QStringView text);
 // `word` without its last character when that character is "s", else `word`.
 QString withoutFinalS(const QString &word);
 

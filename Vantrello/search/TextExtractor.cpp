@@ -1,11 +1,11 @@
 #include "Vantrello/search/TextExtractor.h"
 
 #include "Vantrello/platform/BoundedImage.h"
+#include "Vantrello/platform/Characters.h"
 #include "Vantrello/platform/BoundedPdf.h"
 #include "Vantrello/platform/HeifReader.h"
 #include "Vantrello/platform/QuietFile.h"
 #include "Vantrello/platform/TextRecognizer.h"
-#include "Vantrello/search/TextCut.h"
 
 #include <QFile>
 #include <QPdfDocument>
@@ -86,14 +86,14 @@ QString utf8FileText(const QuietFile &file, qint64 limit, const CancellationToke
             text += part;
             // Cut only once a character follows the last one kept, so that
             // the next chunk cannot still extend it.
-            if (text.size() > textLimit && characterCount(text) > textLimit) {
-                text = firstCharacters(text, textLimit);
+            if (text.size() > textLimit && Characters::count(text) > textLimit) {
+                text = text.left(Characters::end(text, textLimit));
                 full = true;
             }
         }
         pending = pending.right(tail);
         if (atEnd)
-            return full ? text : firstCharacters(text, textLimit);
+            return full ? text : text.left(Characters::end(text, textLimit));
     }
 }
 
@@ -164,7 +164,7 @@ std::optional<QString> pdfText(const QuietFile &file, const CancellationToken &c
         const QString layer = document.getAllText(page).text();
         if (!layer.isEmpty()) {
             text += layer + QLatin1Char('\n');
-            characters += characterCount(layer) + 1;
+            characters += Characters::count(layer) + 1;
         }
         if (characters > textLimit)
             break;
@@ -181,7 +181,7 @@ std::optional<QString> pdfText(const QuietFile &file, const CancellationToken &c
                 text += *recognized + QLatin1Char('\n');
         }
     }
-    return firstCharacters(text, textLimit);
+    return text.left(Characters::end(text, textLimit));
 }
 
 std::optional<QImage> downscaledImage(const QuietFile &file, int maxPixelSize)
@@ -268,7 +268,8 @@ std::optional<QString> recognizeText(const QImage &image, bool accurate)
         recognizeTextLines(image, accurate ? RecognitionLevel::accurate : RecognitionLevel::fast);
     if (!lines)
         return std::nullopt;
-    return firstCharacters(lines->join(QLatin1Char('\n')), textLimit);
+    const QString text = lines->join(QLatin1Char('\n'));
+    return text.left(Characters::end(text, textLimit));
 }
 
 std::optional<QString> pdfText(const QString &path)

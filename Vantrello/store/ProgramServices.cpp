@@ -5,6 +5,7 @@
 #include "Vantrello/desktop/WidgetPublisher.h"
 #include "Vantrello/fileops/AutoSorter.h"
 #include "Vantrello/fileops/Renamer.h"
+#include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/DataFiles.h"
 #include "Vantrello/platform/Defaults.h"
@@ -27,7 +28,7 @@ LibraryStore::Services programServices()
     services.cardsChanged = [] {
         scheduleWeeklyReminder();
         const LibraryStore &store = LibraryStore::shared();
-        scheduleWidgetUpdate(store.snapshot(), store.reclaimableBytes());
+        scheduleWidgetUpdate(programWidgetPublisher(), store.snapshot(), store.reclaimableBytes());
     };
     AutoSorter::shared().setHooks(programFileMoveHooks());
     Renamer::shared().setHooks(programFileMoveHooks());
@@ -38,6 +39,21 @@ LibraryStore::Services programServices()
     services.copyText = copyTextToClipboard;
     services.copyFiles = copyFilesToClipboard;
     return services;
+}
+
+ThumbnailCache &programThumbnails()
+{
+    static ThumbnailCache *const cache = new ThumbnailCache(ReaderPool::shared());
+    return *cache;
+}
+
+WidgetPublisher &programWidgetPublisher()
+{
+    static WidgetPublisher *const publisher =
+        new WidgetPublisher(std::chrono::seconds(1), [&cache = programThumbnails()](const QString &path) {
+            return cache.thumbnail(path, WidgetPublisher::thumbnailSize);
+        });
+    return *publisher;
 }
 
 WeeklyReminder &programReminder()

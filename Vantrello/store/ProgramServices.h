@@ -5,7 +5,9 @@
 #include "Vantrello/store/LibraryStore.h"
 
 class AskModel;
+class ThumbnailCache;
 class WeeklyReminder;
+class WidgetPublisher;
 
 // The one place that creates and wires the program's services. The engines
 // never reach the store: what they need of it comes to them here, as data or
@@ -21,6 +23,15 @@ LibraryStore::Services programServices();
 // notifications and the shared store's reclaimable total; created on first
 // use, never released.
 WeeklyReminder &programReminder();
+
+// The program's pictures of files, made in the program's reader processes;
+// created on first use, never released. Thread-safe once created: create it
+// on the main thread.
+ThumbnailCache &programThumbnails();
+
+// The program's widget publisher: one second of quiet, thumbnails from
+// programThumbnails(); created on first use, never released.
+WidgetPublisher &programWidgetPublisher();
 
 // Replaces the pending weekly clean-up reminder by one made from the
 // reminder settings and the shared store's reclaimable total (none when the

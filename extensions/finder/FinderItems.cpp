@@ -26,16 +26,13 @@ QList<FinderEntry> finderMenu(FinderMenuKind kind)
         return allEntries();
     case FinderMenuKind::container:
         return {allEntries().first()};
-    case FinderMenuKind::sidebar:
-    case FinderMenuKind::toolbar:
-        return {};
     }
     return {};
 }
 
 QString finderItemName(FinderMenuKind kind, const FinderEntry &entry)
 {
-    static const char *const menus[] = {"selected", "background", "sidebar", "toolbar"};
+    static const char *const menus[] = {"selected", "background"};
     return QStringLiteral("VantrelloFinder::%1::%2").arg(QLatin1String(menus[int(kind)]), entry.id);
 }
 

@@ -10,12 +10,11 @@
 // What the file-manager entries offer and the link each one opens, without
 // any file manager: plain QtCore, safe from any thread, no file access.
 
-// The menus a file manager may ask entries for.
+// The menus a file manager asks entries for (the file manager's sidebar and
+// toolbar take none from an extension here).
 enum class FinderMenuKind {
     selectedItems = 0, // the context menu of selected files and folders
     container = 1,     // the context menu of a folder's empty background
-    sidebar = 2,       // the sidebar's context menu
-    toolbar = 3,       // the menu of a toolbar button
 };
 
 // One entry of the menu.
@@ -33,8 +32,7 @@ struct FinderEntry
 
 // The entries of a menu, in order: for selected items "Show in Vantrello",
 // "Copy Text with Vantrello", "Add to Vantrello Shelf"; for a folder's
-// background "Show in Vantrello" alone; nothing for the sidebar and the
-// toolbar (no menu at all).
+// background "Show in Vantrello" alone.
 QList<FinderEntry> finderMenu(FinderMenuKind kind);
 
 // The name a file manager knows the entry of that menu by

@@ -101,8 +101,11 @@ struct FolderCopies
                 found.insert("link:" + QByteArray(target, int(qMax<ssize_t>(n, 0))));
             } else if (info.isFile()) {
                 QFile file(info.filePath());
-                if (file.open(QIODevice::ReadOnly))
-                    found.insert(Sha256::digestOf(file.readAll()));
+                if (file.open(QIODevice::ReadOnly)) {
+                    Sha256 hash;
+                    hash.add(file.readAll());
+                    found.insert(hash.finish());
+                }
             }
         }
         return found;

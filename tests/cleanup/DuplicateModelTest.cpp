@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -509,13 +511,29 @@ TEST_F(DuplicateSearchTest, ALargeResultArrivesInSlicesAndEndsAsOneResult)
 
 TEST_F(DuplicateSearchTest, AModelDestroyedDuringASearchReceivesNothing)
 {
-    auto model = std::make_unique<DuplicateModel>();
-    model->scan(copies(), {});
-    model.reset();
-    // Let the search finish and its queued result and reports be dropped.
+    const QList<FileItem> items = copies();
+    // The model lives in storage of the test's own: once it is destroyed, the
+    // storage is filled with a pattern that anything written to the dead
+    // model (a progress report, a slice of the result) would disturb, and
+    // that anything reading it as a model would stumble over.
+    constexpr std::byte poison{0xA5};
+    alignas(DuplicateModel) std::array<std::byte, sizeof(DuplicateModel)> storage{};
+    auto *model = new (storage.data()) DuplicateModel;
+    model->scan(items, {});
+    ASSERT_TRUE(model->running());
+    model->~DuplicateModel();
+    storage.fill(poison);
+
+    // The search runs to its end, and every report and result it sent is
+    // handled before one sent after them: that of a second search, which
+    // reaches its living model.
     backgroundPool().waitForDone();
+    DuplicateModel witness;
+    witness.scan(items, {});
+    waitForResult(witness);
+    EXPECT_EQ(witness.groups().size(), 3);
     QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_TRUE(std::all_of(storage.begin(), storage.end(), [poison](std::byte b) { return b == poison; }));
 }
 
 } // namespace

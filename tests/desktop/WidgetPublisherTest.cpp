@@ -169,12 +169,13 @@ TEST_F(WidgetPublisherTest, WithoutAValidAppGroupNothingIsStartedOrWritten)
 {
     // A valid request, then requests without a container: these neither
     // write anything nor cancel the pending one.
-    QSignalSpy published(&WidgetPublisher::shared(), &WidgetPublisher::published);
-    scheduleWidgetUpdate(LibrarySnapshot(), 42);
+    WidgetPublisher publisher(1s, thumbnailer());
+    QSignalSpy published(&publisher, &WidgetPublisher::published);
+    scheduleWidgetUpdate(publisher, LibrarySnapshot(), 42);
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     for (const char *group : {"", "$(APP_GROUP)", ".hidden", "..", "a/b"}) {
         qputenv("VantrelloAppGroup", group);
-        scheduleWidgetUpdate(LibrarySnapshot(), 7);
+        scheduleWidgetUpdate(publisher, LibrarySnapshot(), 7);
     }
     qputenv("VantrelloAppGroup", "group.test.vantrello");
     ASSERT_TRUE(published.wait(60'000));

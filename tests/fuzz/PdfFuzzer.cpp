@@ -12,8 +12,8 @@
 // pages that would be recognised still happens.
 
 #include "Vantrello/platform/BoundedPdf.h"
+#include "Vantrello/platform/Characters.h"
 #include "Vantrello/platform/TextRecognizer.h"
-#include "Vantrello/search/TextCut.h"
 #include "Vantrello/search/TextExtractor.h"
 
 #include <QCoreApplication>
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(::lseek(fd, 0, SEEK_CUR) == 0);
         // The reader opens files by path; the memory file has one.
         const std::optional<QString> text = TextExtractor::pdfText(QStringLiteral("/proc/self/fd/%1").arg(fd));
-        check(!text || characterCount(*text) <= TextExtractor::textLimit);
+        check(!text || Characters::count(*text) <= TextExtractor::textLimit);
         check(!text || checked);
     }
     ::close(fd);

@@ -62,7 +62,7 @@ TEST(LibrarySnapshot, EmptySnapshotDiffersFromSnapshotOfNoRecords)
     EXPECT_TRUE(none.index().isEmpty() && none.recents().isEmpty() && none.sourceGroups().isEmpty()
                 && none.tagGroups().isEmpty() && none.largeFiles().isEmpty());
     for (FileCategory category : allFileCategories())
-        EXPECT_FALSE(none.hasCategory(category));
+        EXPECT_TRUE(none.byCategory(category).isEmpty());
 }
 
 TEST(LibrarySnapshot, CategoriesStatsTotalsAndIndex)
@@ -77,8 +77,8 @@ TEST(LibrarySnapshot, CategoriesStatsTotalsAndIndex)
 
     EXPECT_EQ(snapshot.items(), items);
     EXPECT_EQ(pathsOf(snapshot.byCategory(FileCategory::images)), QStringList({"/a.png", "/c.png"}));
-    EXPECT_TRUE(snapshot.hasCategory(FileCategory::other));
-    EXPECT_FALSE(snapshot.hasCategory(FileCategory::music));
+    EXPECT_EQ(pathsOf(snapshot.byCategory(FileCategory::other)), QStringList({"/a.png"}));
+    EXPECT_TRUE(snapshot.byCategory(FileCategory::music).isEmpty());
 
     ASSERT_EQ(snapshot.index().size(), 3);
     ASSERT_TRUE(snapshot.index().find("/a.png"));

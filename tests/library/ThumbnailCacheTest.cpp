@@ -1,4 +1,5 @@
 #include "Vantrello/library/ThumbnailCache.h"
+#include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/platform/SystemThumbnails.h"
 
 #include "support/CraftedJpeg.h"
@@ -98,7 +99,7 @@ protected:
     QString file(const QString &relative, const QByteArray &bytes) { return m_home.createFile(relative, bytes); }
 
     TempHome m_home;
-    ThumbnailCache m_cache;
+    ThumbnailCache m_cache{ReaderPool::shared()};
 };
 
 TEST_F(ThumbnailCacheTest, ImagesAreScaledToTwiceTheSizeAndNeverEnlarged)
@@ -220,9 +221,9 @@ TEST_F(ThumbnailCacheTest, EntriesAreKeptByPathAndWholeSize)
 
 TEST_F(ThumbnailCacheTest, BoundedCountAndBytesLeastRecentlyUsedFirst)
 {
-    EXPECT_EQ(ThumbnailCache::shared().maxCount(), 2000);
+    EXPECT_EQ(m_cache.maxCount(), 2000);
 
-    ThumbnailCache cache(3);
+    ThumbnailCache cache(ReaderPool::shared(), 3);
     QStringList paths;
     for (int i = 0; i < 4; ++i)
         paths.append(file(QStringLiteral("p%1.png").arg(i), encoded(twoHalves(8, 8, Qt::red, Qt::blue), "png")));
@@ -236,7 +237,7 @@ TEST_F(ThumbnailCacheTest, BoundedCountAndBytesLeastRecentlyUsedFirst)
     EXPECT_FALSE(cache.cachedImage(ThumbnailCache::key(paths[1], 16)));
 
     // 8×8 pixels of 4 bytes each: two fit in 600 bytes.
-    ThumbnailCache small(100, 600);
+    ThumbnailCache small(ReaderPool::shared(), 100, 600);
     for (const QString &path : paths)
         small.thumbnail(path, 16);
     EXPECT_EQ(small.count(), 2);

@@ -22,7 +22,6 @@ TEST(Sha256, RestartedObjectGivesEachStreamItsOwnDigest)
     hash.add(QByteArrayLiteral("abc"));
     hash.finish(digest);
     EXPECT_EQ(QByteArray(digest, Sha256::digestSize), abc);
-    EXPECT_EQ(Sha256::digestOf("abc"), abc);
 }
 
 } // namespace

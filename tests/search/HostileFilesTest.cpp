@@ -145,7 +145,7 @@ TEST_F(HostileFilesTest, AThumbnailThatHangsItsDecoderGivesTheTypeIcon)
     const QString jpeg = m_home.createFile(QStringLiteral("Downloads/scans.jpg"), scans);
     const QString tree =
         m_home.createFile(QStringLiteral("Downloads/tree.pdf"), CraftedPdf::selfListingTree("never read"));
-    ThumbnailCache cache;
+    ThumbnailCache cache(ReaderPool::shared());
     for (const QString &path : {jpeg, tree}) {
         QElapsedTimer clock;
         clock.start();

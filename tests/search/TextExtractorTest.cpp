@@ -1,6 +1,6 @@
 #include "TextFixtures.h"
 
-#include "Vantrello/search/TextCut.h"
+#include "Vantrello/platform/Characters.h"
 #include "Vantrello/search/TextExtractor.h"
 #include "support/TempHome.h"
 
@@ -50,16 +50,6 @@ TEST(TextExtractorKinds, ReadsOnlyKnownKindsBelowTheirLimits)
     }
 }
 
-TEST(TextCut, CountsAndCutsUserPerceivedCharacters)
-{
-    // "e" + combining acute is one character of two code units.
-    const QString accented = QStringLiteral("e\u0301");
-    EXPECT_EQ(characterCount(accented.repeated(3)), 3);
-    EXPECT_EQ(firstCharacters(accented.repeated(3), 2), accented.repeated(2));
-    EXPECT_EQ(firstCharacters(QStringLiteral("abc"), 5), QStringLiteral("abc"));
-    EXPECT_EQ(firstCharacters(QString(), 5), QString());
-}
-
 class TextExtractorFiles : public ::testing::Test
 {
 protected:
@@ -97,7 +87,7 @@ TEST_F(TextExtractorFiles, CutsLongTextToTheLimitInCharacters)
     const QByteArray accented("e\xcc\x81");
     const QString cut = read(QStringLiteral("accents.txt"), accented.repeated(20'001)).text;
     EXPECT_EQ(cut.size(), 40'000);
-    EXPECT_EQ(characterCount(cut), 20'000);
+    EXPECT_EQ(Characters::count(cut), 20'000);
 }
 
 TEST_F(TextExtractorFiles, JudgesTheWholeOfLargeFiles)

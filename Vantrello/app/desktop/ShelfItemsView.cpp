@@ -3,18 +3,16 @@
 #include "Vantrello/app/desktop/ShelfItemRow.h"
 #include "Vantrello/app/desktop/ShelfItemsModel.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
+#include "Vantrello/app/shell/FileDrag.h"
 #include "Vantrello/app/shell/PaletteFollow.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/desktop/ShelfStore.h"
-#include "Vantrello/platform/Clipboard.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -26,13 +24,6 @@ constexpr int kRowSpacing = 2;
 constexpr int kEdge = 8 - kRowSpacing;
 
 } // namespace
-
-void dragFileOut(QWidget *source, const QString &path)
-{
-    auto *drag = new QDrag(source);
-    drag->setMimeData(filesMimeData({path}).release());
-    drag->exec(Qt::CopyAction);
-}
 
 ShelfItemsView::ShelfItemsView(ShelfStore &shelf, QWidget *parent)
     : QListView(parent)
@@ -65,7 +56,7 @@ ShelfItemsView::ShelfItemsView(ShelfStore &shelf, QWidget *parent)
     // the focus (ShelfItemRow).
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Files are dragged out by hand (dragFileOut) and dropped on the drop
+    // Files are dragged out by hand (dragFilesOut) and dropped on the drop
     // area around the list.
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setAcceptDrops(false);
@@ -167,7 +158,7 @@ void ShelfItemsView::mouseMoveEvent(QMouseEvent *event)
         return;
     const QString path = m_model->path(m_pressed.row());
     m_pressed = QModelIndex();
-    dragFileOut(this, path);
+    dragFilesOut(this, {path});
 }
 
 void ShelfItemsView::mouseReleaseEvent(QMouseEvent *event)

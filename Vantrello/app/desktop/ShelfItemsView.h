@@ -54,6 +54,3 @@ private:
     QPersistentModelIndex m_pressed; // armed for a drag out
     QPoint m_pressPosition;
 };
-
-// Starts dragging `path` out of `source` as a file (text/uri-list).
-void dragFileOut(QWidget *source, const QString &path);

@@ -2,6 +2,7 @@
 
 #include "Vantrello/app/desktop/ShelfItemsView.h"
 #include "Vantrello/app/library/ThumbnailView.h"
+#include "Vantrello/app/shell/FileDrag.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/PaletteFollow.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -57,7 +58,7 @@ protected:
     {
         if ((event->buttons() & Qt::LeftButton)
             && (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance())
-            dragFileOut(this, path());
+            dragFilesOut(this, {path()});
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {

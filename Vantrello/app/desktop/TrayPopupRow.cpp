@@ -1,6 +1,7 @@
 #include "Vantrello/app/desktop/TrayPopupRow.h"
 
 #include "Vantrello/app/library/ThumbnailView.h"
+#include "Vantrello/app/shell/FileDrag.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "Vantrello/platform/FileManager.h"
@@ -8,15 +9,12 @@
 #include "Vantrello/platform/Symbols.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,11 +109,7 @@ void TrayPopupRow::mouseMoveEvent(QMouseEvent *event)
     if (!m_pressAt || (event->position().toPoint() - *m_pressAt).manhattanLength() < QApplication::startDragDistance())
         return;
     m_pressAt.reset();
-    auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(m_item.path())});
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
+    dragFilesOut(this, {m_item.path()});
 }
 
 void TrayPopupRow::mouseReleaseEvent(QMouseEvent *event)

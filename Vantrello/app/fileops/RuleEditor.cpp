@@ -195,16 +195,6 @@ QLayout *RuleEditor::makeButtons()
     return buttons;
 }
 
-bool RuleEditor::showsWarning() const
-{
-    return !m_warning->isHidden();
-}
-
-bool RuleEditor::showsDestinationWarning() const
-{
-    return !m_destinationWarning->isHidden();
-}
-
 void RuleEditor::ruleEdited()
 {
     m_rule.name = m_name->text();

@@ -36,10 +36,6 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
-    // Whether "Add at least one condition…" is shown.
-    bool showsWarning() const;
-    // Whether the note asking for a full destination path is shown.
-    bool showsDestinationWarning() const;
 
     // Opens the folder chooser; a chosen folder becomes the destination.
     void chooseDestinationFolder();

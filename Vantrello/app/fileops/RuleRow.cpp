@@ -31,27 +31,27 @@ RuleRow::RuleRow(const SortRule &rule, int matches, Actions actions, QWidget *pa
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
 
-    m_switch = new QCheckBox(this);
-    m_switch->setObjectName(QStringLiteral("ruleSwitch"));
-    m_switch->setChecked(rule.enabled);
-    m_switch->setAccessibleName(rule.name);
-    connect(m_switch, &QCheckBox::toggled, this, [set = actions.setEnabled](bool on) {
+    auto *enabledSwitch = new QCheckBox(this);
+    enabledSwitch->setObjectName(QStringLiteral("ruleSwitch"));
+    enabledSwitch->setChecked(rule.enabled);
+    enabledSwitch->setAccessibleName(rule.name);
+    connect(enabledSwitch, &QCheckBox::toggled, this, [set = actions.setEnabled](bool on) {
         if (set)
             set(on);
     });
-    layout->addWidget(m_switch);
+    layout->addWidget(enabledSwitch);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
     QLabel *name = plainLabel(rule.name, this, QStringLiteral("ruleName"));
     scaleFont(name, 1.0, true);
     column->addWidget(name);
-    m_summary = new ElidedLabel(rule.summary() + QStringLiteral("  →  ") + shownDestination(rule.destination),
-                                Qt::ElideMiddle, this);
-    m_summary->setObjectName(QStringLiteral("ruleSummary"));
-    m_summary->setFont(scaledFont(m_summary->font(), captionScale));
-    setTextTone(m_summary, TextTone::secondary);
-    column->addWidget(m_summary);
+    auto *summary = new ElidedLabel(rule.summary() + QStringLiteral("  →  ") + shownDestination(rule.destination),
+                                    Qt::ElideMiddle, this);
+    summary->setObjectName(QStringLiteral("ruleSummary"));
+    summary->setFont(scaledFont(summary->font(), captionScale));
+    setTextTone(summary, TextTone::secondary);
+    column->addWidget(summary);
     layout->addLayout(column, 1);
 
     m_waiting = plainLabel(QString(), this, QStringLiteral("ruleWaiting"));
@@ -59,24 +59,24 @@ RuleRow::RuleRow(const SortRule &rule, int matches, Actions actions, QWidget *pa
     setTextTone(m_waiting, TextTone::secondary);
     layout->addWidget(m_waiting);
     setMatches(matches);
-    m_edit = new QPushButton(QStringLiteral("Edit"), this);
-    m_edit->setObjectName(QStringLiteral("ruleEdit"));
-    connect(m_edit, &QPushButton::clicked, this, [edit = actions.onEdit] {
+    auto *editButton = new QPushButton(QStringLiteral("Edit"), this);
+    editButton->setObjectName(QStringLiteral("ruleEdit"));
+    connect(editButton, &QPushButton::clicked, this, [edit = actions.onEdit] {
         if (edit)
             edit();
     });
-    layout->addWidget(m_edit);
-    m_delete = new QToolButton(this);
-    m_delete->setObjectName(QStringLiteral("ruleDelete"));
-    m_delete->setAutoRaise(true);
-    m_delete->setIcon(symbolIcon(QStringLiteral("trash"), QColor(Qt::red)));
-    m_delete->setToolTip(QStringLiteral("Delete rule"));
-    m_delete->setAccessibleName(QStringLiteral("Delete rule"));
-    connect(m_delete, &QToolButton::clicked, this, [remove = actions.onDelete] {
+    layout->addWidget(editButton);
+    auto *deleteButton = new QToolButton(this);
+    deleteButton->setObjectName(QStringLiteral("ruleDelete"));
+    deleteButton->setAutoRaise(true);
+    deleteButton->setIcon(symbolIcon(QStringLiteral("trash"), QColor(Qt::red)));
+    deleteButton->setToolTip(QStringLiteral("Delete rule"));
+    deleteButton->setAccessibleName(QStringLiteral("Delete rule"));
+    connect(deleteButton, &QToolButton::clicked, this, [remove = actions.onDelete] {
         if (remove)
             remove();
     });
-    layout->addWidget(m_delete);
+    layout->addWidget(deleteButton);
 
     if (!rule.enabled) {
         m_opacity = kOffOpacity;
@@ -93,11 +93,6 @@ void RuleRow::setMatches(int matches)
     m_matches = matches;
     m_waiting->setText(QString::number(matches) + QStringLiteral(" waiting"));
     m_waiting->setVisible(matches >= 1);
-}
-
-QString RuleRow::summaryText() const
-{
-    return m_summary->text();
 }
 
 void RuleRow::paintEvent(QPaintEvent *)

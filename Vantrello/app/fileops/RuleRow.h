@@ -6,10 +6,7 @@
 
 #include <functional>
 
-class QCheckBox;
 class QLabel;
-class QPushButton;
-class QToolButton;
 
 // One rule of the auto-sort page: its switch, name, summary with
 // destination, the number of files waiting for it, Edit and delete. The row
@@ -29,24 +26,15 @@ public:
 
     RuleRow(const SortRule &rule, int matches, Actions actions, QWidget *parent = nullptr);
 
-    QCheckBox *enabledSwitch() const { return m_switch; }
-    // Null when no file waits for the rule.
-    QLabel *waitingLabel() const { return m_matches >= 1 ? m_waiting : nullptr; }
     void setMatches(int matches);
-    QPushButton *editButton() const { return m_edit; }
-    QToolButton *deleteButton() const { return m_delete; }
-    QString summaryText() const;
+    // The opacity the row is drawn with: faded while the rule is off.
     qreal drawnOpacity() const { return m_opacity; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QCheckBox *m_switch = nullptr;
     QLabel *m_waiting = nullptr;
-    QPushButton *m_edit = nullptr;
-    QToolButton *m_delete = nullptr;
-    class ElidedLabel *m_summary = nullptr;
     int m_matches = -1;
     qreal m_opacity = 1.0;
 };

@@ -14,9 +14,7 @@
 #include "Vantrello/store/LibraryStore.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -27,15 +25,6 @@
 #include <cmath>
 #include <iterator>
 #include <utility>
-
-void dragOut(QWidget *source, const FileItem &item)
-{
-    auto *drag = new QDrag(source);
-    auto *data = new QMimeData;
-    data->setUrls({item.url()});
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
-}
 
 FileCollectionView::FileCollectionView(LibraryStore &store, AppState &app, QWidget *parent)
     : QWidget(parent)

@@ -156,6 +156,3 @@ private:
     bool m_syncingTable = false;
     std::optional<QString> m_current; // the file the keys or a click last went to
 };
-
-// Drags one file out of a list of files, as a copy for where it is dropped.
-void dragOut(QWidget *source, const FileItem &item);

@@ -4,6 +4,7 @@
 #include "Vantrello/app/library/FileCollectionModel.h"
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/library/TileContextMenu.h"
+#include "Vantrello/app/shell/FileDrag.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -112,5 +113,5 @@ void FileTable::startDrag(Qt::DropActions)
 {
     const QModelIndex index = currentIndex();
     if (index.isValid())
-        dragOut(this, m_owner->model()->record(index.row()));
+        dragFilesOut(this, {m_owner->model()->record(index.row()).path()});
 }

@@ -4,13 +4,12 @@
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/library/TileContextMenu.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/FileDrag.h"
 #include "Vantrello/library/ThumbnailCache.h"
 #include "Vantrello/platform/FileManager.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -90,11 +89,7 @@ void FileTile::mouseMoveEvent(QMouseEvent *event)
     if (!(event->buttons() & Qt::LeftButton)
         || (event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
-    auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setUrls({m_item.url()});
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
+    dragFilesOut(this, {m_item.path()});
 }
 
 void FileTile::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,6 +1,7 @@
 #include "Vantrello/app/library/FolderChip.h"
 
 #include "Vantrello/app/library/FolderNames.h"
+#include "Vantrello/app/shell/FileDrag.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
 #include "Vantrello/app/shell/TextTones.h"
@@ -12,17 +13,14 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,11 +110,7 @@ void FolderChip::mouseMoveEvent(QMouseEvent *event)
         || (event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
     m_dragged = true;
-    auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(m_folder.path)});
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
+    dragFilesOut(this, {m_folder.path});
 }
 
 void FolderChip::mouseReleaseEvent(QMouseEvent *event)

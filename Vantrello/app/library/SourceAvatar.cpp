@@ -1,8 +1,9 @@
 #include "Vantrello/app/library/SourceAvatar.h"
 
+#include "Vantrello/platform/Characters.h"
+
 #include <QPainter>
 #include <QPixmap>
-#include <QTextBoundaryFinder>
 
 #include <array>
 
@@ -64,7 +65,5 @@ QString SourceAvatar::initial(const QString &name)
 {
     if (name.isEmpty())
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
-    const qsizetype end = finder.toNextBoundary();
-    return name.left(end < 0 ? name.size() : end).toUpper();
+    return name.left(Characters::end(name, 1)).toUpper();
 }

@@ -8,7 +8,9 @@
 
 #include <optional>
 
-// Hands the views the pictures of ThumbnailCache::shared() without ever
+class ThumbnailCache;
+
+// Hands the views the pictures of a ThumbnailCache without ever
 // waiting for a file on the main thread: a picture in memory comes back at
 // once, any other is made on the thread pool (one request per key at a
 // time) and announced through loaded(). Views ask only for what they paint,
@@ -18,9 +20,11 @@ class ThumbnailLoader : public QObject
     Q_OBJECT
 
 public:
+    // The loader of the program's pictures (programThumbnails()).
     static ThumbnailLoader &shared();
 
-    using QObject::QObject;
+    // `cache` must outlive the loader and the pictures it is making.
+    explicit ThumbnailLoader(ThumbnailCache &cache, QObject *parent = nullptr);
 
     // The picture when it is in memory; else starts making it and returns
     // nothing.
@@ -31,5 +35,6 @@ Q_SIGNALS:
     void loaded(const QString &key, const QImage &image);
 
 private:
+    ThumbnailCache &m_cache;
     QSet<QString> m_pending;
 };

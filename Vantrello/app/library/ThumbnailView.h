@@ -7,7 +7,7 @@
 class QPainter;
 
 // The picture of one file at a size (logical pixels), from
-// ThumbnailCache::shared(). A picture already in memory shows at once;
+// the program's ThumbnailCache. A picture already in memory shows at once;
 // otherwise the type icon stands in while the picture is made on a worker
 // thread, so the main thread never waits for a file read. Main thread.
 class ThumbnailView : public QWidget

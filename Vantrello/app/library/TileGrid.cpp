@@ -5,6 +5,7 @@
 #include "Vantrello/app/library/GridTileDelegate.h"
 #include "Vantrello/app/library/TileContextMenu.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/FileDrag.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -146,7 +147,7 @@ void TileGrid::mouseMoveEvent(QMouseEvent *event)
         if (distance >= QApplication::startDragDistance()) {
             const int row = m_pressRow;
             m_pressRow = -1;
-            dragOut(this, m_owner->model()->record(row));
+            dragFilesOut(this, {m_owner->model()->record(row).path()});
         }
         return;
     }

@@ -1,17 +1,16 @@
 #include "Vantrello/app/search/QuickSearchRow.h"
 
 #include "Vantrello/app/library/ThumbnailView.h"
+#include "Vantrello/app/shell/FileDrag.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/TextTones.h"
 #include "Vantrello/library/RelativeDateFormatter.h"
 #include "Vantrello/platform/Format.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -86,14 +85,6 @@ QString QuickSearchRow::detailLine(const FileItem &item, const QDateTime &now)
     return parts.join(QStringLiteral(" · "));
 }
 
-QMimeData *QuickSearchRow::dragData(const FileItem &item)
-{
-    auto *data = new QMimeData;
-    if (QFileInfo::exists(item.path()))
-        data->setUrls({item.url()});
-    return data;
-}
-
 void QuickSearchRow::setHighlighted(bool highlighted)
 {
     if (highlighted == m_highlighted)
@@ -159,12 +150,10 @@ void QuickSearchRow::mouseMoveEvent(QMouseEvent *event)
         || (event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
         return QWidget::mouseMoveEvent(event);
     m_dragArmed = false;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(dragData(m_item));
-    if (!m_thumbnail->image().isNull())
-        drag->setPixmap(QPixmap::fromImage(m_thumbnail->image().scaled(
-            thumbnailSize, thumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    drag->exec(Qt::CopyAction);
+    const QImage &thumbnail = m_thumbnail->image();
+    dragFilesOut(this, {m_item.path()},
+                 QPixmap::fromImage(thumbnail.scaled(thumbnailSize, thumbnailSize, Qt::KeepAspectRatio,
+                                                     Qt::SmoothTransformation)));
 }
 
 void QuickSearchRow::mouseDoubleClickEvent(QMouseEvent *event)

@@ -8,7 +8,6 @@
 #include <QWidget>
 
 class QLabel;
-class QMimeData;
 class ThumbnailView;
 
 // One file of the quick-search list: its thumbnail, its name and a line of
@@ -34,9 +33,6 @@ public:
     // The parts present among the holding folder's name, "from " + source,
     // the size and the recency relative to `now`, joined by " · ".
     static QString detailLine(const FileItem &item, const QDateTime &now);
-    // What a drag of the row carries: the file's URL (text/uri-list), or
-    // nothing when the file is not there to be provided. The caller owns it.
-    static QMimeData *dragData(const FileItem &item);
 
     const FileItem &item() const { return m_item; }
     bool isHighlighted() const { return m_highlighted; }

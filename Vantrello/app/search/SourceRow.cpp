@@ -3,6 +3,7 @@
 #include "Vantrello/app/fileops/FileActionsMenu.h"
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/app/shell/AppState.h"
+#include "Vantrello/app/shell/FileDrag.h"
 #include "Vantrello/app/shell/FocusRing.h"
 #include "Vantrello/app/shell/Labels.h"
 #include "Vantrello/app/shell/RoundedFill.h"
@@ -13,12 +14,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -178,11 +177,7 @@ void SourceRow::mouseMoveEvent(QMouseEvent *event)
     if (!(event->buttons() & Qt::LeftButton)
         || (event->position().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
         return;
-    auto *drag = new QDrag(this);
-    auto *data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(m_passage.item.path())});
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction);
+    dragFilesOut(this, {m_passage.item.path()});
 }
 
 void SourceRow::contextMenuEvent(QContextMenuEvent *event)

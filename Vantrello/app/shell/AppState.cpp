@@ -1,12 +1,12 @@
 #include "Vantrello/app/shell/AppState.h"
 
+#include "Vantrello/platform/Characters.h"
 #include "Vantrello/platform/Defaults.h"
 #include "Vantrello/search/QueryText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -21,10 +21,7 @@ const QString savedSearchesKey = QStringLiteral("savedSearches");
 // The first character (grapheme cluster) upper-cased, the rest unchanged.
 QString capitalizedFirst(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    const qsizetype firstEnd = finder.toNextBoundary();
-    if (firstEnd <= 0)
-        return text;
+    const qsizetype firstEnd = Characters::end(text, 1);
     return text.left(firstEnd).toUpper() + text.mid(firstEnd);
 }
 

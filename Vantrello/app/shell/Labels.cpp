@@ -1,12 +1,12 @@
 #include "Vantrello/app/shell/Labels.h"
 
 #include "Vantrello/app/shell/SymbolLabel.h"
+#include "Vantrello/platform/Characters.h"
 #include "Vantrello/platform/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QFrame>
 #include <QLabel>
-#include <QTextBoundaryFinder>
 
 QLabel *plainLabel(const QString &text, QWidget *parent, const QString &objectName)
 {
@@ -46,16 +46,8 @@ QWidget *symbolHeading(const QString &symbol, const QString &text, int iconSize,
 
 QString cutForDisplay(const QString &text, int limit)
 {
-    // A character is at most a few code units: only a long text needs the
-    // boundary search, and it only walks as far as the cut.
-    if (text.size() <= limit)
-        return text;
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (count < limit && boundaries.toNextBoundary() >= 0)
-        ++count;
-    const qsizetype cut = boundaries.position();
-    if (cut < 0 || cut >= text.size())
+    const qsizetype cut = Characters::end(text, limit);
+    if (cut >= text.size())
         return text;
     return text.left(cut) + QChar(0x2026);
 }

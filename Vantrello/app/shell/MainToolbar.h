@@ -19,11 +19,7 @@ class MainToolbar : public QToolBar
 public:
     explicit MainToolbar(AppState &app, QWidget *parent = nullptr);
 
-    QAction *gridAction() const { return m_grid; }
-    QAction *listAction() const { return m_list; }
     QToolButton *sortButton() const { return m_sortButton; }
-    QAction *lookAction() const { return m_look; }
-    QAction *inspectorAction() const { return m_inspector; }
 
 private:
     void updateViewMode();

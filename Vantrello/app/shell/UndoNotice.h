@@ -20,7 +20,6 @@ public:
 
     QLabel *textLabel() const { return m_text; }
     QPushButton *undoButton() const { return m_undo; }
-    QToolButton *closeButton() const { return m_close; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -9,6 +9,7 @@
 #include "Vantrello/app/fileops/RuleEditor.h"
 #include "Vantrello/app/fileops/RuleRow.h"
 #include "Vantrello/app/fileops/SortDestination.h"
+#include "Vantrello/app/shell/ElidedLabel.h"
 #include "Vantrello/search/TextIndex.h"
 
 #include <QCheckBox>
@@ -111,8 +112,10 @@ protected:
     QStringList waiting() const
     {
         QStringList counts;
-        for (RuleRow *row : m_view->ruleRows())
-            counts.append(row->waitingLabel() ? row->waitingLabel()->text() : QStringLiteral("-"));
+        for (RuleRow *row : m_view->ruleRows()) {
+            const auto *label = row->findChild<QLabel *>(QStringLiteral("ruleWaiting"));
+            counts.append(label->isVisibleTo(row) ? label->text() : QStringLiteral("-"));
+        }
         return counts;
     }
 
@@ -235,13 +238,16 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
     EXPECT_EQ(editor->nameField()->text(), QStringLiteral("New rule"));
     EXPECT_EQ(editor->folderField()->text(), QStringLiteral("~/Documents"));
     EXPECT_EQ(editor->kindPicker()->currentText(), QStringLiteral("Any kind"));
-    EXPECT_TRUE(editor->showsWarning());
+    // "Add at least one condition…"
+    const QWidget *conditionNote = editor->findChild<QWidget *>(QStringLiteral("conditionWarning"));
+    ASSERT_NE(conditionNote, nullptr);
+    EXPECT_FALSE(conditionNote->isHidden());
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     editor->extensionsField()->setText(QStringLiteral("pdf"));
-    EXPECT_FALSE(editor->showsWarning());
+    EXPECT_TRUE(conditionNote->isHidden());
     EXPECT_TRUE(editor->saveButton()->isEnabled());
     editor->nameField()->setText(QStringLiteral(" \t "));
-    EXPECT_FALSE(editor->showsWarning());
+    EXPECT_TRUE(conditionNote->isHidden());
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     editor->nameField()->setText(QStringLiteral("PDFs"));
     editor->kindPicker()->setCurrentIndex(editor->kindPicker()->findText(QStringLiteral("Documents")));
@@ -261,7 +267,7 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
 
     // Editing keeps the rule's place.
     rendered();
-    QTest::mouseClick(view.ruleRows()[0]->editButton(), Qt::LeftButton);
+    QTest::mouseClick(view.ruleRows()[0]->findChild<QPushButton *>(QStringLiteral("ruleEdit")), Qt::LeftButton);
     ASSERT_NE(view.editor(), nullptr);
     view.editor()->nameField()->setText(QStringLiteral("Renamed"));
     QTest::mouseClick(view.editor()->saveButton(), Qt::LeftButton);
@@ -271,7 +277,7 @@ TEST_F(AutoSortViewTest, RulesComeFromTemplatesAndCustomRules)
 
     // Deleting takes effect at once.
     rendered();
-    QTest::mouseClick(view.ruleRows()[0]->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(view.ruleRows()[0]->findChild<QToolButton *>(QStringLiteral("ruleDelete")), Qt::LeftButton);
     EXPECT_EQ(m_sorter->rules().size(), 2);
     rendered();
     EXPECT_EQ(view.ruleRows().size(), 2);
@@ -313,18 +319,18 @@ TEST_F(AutoSortViewTest, WaitingCountsFollowTheFirstMatchingActiveRule)
     AutoSortView &view = page();
     EXPECT_EQ(waiting(), (QStringList{QStringLiteral("2 waiting"), QStringLiteral("1 waiting")}));
     // The full path inside the home folder is shown with "~".
-    EXPECT_TRUE(view.ruleRows()[1]->summaryText().endsWith(QStringLiteral("  →  ~/Documents/All")));
+    EXPECT_TRUE(view.ruleRows()[1]->findChild<ElidedLabel *>(QStringLiteral("ruleSummary"))->text().endsWith(QStringLiteral("  →  ~/Documents/All")));
     EXPECT_EQ(view.previewHeader()->text(), QStringLiteral("Ready to sort · 3 files"));
     EXPECT_EQ(view.previewList()->model()->rowCount(), 3);
 
     // Switched off: drawn faded, no count; the later rule takes its files.
-    QTest::mouseClick(view.ruleRows()[0]->enabledSwitch(), Qt::LeftButton);
+    QTest::mouseClick(view.ruleRows()[0]->findChild<QCheckBox *>(QStringLiteral("ruleSwitch")), Qt::LeftButton);
     EXPECT_FALSE(m_sorter->rules()[0].enabled);
     const QStringList switchedOff{QStringLiteral("-"), QStringLiteral("3 waiting")};
     EXPECT_TRUE(waitFor([&] { return waiting() == switchedOff; })) << waiting().join(", ").toStdString();
     rendered(); // the new rows are shown
     EXPECT_DOUBLE_EQ(view.ruleRows()[0]->drawnOpacity(), 0.6);
-    QTest::mouseClick(view.ruleRows()[0]->enabledSwitch(), Qt::LeftButton);
+    QTest::mouseClick(view.ruleRows()[0]->findChild<QCheckBox *>(QStringLiteral("ruleSwitch")), Qt::LeftButton);
     const QStringList switchedOn{QStringLiteral("2 waiting"), QStringLiteral("1 waiting")};
     EXPECT_TRUE(waitFor([&] { return waiting() == switchedOn; })) << waiting().join(", ").toStdString();
     rendered();
@@ -470,7 +476,6 @@ TEST_F(AutoSortViewTest, RuleDestinationsMustBeFullPaths)
         QTest::keyClick(editor->folderField(), Qt::Key_Backspace);
         QTest::keyClicks(editor->folderField(), typed);
         EXPECT_EQ(editor->saveButton()->isEnabled(), accepted) << typed.toStdString();
-        EXPECT_EQ(editor->showsDestinationWarning(), !accepted) << typed.toStdString();
         EXPECT_EQ(note->isVisible(), !accepted) << typed.toStdString();
     }
     EXPECT_EQ(note->text(), QStringLiteral("Type the folder's full path, starting with “/” or “~/”."));
@@ -506,7 +511,7 @@ TEST_F(AutoSortViewTest, AutomaticSwitchFollowsTheSorter)
     rendered();
     EXPECT_FALSE(view.autoSwitch()->isChecked());
     // Deleting the last rule disables the switch.
-    QTest::mouseClick(view.ruleRows()[0]->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(view.ruleRows()[0]->findChild<QToolButton *>(QStringLiteral("ruleDelete")), Qt::LeftButton);
     rendered();
     EXPECT_FALSE(view.autoSwitch()->isEnabled());
     EXPECT_TRUE(view.emptyRulesLabel()->isVisible());

@@ -5,6 +5,7 @@
 #include "Vantrello/app/library/SelectionBar.h"
 #include "Vantrello/app/library/ThumbnailView.h"
 #include "Vantrello/library/ThumbnailCache.h"
+#include "Vantrello/store/ProgramServices.h"
 
 #include <QImage>
 #include <QLabel>
@@ -157,7 +158,7 @@ TEST_F(Tiles, ThumbnailViewShowsACachedPictureAtOnceAndLoadsOthersOffTheMainThre
     const QString freshPath = m_home.filePath(QStringLiteral("Documents/fresh.png"));
     ASSERT_TRUE(picture.save(cachedPath));
     ASSERT_TRUE(picture.save(freshPath));
-    ASSERT_FALSE(ThumbnailCache::shared().thumbnail(cachedPath, 80).isNull());
+    ASSERT_FALSE(programThumbnails().thumbnail(cachedPath, 80).isNull());
 
     ThumbnailView cached(cachedPath, 80);
     EXPECT_FALSE(cached.image().isNull());

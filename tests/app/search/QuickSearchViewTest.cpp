@@ -6,11 +6,14 @@
 #include "Vantrello/app/search/QuickSearchView.h"
 #include "Vantrello/search/SearchFilter.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -473,15 +476,24 @@ TEST_F(QuickSearch, APasteLongerThanTheFieldIsSearchedAsFarAsTheFieldHoldsIt)
 TEST_F(QuickSearch, DragCarriesTheFileWhenItIsThere)
 {
     const QString present = m_home.createFile(QStringLiteral("Documents/here.txt"), "text");
-    FileItem::Fields here = fields(QStringLiteral("Documents/here.txt"), FileCategory::documents);
-    FileItem::Fields gone = fields(QStringLiteral("Documents/gone.txt"), FileCategory::documents);
-    ASSERT_EQ(here.path, present);
-
-    std::unique_ptr<QMimeData> data(QuickSearchRow::dragData(FileItem(here)));
-    EXPECT_EQ(data->urls(), QList<QUrl>({QUrl::fromLocalFile(present)}));
-    EXPECT_TRUE(data->hasFormat(QStringLiteral("text/uri-list")));
-    data.reset(QuickSearchRow::dragData(FileItem(gone)));
-    EXPECT_TRUE(data->formats().isEmpty());
+    makeLibraryOf({file(QStringLiteral("Documents/here.txt"), 1), file(QStringLiteral("Documents/gone.txt"), 2)});
+    QuickSearchView *view = makeView();
+    ASSERT_EQ(view->results().size(), 2);
+    const auto dragRow = [](QuickSearchRow *row) {
+        const QPoint from = row->rect().center();
+        const QPoint to = from + QPoint(QApplication::startDragDistance() + 2, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, from, row->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(row, &press);
+        QMouseEvent move(QEvent::MouseMove, to, row->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row, &move);
+        return row->findChild<QDrag *>();
+    };
+    const QDrag *carried = dragRow(view->row(0));
+    ASSERT_TRUE(carried);
+    EXPECT_EQ(carried->mimeData()->urls(), QList<QUrl>({QUrl::fromLocalFile(present)}));
+    // A file gone since it was listed is not offered to a drop.
+    EXPECT_FALSE(dragRow(view->row(1)));
 }
 
 TEST_F(QuickSearch, ScreenshotOfThePanelInLightAndDark)

@@ -282,7 +282,8 @@ TEST_F(SearchResultsViewTest, EveryFiftiethTextSearchesAgain)
         cache.insert(m_home.filePath(QStringLiteral("Documents/old%1.txt").arg(i)),
                      {QDateTime(QDate(2026, 3, 2), QTime(9, 30)), QStringLiteral("something else"), std::nullopt});
     makeFiles(cache);
-    ASSERT_EQ(m_store->textIndex().texts().size(), 49);
+    // The cache is read in the background.
+    ASSERT_TRUE(waitFor([&] { return m_store->textIndex().texts().size() == 49; }));
     showRouter();
     SearchResultsView *view = search(QStringLiteral("passport"));
     ASSERT_NE(view, nullptr);

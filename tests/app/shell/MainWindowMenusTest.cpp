@@ -139,7 +139,7 @@ TEST_F(MainWindowMenusTest, DeleteTrashesAndCtrlZPutsBack)
     QTest::mouseClick(notice->undoButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return QFile::exists(m_a) && QFile::exists(m_c); }));
     ASSERT_TRUE(waitFor([&] { return !notice->undoButton()->isVisible(); }));
-    QTest::mouseClick(notice->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(notice->findChild<QToolButton *>(QStringLiteral("noticeClose")), Qt::LeftButton);
     EXPECT_FALSE(notice->isVisible());
 }
 

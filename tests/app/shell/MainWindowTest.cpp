@@ -358,10 +358,20 @@ TEST_F(MainWindowTest, ToolbarDrivesTheViewSettings)
     MainWindow &window = makeWindow();
     MainToolbar *toolbar = window.toolbar();
 
-    toolbar->listAction()->trigger();
+    // The toolbar's buttons as the user finds them, by their labels.
+    const auto button = [toolbar](const char *label) -> QToolButton * {
+        for (QAction *action : toolbar->actions()) {
+            if (action->text() == QLatin1String(label))
+                return qobject_cast<QToolButton *>(toolbar->widgetForAction(action));
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(button("List") && button("Grid") && button("Look") && button("Inspector"));
+    QTest::mouseClick(button("List"), Qt::LeftButton);
     EXPECT_EQ(m_app->viewMode(), ViewMode::list);
     m_app->setViewMode(ViewMode::grid);
-    EXPECT_TRUE(toolbar->gridAction()->isChecked());
+    EXPECT_TRUE(button("Grid")->isChecked());
+    EXPECT_FALSE(button("List")->isChecked());
 
     QMenu *menu = toolbar->sortButton()->menu();
     QStringList labels;
@@ -379,14 +389,14 @@ TEST_F(MainWindowTest, ToolbarDrivesTheViewSettings)
     EXPECT_EQ(m_app->sort(), SortKey::name);
     EXPECT_TRUE(byName->isChecked());
 
-    toolbar->lookAction()->trigger();
+    QTest::mouseClick(button("Look"), Qt::LeftButton);
     EXPECT_EQ(m_app->look(), Look::minimal);
     EXPECT_EQ(m_defaults->stringValue(QStringLiteral("look")), QStringLiteral("minimal"));
 
-    toolbar->inspectorAction()->trigger();
+    QTest::mouseClick(button("Inspector"), Qt::LeftButton);
     EXPECT_TRUE(m_app->showInspector());
     EXPECT_TRUE(window.inspector()->isVisible());
-    toolbar->inspectorAction()->trigger();
+    QTest::mouseClick(button("Inspector"), Qt::LeftButton);
     EXPECT_FALSE(window.inspector()->isVisible());
 }
 

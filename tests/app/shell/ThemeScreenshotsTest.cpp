@@ -5,12 +5,10 @@
 // $VANTRELLO_SCREENSHOTS names (main-window-<theme>-<light|dark>[-one].png).
 
 #include "Vantrello/app/library/SelectionBar.h"
-#include "Vantrello/app/shell/MainToolbar.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "shared/ColorSchemeFollower.h"
 #include "app/WindowFixture.h"
 
-#include <QAction>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
@@ -42,7 +40,7 @@ TEST_F(ThemeScreenshots, MainWindowUnderBreezeAndAdwaitaLightAndDark)
     const QString other = m_home.filePath(QStringLiteral("Documents/Tax return 2025.pdf"));
     m_window = std::make_unique<MainWindow>(*m_store, *m_app);
     m_window->show();
-    m_window->findChild<MainToolbar *>()->inspectorAction()->trigger();
+    m_app->setShowInspector(true);
     ASSERT_TRUE(m_window->inspector()->isVisible());
     // Chosen once the page lists them: a selection is kept to what the
     // page shows.

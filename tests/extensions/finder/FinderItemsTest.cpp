@@ -29,8 +29,6 @@ TEST(FinderItems, EachMenuKindGetsItsEntriesInOrder)
     const QList<std::pair<FinderMenuKind, QStringList>> cases = {
         {FinderMenuKind::selectedItems, all},
         {FinderMenuKind::container, {"Show in Vantrello"}},
-        {FinderMenuKind::sidebar, {}},
-        {FinderMenuKind::toolbar, {}},
     };
     for (const auto &[kind, expected] : cases)
         EXPECT_EQ(titles(finderMenu(kind)), expected) << static_cast<int>(kind);
