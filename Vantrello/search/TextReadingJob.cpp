@@ -29,7 +29,7 @@ TextReadingJob::TextReadingJob(QList<FileItem> work, int parallelReads, TextRead
     , m_parallelReads(qMax(1, parallelReads))
     , m_reader(std::move(reader))
     , m_handOver(std::move(handOver))
-    , m_results(m_work.size())
+    , m_results(qsizetype(m_parallelReads) * kLookAheadPerRead)
 {
     startReads();
 }
@@ -80,11 +80,12 @@ void TextReadingJob::take(qsizetype index, std::optional<TextCacheEntry> entry)
     --m_inFlight;
     if (isCancelled())
         return;
-    m_results[index] = {true, std::move(entry)};
-    while (m_next < m_work.size() && m_results.at(m_next).back) {
-        if (std::optional<TextCacheEntry> &read = m_results[m_next].entry)
+    const auto result = [this](qsizetype at) -> Result & { return m_results[at % m_results.size()]; };
+    result(index) = {true, std::move(entry)};
+    while (m_next < m_work.size() && result(m_next).back) {
+        if (std::optional<TextCacheEntry> &read = result(m_next).entry)
             m_batch.append({m_work.at(m_next).path(), std::move(*read)});
-        m_results[m_next] = {};
+        result(m_next) = {};
         ++m_next;
         if (m_batch.size() == batchSize) {
             m_handOver(std::exchange(m_batch, {}), false);
