@@ -28,7 +28,9 @@
 // million files the reading of every text would take the run's time. Homes
 // of more than 500,000 files are sparse and kept in
 // /tmp/vantrello-bench-<N>-sparse, e.g. `bench_stalls 1000000 "" homewindow`
-// (an empty folder argument takes the kept one).
+// (an empty folder argument takes the kept one). With "scanonly" among the
+// parts the window's first phase ends with the first scan there too: beside
+// a CPU hog the reading, below the window, would hardly move.
 //
 //   bench_stalls [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>] [parts, default home,folder,window]
 #include "EventLoopMeter.h"
@@ -417,7 +419,7 @@ int main(int argc, char **argv)
         if (parts.contains(QStringLiteral("folder")))
             runFolderParts(folder, data.path(), report);
         if (parts.contains(QStringLiteral("window")))
-            runWindowParts({folder}, folder, true, report);
+            runWindowParts({folder}, folder, !parts.contains(QStringLiteral("scanonly")), report);
     } else if (homeWindow) {
         runWindowParts(ensureHome(), home + QStringLiteral("/Downloads"), false, report);
     }
