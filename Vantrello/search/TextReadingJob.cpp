@@ -37,6 +37,9 @@ TextReadingJob::TextReadingJob(QList<FileItem> work, int parallelReads, TextRead
 TextReadingJob::~TextReadingJob()
 {
     cancel();
+    // The work list may be a whole library's: its last reference is dropped
+    // on a worker, as freeing it took a main-thread step of its own.
+    releaseInBackground(this, m_work);
 }
 
 void TextReadingJob::cancel()
