@@ -22,6 +22,7 @@
 // files on a small disk).
 #include "DupesTree.h"
 #include "EventLoopMeter.h"
+#include "TimedApplication.h"
 #include "GeneratedTree.h"
 #include "SyntheticHome.h"
 
@@ -147,7 +148,14 @@ std::pair<qint64, double> measured(const std::function<void()> &work)
 
 // The longest main-thread gap of a stretch and the most processor time the
 // main thread used in one gap ("busy").
-using Gap = std::pair<qint64, qint64>;
+// A stretch's longest gap, the most processor time the main thread spent
+// in one gap, and in one event (the window's own work in one step).
+struct Gap
+{
+    qint64 gap = 0;
+    qint64 busy = 0;
+    qint64 eventCpu = 0;
+};
 
 // The stretches of a page run, each measured by the stall meter from its
 // beginning; the worst gap and busy time over all of them.
@@ -175,25 +183,29 @@ public:
     {
         m_name = std::move(name);
         m_meter.reset();
+        TimedApplication::instance()->reset();
     }
 
     // The gap of the stretch begun last, counted in the worst.
     Gap end()
     {
-        const Gap gap{m_meter.longest(), m_meter.longestBusy()};
-        m_worst = std::max(m_worst, gap.first);
-        m_worstBusy = std::max(m_worstBusy, gap.second);
+        const Gap gap{m_meter.longest(), m_meter.longestBusy(), TimedApplication::instance()->longestCpu().cpuMs};
+        m_worst = std::max(m_worst, gap.gap);
+        m_worstBusy = std::max(m_worstBusy, gap.busy);
+        m_worstEventCpu = std::max(m_worstEventCpu, gap.eventCpu);
         return gap;
     }
 
     qint64 worst() const { return m_worst; }
     qint64 worstBusy() const { return m_worstBusy; }
+    qint64 worstEventCpu() const { return m_worstEventCpu; }
 
 private:
     StallMeter m_meter;
     std::string m_name;
     qint64 m_worst = 0;
     qint64 m_worstBusy = 0;
+    qint64 m_worstEventCpu = 0;
 };
 
 // Mebibytes of a field of /proc/self/status ("VmRSS:", "VmHWM:"); -1 when
@@ -335,7 +347,9 @@ void runMode(ShownPage &shown, Stretches &stretches, const std::string &label, D
     const Gap updateGap = stretches.end();
     const qsizetype groups = mode == DuplicateModel::Mode::folders ? shown.model.folderGroups().size()
                                                                    : shown.model.groups().size();
-    const auto figure = [](Gap gap) { return QStringLiteral("%1 ms (busy %2)").arg(gap.first, 3).arg(gap.second, 2); };
+    const auto figure = [](Gap gap) {
+        return QStringLiteral("%1 ms (busy %2, one event %3)").arg(gap.gap, 3).arg(gap.busy, 2).arg(gap.eventCpu, 2);
+    };
     std::printf("page, %-36s %6lld ms, %6lld groups; longest main-thread gap: picking %s, search %s, "
                 "settling %s, Trash question and upkeep %s, library update %s\n",
                 label.c_str(), (long long)elapsed, (long long)groups, qPrintable(figure(pickGap)),
@@ -385,8 +399,8 @@ void pageGaps(const QList<FileItem> &items, const QStringList &roots, const QStr
     runEveryMode(shown, stretches, ", text being read");
     store.textIndex().setEnabled(false);
     std::printf("longest main-thread gap in any stretch: %lld ms (goal: under 50); the most the main thread worked "
-                "in one gap: %lld ms\n",
-                (long long)stretches.worst(), (long long)stretches.worstBusy());
+                "in one gap: %lld ms, in one event: %lld ms\n",
+                (long long)stretches.worst(), (long long)stretches.worstBusy(), (long long)stretches.worstEventCpu());
 }
 
 // What the command line asks for.
@@ -533,7 +547,7 @@ int main(int argc, char **argv)
     // The settings and data go to a temporary folder, never the user's.
     QTemporaryDir data;
     useDataFoldersIn(data.path());
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Options options = parseOptions(app.arguments());
     std::printf("cores: %d\n", QThread::idealThreadCount());

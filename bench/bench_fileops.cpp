@@ -20,6 +20,7 @@
 //
 //   bench_fileops [parts, default sort,rename,plan]
 #include "EventLoopMeter.h"
+#include "TimedApplication.h"
 #include "ProcessFigures.h"
 #include "SyntheticHome.h"
 
@@ -141,6 +142,7 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
 {
     StallMeter stalls;
     BusyMeter busy;
+    TimedApplication::instance()->reset();
     resetPeakMemory();
     const double rssBefore = memoryMB("VmRSS");
     QElapsedTimer clock;
@@ -153,6 +155,7 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
                 "%.0f ms); peak RSS growth %.1f MB (goal < 100)\n",
                 what, doneMs, goalSeconds, qlonglong(stalls.longest()), busy.longest(),
                 memoryMB("VmHWM") - rssBefore);
+    std::printf("  %s\n", describeLongestEvents().constData());
     // Then the read texts follow in slices, the index writes its cache, the
     // store rescans, the watcher's events ask for another rescan after its
     // latency and the refresh delay; given two minutes at most.
@@ -171,6 +174,7 @@ void measure(const char *what, LibraryStore &store, const ScanClock &scanClock,
                 over() ? "" : " NOT", double(clock.nsecsElapsed()) / 1e6 - doneMs - double(kQuietMs),
                 scanClock.scans - scansBefore, qlonglong(stalls.longest()), busy.longest(),
                 memoryMB("VmHWM") - rssBefore);
+    std::printf("  %s\n", describeLongestEvents().constData());
 }
 
 SortRule makeRule(const QString &name, const QString &extensions, const QString &destination)
@@ -391,7 +395,7 @@ int main(int argc, char **argv)
     useHomeFolder(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
     const QString documents = home.path() + QStringLiteral("/Documents");
     writeHome(home.path() + QStringLiteral("/Downloads"), documents);

@@ -16,6 +16,7 @@
 //   bench_rename            (offscreen unless QT_QPA_PLATFORM is set: under
 //                            an X server, QT_QPA_PLATFORM=xcb)
 #include "EventLoopMeter.h"
+#include "TimedApplication.h"
 #include "WindowBench.h"
 
 #include "Vantrello/app/fileops/RenameSheet.h"
@@ -104,10 +105,18 @@ QPushButton *renameButtonOfSelectionBar(MainWindow &window)
     return nullptr;
 }
 
+// The figures since the meter and the application's event times were last
+// reset; the event times start over.
 void report(const char *what, qint64 ms, const StallMeter &meter, const char *note = "")
 {
-    std::printf("%-46s %6lld ms; longest main-thread gap %4lld ms (goal < 50)%s\n", what, qlonglong(ms),
-                qlonglong(meter.longest()), note);
+    std::printf("%-46s %6lld ms; longest main-thread gap %4lld ms (goal < 50)%s\n    %s\n", what, qlonglong(ms),
+                qlonglong(meter.longest()), note, describeLongestEvents().constData());
+}
+
+void restart(StallMeter &meter)
+{
+    meter.reset();
+    TimedApplication::instance()->reset();
 }
 
 // Selects `paths` in the folder's page and clicks "Rename…"; runs until the
@@ -124,7 +133,7 @@ RenameSheet *openSheet(AppState &app, const QString &folder, const QStringList &
         std::printf("%s: no Rename… button\n", what);
         return nullptr;
     }
-    meter.reset();
+    restart(meter);
     QElapsedTimer clock;
     clock.start();
     button->click();
@@ -197,7 +206,7 @@ bool photoSheetRound(AppState &app, LibraryStore &store, const QString &photos, 
     settle(1000);
     report("  and the second after it", clock.elapsed(), meter);
     // A new name for all of them, typed.
-    meter.reset();
+    restart(meter);
     clock.restart();
     sheet->modeButton(RenameSheet::Mode::pattern)->click();
     for (const QChar letter : QStringLiteral(" trip")) {
@@ -233,7 +242,7 @@ bool noteRenameRound(AppState &app, LibraryStore &store, const QString &notes, S
                 qlonglong(names.size()));
     report("  with the suggestions", clock.elapsed(), meter);
 
-    meter.reset();
+    restart(meter);
     clock.restart();
     sheet->renameButton()->click();
     runUntil([&] { return sheet->isRenamed() || clock.elapsed() > 120'000; });
@@ -242,7 +251,7 @@ bool noteRenameRound(AppState &app, LibraryStore &store, const QString &notes, S
     report("  and the library following", clock.elapsed(), meter);
     std::printf("  %lld renamed files selected\n", qlonglong(app.selection().size()));
 
-    meter.reset();
+    restart(meter);
     clock.restart();
     sheet->undoButton()->click();
     runUntil([&] { return !mainWindow() || !mainWindow()->renameSheet() || clock.elapsed() > 120'000; });
@@ -257,7 +266,7 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     prepareWindowBench(home.path());
-    QApplication qtApp(argc, argv);
+    TimedApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
 
     const QString photos = home.path() + QStringLiteral("/Documents/Photos");

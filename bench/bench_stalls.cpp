@@ -16,15 +16,27 @@
 //     (offscreen), as a D-Bus call or a click would wait for it.
 // An overflow is made by creating more files than the kernel queues while
 // the main thread is busy with the bench itself; that time is not counted.
-// Beside each gap stands the longest single event of the phase: a gap well
-// above it was the thread waiting for a core, not the program's work. The
+// Beside each gap stands the longest single event of the phase and the one
+// that took the most of the main thread's processor time (the window's own
+// work in one step): a gap well above them was the thread waiting for a
+// core, not the program's work. The
 // window's phase also tells when start() returned and when the window first
 // painted.
+//
+// The part "homewindow" (instead of "window") runs the whole application
+// over the generated home, its first phase until the first scan is in: at a
+// million files the reading of every text would take the run's time. Homes
+// of more than 500,000 files are sparse and kept in
+// /tmp/vantrello-bench-<N>-sparse, e.g. `bench_stalls 1000000 "" homewindow`
+// (an empty folder argument takes the kept one). With "scanonly" among the
+// parts the window's first phase ends with the first scan there too: beside
+// a CPU hog the reading, below the window, would hardly move.
 //
 //   bench_stalls [file count, default 200000] [folder, default /tmp/vantrello-bench-<N>] [parts, default home,folder,window]
 #include "EventLoopMeter.h"
 #include "GeneratedTree.h"
 #include "SyntheticHome.h"
+#include "TimedApplication.h"
 
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/Application.h"
@@ -78,40 +90,6 @@ void removeChurn(const QString &home)
     QDir(home + kChurn).removeRecursively();
 }
 
-// The application, timing each event it hands out: the longest of them
-// tells a handler that holds the thread from a thread that waits for a core
-// (a loaded machine), which shows as a gap with no long event.
-class TimedApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth > 0)
-            return QApplication::notify(receiver, event);
-        ++m_depth;
-        QElapsedTimer clock;
-        clock.start();
-        const char *kind = receiver->metaObject()->className();
-        const bool result = QApplication::notify(receiver, event);
-        --m_depth;
-        if (clock.elapsed() > m_longest) {
-            m_longest = clock.elapsed();
-            m_longestKind = kind;
-        }
-        return result;
-    }
-    qint64 longest() const { return m_longest; }
-    const char *longestKind() const { return m_longestKind; }
-    void reset() { m_longest = 0; m_longestKind = ""; }
-
-private:
-    int m_depth = 0;
-    qint64 m_longest = 0;
-    const char *m_longestKind = "";
-};
-
 // Longest main-thread gap per phase, and the longest of all; the phase's
 // longest single event beside it.
 struct Report
@@ -121,23 +99,19 @@ struct Report
 
     void operator()(const char *phase, qint64 elapsed)
     {
-        auto *application = static_cast<TimedApplication *>(qApp);
         worst = std::max(worst, meter.longest());
         // The busy figure is the main thread's own processor time in its
         // busiest interval: what a loaded machine cannot inflate.
-        std::printf("%-48s %7lld ms   longest main-thread gap %4lld ms, busiest %lld ms of CPU  (longest event %lld "
-                    "ms%s%s)\n",
-                    phase, (long long)elapsed, (long long)meter.longest(), (long long)meter.longestBusy(),
-                    (long long)application->longest(), application->longest() > 0 ? ", " : "",
-                    application->longest() > 0 ? application->longestKind() : "");
+        std::printf("%-48s %7lld ms   longest main-thread gap %4lld ms, busiest %lld ms of CPU\n  %s\n", phase,
+                    (long long)elapsed, (long long)meter.longest(), (long long)meter.longestBusy(),
+                    describeLongestEvents().constData());
         std::fflush(stdout);
         meter.reset();
-        application->reset();
     }
     void restart()
     {
         meter.reset();
-        static_cast<TimedApplication *>(qApp)->reset();
+        TimedApplication::instance()->reset();
     }
 };
 
@@ -349,12 +323,15 @@ private:
     bool m_painted = false;
 };
 
-// The whole program over the folder's home, as it starts, with its window.
-void runWindowParts(const QString &folder, Report &report)
+// The whole program over `roots`, as it starts, with its window; the changes
+// are made in `churnFolder`. With `wholeReading` the first phase lasts until
+// every text was read, else until the first scan is in (the reading goes on
+// through the later phases: a million files take long to read).
+void runWindowParts(const QStringList &roots, const QString &churnFolder, bool wholeReading, Report &report)
 {
     {
         Defaults &defaults = Defaults::shared();
-        defaults.setValue("roots", QJsonArray{folder});
+        defaults.setValue("roots", QJsonArray::fromStringList(roots));
         defaults.setValue("onboarded", true);
         defaults.setValue("ocrEnabled", true);
     }
@@ -385,10 +362,12 @@ void runWindowParts(const QString &folder, Report &report)
                 "(%lld ms of CPU)\n",
                 (long long)started, (long long)startCpu, (long long)painted, (long long)paintedCpu);
     std::fflush(stdout);
-    const qint64 elapsed = runUntil(
-        [&] { return scans == 1 && !store.textIndex().isChoosingWork() && !store.textIndex().isRunning(); });
+    const qint64 elapsed = runUntil([&] {
+        return scans == 1
+            && (!wholeReading || (!store.textIndex().isChoosingWork() && !store.textIndex().isRunning()));
+    });
     settle(2000);
-    report("window: first scan + reading", elapsed + 2000);
+    report(wholeReading ? "window: first scan + reading" : "window: first scan (+2 s of reading)", elapsed + 2000);
     if (scannedMeanwhile)
         std::printf("  (the scan was over before the window was: the figures overlap)\n");
     std::printf("  %lld records, %lld texts\n", (long long)store.snapshot().items().size(),
@@ -396,7 +375,7 @@ void runWindowParts(const QString &folder, Report &report)
 
     const int scansBefore = scans;
     // The program's own waits: the watcher's 3 s, then the refresh's 2 s.
-    report("window: changing", churnUntilQuiet(folder, store, scans, 6000ms));
+    report("window: changing", churnUntilQuiet(churnFolder, store, scans, 6000ms));
     std::printf("  %d scans for %d files added and removed\n", scans - scansBefore, kChurnFiles);
 }
 
@@ -416,29 +395,38 @@ int main(int argc, char **argv)
     const int fileCount = arguments.size() > 1 ? arguments[1].toInt() : 200'000;
     const QStringList parts = (arguments.size() > 3 ? arguments[3] : QStringLiteral("home,folder,window"))
                                   .split(QLatin1Char(','));
+    // Homes of a million files and more are sparse: a block each would cost
+    // gigabytes of disk.
+    const bool big = fileCount > 500'000;
+    const QString home = arguments.size() > 2 && !arguments[2].isEmpty() ? arguments[2]
+                                              : QStringLiteral("/tmp/vantrello-bench-%1%2")
+                                                    .arg(fileCount)
+                                                    .arg(big ? QStringLiteral("-sparse") : QString());
+    const auto ensureHome = [&] { return ensureSyntheticHome(home, fileCount, big ? FileHeads::Sparse : FileHeads::Written); };
     // The program's window looks for its folders in this home.
+    const bool homeWindow = parts.contains(QStringLiteral("homewindow"));
     const QString folderHome = QStringLiteral("/tmp/vantrello-bench-folder-%1").arg(fileCount);
-    qputenv("HOME", QFile::encodeName(folderHome));
+    qputenv("HOME", QFile::encodeName(homeWindow ? home : folderHome));
 
     TimedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
     Report report;
 
-    if (parts.contains(QStringLiteral("home"))) {
-        const QString home = syntheticHomePath(arguments, fileCount);
-        runHomeParts(home, ensureSyntheticHome(home, fileCount), data.path(), report);
-    }
+    if (parts.contains(QStringLiteral("home")))
+        runHomeParts(home, ensureHome(), data.path(), report);
     if (parts.contains(QStringLiteral("folder")) || parts.contains(QStringLiteral("window"))) {
         const QString folder = ensureBigFolder(folderHome, fileCount);
         if (parts.contains(QStringLiteral("folder")))
             runFolderParts(folder, data.path(), report);
         if (parts.contains(QStringLiteral("window")))
-            runWindowParts(folder, report);
+            runWindowParts({folder}, folder, !parts.contains(QStringLiteral("scanonly")), report);
+    } else if (homeWindow) {
+        runWindowParts(ensureHome(), home + QStringLiteral("/Downloads"), false, report);
     }
 
     std::printf("longest main-thread gap overall: %lld ms  (goal: at most 50)\n", (long long)report.worst);
     std::fflush(stdout);
-    if (parts.contains(QStringLiteral("window"))) {
+    if (parts.contains(QStringLiteral("window")) || homeWindow) {
         // The program's own end: reading stopped, its cache written.
         return endRun(LibraryStore::shared(), 0);
     }

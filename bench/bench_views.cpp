@@ -1,11 +1,14 @@
 // File collection view benchmark, offscreen: builds a library of in-memory
 // records, shows a page of half of them in the grid (model reset, sort and
-// first paint), scrolls the grid step by step, shows the same page as a
+// first paint), replaces it with a list one file longer (as a rescan does),
+// scrolls the grid step by step, shows the same page as a
 // table, and checks that thumbnails are made off the main thread. Prints the
 // figures.
 //
-//   bench_views [record count, default 200000]
+//   bench_views [record count, default 200000; 1000000 for a library of a million]
+#include "EventLoopMeter.h"
 #include "QuietStore.h"
+#include "TimedApplication.h"
 #include "Vantrello/app/library/FileCollectionView.h"
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/shell/AppState.h"
@@ -81,7 +84,7 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     const int count = argc > 1 ? std::max(2, QString::fromLocal8Bit(argv[1]).toInt()) : 200'000;
 
     QTemporaryDir home;
@@ -104,11 +107,28 @@ int main(int argc, char **argv)
     const QList<FileItem> sorted = sortItems(page, app.sort());
     std::printf("of which sorting alone: %.1f ms\n", ms(timer));
     timer.restart();
-    // Showing the page: the view comes on screen, sorts, publishes and paints.
+    // Showing the page: the view comes on screen, sorts (a long list on a
+    // worker), publishes and paints; the main thread's own work in each step
+    // is the most processor time one event took.
+    TimedApplication::instance()->reset();
     view.setItems(page);
     view.show();
+    const double called = ms(timer);
+    runUntil([&] { return view.sorted().size() == page.size(); });
     paintNow(view.gridView()->viewport());
-    std::printf("grid page shown (sort + model reset + first paint): %.1f ms\n", ms(timer));
+    std::printf("grid page shown (sort + model reset + first paint): %.1f ms, of which setItems and show %.1f ms\n  "
+                "%s\n",
+                ms(timer), called, describeLongestEvents().constData());
+
+    // The library changes under the page shown (a rescan): one record more.
+    QList<FileItem> changed = page;
+    changed.append(library.at(count / 2));
+    timer.restart();
+    view.setItems(changed);
+    const double given = ms(timer);
+    runUntil([&] { return view.sorted().size() == changed.size(); });
+    std::printf("page replaced by a list one file longer: %.1f ms, of which setItems %.1f ms\n  %s\n", ms(timer),
+                given, describeLongestEvents().constData());
 
     QScrollBar *bar = view.gridView()->verticalScrollBar();
     const int steps = 60;

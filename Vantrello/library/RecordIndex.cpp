@@ -8,9 +8,9 @@ RecordIndex::RecordIndex(const QList<FileItem> &items)
     if (items.isEmpty())
         return;
     // A table at most half full keeps linear probing short.
-    m_slots.assign(std::bit_ceil(size_t(items.size()) * 2), kEmpty);
+    m_slots.fill(kEmpty, qsizetype(std::bit_ceil(size_t(items.size()) * 2)));
     for (qsizetype i = 0; i < items.size(); ++i) {
-        std::uint32_t &slot = m_slots[slotOf(items[i].path())];
+        std::uint32_t &slot = m_slots[qsizetype(slotOf(items[i].path()))];
         if (slot == kEmpty) {
             slot = std::uint32_t(i);
             ++m_size;
@@ -20,9 +20,9 @@ RecordIndex::RecordIndex(const QList<FileItem> &items)
 
 size_t RecordIndex::slotOf(const QString &path) const
 {
-    const size_t mask = m_slots.size() - 1;
+    const size_t mask = size_t(m_slots.size()) - 1;
     for (size_t at = m_hash(path) & mask;; at = (at + 1) & mask) {
-        const std::uint32_t position = m_slots[at];
+        const std::uint32_t position = m_slots[qsizetype(at)];
         if (position == kEmpty || m_items[position].path() == path)
             return at;
     }
@@ -30,9 +30,9 @@ size_t RecordIndex::slotOf(const QString &path) const
 
 qsizetype RecordIndex::position(const QString &path) const
 {
-    if (m_slots.empty())
+    if (m_slots.isEmpty())
         return -1;
-    const std::uint32_t position = m_slots[slotOf(path)];
+    const std::uint32_t position = m_slots[qsizetype(slotOf(path))];
     return position == kEmpty ? -1 : qsizetype(position);
 }
 

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <vector>
 
 // The records of a list by path. Of records sharing a path, the first in the
 // list is the one found. Built once (O(n)), then only read; safe to read from
@@ -16,7 +15,9 @@
 // Memory: the library holds hundreds of thousands of records, so the table
 // keeps no keys of its own: it shares the list and holds one 4-byte position
 // per slot, at least twice as many slots as records; the records' own paths
-// are compared on look-up.
+// are compared on look-up. Copies share the table (the snapshot that holds
+// the index is copied on the main thread, where copying megabytes of slots
+// at each scan cost a frame).
 //
 // Paths are outside names: the slots come from the per-process PathHash, so
 // names made to collide cannot make building or looking up quadratic.
@@ -45,6 +46,6 @@ private:
 
     QList<FileItem> m_items;
     PathHash m_hash;
-    std::vector<std::uint32_t> m_slots; // positions in m_items; kEmpty where free
+    QList<std::uint32_t> m_slots; // positions in m_items; kEmpty where free
     qsizetype m_size = 0;
 };

@@ -29,7 +29,7 @@ TextReadingJob::TextReadingJob(QList<FileItem> work, int parallelReads, TextRead
     , m_parallelReads(qMax(1, parallelReads))
     , m_reader(std::move(reader))
     , m_handOver(std::move(handOver))
-    , m_results(m_work.size())
+    , m_results(qsizetype(m_parallelReads) * kLookAheadPerRead)
 {
     startReads();
 }
@@ -37,6 +37,9 @@ TextReadingJob::TextReadingJob(QList<FileItem> work, int parallelReads, TextRead
 TextReadingJob::~TextReadingJob()
 {
     cancel();
+    // The work list may be a whole library's: its last reference is dropped
+    // on a worker, as freeing it took a main-thread step of its own.
+    releaseInBackground(this, m_work);
 }
 
 void TextReadingJob::cancel()
@@ -80,11 +83,12 @@ void TextReadingJob::take(qsizetype index, std::optional<TextCacheEntry> entry)
     --m_inFlight;
     if (isCancelled())
         return;
-    m_results[index] = {true, std::move(entry)};
-    while (m_next < m_work.size() && m_results.at(m_next).back) {
-        if (std::optional<TextCacheEntry> &read = m_results[m_next].entry)
+    const auto result = [this](qsizetype at) -> Result & { return m_results[at % m_results.size()]; };
+    result(index) = {true, std::move(entry)};
+    while (m_next < m_work.size() && result(m_next).back) {
+        if (std::optional<TextCacheEntry> &read = result(m_next).entry)
             m_batch.append({m_work.at(m_next).path(), std::move(*read)});
-        m_results[m_next] = {};
+        result(m_next) = {};
         ++m_next;
         if (m_batch.size() == batchSize) {
             m_handOver(std::exchange(m_batch, {}), false);

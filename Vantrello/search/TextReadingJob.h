@@ -84,7 +84,11 @@ private:
     // Shared with the reads queued and under way.
     const CancellationToken m_cancelled;
 
-    QList<Result> m_results; // by work index, until taken in
+    // By work index modulo its size, until taken in: reads never run further
+    // ahead than the look-ahead, so a window of that size holds every
+    // result waiting (one per file of a whole library would be made, and
+    // freed, on the main thread at the start and end of each run).
+    QList<Result> m_results;
     qsizetype m_started = 0;  // reads started
     qsizetype m_inFlight = 0; // reads started and not yet back
     qsizetype m_next = 0;     // next work index to put into the batch

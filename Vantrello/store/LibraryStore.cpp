@@ -280,7 +280,9 @@ void LibraryStore::startCleanupCards(const QList<FileItem> &items)
             // that finishes after a newer one began holds older cards.
             if (job != m_cardsJob)
                 return;
-            m_cleanupCards = std::move(result.cards);
+            // The cards replaced may hold the last references to records of
+            // a former library: hundreds of thousands of them to free.
+            releaseInBackground(this, std::exchange(m_cleanupCards, std::move(result.cards)));
             m_reclaimableBytes = result.reclaimable;
             Q_EMIT cleanupCardsChanged();
             if (m_services.cardsChanged)

@@ -9,6 +9,7 @@
 #include "Vantrello/app/library/ThumbnailLoader.h"
 #include "Vantrello/app/library/TileContextMenu.h"
 #include "Vantrello/app/library/TileGrid.h"
+#include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/FileManager.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/store/LibraryStore.h"
@@ -128,7 +129,7 @@ int FileCollectionView::shownCount() const
 
 void FileCollectionView::setItems(const QList<FileItem> &items)
 {
-    m_items = items;
+    releaseInBackground(this, std::exchange(m_items, items));
     // Only a change of the count, the ends or the key re-sorts: comparing
     // every record on each update would cost more than the sort saves.
     if (m_token && sortToken() != *m_token)
@@ -150,21 +151,48 @@ FileCollectionView::SortToken FileCollectionView::sortToken() const
 void FileCollectionView::applySort()
 {
     m_token = sortToken();
-    m_limit = kPageSize;
-    const QList<FileItem> sorted = sortItems(m_items, m_app.sort());
-    const int shown = m_app.viewMode() == ViewMode::list ? 4 * m_limit : m_limit;
-    m_model->setRecords(sorted, shown);
-    QStringList paths;
-    paths.reserve(sorted.size());
-    for (const FileItem &item : sorted)
-        paths.append(item.path());
+    const quint64 sorting = ++m_sorting;
+    if (m_items.size() < kSortOnWorkerFrom) {
+        showSorted(sortPage(m_items, m_app.sort()));
+        return;
+    }
+    // Until the new order is in, the page shows the last one whole: what the
+    // user sees stays what Select All and the keys act on.
+    runInBackground(
+        TaskPriority::UserInitiated, this, [items = m_items, sort = m_app.sort()] { return sortPage(items, sort); },
+        [this, sorting](SortedPage page) {
+            // A newer list or order came meanwhile: only the last is shown.
+            if (sorting == m_sorting)
+                showSorted(std::move(page));
+            else
+                releaseInBackground(this, std::move(page));
+        });
+}
+
+FileCollectionView::SortedPage FileCollectionView::sortPage(const QList<FileItem> &items, SortKey sort)
+{
+    SortedPage page;
+    page.records = sortItems(items, sort);
     // Every file of the page, also those past the limit, so that Select All
     // takes them all.
-    m_published = paths;
+    page.paths.reserve(page.records.size());
+    for (const FileItem &item : std::as_const(page.records))
+        page.paths.append(item.path());
+    return page;
+}
+
+void FileCollectionView::showSorted(SortedPage page)
+{
+    m_limit = kPageSize;
+    const int shown = m_app.viewMode() == ViewMode::list ? 4 * m_limit : m_limit;
+    // The lists replaced may hold the last references to a former library,
+    // whose freeing is no work for the window.
+    releaseInBackground(this, SortedPage{m_model->records(), std::exchange(m_published, std::move(page.paths))});
+    m_model->setRecords(page.records, shown);
     // A list off screen is no list the user sees: it is put there when it
     // comes on screen.
     if (isVisible())
-        m_app.fileSelection().setVisibleURLs(paths);
+        m_app.fileSelection().setVisibleURLs(m_published);
     updateRows();
     syncTableSelection();
     // The reset forgot the current tile; it stays on its file.

@@ -49,6 +49,10 @@ public:
     using Opener = std::function<void(const QString &path)>;
 
     static constexpr int kPageSize = 600;
+    // Lists from this long are put in order on a worker: sorting hundreds of
+    // thousands of records, and listing their paths, takes longer than a
+    // frame. Shorter ones are sorted at once.
+    static constexpr qsizetype kSortOnWorkerFrom = 20'000;
 
     FileCollectionView(LibraryStore &store, AppState &app, QWidget *parent = nullptr);
     ~FileCollectionView() override;
@@ -58,6 +62,8 @@ public:
     const QList<FileItem> &items() const { return m_items; }
 
     // The records in display order (empty until the view has come on screen).
+    // A list of kSortOnWorkerFrom records or more is sorted on a worker: until
+    // then the view, its published paths and this keep the list before.
     const QList<FileItem> &sorted() const;
     // How many files the grid may show (600, then 600 more per press).
     int limit() const { return m_limit; }
@@ -117,8 +123,17 @@ private:
         friend bool operator==(const SortToken &, const SortToken &) = default;
     };
 
+    // A page in its order, with the paths it publishes.
+    struct SortedPage
+    {
+        QList<FileItem> records;
+        QStringList paths;
+    };
     SortToken sortToken() const;
     void applySort();
+    static SortedPage sortPage(const QList<FileItem> &items, SortKey sort);
+    // The page in its new order on screen, published, paging started over.
+    void showSorted(SortedPage page);
     void showMore();
     void updateMode();
     void updateRows();
@@ -141,6 +156,7 @@ private:
     QStringList m_published; // the list this view last put on screen
     std::optional<QString> m_tileAfterTrash;
     std::optional<SortToken> m_token;
+    quint64 m_sorting = 0; // counts the orders asked for: only the last is shown
     int m_limit = kPageSize;
     std::optional<QRect> m_marquee;
     std::optional<QSet<QString>> m_marqueeBase;

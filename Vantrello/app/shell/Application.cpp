@@ -146,12 +146,35 @@ void Application::start()
     publishIntents();
     TrayIcon::install(m_store, m_app, this);
 
-    // The first window shows home (AppState starts there); on the first
-    // run the onboarding sheet comes over it.
-    MainWindow *window = showNewMainWindow(m_store, m_app);
+    // The first window shows home (AppState starts there). Making it and
+    // showing it (polishing, laying out, the menus) are turns of their own,
+    // and its first paint another: together they held the thread longer
+    // than a frame should.
+    QTimer::singleShot(0, this, [this] {
+        m_firstWindow = new MainWindow(m_store, m_app);
+        m_firstWindow->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, m_firstWindow, [this] { showFirstWindow(); });
+    });
+    // Until then, opening the main window (a link, the tray) means this one:
+    // shown at once when made, else it comes anyway.
+    m_app.setOpenMainWindow([application = QPointer<Application>(this)] {
+        if (application)
+            application->showFirstWindow();
+    });
+}
+
+void Application::showFirstWindow()
+{
+    MainWindow *window = m_firstWindow.data();
+    if (!window)
+        return;
+    m_firstWindow.clear();
+    // Showing it installs its own way to open the main window.
+    window->show();
     // What the last run left undone when it quit, told once.
     if (const QStringList summaries = takeQuitSummaries(); !summaries.isEmpty())
         m_store.setLastError(summaries.join(QLatin1Char('\n')));
+    // On the first run the onboarding sheet comes over it.
     OnboardingSheet::presentIfNeeded(window, m_store, Defaults::shared());
 }
 

@@ -3,6 +3,7 @@
 #include "Vantrello/app/shell/DeepLinkQueue.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 class AppState;
 class HotKey;
 class LibraryStore;
+class MainWindow;
 class ToolkitWarmUp;
 class UndoHistory;
 
@@ -42,6 +44,9 @@ public:
     // main window is shown, on the home page, with the onboarding sheet
     // over it until it was finished once. Every
     // main window gets the menu commands and the undo history's notice.
+    // The first window comes after the call returns, in turns of the event
+    // loop of its own (made, then shown), so that no one step of the
+    // start-up holds the thread long.
     void start();
 
     // The arguments of a launch (this one's, or a later one's handed over):
@@ -66,6 +71,9 @@ protected:
 private:
     // Offers the intents on the session bus.
     void publishIntents();
+    // Shows the window start() made, with what waits for it, unless it is
+    // not made yet or shown already.
+    void showFirstWindow();
 
     LibraryStore &m_store;
     AppState &m_app;
@@ -76,4 +84,6 @@ private:
     std::unique_ptr<HotKey> m_hotKey;
     QTimer m_updateTimer;
     DeepLinkQueue m_links;
+    // The first window between being made and being shown.
+    QPointer<MainWindow> m_firstWindow;
 };

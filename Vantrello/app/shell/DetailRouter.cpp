@@ -44,12 +44,29 @@ DetailRouter::DetailRouter(LibraryStore &store, AppState &app, QWidget *parent)
     connect(&store, &LibraryStore::collectionsChanged, this, &DetailRouter::refreshFiles);
     m_route = detailRoute(app.query(), app.sidebar());
     m_app.fileSelection().clearVisibleURLs();
+}
+
+void DetailRouter::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Made with the window, the first page (the home page, most often) took
+    // as long as the rest of the window: it comes with the first showing,
+    // a step of its own when the program starts.
+    if (m_page)
+        return;
+    m_route = detailRoute(m_app.query(), m_app.sidebar());
     m_page = makePage(m_route);
-    layout->addWidget(m_page);
+    layout()->addWidget(m_page);
+    // Made after the router's own children were shown.
+    m_page->show();
 }
 
 void DetailRouter::update()
 {
+    // Until the first showing there is no page: it is made for the route of
+    // then.
+    if (!m_page)
+        return;
     const DetailRoute route = detailRoute(m_app.query(), m_app.sidebar());
     if (route == m_route)
         return;

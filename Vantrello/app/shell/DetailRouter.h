@@ -16,7 +16,8 @@ class PreviewWindow;
 // as long as it stays on screen under the same route. The one exception is
 // the live search: while only the typed query changes, its page stays and
 // takes the new query (SearchResultsView::setQuery). Pages that are not
-// built yet appear as a placeholder naming the destination.
+// built yet appear as a placeholder naming the destination. The first page
+// is made when the router first shows (no page until then).
 //
 // The pages that list a plain set of files (a category, a smart collection,
 // a tag, the recents, the large files, the screenshots) are a FileBrowser
@@ -41,6 +42,9 @@ public:
 Q_SIGNALS:
     // After a new page was put in place.
     void pageChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void update();

@@ -2,10 +2,12 @@
 
 #include "Vantrello/app/library/GridGeometry.h"
 #include "Vantrello/app/library/SelectionBar.h"
+#include "Vantrello/platform/Background.h"
 
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -303,6 +305,68 @@ TEST_F(CollectionView, TableKeysAndSelectionFollowTheState)
     key(Qt::Key_Escape);
     EXPECT_TRUE(m_app->selection().isEmpty());
     EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(CollectionView, LongListsAreSortedOnAWorkerAndOnlyTheLastIsShownWhole)
+{
+    // Lists long enough to be sorted on a worker, each in reverse name order
+    // and told apart by their first file.
+    const int count = int(FileCollectionView::kSortOnWorkerFrom) + 10;
+    const auto list = [&](int offset) {
+        QList<FileItem> items = records(count, offset);
+        std::reverse(items.begin(), items.end());
+        return items;
+    };
+    const auto firstPath = [&](int offset) { return records(1, offset).first().path(); };
+    const FileSelection &files = m_app->fileSelection();
+    // What the view shows and publishes is one whole list in name order; the
+    // first path of the one it is.
+    const auto shownList = [&]() -> QString {
+        const QList<FileItem> &sorted = m_view->sorted();
+        if (sorted.isEmpty())
+            return {};
+        EXPECT_EQ(sorted.size(), count);
+        EXPECT_EQ(files.visibleURLs().size(), sorted.size());
+        for (qsizetype i = 0; i < sorted.size(); ++i) {
+            if (files.visibleURLs().at(i) != sorted.at(i).path()
+                || (i > 0 && sorted.at(i - 1).path() >= sorted.at(i).path())) {
+                ADD_FAILURE() << "the published list differs from the shown one, or is out of order, at " << i;
+                break;
+            }
+        }
+        EXPECT_EQ(m_view->gridView()->model()->rowCount(), FileCollectionView::kPageSize);
+        return sorted.first().path();
+    };
+
+    makeView(list(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownList() == firstPath(0); }));
+
+    // Two newer lists in one turn: the page keeps the first whole until the
+    // last is in; the one between never shows.
+    m_view->setItems(list(30'000));
+    m_view->setItems(list(60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QString shown = shownList();
+        EXPECT_TRUE(shown == firstPath(0) || shown == firstPath(60'000)) << shown.toStdString();
+        return shown == firstPath(60'000);
+    }));
+
+    // A newer list while the last one's order is being made: whatever shows
+    // in between, the newest ends on screen, and the one it replaced never
+    // comes back.
+    m_view->setItems(list(30'000));
+    QApplication::processEvents();
+    m_view->setItems(list(0));
+    const QString before = shownList();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QString shown = shownList();
+        EXPECT_TRUE(shown == before || shown == firstPath(0)) << shown.toStdString();
+        return shown == firstPath(0);
+    }));
+    // The order made for the list replaced comes back too, and is dropped.
+    userPool().waitForDone();
+    QApplication::processEvents();
+    EXPECT_EQ(shownList(), firstPath(0));
 }
 
 TEST_F(CollectionView, PublishesEverySortedPathAndClearsWhenHidden)

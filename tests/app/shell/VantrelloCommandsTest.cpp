@@ -454,7 +454,12 @@ TEST_F(VantrelloCommandsTest, EveryMainWindowOfTheRunningApplicationHasTheComman
             == 1;
     };
 
-    QList<MainWindow *> windows = mainWindows();
+    // The first window comes a few turns of the event loop after the start.
+    QList<MainWindow *> windows;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        windows = mainWindows();
+        return !windows.isEmpty();
+    }));
     ASSERT_EQ(windows.size(), 1);
     EXPECT_TRUE(hasCommands(windows.first()));
     ASSERT_TRUE(m_app->sidebar());
