@@ -185,7 +185,9 @@ TEST_F(MainWindowTest, ALiveSwitchToDarkRedrawsTheSymbols)
     expectSymbolFollowsALiveSwitchToDark(symbol, symbol->rect(), "empty page");
 
     auto *toolbar = window.findChild<MainToolbar *>();
-    QWidget *look = toolbar->widgetForAction(toolbar->lookAction());
+    QWidget *look = nullptr;
+    for (QAction *action : toolbar->actions())
+        look = action->text() == QLatin1String("Look") ? toolbar->widgetForAction(action) : look;
     ASSERT_TRUE(look);
     expectSymbolFollowsALiveSwitchToDark(look, look->rect(), "look switch");
     setSessionPalette(saved);
