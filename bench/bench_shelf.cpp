@@ -70,6 +70,35 @@ QStringList pathsIn(const QString &home, const QString &batch, int count)
     return list;
 }
 
+// Files dropped on `view`'s drop area: `count` paths under `batch`.
+class Drop
+{
+public:
+    Drop(ShelfView &view, const QString &home, const QString &batch, int count)
+        : m_area(view.findChild<ShelfDropArea *>())
+    {
+        QList<QUrl> urls;
+        for (const QString &path : pathsIn(home, batch, count))
+            urls.append(QUrl::fromLocalFile(path));
+        m_data.setUrls(urls);
+    }
+
+    // Drags the files over the area and drops them there.
+    void deliver()
+    {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_area, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &m_data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_area, &drop);
+    }
+
+    ShelfDropArea *area() const { return m_area; }
+
+private:
+    ShelfDropArea *m_area;
+    QMimeData m_data;
+};
+
 // "Add to Shelf" of `count` files on a shown shelf: the time until the list
 // has painted them all, laid out.
 void measureAdd(Defaults &defaults, LibraryStore &store, const QString &home, int count)
@@ -96,23 +125,13 @@ void measureDrop(Defaults &defaults, LibraryStore &store, const QString &home, i
     ShelfView view(shelf, store, {});
     view.show();
     settle(100);
-    auto *area = view.findChild<ShelfDropArea *>();
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &path : pathsIn(home, QStringLiteral("dropped"), count))
-        urls.append(QUrl::fromLocalFile(path));
-    data.setUrls(urls);
+    Drop drop(view, home, QStringLiteral("dropped"), count);
     ShownRows rows(view, count);
     StallMeter stalls;
     QElapsedTimer timer;
     timer.start();
     // The drop arrives as an event of the loop, as a user's would.
-    QTimer::singleShot(0, area, [area, &data] {
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &enter);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &drop);
-    });
+    QTimer::singleShot(0, drop.area(), [&drop] { drop.deliver(); });
     stalls.reset();
     runUntil([&] { return rows.shown(); });
     const double took = double(timer.nsecsElapsed()) / 1e6;
@@ -194,21 +213,11 @@ void measureFullShelf(Defaults &defaults, LibraryStore &store, const QString &ho
     std::printf("    %.2f ms each on average until the last, slowest add %.1f ms\n",
                 double(burst.nsecsElapsed()) / 1e6 / kLinks, double(slowest) / 1e6);
 
-    auto *area = view.findChild<ShelfDropArea *>();
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &path : pathsIn(home, QStringLiteral("dropped on many"), count))
-        urls.append(QUrl::fromLocalFile(path));
-    data.setUrls(urls);
+    Drop drop(view, home, QStringLiteral("dropped on many"), count);
     const qsizetype before = shelf.urls().size();
     measureStep(
         "a drop of files",
-        [area, &data] {
-            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(area, &enter);
-            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(area, &drop);
-        },
+        [&drop] { drop.deliver(); },
         [&] { return shelf.urls().size() == before + count; });
 }
 
