@@ -302,6 +302,8 @@ TEST_F(StoreTest, CardsOfAnOlderSnapshotNeverReplaceThoseOfANewerOne)
     pool.setMaxThreadCount(std::max(2, threads));
     const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
     QSemaphore gate;
+    // A failed check must not leave the held job waiting for ever.
+    const auto open = qScopeGuard([&] { gate.release(); });
     std::atomic<int> builds{0};
     LibraryStore &store = makeStore([&](LibraryStore::Services &services) {
         services.buildCards = [&](const QList<FileItem> &items, const QDateTime &) {
@@ -314,15 +316,18 @@ TEST_F(StoreTest, CardsOfAnOlderSnapshotNeverReplaceThoseOfANewerOne)
     QSignalSpy cards(&store, &LibraryStore::cleanupCardsChanged);
     ASSERT_TRUE(refreshAndWait());
     store.moveToTrash({a});
-    ASSERT_TRUE(waitFor([&] { return cards.count() == 1; }));
+    // The newer snapshot's cards (a rescan the move set off may bring more
+    // of the same) show while the first job is still held.
+    ASSERT_TRUE(waitFor([&] { return cards.count() >= 1; }));
     ASSERT_EQ(store.cleanupCards().size(), 1);
     EXPECT_EQ(store.cleanupCards().first().items.size(), 1);
 
     gate.release();
-    ASSERT_TRUE(waitFor([&] { return builds.load() == 2 && backgroundPool().activeThreadCount() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return backgroundPool().activeThreadCount() == 0; }));
     QCoreApplication::sendPostedEvents(); // what the finished builds handed back
-    EXPECT_EQ(cards.count(), 1);
-    EXPECT_EQ(m_cardsChanged, 1);
+    // Every build but the held one was handed on; the held one never was.
+    EXPECT_EQ(cards.count(), builds.load() - 1);
+    EXPECT_EQ(m_cardsChanged, cards.count());
     EXPECT_EQ(store.cleanupCards().first().items.size(), 1);
 }
 
