@@ -384,8 +384,8 @@ TEST_F(DefaultsTest, ABurstOfChangesEndsWithTheNewestOnDisk)
             QCoreApplication::processEvents();
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == 299; }));
-    // No older copy lands after it.
-    QTest::qWait(200);
+    // No older copy lands after it, once every write handed over has ended.
+    defaults.flush();
     EXPECT_EQ(stored(), 299);
     EXPECT_EQ(Defaults(filePath()).value(QStringLiteral("list")), QJsonValue(list));
 
