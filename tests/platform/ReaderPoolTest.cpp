@@ -4,7 +4,6 @@
 #include "Vantrello/platform/ReaderPool.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -78,10 +77,8 @@ TEST_F(ReaderPoolTest, AReaderThatHangsCrashesOrAnswersNonsenseFailsItsFileAndIs
     for (const QByteArray mode : {"hang", "crash", "garbage", "flood"}) {
         ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));
         pool.setTimeLimit(500ms);
-        QElapsedTimer clock;
-        clock.start();
+        // A reader that hangs would hold the read for ever without the limit.
         EXPECT_EQ(readAs(mode, pool).status, ReaderPool::Status::failed) << mode.constData();
-        EXPECT_LT(clock.elapsed(), 500 + 3000) << mode.constData();
         // The next file gets a new reader.
         EXPECT_EQ(readAs("answer", pool).status, ReaderPool::Status::answered) << mode.constData();
     }
@@ -203,18 +200,14 @@ TEST_F(ReaderPoolTest, CancellingOrShuttingDownStopsAWaitingReadAtOnce)
     const CancellationToken cancelled;
     QFuture<ReaderPool::Outcome> waiting = QtConcurrent::run([&] { return readAs("hang", pool, cancelled); });
     std::this_thread::sleep_for(300ms); // the read is under way (a wait for nothing observable)
-    QElapsedTimer clock;
-    clock.start();
+    // Without the stop the hanging read would end at the time limit, as failed.
     cancelled.cancel();
     EXPECT_EQ(waiting.result().status, ReaderPool::Status::stopped);
-    EXPECT_LT(clock.elapsed(), 1000);
 
     waiting = QtConcurrent::run([&] { return readAs("hang", pool); });
     std::this_thread::sleep_for(300ms);
-    clock.restart();
     pool.shutDown();
     EXPECT_EQ(waiting.result().status, ReaderPool::Status::stopped);
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(readAs("answer", pool).status, ReaderPool::Status::stopped) << "a read after shutting down";
 }
 
@@ -437,10 +430,8 @@ TEST(ReaderProtocolTest, AFrameThatClaimsTooMuchOrNeverEndsIsGivenUp)
     int stalls[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, stalls), 0);
     ASSERT_EQ(::write(stalls[1], "\0\0\0\x10" "abc", 7), 7); // 16 bytes promised, 3 sent
-    QElapsedTimer clock;
-    clock.start();
+    // The writing end stays open: only the deadline ends this read.
     EXPECT_FALSE(readFrame(stalls[0], 100, QDeadlineTimer(300)));
-    EXPECT_LT(clock.elapsed(), 2000);
     ::close(stalls[1]);
     EXPECT_EQ(waitForFrame(stalls[0], 1000), FrameWait::closed);
     ::close(stalls[0]);

@@ -56,9 +56,12 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !index.isChoosingWork(); }, 30'000));
     }
 
+    // Each file read passes through this thread's event loop, which the
+    // wait turns only every few milliseconds: a thousand files take tens of
+    // seconds on a shared core. The bound only stops a run that hangs.
     static bool finishRun(TextIndex &index)
     {
-        return QTest::qWaitFor([&] { return !index.isChoosingWork() && !index.isRunning(); }, 30'000);
+        return QTest::qWaitFor([&] { return !index.isChoosingWork() && !index.isRunning(); }, 120'000);
     }
 
     // The cache file as it is on disk now.

@@ -1,5 +1,5 @@
 // Quitting while the readers are stuck on hostile files: the program (the
-// application as main() runs it, in a child process) ends within 2 s, its
+// application as main() runs it, in a child process) ends normally, its
 // readers with it, after the notes next to the hostile files were read.
 #include "support/CraftedJpeg.h"
 #include "support/CraftedPdf.h"
@@ -13,18 +13,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace {
 
 constexpr int kNotes = 20;
-
-qint64 monotonicNs()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // Processes started with "--parent <pid>": the readers of that program.
 int readersOf(qint64 pid)
@@ -39,7 +30,7 @@ int readersOf(qint64 pid)
     return count;
 }
 
-TEST(QuitWhileReadingTest, QuitEndsTheProgramAndItsReadersWithinTwoSeconds)
+TEST(QuitWhileReadingTest, QuitEndsTheProgramAndItsReaders)
 {
     TempHome home;
     const QString downloads = home.mkdir(QStringLiteral("Downloads"));
@@ -85,11 +76,11 @@ TEST(QuitWhileReadingTest, QuitEndsTheProgramAndItsReadersWithinTwoSeconds)
         << "no reader was running when quitting";
     const qint64 pid = program.processId();
 
-    ASSERT_TRUE(program.waitForFinished(10'000));
-    const qint64 quitMs = (monotonicNs() - quitAt) / 1'000'000;
-    EXPECT_LT(quitMs, 2000);
+    // Generous bounds: they only stop a hung program, and the time quitting
+    // takes is measured by bench_hostile_downloads.
+    ASSERT_TRUE(program.waitForFinished(60'000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readersOf(pid) == 0; }, 2000)) << "a reader outlived the program";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readersOf(pid) == 0; }, 30'000)) << "a reader outlived the program";
 }
 
 } // namespace
