@@ -301,15 +301,23 @@ TEST_F(StoreTest, CardsOfAnOlderSnapshotNeverReplaceThoseOfANewerOne)
     const int threads = pool.maxThreadCount();
     pool.setMaxThreadCount(std::max(2, threads));
     const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
-    QSemaphore gate;
+    // Shared with the jobs, which may start after a failed check ended the
+    // test.
+    struct Held
+    {
+        QSemaphore gate;
+        std::atomic<int> builds{0};
+    };
+    const auto held = std::make_shared<Held>();
     // A failed check must not leave the held job waiting for ever.
-    const auto open = qScopeGuard([&] { gate.release(); });
-    std::atomic<int> builds{0};
-    LibraryStore &store = makeStore([&](LibraryStore::Services &services) {
-        services.buildCards = [&](const QList<FileItem> &items, const QDateTime &) {
-            // The first job (two files) is held back until the second is done.
-            if (builds.fetch_add(1) == 0)
-                gate.acquire();
+    const auto open = qScopeGuard([&] { held->gate.release(); });
+    LibraryStore &store = makeStore([held](LibraryStore::Services &services) {
+        services.buildCards = [held](const QList<FileItem> &items, const QDateTime &) {
+            ++held->builds;
+            // The older snapshot's job (two files) is held back until the
+            // newer one is done, whichever of them a thread takes first.
+            if (items.size() == 2)
+                held->gate.acquire();
             return QList<CleanupCard>{CleanupCard{"empty", "Empty", "", "doc", Qt::gray, items}};
         };
     });
@@ -322,11 +330,11 @@ TEST_F(StoreTest, CardsOfAnOlderSnapshotNeverReplaceThoseOfANewerOne)
     ASSERT_EQ(store.cleanupCards().size(), 1);
     EXPECT_EQ(store.cleanupCards().first().items.size(), 1);
 
-    gate.release();
+    held->gate.release();
     ASSERT_TRUE(waitFor([&] { return backgroundPool().activeThreadCount() == 0; }));
     QCoreApplication::sendPostedEvents(); // what the finished builds handed back
     // Every build but the held one was handed on; the held one never was.
-    EXPECT_EQ(cards.count(), builds.load() - 1);
+    EXPECT_EQ(cards.count(), held->builds.load() - 1);
     EXPECT_EQ(m_cardsChanged, cards.count());
     EXPECT_EQ(store.cleanupCards().first().items.size(), 1);
 }
