@@ -7,10 +7,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
-#include <QMimeData>
 #include <QPainter>
 #include <QPalette>
-#include <QUrl>
 
 namespace {
 
@@ -162,24 +160,4 @@ Qt::ItemFlags FileCollectionModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
-}
-
-QStringList FileCollectionModel::mimeTypes() const
-{
-    return {QStringLiteral("text/uri-list")};
-}
-
-QMimeData *FileCollectionModel::mimeData(const QModelIndexList &indexes) const
-{
-    QList<QUrl> urls;
-    QList<int> rows;
-    for (const QModelIndex &index : indexes) {
-        if (index.isValid() && index.row() < m_shown && !rows.contains(index.row()))
-            rows.append(index.row());
-    }
-    for (int row : rows)
-        urls.append(m_records.at(row).url());
-    auto *data = new QMimeData;
-    data->setUrls(urls);
-    return data;
 }
