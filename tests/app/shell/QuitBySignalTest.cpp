@@ -1,7 +1,8 @@
 // The real program asked to end by a signal (the desktop session ending,
 // Ctrl+C in a terminal, `kill`) at different moments of its run: it quits
 // as its Quit command does, ends with status 0, and leaves its settings and
-// data files whole, with a change made right before the signal on disk.
+// data files whole, with a change made right before the signal on disk; a
+// second signal while it quits changes nothing.
 #include "support/TempHome.h"
 
 #include "Vantrello/platform/Defaults.h"
@@ -221,7 +222,10 @@ TEST_F(QuitBySignalTest, ASettingChangeStillBeingWrittenIsOnDiskAfterTheSignal)
     // new copy being written.
     ASSERT_TRUE(settings.waitFor([](const QByteArray &name, bool) { return name != "defaults.json"; }, 60'000))
         << "the settings were never written";
+    // The session ending and the user's Ctrl+C both: the second signal
+    // comes while the first quit is under way.
     send(SIGTERM);
+    send(SIGINT);
     expectCleanEnd();
     EXPECT_EQ(Defaults(settingsPath()).stringListValue(QStringLiteral("shelfItems")), shelved);
 }
