@@ -6,6 +6,7 @@
 #include "Vantrello/app/shell/SingleInstance.h"
 #include "Vantrello/platform/LauncherEntry.h"
 #include "Vantrello/platform/MimeIcon.h"
+#include "Vantrello/platform/QuitSignals.h"
 #include "Vantrello/store/LibraryStore.h"
 #include "shared/ColorSchemeFollower.h"
 
@@ -43,10 +44,16 @@ int registerLauncher(int argc, char **argv)
 //
 // One instance per user: a later launch hands its links (or, with none, a
 // request to reopen the main window) to the running instance and ends.
+//
+// The desktop session ending, Ctrl+C in a terminal or `kill` quit the program
+// as its Quit command does, with the quit's last writes.
 int main(int argc, char **argv)
 {
     if (argc == 2 && qstrcmp(argv[1], "--register-launcher") == 0)
         return registerLauncher(argc, argv);
+    // Before the first thread: none of the threads, the toolkit's and the
+    // pools', may take a signal to quit, which would end the process there.
+    QuitSignals::holdBack();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantrello"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrello"));
@@ -60,14 +67,20 @@ int main(int argc, char **argv)
 
     const QStringList arguments = QApplication::arguments().mid(1);
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    if (!instance.becomePrimary())
+    if (!instance.becomePrimary()) {
+        // A launch that only hands its links over has nothing to write: a
+        // signal ends it at once, as signals do by default.
+        QuitSignals::release();
         return instance.sendToPrimary(arguments, handOverTimeoutMs) ? 0 : 1;
+    }
 
     // Light or dark as the desktop asks, before the first window shows.
     const ColorSchemeFollower colorScheme(QDBusConnection::sessionBus(), kdeGlobalsPath());
     ContextMenuKeys::install();
     Application application(LibraryStore::shared(), AppState::shared());
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &application, &Application::handleArguments);
+    const QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, &quitVantrelloFromOutside);
     application.start();
     // Links that launched the program are handled once the window exists.
     if (!arguments.isEmpty())

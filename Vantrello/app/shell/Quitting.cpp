@@ -71,6 +71,16 @@ void quitVantrello()
     quitWhenOperationsSettle(OperationsUnderWay::shared(), &QApplication::quit);
 }
 
+void quitVantrelloFromOutside()
+{
+    quitWhenOperationsSettle(OperationsUnderWay::shared(), [] {
+        QApplication::quit();
+        // A window that refused to close has kept the event loop running;
+        // every loop ends all the same.
+        QCoreApplication::exit(0);
+    });
+}
+
 bool finishBackgroundWork(LibraryStore &store, QDeadlineTimer deadline)
 {
     // The cache gets most of the time: it holds the last seconds of reading.

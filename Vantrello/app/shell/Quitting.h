@@ -26,6 +26,12 @@ void quitWhenOperationsSettle(OperationsUnderWay &operations, const std::functio
 // QApplication::quit.
 void quitVantrello();
 
+// quitVantrello for a quit asked from outside the program (the desktop
+// session ending, Ctrl+C in a terminal, `kill`): every window is asked to
+// close as there, but one that will not (the welcome sheet, which wants
+// finishing) does not keep the program running.
+void quitVantrelloFromOutside();
+
 // The end of a run, once the event loop has stopped: text reading stops and
 // what it took in is written, then the background work under way gets what
 // is left of `deadline` to finish. True when none is left running; when some

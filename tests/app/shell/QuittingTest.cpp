@@ -8,6 +8,7 @@
 #include "Vantrello/search/TextIndex.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
@@ -130,6 +131,27 @@ TEST_F(QuittingTest, QuitWaitsNoLongerThanItsLimitAndNotAtAllWithNothingUnderWay
     EXPECT_TRUE(ticket->stopRequested());
     EXPECT_EQ(takeQuitSummaries(),
               QStringList{"Vantrello quit while moving 10 files to the Trash: 3 were moved, 7 were not."});
+}
+
+// The desktop session ending quits the program even while a window will not
+// close, as the welcome sheet will not until it is finished: the event loop
+// ends all the same, with the ordinary status.
+TEST_F(QuittingTest, AQuitFromOutsideEndsTheRunAlsoWhenAWindowWillNotClose)
+{
+    class StubbornWindow : public QWidget
+    {
+        void closeEvent(QCloseEvent *event) override { event->ignore(); }
+    };
+    StubbornWindow window;
+    window.show();
+    QTimer::singleShot(0, &window, &quitVantrelloFromOutside);
+    // A run kept going ends here, with another status.
+    QTimer keptRunning;
+    keptRunning.setSingleShot(true);
+    QObject::connect(&keptRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    keptRunning.start(60'000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(window.isVisible());
 }
 
 } // namespace
