@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     Application application(LibraryStore::shared(), AppState::shared());
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &application, &Application::handleArguments);
     const QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, &quitVantrelloFromOutside);
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, &quitVantrello);
     application.start();
     // Links that launched the program are handled once the window exists.
     if (!arguments.isEmpty())

@@ -68,11 +68,6 @@ void quitWhenOperationsSettle(OperationsUnderWay &operations, const std::functio
 
 void quitVantrello()
 {
-    quitWhenOperationsSettle(OperationsUnderWay::shared(), &QApplication::quit);
-}
-
-void quitVantrelloFromOutside()
-{
     quitWhenOperationsSettle(OperationsUnderWay::shared(), [] {
         QApplication::quit();
         // A window that refused to close has kept the event loop running;

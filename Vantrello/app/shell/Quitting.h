@@ -23,14 +23,12 @@ void quitWhenOperationsSettle(OperationsUnderWay &operations, const std::functio
                               std::chrono::milliseconds limit = kOperationsQuitWait);
 
 // quitWhenOperationsSettle over the program's operations, then
-// QApplication::quit.
+// QApplication::quit, for the Quit command, the tray's Quit and a quit asked
+// from outside the program (the desktop session ending, Ctrl+C in a
+// terminal, `kill`): every window is asked to close, but one that will not
+// (the welcome sheet, which the user cannot dismiss) does not keep the
+// program running.
 void quitVantrello();
-
-// quitVantrello for a quit asked from outside the program (the desktop
-// session ending, Ctrl+C in a terminal, `kill`): every window is asked to
-// close as there, but one that will not (the welcome sheet, which wants
-// finishing) does not keep the program running.
-void quitVantrelloFromOutside();
 
 // The end of a run, once the event loop has stopped: text reading stops and
 // what it took in is written, then the background work under way gets what

@@ -133,10 +133,11 @@ TEST_F(QuittingTest, QuitWaitsNoLongerThanItsLimitAndNotAtAllWithNothingUnderWay
               QStringList{"Vantrello quit while moving 10 files to the Trash: 3 were moved, 7 were not."});
 }
 
-// The desktop session ending quits the program even while a window will not
-// close, as the welcome sheet will not until it is finished: the event loop
-// ends all the same, with the ordinary status.
-TEST_F(QuittingTest, AQuitFromOutsideEndsTheRunAlsoWhenAWindowWillNotClose)
+// Quit (the command, the tray's, or the desktop session ending) ends the
+// program even while a window will not close, as the welcome sheet will not
+// until it is finished: the event loop ends all the same, with the ordinary
+// status.
+TEST_F(QuittingTest, AQuitEndsTheRunAlsoWhenAWindowWillNotClose)
 {
     class StubbornWindow : public QWidget
     {
@@ -144,7 +145,7 @@ TEST_F(QuittingTest, AQuitFromOutsideEndsTheRunAlsoWhenAWindowWillNotClose)
     };
     StubbornWindow window;
     window.show();
-    QTimer::singleShot(0, &window, &quitVantrelloFromOutside);
+    QTimer::singleShot(0, &window, &quitVantrello);
     // A run kept going ends here, with another status.
     QTimer keptRunning;
     keptRunning.setSingleShot(true);
