@@ -1,5 +1,6 @@
 #include "Vantrello/search/RecordFolders.h"
 
+#include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/search/RecordSignatures.h"
 
 #include <QMutexLocker>
@@ -37,6 +38,16 @@ RecordFolders::Part RecordFolders::partOf(const QString &path, const PathHash &h
     part.asBefore = before && before->length == part.length && before->hash == part.hash
                     && std::memcmp(before->characters, part.characters, part.length * sizeof(QChar)) == 0;
     return part;
+}
+
+void RecordFolders::make(const QList<FileItem> &items, const PathHash &hash)
+{
+    std::vector<Part> parts(size_t(items.size()));
+    forEachSlice(parts.size(), 8192, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            parts[i] = partOf(items[qsizetype(i)].path(), hash, i > begin ? &parts[i - 1] : nullptr);
+    });
+    build(items, parts, hash);
 }
 
 void RecordFolders::copyFor(const QList<FileItem> &items, const RecordFolders &other)

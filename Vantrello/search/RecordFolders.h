@@ -39,25 +39,10 @@ public:
     // folder here.
     static std::uint32_t folderPartLength(QStringView path);
 
-    // One record's folder part, worked out where the records are read
-    // anyway: where its characters lie (in the record's path), its length
-    // (0 where the record has no folder here) and hash, and whether the
-    // record before it in the list has the same part (a scan lists the files
-    // of a folder together).
-    struct Part
-    {
-        const QChar *characters = nullptr;
-        size_t hash = 0;
-        std::uint32_t length = 0;
-        bool asBefore = false;
-    };
-    // The part of `path`, hashed with `hash`, given the part of the record
-    // before it (null for the first).
-    static Part partOf(const QString &path, const PathHash &hash, const Part *before);
-
-    // Groups `items` by folder part, given the part of each record.
-    // `items` must outlive this and stay unchanged.
-    void build(const QList<FileItem> &items, const std::vector<Part> &parts, const PathHash &hash);
+    // Groups `items` by folder part, the parts worked out in slices on the
+    // thread pool and hashed with `hash`. `items` must outlive this and stay
+    // unchanged.
+    void make(const QList<FileItem> &items, const PathHash &hash);
     // The same folders for `items`, which hold at each position a record of
     // the path of `other`'s list at that position. `items` must outlive
     // this and stay unchanged.
@@ -74,6 +59,22 @@ public:
     size_t bytesUsed() const;
 
 private:
+    // One record's folder part: where its characters lie (in the record's
+    // path), its length (0 where the record has no folder here) and hash,
+    // and whether the record before it in the list has the same part (a
+    // scan lists the files of a folder together).
+    struct Part
+    {
+        const QChar *characters = nullptr;
+        size_t hash = 0;
+        std::uint32_t length = 0;
+        bool asBefore = false;
+    };
+    // The part of `path`, hashed with `hash`, given the part of the record
+    // before it (null for the first).
+    static Part partOf(const QString &path, const PathHash &hash, const Part *before);
+    void build(const QList<FileItem> &items, const std::vector<Part> &parts, const PathHash &hash);
+
     // Where one folder's part lies during build(): its characters (in a
     // record's path), length and hash.
     struct Made

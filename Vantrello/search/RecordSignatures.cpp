@@ -232,7 +232,6 @@ void RecordSignatures::make(const RecordSignatures *earlier)
     const bool samePaths = earlier && earlier->holdsPathsOf(listed);
     m_signatures.resize(count);
     std::vector<size_t> pathHashes(samePaths ? 0 : count);
-    std::vector<RecordFolders::Part> parts(samePaths ? 0 : count);
     constexpr size_t sliceSize = 8192; // fewer records than a name's number can count
     std::vector<SliceNames> sources(sliceCount(count, sliceSize));
     std::vector<SliceNames> extensions(sources.size());
@@ -241,10 +240,8 @@ void RecordSignatures::make(const RecordSignatures *earlier)
         Earlier before(earlier, samePaths);
         for (size_t i = begin; i < end; ++i) {
             const FileItem &item = listed[qsizetype(i)];
-            if (!samePaths) {
+            if (!samePaths)
                 pathHashes[i] = m_hash(item.path());
-                parts[i] = RecordFolders::partOf(item.path(), m_hash, i > begin ? &parts[i - 1] : nullptr);
-            }
             const std::uint32_t at = before.find(item, i, samePaths ? 0 : pathHashes[i]);
             if (at == noPosition || !before.signature(at, sources[slice], extensions[slice], m_signatures[i]))
                 m_signatures[i] = signatureOf(item, sources[slice], extensions[slice]);
@@ -255,14 +252,33 @@ void RecordSignatures::make(const RecordSignatures *earlier)
     if (samePaths) {
         m_slots = earlier->m_slots;
         m_samePathNext = earlier->m_samePathNext;
-        m_folders.copyFor(listed, earlier->m_folders);
+        QMutexLocker locker(&earlier->m_foldersLock);
+        if (earlier->m_folders) {
+            auto folders = std::make_shared<RecordFolders>();
+            folders->copyFor(listed, *earlier->m_folders);
+            m_folders = std::move(folders);
+        }
     } else {
         placePaths(pathHashes);
-        m_folders.build(listed, parts, m_hash);
     }
     numberNames(sources, sliceSize, &RecordSignature::source, m_sourceNames);
     numberNames(extensions, sliceSize, &RecordSignature::extension, m_extensions);
     listTags(tags);
+}
+
+const RecordFolders &RecordSignatures::folders() const
+{
+    {
+        QMutexLocker locker(&m_foldersLock);
+        if (m_folders)
+            return *m_folders;
+    }
+    auto made = std::make_shared<RecordFolders>();
+    made->make(m_items, m_hash);
+    QMutexLocker locker(&m_foldersLock);
+    if (!m_folders)
+        m_folders = std::move(made);
+    return *m_folders;
 }
 
 void RecordSignatures::numberNames(const std::vector<SliceNames> &slices, size_t sliceSize,
@@ -309,7 +325,7 @@ RecordSignatures::Footprint RecordSignatures::footprint() const
     Footprint footprint;
     footprint.signatures = m_signatures.capacity() * sizeof(RecordSignature);
     footprint.paths = (m_slots.capacity() + m_samePathNext.capacity()) * sizeof(std::uint32_t);
-    footprint.folders = m_folders.bytesUsed();
+    footprint.folders = folders().bytesUsed();
     footprint.names = bytesOf(m_sourceNames) + bytesOf(m_extensions);
     footprint.tags = bytesOf(m_tags) + (m_taggedStarts.capacity() + m_tagged.capacity()) * sizeof(std::uint32_t);
     return footprint;

@@ -71,12 +71,17 @@ static_assert(sizeof(RecordSignature) == 32);
 
 
 // The signatures of every record of one list, in its order, where each path
-// lies in the list, and the folders that hold the records. Immutable.
+// lies in the list, and the folders that hold the records. Immutable, but
+// for the folders, made on first use.
 class RecordSignatures
 {
 public:
     const std::vector<RecordSignature> &signatures() const { return m_signatures; }
-    const RecordFolders &folders() const { return m_folders; }
+    // Made on first use (a folder filter, or the keys made ahead): a word
+    // search never waits for them. Thread-safe: a thread that needs them
+    // makes them rather than wait for another that is making them (the
+    // keys made ahead run below the window); the first made is kept.
+    const RecordFolders &folders() const;
     // The source names and the extensions of the records, each once (see
     // RecordSignature::source and extension).
     const QStringList &sourceNames() const { return m_sourceNames; }
@@ -181,7 +186,8 @@ private:
     // next record of the same path + 1.
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_samePathNext;
-    RecordFolders m_folders;
+    mutable QMutex m_foldersLock;
+    mutable std::shared_ptr<const RecordFolders> m_folders;
     QStringList m_sourceNames;
     QStringList m_extensions;
     // Each tag once, and the records that carry m_tags[t] at
