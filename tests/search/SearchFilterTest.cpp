@@ -839,8 +839,10 @@ TEST(SearchFilterRescans, aListMadeFromAnEarlierOneFindsWhatReadingEachRecordFin
         F::extensionsFilter({QStringLiteral("pdf"), QStringLiteral("jpg")}, QStringLiteral("X")),
     };
     for (const Change &change : changes) {
-        // The earlier list keyed first, as the search after the scan before.
+        // The earlier list keyed first, its folders too, as the searches
+        // after the scan before.
         EXPECT_FALSE(F::apply({filters[0]}, before, {}, {}).isEmpty());
+        EXPECT_FALSE(F::apply({filters[2]}, before, {}, {}).isEmpty());
         QList<FileItem> after(before.cbegin(), before.cend());
         change.apply(after);
         for (const SearchFilter &filter : filters) {
