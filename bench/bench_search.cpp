@@ -3,7 +3,8 @@
 // memory (no files). Prints p50 and p95 per query and over all queries, and
 // the first and second search after the texts were read (each folded as it
 // is read, on the pool's threads) and the search keys made ahead (as the
-// program does after a scan and after texts were read), both timed apart;
+// program does after a scan and after texts were read), both timed apart,
+// and the keys made ahead after a rescan that changed 100 files;
 // then the same for everyday queries of every kind (dates over the whole
 // library, kinds with sizes and dates together, sources, folders, words),
 // with the slowest single search of each and of all.
@@ -119,6 +120,50 @@ void timeTextSearchAfterReading(QTextStream &out, const SearchCorpus &library, c
     out << "\n";
 }
 
+// The search keys made ahead after a rescan, as the program makes them:
+// the records that did not change are the same records as before
+// (LibrarySnapshot::fromRescan). Once with `changed` files changed in place
+// (every path where it was), once with as many more gone and as many new.
+void timeKeysAfterRescans(QTextStream &out, const SearchCorpus &library, const IndexedTexts &texts, int changed)
+{
+    const auto changedCopy = [](const FileItem &item) {
+        FileItem::Fields fields;
+        fields.path = item.path();
+        fields.name = item.name();
+        fields.ext = item.ext();
+        fields.category = item.category();
+        fields.size = item.size() + 1;
+        fields.created = item.created();
+        fields.modified = item.modified().addSecs(60);
+        fields.tags = item.tags();
+        return FileItem(std::move(fields));
+    };
+    const qsizetype step = library.items.size() / changed;
+    QList<FileItem> inPlace = library.items;
+    QList<FileItem> moved = library.items;
+    for (int i = 0; i < changed; ++i)
+        inPlace[i * step] = changedCopy(inPlace[i * step]);
+    for (int i = changed - 1; i >= 0; --i) {
+        moved[i * step] = changedCopy(moved[i * step]);
+        moved.removeAt(i * step + 1);
+        FileItem::Fields fields;
+        fields.path = library.items[i * step].path() + QStringLiteral(".new");
+        fields.name = library.items[i * step].name() + QStringLiteral(".new");
+        moved.insert(i * step, FileItem(std::move(fields)));
+    }
+    for (const auto &[list, what] : {std::pair{&inPlace, "changed in place"}, std::pair{&moved, "changed, as many gone and new"}}) {
+        prepareSearchKeys(library.items, texts, library.labels);
+        QElapsedTimer timer;
+        timer.start();
+        prepareSearchKeys(*list, texts, library.labels);
+        out << "search keys made ahead after a rescan with " << changed << " files " << what << ": "
+            << timer.nsecsElapsed() / 1e6 << " ms\n";
+    }
+    // The searches timed next find the keys of the library made.
+    prepareSearchKeys(library.items, texts, library.labels);
+    out << "\n";
+}
+
 // What the search keeps per record of the library besides the records.
 void printSearchKeysPerRecord(QTextStream &out, const QList<FileItem> &items)
 {
@@ -204,6 +249,7 @@ int main(int argc, char **argv)
         return writeDump(out, args.dumpFile, queries + everyday, found);
 
     timeTextSearchAfterReading(out, library, texts, search);
+    timeKeysAfterRescans(out, library, texts, 100);
     printSearchKeysPerRecord(out, library.items);
     if (!queries.isEmpty())
         printLatencyTable(out, queries, args.runs, search,

@@ -279,9 +279,13 @@ bool writeTextCache(const SearchCorpus &corpus, const QString &cachePath)
     return cacheFile.open(QIODevice::WriteOnly) && cacheFile.write(encodeTextCache(cache)) >= 0;
 }
 
+// The pause after which the results page searches what was typed.
+constexpr int kResultsPageWait = 120;
+
 // The first results of `query` on a new results page, from setting the
-// query; and, when they were found while the search keys of newer texts were
-// being made, the results over the keys of now.
+// query; and, when they were found over older texts (the search keys of
+// newer texts being made), the results over the texts of now, which the
+// page shows right after them.
 void measureFirstSearch(const char *when, LibraryStore &store, AppState &app, const QString &query)
 {
     DetailRouter router(store, app);
@@ -293,22 +297,23 @@ void measureFirstSearch(const char *when, LibraryStore &store, AppState &app, co
     auto *page = qobject_cast<SearchResultsView *>(router.currentPage());
     double first = -1;
     double settled = -1;
+    // Whether the search began over older texts: the keys of the texts of
+    // now were still being made when the page's wait was over.
     bool quick = false;
+    QTimer::singleShot(kResultsPageWait, page, [&] { quick = !store.searchSources().current; });
     QObject::connect(page, &SearchResultsView::searchFinished, page, [&] {
         page->repaint();
         const double at = double(clock.nsecsElapsed()) / 1e6;
-        const bool current = store.searchSources().current;
-        if (first < 0) {
+        if (first < 0)
             first = at;
-            quick = !current;
-        }
-        if (current && settled < 0)
+        else if (settled < 0)
             settled = at;
     });
-    runUntil([&] { return settled >= 0 || clock.elapsed() > 60'000; });
-    std::printf("first search %-34s results after %7.1f ms", when, first);
+    runUntil([&] { return (first >= 0 && (!quick || settled >= 0)) || clock.elapsed() > 60'000; });
+    std::printf("first search %-34s results after %7.1f ms (%.1f ms after the page's wait)", when, first,
+                first - double(kResultsPageWait));
     if (quick)
-        std::printf(" (over older texts), over the texts of now after %7.1f ms", settled);
+        std::printf(" over older texts, over the texts of now after %7.1f ms", settled);
     std::printf("; %lld found\n", qlonglong(page->results().size()));
     app.setQuery(QString());
 }

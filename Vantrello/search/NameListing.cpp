@@ -1,5 +1,7 @@
 #include "Vantrello/search/NameListing.h"
 
+#include "Vantrello/platform/ParallelSlices.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -30,6 +32,50 @@ size_t NameListing::entryAt(qsizetype offset) const
     return size_t(after - m_entries.cbegin()) - 1;
 }
 
+namespace {
+
+// The listing of one slice of the list, its starts counted from its own
+// first byte.
+struct SliceListing
+{
+    std::vector<NameListing::Entry> entries;
+    std::vector<std::uint32_t> others;
+    QByteArray bytes;
+};
+
+void listSlice(const QList<FileItem> &items, size_t begin, size_t end, SliceListing &slice)
+{
+    qsizetype total = 0;
+    for (size_t i = begin; i < end; ++i)
+        total += 1 + items[qsizetype(i)].name().size();
+    slice.bytes.resize(total);
+    slice.entries.reserve(end - begin);
+    char *out = slice.bytes.data();
+    for (size_t i = begin; i < end; ++i) {
+        const QString &name = items[qsizetype(i)].name();
+        const auto *units = reinterpret_cast<const char16_t *>(name.utf16());
+        if (std::any_of(units, units + name.size(), lowersToAscii)) {
+            slice.others.push_back(std::uint32_t(i));
+            continue;
+        }
+        slice.entries.push_back({out - slice.bytes.constData(), std::uint32_t(i), true});
+        *out++ = NameListing::separator;
+        bool plain = true;
+        for (qsizetype k = 0; k < name.size(); ++k) {
+            const char16_t unit = units[k];
+            plain = plain && isPrintableAscii(unit);
+            out[k] = !isPrintableAscii(unit)            ? NameListing::beyondAscii
+                     : unit >= u'A' && unit <= u'Z' ? char(unit | 0x20)
+                                                    : char(unit);
+        }
+        out += name.size();
+        slice.entries.back().plain = plain;
+    }
+    slice.bytes.truncate(out - slice.bytes.constData());
+}
+
+} // namespace
+
 std::shared_ptr<const NameListing> NameListing::of(const QList<FileItem> &items,
                                                    std::shared_ptr<const RecordSignatures> records)
 {
@@ -38,35 +84,37 @@ std::shared_ptr<const NameListing> NameListing::of(const QList<FileItem> &items,
         if (last && last->m_records == records)
             return last;
     }
+    // Listed in slices on the thread pool, then joined in list order.
+    constexpr size_t sliceSize = 8192;
+    std::vector<SliceListing> slices(sliceCount(size_t(items.size()), sliceSize));
+    forEachSlice(size_t(items.size()), sliceSize,
+                 [&](size_t slice, size_t begin, size_t end) { listSlice(items, begin, end, slices[slice]); });
     auto made = std::make_shared<NameListing>();
-    made->m_entries.reserve(size_t(items.size()));
-    qsizetype total = 0;
-    for (const FileItem &item : items)
-        total += 1 + item.name().size();
-    made->m_bytes.reserve(total);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QString &name = items[i].name();
-        const auto *units = reinterpret_cast<const char16_t *>(name.utf16());
-        if (std::any_of(units, units + name.size(), lowersToAscii)) {
-            made->m_others.push_back(std::uint32_t(i));
-            continue;
+    qsizetype bytes = 0;
+    size_t entries = 0;
+    size_t others = 0;
+    for (const SliceListing &slice : slices) {
+        bytes += slice.bytes.size();
+        entries += slice.entries.size();
+        others += slice.others.size();
+    }
+    made->m_bytes.reserve(bytes);
+    made->m_entries.reserve(entries);
+    made->m_others.reserve(others);
+    for (const SliceListing &slice : slices) {
+        const qsizetype offset = made->m_bytes.size();
+        made->m_bytes.append(slice.bytes);
+        for (Entry entry : slice.entries) {
+            entry.start += offset;
+            made->m_entries.push_back(entry);
         }
-        const qsizetype start = made->m_bytes.size();
-        made->m_bytes.resize(start + 1 + name.size());
-        char *out = made->m_bytes.data() + start;
-        *out++ = separator;
-        bool plain = true;
-        for (qsizetype k = 0; k < name.size(); ++k) {
-            const char16_t unit = units[k];
-            plain = plain && isPrintableAscii(unit);
-            out[k] = !isPrintableAscii(unit)            ? beyondAscii
-                     : unit >= u'A' && unit <= u'Z' ? char(unit | 0x20)
-                                                    : char(unit);
-        }
-        made->m_entries.push_back({start, std::uint32_t(i), plain});
+        made->m_others.insert(made->m_others.end(), slice.others.cbegin(), slice.others.cend());
     }
     made->m_records = std::move(records);
     QMutexLocker locker(&lock);
+    // Listed meanwhile on another thread too: the first serves both.
+    if (last && last->m_records == made->m_records)
+        return last;
     last = made;
     return made;
 }

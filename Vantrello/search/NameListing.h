@@ -44,8 +44,9 @@ public:
     size_t entryAt(qsizetype offset) const;
 
     // The listing of `items`, whose signatures are `records`; made again only
-    // when `records` is not the one seen last. Thread-safe: one process-wide
-    // listing behind a lock.
+    // when `records` is not the one seen last, in slices on the thread pool.
+    // Thread-safe: one process-wide listing behind a lock; when two threads
+    // list the same records at once, both get the first made.
     static std::shared_ptr<const NameListing> of(const QList<FileItem> &items,
                                                  std::shared_ptr<const RecordSignatures> records);
 

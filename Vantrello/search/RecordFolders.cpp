@@ -1,5 +1,6 @@
 #include "Vantrello/search/RecordFolders.h"
 
+#include "Vantrello/platform/ParallelSlices.h"
 #include "Vantrello/search/RecordSignatures.h"
 
 #include <QMutexLocker>
@@ -26,8 +27,42 @@ std::uint32_t RecordFolders::folderPartLength(QStringView path)
     return std::uint32_t(slash + 1);
 }
 
-void RecordFolders::build(const QList<FileItem> &items, const std::vector<std::uint32_t> &lengths,
-                          const std::vector<size_t> &hashes, const PathHash &hash)
+RecordFolders::Part RecordFolders::partOf(const QString &path, const PathHash &hash, const Part *before)
+{
+    Part part;
+    part.characters = path.constData();
+    part.length = folderPartLength(path);
+    if (part.length == 0)
+        return part;
+    part.hash = hash(QStringView(path).first(part.length));
+    part.asBefore = before && before->length == part.length && before->hash == part.hash
+                    && std::memcmp(before->characters, part.characters, part.length * sizeof(QChar)) == 0;
+    return part;
+}
+
+void RecordFolders::make(const QList<FileItem> &items, const PathHash &hash)
+{
+    std::vector<Part> parts(size_t(items.size()));
+    forEachSlice(parts.size(), 8192, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            parts[i] = partOf(items[qsizetype(i)].path(), hash, i > begin ? &parts[i - 1] : nullptr);
+    });
+    build(items, parts, hash);
+}
+
+void RecordFolders::copyFor(const QList<FileItem> &items, const RecordFolders &other)
+{
+    m_items = &items;
+    m_folderOf = other.m_folderOf;
+    m_parent = other.m_parent;
+    m_nameHash = other.m_nameHash;
+    m_ascii = other.m_ascii;
+    // The answers depend on the folder parts alone.
+    QMutexLocker locker(&other.m_lock);
+    m_answers = other.m_answers;
+}
+
+void RecordFolders::build(const QList<FileItem> &items, const std::vector<Part> &parts, const PathHash &hash)
 {
     m_items = &items;
     m_folderOf.assign(size_t(items.size()), noFolder);
@@ -35,18 +70,17 @@ void RecordFolders::build(const QList<FileItem> &items, const std::vector<std::u
     // each folder's part lies, for the build only.
     Building building{hash, {}, {}, {}};
     building.table.assign(std::bit_ceil(size_t(items.size()) + 2), 0);
-    // The records lie apart on the heap: asking for each some records ahead
-    // keeps the walk from waiting on each in turn.
-    constexpr qsizetype ahead = 8;
-    for (qsizetype position = 0; position < items.size(); ++position) {
-        if (position + 2 * ahead < items.size())
-            __builtin_prefetch(&items[position + 2 * ahead].path());
-        if (position + ahead < items.size())
-            __builtin_prefetch(items[position + ahead].path().constData());
-        const std::uint32_t length = lengths[size_t(position)];
-        if (length != 0)
-            m_folderOf[size_t(position)] =
-                folderFor(QStringView(items[position].path()).first(length), hashes[size_t(position)], building);
+    // The parts lie apart on the heap: asking for each that is looked up
+    // some records ahead keeps the walk from waiting on each in turn.
+    constexpr size_t ahead = 8;
+    for (size_t position = 0; position < parts.size(); ++position) {
+        if (position + ahead < parts.size() && !parts[position + ahead].asBefore)
+            __builtin_prefetch(parts[position + ahead].characters);
+        const Part &part = parts[position];
+        if (part.length == 0)
+            continue;
+        m_folderOf[position] = part.asBefore ? m_folderOf[position - 1]
+                                             : folderFor(QStringView(part.characters, part.length), part.hash, building);
     }
     m_parent.shrink_to_fit();
     m_nameHash.shrink_to_fit();

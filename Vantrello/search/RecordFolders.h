@@ -39,12 +39,14 @@ public:
     // folder here.
     static std::uint32_t folderPartLength(QStringView path);
 
-    // Groups `items` by folder part, given for each record the
-    // folderPartLength() of its path and the `hash` of its folder part
-    // (unused where the length is 0): both are made where the records are
-    // read anyway. `items` must outlive this and stay unchanged.
-    void build(const QList<FileItem> &items, const std::vector<std::uint32_t> &lengths,
-               const std::vector<size_t> &hashes, const PathHash &hash);
+    // Groups `items` by folder part, the parts worked out in slices on the
+    // thread pool and hashed with `hash`. `items` must outlive this and stay
+    // unchanged.
+    void make(const QList<FileItem> &items, const PathHash &hash);
+    // The same folders for `items`, which hold at each position a record of
+    // the path of `other`'s list at that position. `items` must outlive
+    // this and stay unchanged.
+    void copyFor(const QList<FileItem> &items, const RecordFolders &other);
 
     std::uint32_t folderOf(size_t position) const { return m_folderOf[position]; }
 
@@ -57,6 +59,22 @@ public:
     size_t bytesUsed() const;
 
 private:
+    // One record's folder part: where its characters lie (in the record's
+    // path), its length (0 where the record has no folder here) and hash,
+    // and whether the record before it in the list has the same part (a
+    // scan lists the files of a folder together).
+    struct Part
+    {
+        const QChar *characters = nullptr;
+        size_t hash = 0;
+        std::uint32_t length = 0;
+        bool asBefore = false;
+    };
+    // The part of `path`, hashed with `hash`, given the part of the record
+    // before it (null for the first).
+    static Part partOf(const QString &path, const PathHash &hash, const Part *before);
+    void build(const QList<FileItem> &items, const std::vector<Part> &parts, const PathHash &hash);
+
     // Where one folder's part lies during build(): its characters (in a
     // record's path), length and hash.
     struct Made

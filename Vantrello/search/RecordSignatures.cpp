@@ -117,45 +117,168 @@ std::shared_ptr<const RecordSignatures> last;
 
 } // namespace
 
+bool RecordSignatures::isOf(const QList<FileItem> &items) const
+{
+    return m_items.isSharedWith(items) && m_items.size() == items.size();
+}
+
 std::shared_ptr<const RecordSignatures> RecordSignatures::of(const QList<FileItem> &items)
 {
+    std::shared_ptr<const RecordSignatures> previous;
     {
         QMutexLocker locker(&lock);
-        if (last && last->m_items.isSharedWith(items) && last->m_items.size() == items.size())
+        if (last && last->isOf(items))
             return last;
+        previous = last;
     }
     auto made = std::make_shared<RecordSignatures>();
     made->m_items = items;
-    // Made in slices on the thread pool: the first word search after every
-    // new snapshot waits for all of them.
-    const QList<FileItem> &listed = made->m_items;
-    made->m_signatures.resize(size_t(listed.size()));
-    std::vector<size_t> pathHashes(size_t(listed.size()));
-    std::vector<std::uint32_t> folderLengths(size_t(listed.size()));
-    std::vector<size_t> folderHashes(size_t(listed.size()));
-    constexpr size_t sliceSize = 8192; // fewer records than a name's number can count
-    std::vector<SliceNames> sources(sliceCount(size_t(listed.size()), sliceSize));
-    std::vector<SliceNames> extensions(sources.size());
-    std::vector<SliceTags> tags(sources.size());
-    forEachSlice(size_t(listed.size()), sliceSize, [&](size_t slice, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            const FileItem &item = listed[qsizetype(i)];
-            made->m_signatures[i] = signatureOf(item, sources[slice], extensions[slice]);
-            for (const QString &tag : item.tags())
-                tags[slice][tag].push_back(std::uint32_t(i));
-            pathHashes[i] = made->m_hash(item.path());
-            folderLengths[i] = RecordFolders::folderPartLength(item.path());
-            folderHashes[i] = made->m_hash(QStringView(item.path()).first(folderLengths[i]));
-        }
-    });
-    made->placePaths(pathHashes);
-    made->numberNames(sources, sliceSize, &RecordSignature::source, made->m_sourceNames);
-    made->numberNames(extensions, sliceSize, &RecordSignature::extension, made->m_extensions);
-    made->listTags(tags);
-    made->m_folders.build(listed, folderLengths, folderHashes, made->m_hash);
+    made->make(previous.get());
     QMutexLocker locker(&lock);
+    // Made meanwhile on another thread too (a search beside the store's own
+    // making of them): the first serves both, so that what is made from the
+    // signatures later is made once.
+    if (last && last->isOf(items))
+        return last;
     last = made;
     return made;
+}
+
+bool RecordSignatures::holdsPathsOf(const QList<FileItem> &items) const
+{
+    if (items.size() != m_items.size() || m_hash.seed() != PathHash().seed())
+        return false;
+    const QList<FileItem> &listed = m_items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!listed[i].isIdenticalTo(items[i]) && listed[i].path() != items[i].path())
+            return false;
+    }
+    return true;
+}
+
+// Where a record of a new list lies in the list of earlier signatures, when
+// it is the same record there: found right after the last one found, or by
+// its path. A slice that finds none among its first records stops looking
+// (the earlier list is another one).
+class RecordSignatures::Earlier
+{
+public:
+    Earlier(const RecordSignatures *signatures, bool samePaths)
+        : m_signatures(signatures)
+        , m_samePaths(samePaths)
+        , m_sameHash(signatures && signatures->m_hash.seed() == PathHash().seed())
+    {
+    }
+
+    // The position there of a record identical to `item`, at `position` in
+    // the new list with the path hash `pathHash` (unset when samePaths), or
+    // noPosition.
+    std::uint32_t find(const FileItem &item, size_t position, size_t pathHash)
+    {
+        if (!m_signatures || m_misses > giveUpAfter)
+            return noPosition;
+        const QList<FileItem> &items = m_signatures->m_items;
+        std::uint32_t at = m_samePaths ? std::uint32_t(position) : m_next;
+        if (at >= items.size() || !items[at].isIdenticalTo(item)) {
+            at = m_samePaths ? noPosition
+                 : m_sameHash ? m_signatures->firstPosition(item.path(), pathHash)
+                              : m_signatures->firstPosition(item.path());
+            if (at != noPosition && !items[at].isIdenticalTo(item))
+                at = noPosition;
+        }
+        if (at == noPosition) {
+            m_misses += m_found ? 0 : 1;
+            return noPosition;
+        }
+        m_found = true;
+        m_next = at + 1;
+        return at;
+    }
+
+    // The signature of the record at `position` there, its names numbered
+    // in this slice; false where they were not listed there.
+    bool signature(std::uint32_t position, SliceNames &sources, SliceNames &extensions,
+                   RecordSignature &signature) const
+    {
+        signature = m_signatures->m_signatures[position];
+        if (signature.source == RecordSignature::unlisted || signature.extension == RecordSignature::unlisted)
+            return false;
+        if (signature.source != RecordSignature::noSource)
+            signature.source = sources.number(m_signatures->m_sourceNames[signature.source - 1]);
+        signature.extension = extensions.number(m_signatures->m_extensions[signature.extension - 1]);
+        return true;
+    }
+
+private:
+    static constexpr int giveUpAfter = 64;
+    const RecordSignatures *m_signatures;
+    bool m_samePaths;
+    bool m_sameHash;
+    std::uint32_t m_next = 0;
+    int m_misses = 0;
+    bool m_found = false;
+};
+
+void RecordSignatures::make(const RecordSignatures *earlier)
+{
+    // Made in slices on the thread pool: the first word search after every
+    // new snapshot waits for all of them. A rescan lists the records of the
+    // scan before in their order, those that did not change as the same
+    // records (LibrarySnapshot::fromRescan): they keep their signatures;
+    // where every path is where it was, the places of the paths and the
+    // folders stay too.
+    const QList<FileItem> &listed = m_items;
+    const size_t count = size_t(listed.size());
+    const bool samePaths = earlier && earlier->holdsPathsOf(listed);
+    m_signatures.resize(count);
+    std::vector<size_t> pathHashes(samePaths ? 0 : count);
+    constexpr size_t sliceSize = 8192; // fewer records than a name's number can count
+    std::vector<SliceNames> sources(sliceCount(count, sliceSize));
+    std::vector<SliceNames> extensions(sources.size());
+    std::vector<SliceTags> tags(sources.size());
+    forEachSlice(count, sliceSize, [&](size_t slice, size_t begin, size_t end) {
+        Earlier before(earlier, samePaths);
+        for (size_t i = begin; i < end; ++i) {
+            const FileItem &item = listed[qsizetype(i)];
+            if (!samePaths)
+                pathHashes[i] = m_hash(item.path());
+            const std::uint32_t at = before.find(item, i, samePaths ? 0 : pathHashes[i]);
+            if (at == noPosition || !before.signature(at, sources[slice], extensions[slice], m_signatures[i]))
+                m_signatures[i] = signatureOf(item, sources[slice], extensions[slice]);
+            for (const QString &tag : item.tags())
+                tags[slice][tag].push_back(std::uint32_t(i));
+        }
+    });
+    if (samePaths) {
+        m_slots = earlier->m_slots;
+        m_samePathNext = earlier->m_samePathNext;
+        QMutexLocker locker(&earlier->m_foldersLock);
+        if (earlier->m_folders) {
+            auto folders = std::make_shared<RecordFolders>();
+            folders->copyFor(listed, *earlier->m_folders);
+            m_folders = std::move(folders);
+        }
+    } else {
+        placePaths(pathHashes);
+    }
+    numberNames(sources, sliceSize, &RecordSignature::source, m_sourceNames);
+    numberNames(extensions, sliceSize, &RecordSignature::extension, m_extensions);
+    listTags(tags);
+}
+
+const RecordFolders &RecordSignatures::folders() const
+{
+    {
+        QMutexLocker locker(&m_foldersLock);
+        if (m_folders)
+            return *m_folders;
+    }
+    auto made = std::make_shared<RecordFolders>();
+    made->make(m_items, m_hash);
+    QMutexLocker locker(&m_foldersLock);
+    if (!m_folders)
+        m_folders = std::move(made);
+    return *m_folders;
 }
 
 void RecordSignatures::numberNames(const std::vector<SliceNames> &slices, size_t sliceSize,
@@ -202,7 +325,7 @@ RecordSignatures::Footprint RecordSignatures::footprint() const
     Footprint footprint;
     footprint.signatures = m_signatures.capacity() * sizeof(RecordSignature);
     footprint.paths = (m_slots.capacity() + m_samePathNext.capacity()) * sizeof(std::uint32_t);
-    footprint.folders = m_folders.bytesUsed();
+    footprint.folders = folders().bytesUsed();
     footprint.names = bytesOf(m_sourceNames) + bytesOf(m_extensions);
     footprint.tags = bytesOf(m_tags) + (m_taggedStarts.capacity() + m_tagged.capacity()) * sizeof(std::uint32_t);
     return footprint;

@@ -71,12 +71,17 @@ static_assert(sizeof(RecordSignature) == 32);
 
 
 // The signatures of every record of one list, in its order, where each path
-// lies in the list, and the folders that hold the records. Immutable.
+// lies in the list, and the folders that hold the records. Immutable, but
+// for the folders, made on first use.
 class RecordSignatures
 {
 public:
     const std::vector<RecordSignature> &signatures() const { return m_signatures; }
-    const RecordFolders &folders() const { return m_folders; }
+    // Made on first use (a folder filter, or the keys made ahead): a word
+    // search never waits for them. Thread-safe: a thread that needs them
+    // makes them rather than wait for another that is making them (the
+    // keys made ahead run below the window); the first made is kept.
+    const RecordFolders &folders() const;
     // The source names and the extensions of the records, each once (see
     // RecordSignature::source and extension).
     const QStringList &sourceNames() const { return m_sourceNames; }
@@ -99,10 +104,13 @@ public:
 
     // The position of the first record of the list whose path is `path`, or
     // noPosition.
-    std::uint32_t firstPosition(const QString &path) const
+    std::uint32_t firstPosition(const QString &path) const { return firstPosition(path, m_hash(path)); }
+    // The same, given the PathHash of `path` (of the process's seed, which
+    // these signatures were made with).
+    std::uint32_t firstPosition(const QString &path, size_t hash) const
     {
         const size_t mask = m_slots.size() - 1;
-        for (size_t slot = m_hash(path) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        for (size_t slot = hash & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
             if (m_items[m_slots[slot] - 1].path() == path)
                 return m_slots[slot] - 1;
         }
@@ -135,8 +143,11 @@ public:
     Footprint footprint() const;
 
     // The signatures of `items`, made again only when `items` is not the list
-    // seen last (a copy of the same list shares its data and counts as it).
-    // Thread-safe: one process-wide table behind a lock.
+    // seen last (a copy of the same list shares its data and counts as it),
+    // and then from those of the list seen last for the records that are
+    // the same in both (FileItem::isIdenticalTo). Thread-safe: one
+    // process-wide table behind a lock; when two threads make those of one
+    // list at once, both get the first made.
     static std::shared_ptr<const RecordSignatures> of(const QList<FileItem> &items);
 
     // The names (source names, extensions) met in one slice of the list,
@@ -146,6 +157,15 @@ public:
     using SliceTags = QHash<QString, std::vector<std::uint32_t>>;
 
 private:
+    class Earlier;
+
+    bool isOf(const QList<FileItem> &items) const;
+    // Whether `items` holds at each position a record of the path at that
+    // position here, and its paths hash as these were placed.
+    bool holdsPathsOf(const QList<FileItem> &items) const;
+    // Makes the signatures of m_items, from `earlier` (null or those of
+    // another list) where records are the same.
+    void make(const RecordSignatures *earlier);
     // Numbers the names of the whole list in `names`, given those of each
     // slice of `sliceSize` records, and renumbers each record's `field` to
     // match.
@@ -166,7 +186,8 @@ private:
     // next record of the same path + 1.
     std::vector<std::uint32_t> m_slots;
     std::vector<std::uint32_t> m_samePathNext;
-    RecordFolders m_folders;
+    mutable QMutex m_foldersLock;
+    mutable std::shared_ptr<const RecordFolders> m_folders;
     QStringList m_sourceNames;
     QStringList m_extensions;
     // Each tag once, and the records that carry m_tags[t] at

@@ -12,4 +12,5 @@ void prepareSearchKeys(const QList<FileItem> &items, const IndexedTexts &texts,
     const auto records = RecordSignatures::of(items);
     IndexPositions::of(TextListing::of(texts), LabelListing::of(labels), records);
     NameListing::of(items, records);
+    records->folders();
 }

@@ -334,7 +334,7 @@ void LibraryStore::makeSearchKeys()
         m_keysWanted = true;
         return;
     }
-    SearchSources now{m_snapshot.items(), m_textIndex->texts(), m_textIndex->labels(), true};
+    SearchSources now = currentSearchSources();
     if (m_keyed && sameSources(*m_keyed, now))
         return;
     m_makingKeys = true;
@@ -358,9 +358,14 @@ void LibraryStore::makeSearchKeys()
         });
 }
 
+LibraryStore::SearchSources LibraryStore::currentSearchSources() const
+{
+    return {m_snapshot.items(), m_textIndex->texts(), m_textIndex->labels(), true};
+}
+
 LibraryStore::SearchSources LibraryStore::searchSources() const
 {
-    SearchSources now{m_snapshot.items(), m_textIndex->texts(), m_textIndex->labels(), true};
+    SearchSources now = currentSearchSources();
     // Keys that nothing is making are made by the search itself; so are
     // those of records that are not the keyed ones.
     if (!m_makingKeys || !m_keyed || !m_keyed->items.isSharedWith(now.items)

@@ -163,10 +163,13 @@ public:
     // newer texts or labels are being made in the background, and those of
     // the records of now are made, the records of now with the newest texts
     // and labels whose keys are made, not current: a search over them
-    // answers at once instead of making the keys itself, and searches again
-    // when searchKeysMade() comes. The records are always those of now: a
-    // new scan's records are never answered from the keys of older ones.
+    // answers at once instead of making the keys itself, then searches the
+    // sources of now. The records are always those of now: a new scan's
+    // records are never answered from the keys of older ones.
     SearchSources searchSources() const;
+    // The records, texts and labels of now, whether their keys are made or
+    // not.
+    SearchSources currentSearchSources() const;
 
     // The sum of the sizes of the records on the clean-up cards, each file
     // counted once however many cards hold it.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <random>
 #include <thread>
 #include <vector>
@@ -771,6 +773,88 @@ TEST(SearchFilterWordSkips, followTheListSearched)
     EXPECT_EQ(pathsOf(F::apply(filters, grown, {}, {})),
               (QStringList{QStringLiteral("/h/a/budget.txt"), QStringLiteral("/h/b/budget plan.txt")}));
     EXPECT_EQ(pathsOf(F::apply(filters, first, {}, {})), QStringList{QStringLiteral("/h/a/budget.txt")});
+}
+
+TEST(SearchFilterRescans, aListMadeFromAnEarlierOneFindsWhatReadingEachRecordFinds)
+{
+    // A rescan lists the records of the scan before in their order, those
+    // that did not change as the same records; its keys are made from the
+    // earlier ones for those. Whatever changed, each filter must find what
+    // reading every record finds.
+    QList<FileItem> before;
+    for (int i = 0; i < 6000; ++i) {
+        // The files of a folder together, as a scan lists them.
+        const QString folder =
+            i / 50 % 2 ? QStringLiteral("Downloads") : QStringLiteral("Documents/%1").arg(i / 100 % 40);
+        Record record{QStringLiteral("/h/%1/note %2.txt").arg(folder).arg(i), FileCategory::documents, i * 10,
+                      utc(2024, 1 + i % 12, 1)};
+        if (i % 500 == 0)
+            record.tags = {QStringLiteral("Budget")};
+        if (i % 7 == 0)
+            record.sourceName = QStringLiteral("mail %1").arg(i % 3);
+        before.append(file(record));
+    }
+    const qsizetype at = 1001;
+    const QString kept = before[at].path();
+    struct Change
+    {
+        const char *what;
+        std::function<void(QList<FileItem> &)> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [](QList<FileItem> &) {}},
+        {"a renamed file",
+         [&](QList<FileItem> &items) { items[at] = file({QStringLiteral("/h/Downloads/budget plan.pdf")}); }},
+        {"a changed size and date",
+         [&](QList<FileItem> &items) {
+             items[at] = file({kept, FileCategory::documents, 7'000'000, utc(2026, 6, 1)});
+         }},
+        {"the same path with another content",
+         [&](QList<FileItem> &items) {
+             items[at] = file({kept, FileCategory::images, 5, utc(2024, 3, 1), {}, {QStringLiteral("Budget")}, {},
+                               QStringLiteral("Camera")});
+         }},
+        {"a removed and an added file",
+         [&](QList<FileItem> &items) {
+             items.removeAt(at);
+             items.insert(10, file({QStringLiteral("/h/Pictures/budget.jpg"), FileCategory::images, 9'000'000,
+                                    utc(2026, 6, 2), {}, {}, {}, QStringLiteral("mail 1")}));
+         }},
+        {"every size",
+         [](QList<FileItem> &items) {
+             for (FileItem &item : items)
+                 item = file({item.path(), item.category(), item.size() + 1, item.modified(), {}, item.tags()});
+         }},
+    };
+    const QList<SearchFilter> filters{
+        F::textFilter(QStringLiteral("budget")),
+        F::textFilter(QStringLiteral("note 1001")),
+        F::folderFilter(QStringLiteral("downloads")),
+        F::folderFilter(QStringLiteral("7")),
+        F::sourceFilter(QStringLiteral("mail 1")),
+        F::sourceFilter(QStringLiteral("camera")),
+        F::minSizeFilter(5'000'000),
+        F::dateRangeFilter(utc(2026, 1, 1), std::nullopt, QStringLiteral("L")),
+        F::categoryFilter(FileCategory::images),
+        F::extensionsFilter({QStringLiteral("pdf"), QStringLiteral("jpg")}, QStringLiteral("X")),
+    };
+    for (const Change &change : changes) {
+        // The earlier list keyed first, its folders too, as the searches
+        // after the scan before.
+        EXPECT_FALSE(F::apply({filters[0]}, before, {}, {}).isEmpty());
+        EXPECT_FALSE(F::apply({filters[2]}, before, {}, {}).isEmpty());
+        QList<FileItem> after(before.cbegin(), before.cend());
+        change.apply(after);
+        for (const SearchFilter &filter : filters) {
+            QStringList expected;
+            for (const FileItem &item : std::as_const(after)) {
+                if (filter.matches(item, {}, {}))
+                    expected.append(item.path());
+            }
+            EXPECT_EQ(pathsOf(F::apply({filter}, after, {}, {})), expected)
+                << change.what << " / " << filter.label().toStdString();
+        }
+    }
 }
 
 TEST(SearchFilterSeeds, aListKeyedUnderOneSeedIsSearchedAfterItChanges)

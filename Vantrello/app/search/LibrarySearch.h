@@ -27,7 +27,9 @@ class QObject;
 // newer search took over) or `context` is gone. A search cancelled before
 // its worker starts, or while it parses, stops there.
 // `fromEarlierKeys` tells that the files were found over older texts and
-// labels: the view searches again when LibraryStore::searchKeysMade comes.
+// labels: the same search then runs at once over the sources of now
+// (LibraryStore::currentSearchSources) and `done` gets its result too,
+// unless `token` was cancelled before.
 struct LibrarySearchResult
 {
     QList<SearchFilter> parsed;

@@ -111,11 +111,6 @@ QuickSearchView::QuickSearchView(LibraryStore &store, AppState &app, std::functi
     layout->addWidget(makeFooter());
 
     connect(m_field, &QLineEdit::textChanged, this, &QuickSearchView::queryChanged);
-    // Rows found over older texts and labels are sought again over newer.
-    connect(&store, &LibraryStore::searchKeysMade, this, [this] {
-        if (m_fromEarlierKeys)
-            requestSearch();
-    });
     // The first search, of the empty field: the recent files at once.
     queryChanged(QString());
 }
@@ -227,7 +222,6 @@ void QuickSearchView::queryChanged(const QString &text)
     setHighlighted(0);
     if (trimmedQuery(text).isEmpty()) {
         m_search.cancel();
-        m_fromEarlierKeys = false;
         // The recents at once; the chips are those of the text as typed (a
         // tab is a word to the parser).
         if (text.isEmpty())
@@ -245,7 +239,6 @@ void QuickSearchView::queryChanged(const QString &text)
 
 void QuickSearchView::requestSearch()
 {
-    m_fromEarlierKeys = false;
     // Parsed as typed (the parser has its own view of blanks), after the
     // wait and off the main thread: the chips arrive with the results. A
     // newer request (a keystroke) cancels this one and drops its rows.
@@ -254,10 +247,6 @@ void QuickSearchView::requestSearch()
                       [this](const LibrarySearchResult &result) {
                           showChips(result.parsed);
                           setResults(result.found);
-                          m_fromEarlierKeys = result.fromEarlierKeys;
-                          // The keys of now may have been made while it ran.
-                          if (m_fromEarlierKeys && m_store.searchSources().current)
-                              requestSearch();
                       });
     });
 }

@@ -32,8 +32,9 @@ class QuickSearchRow;
 // the highlight back to the first row at once; the previous rows stay until
 // the new ones arrive. The view searches again only when the text changes,
 // not when the library does; but rows found over older texts and labels,
-// while the search keys of newer ones were being made, are sought again once
-// those keys are made (LibraryStore::searchSources).
+// while the search keys of newer ones were being made, are replaced by those
+// over the texts and labels of now, sought right after them (searchLibrary,
+// LibraryStore::searchSources).
 //
 // Keys on the field: Return opens the highlighted file (Ctrl: shows it in
 // the file manager, else Alt: shows it in the main window; Ctrl wins), Up and
@@ -123,7 +124,6 @@ private:
 
     QString m_query;
     QList<FileItem> m_results;
-    bool m_fromEarlierKeys = false; // the rows were found over older texts and labels
     int m_highlighted = 0;
     QStringList m_chipLabels;
 

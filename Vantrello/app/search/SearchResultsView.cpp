@@ -160,11 +160,6 @@ SearchResultsView::SearchResultsView(LibraryStore &store, AppState &app, const Q
 
     connect(&store, &LibraryStore::lastScanChanged, this, &SearchResultsView::updateSearch);
     connect(&store.textIndex(), &TextIndex::textsChanged, this, &SearchResultsView::updateSearch);
-    // Results found over older texts and labels are sought again over newer.
-    connect(&store, &LibraryStore::searchKeysMade, this, [this] {
-        if (m_fromEarlierKeys)
-            requestSearch();
-    });
     connect(&app, &AppState::lookChanged, this, &SearchResultsView::updateChips);
     // Asked to go into the files before they are found: once they are.
     connect(&app, &AppState::gridFocusTokenChanged, this, [this] { m_enterWhenFound = m_searching; });
@@ -326,7 +321,6 @@ void SearchResultsView::startSearch()
 
 void SearchResultsView::requestSearch()
 {
-    m_fromEarlierKeys = false;
     m_debouncer->request([this](const CancellationToken &token) {
         // The filters are parsed after the wait, so relative dates count
         // from the moment the search really starts, and off the main thread.
@@ -336,10 +330,6 @@ void SearchResultsView::requestSearch()
                           m_parsedQuery = query;
                           updateChips();
                           applyResults(result.found);
-                          m_fromEarlierKeys = result.fromEarlierKeys;
-                          // The keys of now may have been made while it ran.
-                          if (m_fromEarlierKeys && m_store.searchSources().current)
-                              requestSearch();
                       });
     });
 }

@@ -41,8 +41,9 @@ class QStackedWidget;
 // query and filters copies of the library's items, texts and labels in the
 // background; a newer key drops the result of an older search. Results
 // found over older texts and labels, while the search keys of newer ones were
-// being made (LibraryStore::searchSources), are shown at once and sought
-// again, without the busy indicator, once those keys are made. A new
+// being made (LibraryStore::searchSources), are shown at once and then
+// replaced, without the busy indicator, by those over the texts and labels
+// of now, sought right after them (searchLibrary). A new
 // query's chips arrive with its results (a pasted page costs the main
 // thread nothing), and the chip row shows as many as fit. The page starts
 // with no results and searching, and searches at once.
@@ -138,7 +139,6 @@ private:
     QString m_parsedQuery;
     QList<FileItem> m_results;
     bool m_searching = true;
-    bool m_fromEarlierKeys = false; // the results were found over older texts and labels
     bool m_enterWhenFound = false; // the files were asked for while searching
     std::optional<SearchKey> m_key; // of the search last started
     Debouncer *m_debouncer = nullptr;

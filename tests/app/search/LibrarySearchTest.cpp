@@ -97,13 +97,16 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !m_store->searchSources().current; }));
     }
 
-    std::optional<LibrarySearchResult> searchNow(const QString &query)
+    // Every answer of one search, in order, once one over the sources of
+    // now came.
+    QList<LibrarySearchResult> searchNow(const QString &query)
     {
-        std::optional<LibrarySearchResult> result;
+        // Shared: the answers come through the event loop.
+        auto answers = std::make_shared<QList<LibrarySearchResult>>();
         searchLibrary(*m_store, query, QDateTime::currentDateTime(), {}, m_store.get(), CancellationToken(), nullptr,
-                      [&](const LibrarySearchResult &found) { result = found; });
-        EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
-        return result;
+                      [answers](const LibrarySearchResult &found) { answers->append(found); });
+        EXPECT_TRUE(waitFor([&] { return !answers->isEmpty() && !answers->last().fromEarlierKeys; }));
+        return *answers;
     }
 
     // The pool where the search keys are made, while held.
@@ -140,23 +143,19 @@ TEST_F(LibrarySearchTest, ASearchTakenOverBeforeItRunsDoesNoWork)
 }
 
 // A search while the keys of newer texts are being made answers at once
-// over the records of now and the texts whose keys are made; once the keys
-// of now are made, the same search finds the text just read.
-TEST_F(LibrarySearchTest, ASearchBeforeTheKeysOfNewTextsAreMadeAnswersFromTheOlderThenRefines)
+// over the records of now and the texts whose keys are made, then, without
+// waiting for the store to make the keys of now, over the texts of now: it
+// finds the text just read.
+TEST_F(LibrarySearchTest, ASearchBeforeTheKeysOfNewTextsAreMadeAnswersFromTheOlderThenRefinesAtOnce)
 {
     readTextWhileKeysWait();
-    const std::optional<LibrarySearchResult> early = searchNow(QStringLiteral("passport"));
-    ASSERT_TRUE(early);
-    EXPECT_TRUE(early->fromEarlierKeys);
-    EXPECT_EQ(sortedNames(early->found), QStringList{QStringLiteral("passport-scan.pdf")});
-
-    QSignalSpy made(m_store.get(), &LibraryStore::searchKeysMade);
-    m_keys->release();
-    ASSERT_TRUE(waitFor([&] { return made.count() >= 1 && m_store->searchSources().current; }));
-    const std::optional<LibrarySearchResult> later = searchNow(QStringLiteral("passport"));
-    ASSERT_TRUE(later);
-    EXPECT_FALSE(later->fromEarlierKeys);
-    EXPECT_EQ(sortedNames(later->found), QStringList({"letter.txt", "passport-scan.pdf"}));
+    const QList<LibrarySearchResult> answers = searchNow(QStringLiteral("passport"));
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_TRUE(answers[0].fromEarlierKeys);
+    EXPECT_EQ(sortedNames(answers[0].found), QStringList{QStringLiteral("passport-scan.pdf")});
+    EXPECT_FALSE(answers[1].fromEarlierKeys);
+    EXPECT_EQ(sortedNames(answers[1].found), QStringList({"letter.txt", "passport-scan.pdf"}));
+    EXPECT_FALSE(m_store->searchSources().current);
 }
 
 // Records that changed (a tag given) while keys are being made are never
@@ -171,55 +170,47 @@ TEST_F(LibrarySearchTest, ChangedRecordsAreNeverAnsweredFromOlderKeys)
     const LibraryStore::SearchSources sources = m_store->searchSources();
     EXPECT_TRUE(sources.current);
     EXPECT_TRUE(sources.items.isSharedWith(m_store->snapshot().items()));
-    const std::optional<LibrarySearchResult> found = searchNow(QStringLiteral("passport"));
-    ASSERT_TRUE(found);
-    EXPECT_FALSE(found->fromEarlierKeys);
-    EXPECT_EQ(sortedNames(found->found), QStringList({"letter.txt", "notes.txt", "passport-scan.pdf"}));
+    const QList<LibrarySearchResult> answers = searchNow(QStringLiteral("passport"));
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(sortedNames(answers[0].found), QStringList({"letter.txt", "notes.txt", "passport-scan.pdf"}));
 }
 
-// The panel shows the quick rows, then the rows found over the keys of now
-// in their place; a text typed while that search is under way drops it, and
-// only the rows of the new text show.
+// The panel shows the quick rows, then the rows found over the texts of now
+// in their place, while the store still makes their keys; a text typed
+// between the two drops the refine, and only the rows of the new text show.
 TEST_F(LibrarySearchTest, ThePanelRefinesItsQuickRowsAndDropsARefineTypedOver)
 {
     readTextWhileKeysWait();
     auto *view = show(std::make_unique<QuickSearchView>(*m_store, *m_app, [] {}), QSize(700, 470));
+    QList<QStringList> shown;
+    QObject::connect(view, &QuickSearchView::resultsChanged, view, [&] { shown.append(sortedNames(view->results())); });
     QTest::keyClicks(view->field(), QStringLiteral("passport"));
-    ASSERT_TRUE(waitFor([&] { return sortedNames(view->results()) == QStringList{"passport-scan.pdf"}; }));
+    ASSERT_TRUE(waitFor([&] { return shown.size() >= 2; }));
+    EXPECT_EQ(shown, QList<QStringList>({{"passport-scan.pdf"}, {"letter.txt", "passport-scan.pdf"}}));
 
-    // The keys are made: the rows are sought again and replaced.
-    m_keys->release();
-    ASSERT_TRUE(waitFor([&] { return view->results().size() == 2; }));
-    EXPECT_EQ(sortedNames(view->results()), QStringList({"letter.txt", "passport-scan.pdf"}));
-
-    // Newer keys again (another text), and a refine held on its pool while
-    // the user types over it.
-    m_keys.emplace(TaskPriority::Utility);
+    // Another text read, and the user types over the quick rows of a new
+    // search as soon as they show: its refine, which would find that text,
+    // never shows.
     m_home.createFile(QStringLiteral("Documents/notes.txt"), "passport renewal");
     bool read = false;
     m_store->textIndex().text(*itemNamed(QStringLiteral("notes.txt")), m_store.get(),
                               [&](const QString &) { read = true; });
     ASSERT_TRUE(waitFor([&] { return read && !m_store->searchSources().current; }));
-    QSignalSpy arrived(view, &QuickSearchView::resultsChanged);
+    shown.clear();
+    bool typedOver = false;
+    QObject::connect(view, &QuickSearchView::resultsChanged, view, [&] {
+        if (std::exchange(typedOver, true))
+            return;
+        view->field()->selectAll();
+        QTest::keyClicks(view->field(), QStringLiteral("scan"));
+    });
     view->field()->selectAll();
     QTest::keyClicks(view->field(), QStringLiteral("passport "));
-    ASSERT_TRUE(waitFor([&] { return arrived.count() >= 1; }));
-    EXPECT_EQ(sortedNames(view->results()), QStringList({"letter.txt", "passport-scan.pdf"}));
-    std::optional<HeldPool> searches(TaskPriority::UserInitiated);
-    QSignalSpy made(m_store.get(), &LibraryStore::searchKeysMade);
-    m_keys->release();
-    ASSERT_TRUE(waitFor([&] { return made.count() >= 1; }));
-    // Long enough, on a quiet machine, for the refine to pass its wait and
-    // queue on the held pool; later, it is still pending when typed over.
-    settle(300);
-    QList<QStringList> shown;
-    QObject::connect(view, &QuickSearchView::resultsChanged, view, [&] { shown.append(sortedNames(view->results())); });
-    view->field()->selectAll();
-    QTest::keyClicks(view->field(), QStringLiteral("scan"));
-    searches->release();
-    ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return shown.size() >= 3; }));
     settle();
-    EXPECT_EQ(shown, QList<QStringList>{{"passport-scan.pdf"}});
+    // The quick rows of "passport " (over the texts keyed before either was
+    // read), then those of "scan", quick and refined.
+    EXPECT_EQ(shown, QList<QStringList>(3, {"passport-scan.pdf"}));
     EXPECT_EQ(view->chipLabels(), QStringList{"“scan”"});
 }
 
