@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -66,30 +67,43 @@ TEST(Background, DropsTheResultWhenTheContextIsGone)
 }
 
 // Every thread of the process, pool threads included, on the one core the
-// calling thread runs on now, for as long as it lives; then back.
+// calling thread runs on now, for as long as it lives; then each back where
+// it was, and threads made meanwhile where the calling thread was.
 class OneCore
 {
 public:
     OneCore()
     {
-        CPU_ZERO(&m_one);
-        CPU_SET(sched_getcpu(), &m_one);
-        for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        sched_getaffinity(0, sizeof m_callers, &m_callers);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        for (const pid_t id : threads()) {
             cpu_set_t was;
-            const pid_t id = task.toInt();
-            if (sched_getaffinity(id, sizeof was, &was) == 0 && sched_setaffinity(id, sizeof m_one, &m_one) == 0)
-                m_was.emplace_back(id, was);
+            if (sched_getaffinity(id, sizeof was, &was) == 0 && sched_setaffinity(id, sizeof one, &one) == 0)
+                m_was.emplace(id, was);
         }
     }
     ~OneCore()
     {
-        for (const auto &[id, was] : m_was)
-            sched_setaffinity(id, sizeof was, &was);
+        for (const pid_t id : threads()) {
+            const auto was = m_was.find(id);
+            const cpu_set_t &back = was != m_was.end() ? was->second : m_callers;
+            sched_setaffinity(id, sizeof back, &back);
+        }
     }
 
 private:
-    cpu_set_t m_one;
-    std::vector<std::pair<pid_t, cpu_set_t>> m_was;
+    static std::vector<pid_t> threads()
+    {
+        std::vector<pid_t> ids;
+        for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            ids.push_back(task.toInt());
+        return ids;
+    }
+
+    cpu_set_t m_callers;
+    std::map<pid_t, cpu_set_t> m_was;
 };
 
 long voluntarySwitchesOfThisThread()
