@@ -45,10 +45,11 @@ constexpr std::size_t kRememberedFailures = 256;
 // signal), and the program's pool threads come and go. A reader runs at the
 // level of the thread that started it (it inherits the thread's nice value
 // and I/O class), so there is one thread for each level: readers for work
-// nobody waits for (the library's text, thumbnails) run below the window,
-// and on one core leave it the processor; readers for a file the user
-// asked about run at the window's level. Each thread is made where the
-// pool is, at the window's level, before it is put at its own.
+// nobody waits for (reading the library's text) run below the window, and
+// on one core leave it the processor; readers for what a user waits for (a
+// file they asked about, the pictures of the tiles in view) run at the
+// window's level. Each thread is made where the pool is, at the window's
+// level, before it is put at its own.
 class StartingThread
 {
 public:
