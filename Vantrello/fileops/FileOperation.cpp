@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 namespace {
 

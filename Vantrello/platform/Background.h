@@ -3,10 +3,10 @@
 #include "Vantrello/platform/MemoryTrim.h"
 
 #include <QDeadlineTimer>
-#include <QFutureWatcher>
 #include <QThreadPool>
 #include <QObject>
-#include <QtConcurrent/qtconcurrenttask.h>
+#include <QPointer>
+#include <QRunnable>
 
 #include <type_traits>
 #include <utility>
@@ -67,33 +67,63 @@ void enterLevelOf(QThreadPool &pool);
 // `deadline`; true when none is.
 bool waitForBackgroundWork(QDeadlineTimer deadline);
 
+// A task of a pool that runs `function`, which may be movable only.
+template <typename Function>
+class PoolTask : public QRunnable
+{
+public:
+    explicit PoolTask(Function function)
+        : m_function(std::move(function))
+    {
+    }
+    void run() override { m_function(); }
+
+private:
+    Function m_function;
+};
+
 // Runs `work` on the pool of `priority` and hands its result to `done` on
 // the thread of `context` (normally the main thread), always later through
 // the event loop — never inside this call, even when the work is already
 // over. When `context` is destroyed before then, `done` is not called.
+//
+// The result travels in an event posted to a receiver of its own, never
+// through a future: a future's watcher takes the future's lock to read it,
+// and the worker holds that lock while it wakes the window. The woken
+// window takes the core from a worker below the window at once, then waits
+// for the lock, which the worker can only let go when it gets the core
+// back: on a busy core that took milliseconds for every result. An event is
+// posted with every lock let go before the window is woken, and nothing the
+// worker holds is needed to deliver it.
 template <typename Work, typename Done>
 void runInBackground(TaskPriority priority, QObject *context, Work work, Done done)
 {
     using Result = std::invoke_result_t<Work>;
-    // The watcher is a child of the context: it goes with it, and it reports
-    // a finished future through a posted event.
-    auto *watcher = new QFutureWatcher<Result>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, done = std::move(done)]() mutable {
-                         watcher->deleteLater();
-                         if constexpr (std::is_void_v<Result>)
-                             done();
-                         else
-                             done(watcher->future().takeResult());
-                     });
+    // The receiver goes only with its delivery, so the worker never posts to
+    // an object being destroyed; the context's own going is seen through
+    // the guard, on the context's thread.
+    auto *receiver = new QObject;
+    receiver->moveToThread(context->thread());
+    QPointer<QObject> guard(context);
     QThreadPool &pool = poolFor(priority);
-    watcher->setFuture(QtConcurrent::task([&pool, work = std::move(work)]() mutable {
-                           enterLevelOf(pool);
-                           return work();
-                       })
-                           .onThreadPool(pool)
-                           .withPriority(threadPoolPriority(priority))
-                           .spawn());
+    auto task = [&pool, receiver, guard = std::move(guard), work = std::move(work),
+                 done = std::move(done)]() mutable {
+        enterLevelOf(pool);
+        auto deliver = [receiver, guard = std::move(guard), done = std::move(done)](auto &&...result) mutable {
+            receiver->deleteLater();
+            if (guard)
+                done(std::move(result)...);
+        };
+        if constexpr (std::is_void_v<Result>) {
+            work();
+            QMetaObject::invokeMethod(receiver, std::move(deliver), Qt::QueuedConnection);
+        } else {
+            QMetaObject::invokeMethod(
+                receiver, [deliver = std::move(deliver), result = work()]() mutable { deliver(std::move(result)); },
+                Qt::QueuedConnection);
+        }
+    };
+    pool.start(new PoolTask<decltype(task)>(std::move(task)), threadPoolPriority(priority));
 }
 
 // Drops the given reference to a large value on a worker thread: freeing

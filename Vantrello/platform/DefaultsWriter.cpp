@@ -4,6 +4,7 @@
 #include "Vantrello/platform/DataFiles.h"
 
 #include <QJsonDocument>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <cerrno>
 #include <utility>

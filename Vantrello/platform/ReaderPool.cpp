@@ -1,21 +1,20 @@
 #include "Vantrello/platform/ReaderPool.h"
 
 #include "Vantrello/platform/QuietFile.h"
+#include "Vantrello/platform/ThreadPriority.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <csignal>
 #include <deque>
 #include <fcntl.h>
-#include <functional>
 #include <future>
 #include <iterator>
-#include <mutex>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -41,52 +40,56 @@ const char kReaderName[] = "vantrello-reader";
 // How many files that failed their readers are remembered.
 constexpr std::size_t kRememberedFailures = 256;
 
-// Readers are started from this one thread, which is never ended: a reader
-// is ended by the system when the thread that started it ends (its parent
-// death signal), and the program's pool threads come and go.
+// Readers are started from threads that are never ended: a reader is ended
+// by the system when the thread that started it ends (its parent death
+// signal), and the program's pool threads come and go. A reader runs at the
+// level of the thread that started it (it inherits the thread's nice value
+// and I/O class), so there is one thread for each level: readers for work
+// nobody waits for (reading the library's text) run below the window, and
+// on one core leave it the processor; readers for what a user waits for (a
+// file they asked about, the pictures of the tiles in view) run at the
+// window's level. Each thread is made where the pool is, at the window's
+// level, before it is put at its own.
 class StartingThread
 {
 public:
-    static StartingThread &instance()
+    static StartingThread &forLevel(bool belowWindow)
     {
-        // Never destroyed: the thread runs until the process ends.
-        static StartingThread *thread = new StartingThread;
-        return *thread;
+        // Never destroyed: their threads run until the process ends.
+        static StartingThread *const windows = new StartingThread(false);
+        static StartingThread *const below = new StartingThread(true);
+        return belowWindow ? *below : *windows;
     }
 
+    // Runs `job` on the thread and waits for it. Its one thread only ever
+    // starts a program, never waiting for other work, so a reading task may
+    // wait for it.
     template <typename Job>
     auto run(Job job) -> decltype(job())
     {
         std::packaged_task<decltype(job())()> task(std::move(job));
         auto result = task.get_future();
-        {
-            std::lock_guard locker(m_lock);
-            m_jobs.emplace_back([&task] { task(); });
-        }
-        m_wake.notify_one();
+        m_thread.start([this, &task] {
+            if (m_belowWindow)
+                runBelowWindow(m_thread);
+            task();
+        });
         return result.get();
     }
 
 private:
-    StartingThread()
+    explicit StartingThread(bool belowWindow)
+        : m_belowWindow(belowWindow)
     {
-        std::thread([this] {
-            while (true) {
-                std::function<void()> job;
-                {
-                    std::unique_lock locker(m_lock);
-                    m_wake.wait(locker, [this] { return !m_jobs.empty(); });
-                    job = std::move(m_jobs.front());
-                    m_jobs.pop_front();
-                }
-                job();
-            }
-        }).detach();
+        m_thread.setMaxThreadCount(1);
+        m_thread.setExpiryTimeout(-1);
+        // The thread is made now, by the calling thread, whose level it
+        // starts from.
+        m_thread.start([] {});
     }
 
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
+    const bool m_belowWindow;
+    QThreadPool m_thread;
 };
 
 struct Started
@@ -168,6 +171,7 @@ struct ReaderPool::Reader
 {
     pid_t pid;
     int fd;
+    bool belowWindow; // started for work nobody waits for
 
     // Killed and waited for: a reader being let go is never reused.
     ~Reader()
@@ -183,6 +187,8 @@ ReaderPool::ReaderPool(QString program)
     : m_program(std::move(program))
     , m_reaper([this] { reapIdle(); })
 {
+    for (const bool belowWindow : {false, true})
+        StartingThread::forLevel(belowWindow);
 }
 
 ReaderPool::~ReaderPool()
@@ -245,13 +251,20 @@ std::chrono::milliseconds ReaderPool::timeLimit() const
 
 std::unique_ptr<ReaderPool::Reader> ReaderPool::takeIdle()
 {
+    // Only a reader of the caller's own level: one below the window would
+    // keep a user waiting on a busy machine, one at the window's level would
+    // take the window's processor for work nobody waits for.
+    const bool belowWindow = runsBelowWindow();
     std::vector<std::unique_ptr<Reader>> ended;
     std::unique_ptr<Reader> taken;
     {
         QMutexLocker locker(&m_lock);
-        while (!m_idle.empty() && !taken) {
-            std::unique_ptr<Reader> reader = std::move(m_idle.back());
-            m_idle.pop_back();
+        for (auto it = m_idle.end(); it != m_idle.begin() && !taken;) {
+            --it;
+            if ((*it)->belowWindow != belowWindow)
+                continue;
+            std::unique_ptr<Reader> reader = std::move(*it);
+            it = m_idle.erase(it);
             if (hasEnded(reader->fd))
                 ended.push_back(std::move(reader));
             else
@@ -335,10 +348,12 @@ void ReaderPool::rememberFailure(const FileIdentity &file)
 std::unique_ptr<ReaderPool::Reader> ReaderPool::startReader()
 {
     const QByteArray program = QFile::encodeName(m_program);
-    const Started started = StartingThread::instance().run([&program] { return spawnReader(program); });
+    const bool belowWindow = runsBelowWindow();
+    const Started started
+        = StartingThread::forLevel(belowWindow).run([&program] { return spawnReader(program); });
     if (started.pid < 0)
         return nullptr;
-    std::unique_ptr<Reader> reader(new Reader{started.pid, started.fd});
+    std::unique_ptr<Reader> reader(new Reader{started.pid, started.fd, belowWindow});
     track(reader->pid, true);
     // Quitting may have gone by while it started.
     if (m_shutDown) {

@@ -25,8 +25,11 @@
 // next requests; as many run at once as there are callers waiting (the
 // reading threads), and an idle reader ends by itself after a minute
 // without work (and is then reaped by the pool). Readers are started from
-// one thread of their own that lives as long as the program, so that they
-// die with the program (never with the thread that happened to need them).
+// threads of their own that live as long as the program, so that they die
+// with the program (never with the thread that happened to need them). A
+// reader runs at the level of its caller: below the window for a thread
+// below it (runBelowWindow), else at the window's own; an idle reader is
+// only reused at its own level.
 //
 // Files: the pool opens each request's file itself (read-only, through
 // QuietFile: a text request never through a link at its path, and only

@@ -2,18 +2,25 @@
 #include "Vantrello/platform/ParallelSlices.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -57,6 +64,111 @@ TEST(Background, DropsTheResultWhenTheContextIsGone)
     backgroundPool().waitForDone(5000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+}
+
+// Every thread of the process, pool threads included, on the one core the
+// calling thread runs on now, for as long as it lives; then each back where
+// it was, and threads made meanwhile where the calling thread was.
+class OneCore
+{
+public:
+    OneCore()
+    {
+        sched_getaffinity(0, sizeof m_callers, &m_callers);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        for (const pid_t id : threads()) {
+            cpu_set_t was;
+            if (sched_getaffinity(id, sizeof was, &was) == 0 && sched_setaffinity(id, sizeof one, &one) == 0)
+                m_was.emplace(id, was);
+        }
+    }
+    ~OneCore()
+    {
+        for (const pid_t id : threads()) {
+            const auto was = m_was.find(id);
+            const cpu_set_t &back = was != m_was.end() ? was->second : m_callers;
+            sched_setaffinity(id, sizeof back, &back);
+        }
+    }
+
+private:
+    static std::vector<pid_t> threads()
+    {
+        std::vector<pid_t> ids;
+        for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            ids.push_back(task.toInt());
+        return ids;
+    }
+
+    cpu_set_t m_callers;
+    std::map<pid_t, cpu_set_t> m_was;
+};
+
+long voluntarySwitchesOfThisThread()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// Notes the calling thread's voluntary switches as each event of a kind
+// that hands over results is about to be delivered.
+class DeliveryWatch : public QObject
+{
+public:
+    DeliveryWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    long switchesAtLastDelivery() const { return m_switches; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall || event->type() == QEvent::FutureCallOut)
+            m_switches = voluntarySwitchesOfThisThread();
+        return false;
+    }
+
+private:
+    long m_switches = 0;
+};
+
+// The window takes a result from work below it without ever giving up the
+// core on the way: a worker below the window that the waking window put
+// aside must not hold anything the window then waits for, which on a busy
+// core it would keep for as long as it waits for a turn.
+TEST(Background, TakingAResultNeverWaitsForTheWorkerBelowTheWindow)
+{
+    const OneCore oneCore;
+    const DeliveryWatch watch;
+    QObject context;
+    int delivered = 0;
+    int waited = 0;
+    for (int i = 0; i < 50; ++i) {
+        // Asleep until the result comes, as the window is.
+        QEventLoop loop;
+        QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+        runInBackground(TaskPriority::Background, &context, [i] {
+            // Long enough a turn that the waking window takes the core.
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 5) {
+            }
+            return QString::number(i).repeated(1000);
+        },
+                        [&](const QString &text) {
+                            EXPECT_EQ(text.size(), QString::number(delivered).size() * 1000);
+                            if (voluntarySwitchesOfThisThread() != watch.switchesAtLastDelivery())
+                                ++waited;
+                            ++delivered;
+                            loop.quit();
+                        });
+        loop.exec();
+    }
+    EXPECT_EQ(delivered, 50);
+    EXPECT_EQ(waited, 0);
+    // The last worker may still be on its way out.
+    EXPECT_TRUE(backgroundPool().waitForDone(60'000));
 }
 
 // Qt paints large areas with its global pool's threads while the main thread

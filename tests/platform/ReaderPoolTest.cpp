@@ -2,6 +2,7 @@
 // answers, hangs, crashes or answers nonsense; and the protocol's frames
 // against what a broken or hostile reader could send.
 #include "Vantrello/platform/ReaderPool.h"
+#include "Vantrello/platform/Background.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +19,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cerrno>
 #include <csignal>
 #include <future>
+#include <optional>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -109,6 +113,35 @@ TEST_F(ReaderPoolTest, AnIdleReaderThatEndsItselfIsReaped)
     // A zombie keeps its /proc entry until it is waited for.
     const QString proc = QStringLiteral("/proc/") + read.answer.text;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(proc); }, 10'000)) << "left a zombie";
+}
+
+// A reader runs at its caller's level: one reading the library for nobody
+// waiting below the window (on one core it leaves the window the
+// processor), one reading a file the user asked about at the window's own;
+// an idle reader is only reused at its level.
+TEST_F(ReaderPoolTest, AReaderRunsAtTheLevelOfTheWorkThatAskedForIt)
+{
+    ReaderPool pool(QStringLiteral(VANTRELLO_TOOL_FAKE_READER));
+    const auto readerAt = [&](TaskPriority priority) {
+        QObject context;
+        std::optional<ReaderPool::Outcome> outcome;
+        runInBackground(priority, &context, [&] { return readAs("answer", pool); },
+                        [&](ReaderPool::Outcome read) { outcome = std::move(read); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 60'000));
+        EXPECT_EQ(outcome.value_or(ReaderPool::Outcome()).status, ReaderPool::Status::answered) << int(priority);
+        return outcome ? outcome->answer.text.toInt() : -1;
+    };
+    const int below = readerAt(TaskPriority::Indexing);
+    const int windows = readerAt(TaskPriority::UserInitiated);
+    ASSERT_GT(below, 0);
+    ASSERT_GT(windows, 0);
+    EXPECT_NE(below, windows) << "a reader below the window read what the user asked for";
+    errno = 0;
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(below)), 19);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(windows)), getpriority(PRIO_PROCESS, 0));
+    EXPECT_EQ(errno, 0);
+    EXPECT_EQ(readerAt(TaskPriority::Background), below);
+    EXPECT_EQ(readerAt(TaskPriority::UserInitiated), windows);
 }
 
 TEST_F(ReaderPoolTest, AReaderThatTakesMoreThanItsMemoryCapIsKilledForIt)
