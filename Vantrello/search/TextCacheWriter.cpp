@@ -163,6 +163,7 @@ struct TextCacheWriter::State
     // Each operation tells its outcome; a deletion has none to tell.
     std::deque<std::function<std::optional<TextCacheWriter::Outcome>(FileState &)>> queue;
     bool draining = false;
+    QMutex reportLock; // guards the report, which is called under it
     TextCacheWriter::Report report;
     FileState file;
 
@@ -174,11 +175,16 @@ struct TextCacheWriter::State
             state->queue.pop_front();
             lock.unlock();
             const std::optional<Outcome> outcome = operation(state->file);
+            if (outcome) {
+                // Under the report's own lock: the writer's owner clears the
+                // report under it before it goes away. Not under the queue's:
+                // the report wakes the window, which may take the core from
+                // this thread below it and then hand over more records.
+                const QMutexLocker reporting(&state->reportLock);
+                if (state->report)
+                    state->report(*outcome);
+            }
             lock.relock();
-            // Under the lock: the writer's owner clears the report under it
-            // before it goes away.
-            if (outcome && state->report)
-                state->report(*outcome);
         }
         state->draining = false;
         state->idle.wakeAll();
@@ -212,7 +218,7 @@ TextCacheWriter::~TextCacheWriter()
 
 void TextCacheWriter::setReport(Report report)
 {
-    const QMutexLocker lock(&m_state->mutex);
+    const QMutexLocker lock(&m_state->reportLock);
     m_state->report = std::move(report);
 }
 
