@@ -114,12 +114,21 @@ void runInBackground(TaskPriority priority, QObject *context, Work work, Done do
             if (guard)
                 done(std::move(result)...);
         };
+        // The work, with all it holds, goes before its result is handed on:
+        // a result sharing data with what the work holds (a map it returns
+        // from its captures) would otherwise be copied whole by the window
+        // when it changes it, while the worker below the window waits for
+        // the core to let go of its share.
+        const auto runOnce = [&work] {
+            Work job = std::move(work);
+            return job();
+        };
         if constexpr (std::is_void_v<Result>) {
-            work();
+            runOnce();
             QMetaObject::invokeMethod(receiver, std::move(deliver), Qt::QueuedConnection);
         } else {
             QMetaObject::invokeMethod(
-                receiver, [deliver = std::move(deliver), result = work()]() mutable { deliver(std::move(result)); },
+                receiver, [deliver = std::move(deliver), result = runOnce()]() mutable { deliver(std::move(result)); },
                 Qt::QueuedConnection);
         }
     };

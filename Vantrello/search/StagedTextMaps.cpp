@@ -102,7 +102,8 @@ void StagedTextMaps::startCopy()
             maps.cache.detach();
             maps.texts.detach();
             maps.labels.detach();
-            return maps;
+            // A capture is not moved from by itself.
+            return std::move(maps);
         },
         [this, generation = m_generation](TextMaps copy) {
             m_copying = false;

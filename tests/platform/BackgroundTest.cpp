@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -168,6 +169,32 @@ TEST(Background, TakingAResultNeverWaitsForTheWorkerBelowTheWindow)
     EXPECT_EQ(delivered, 50);
     EXPECT_EQ(waited, 0);
     // The last worker may still be on its way out.
+    EXPECT_TRUE(backgroundPool().waitForDone(60'000));
+}
+
+// What the work holds is gone before its result arrives, so a result that
+// shares data with it (a map returned from the work's captures) is the
+// window's alone and changes without a copy of the whole.
+TEST(Background, TheWorkIsGoneBeforeItsResultArrives)
+{
+    const OneCore oneCore;
+    QObject context;
+    for (int i = 0; i < 20; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+        QHash<int, int> held;
+        for (int key = 0; key < 1000; ++key)
+            held.insert(key, i);
+        bool unshared = false;
+        runInBackground(TaskPriority::Background, &context, [held]() { return held; },
+                        [&](QHash<int, int> result) {
+                            unshared = result.isDetached();
+                            loop.quit();
+                        });
+        held = {};
+        loop.exec();
+        EXPECT_TRUE(unshared) << "delivery " << i;
+    }
     EXPECT_TRUE(backgroundPool().waitForDone(60'000));
 }
 
