@@ -19,12 +19,15 @@ constexpr int kIoprioClassShift = 13;
 
 void lowerCpuPriority()
 {
-    // The lowest nice value of this thread alone (Linux keeps one per
-    // thread): the window's thread, waking, takes the core from it at once,
-    // and beside a busy program it still gets a small share. The idle
-    // policy would get none beside one: a scan there did not end in a
-    // minute.
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
+    // A raised nice value of this thread alone (Linux keeps one per thread).
+    // At 10 the window, when both want the core, still gets about nine
+    // tenths of it, and its thread, waking, takes the core at once. Beside
+    // a busy program of the user's this work still gets a share that moves
+    // it: at the lowest value (19) a first scan of 24,000 files there took
+    // almost four minutes instead of seconds, and the window, whenever it
+    // did wait for something this work held, waited seven times as long.
+    // The idle policy would get no share at all beside one.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
 }
 
 void lowerIoPriority()

@@ -4,7 +4,7 @@ class QThreadPool;
 
 // Puts the calling thread below the window, when it is a thread of `pool`
 // (never a thread that only waits for one of the pool's tasks and runs it
-// itself, as a future's wait may): the lowest nice value, and the idle I/O
+// itself, as a future's wait may): a raised nice value, and the idle I/O
 // class where the kernel offers it. Once per thread: a thread below the
 // window stays there (without the right to raise priorities, it could not
 // come back), so it must be one of a pool that only serves work nobody

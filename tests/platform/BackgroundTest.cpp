@@ -297,8 +297,8 @@ struct Level
         level.ioClass = int(syscall(SYS_ioprio_get, 1, 0)) >> 13;
         return level;
     }
-    // Below the window: the lowest nice value, the idle I/O class.
-    bool isBelowWindow() const { return nice == 19 && ioClass == 3; }
+    // Below a window at `window`: a higher nice value, the idle I/O class.
+    bool isBelow(const Level &window) const { return nice > window.nice && ioClass == 3; }
 };
 
 Level levelOfTaskAt(TaskPriority priority)
@@ -319,7 +319,7 @@ TEST(Background, WorkNobodyWaitsForRunsBelowTheWindow)
     ASSERT_EQ(window.policy, SCHED_OTHER);
     for (TaskPriority priority : {TaskPriority::Utility, TaskPriority::Background, TaskPriority::Indexing}) {
         const Level level = levelOfTaskAt(priority);
-        EXPECT_TRUE(level.isBelowWindow())
+        EXPECT_TRUE(level.isBelow(window))
             << int(priority) << ": policy " << level.policy << ", nice " << level.nice << ", I/O class " << level.ioClass;
     }
     for (TaskPriority priority : {TaskPriority::UserFiles, TaskPriority::UserInitiated}) {
@@ -340,13 +340,14 @@ TEST(Background, SlicedWorkIsHelpedAtTheCallersLevel)
     const auto helpersBelowWindow = [](TaskPriority priority) {
         QObject context;
         std::optional<std::pair<int, int>> seen; // threads below the window, threads at the window's level
-        runInBackground(priority, &context, [] {
+        const Level window = Level::ofThisThread();
+        runInBackground(priority, &context, [window] {
             std::mutex mutex;
             std::set<pid_t> below;
             std::set<pid_t> windows;
             forEachSlice(64, 1, [&](size_t, size_t, size_t) {
                 QThread::msleep(2);
-                const bool low = Level::ofThisThread().isBelowWindow();
+                const bool low = Level::ofThisThread().isBelow(window);
                 const std::lock_guard lock(mutex);
                 (low ? below : windows).insert(pid_t(syscall(SYS_gettid)));
             });

@@ -137,7 +137,7 @@ TEST_F(ReaderPoolTest, AReaderRunsAtTheLevelOfTheWorkThatAskedForIt)
     ASSERT_GT(windows, 0);
     EXPECT_NE(below, windows) << "a reader below the window read what the user asked for";
     errno = 0;
-    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(below)), 19);
+    EXPECT_GT(getpriority(PRIO_PROCESS, id_t(below)), getpriority(PRIO_PROCESS, 0));
     EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(windows)), getpriority(PRIO_PROCESS, 0));
     EXPECT_EQ(errno, 0);
     EXPECT_EQ(readerAt(TaskPriority::Background), below);
