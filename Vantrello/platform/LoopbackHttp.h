@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -76,7 +77,8 @@ private:
     void end(LoopbackReply::Outcome outcome);
 
     LoopbackRequest m_request;
-    QNetworkReply *m_reply = nullptr;
+    // Owned by the thread's manager, which may go first as the program ends.
+    QPointer<QNetworkReply> m_reply;
     QTimer *m_deadline = nullptr;
     QTimer *m_idle = nullptr;
     LoopbackReply m_result;
