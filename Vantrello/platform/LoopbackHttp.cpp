@@ -1,11 +1,14 @@
 #include "Vantrello/platform/LoopbackHttp.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -29,6 +32,29 @@ std::optional<QHostAddress> onlyLoopback(const QHostInfo &info)
             return std::nullopt;
     }
     return addresses.constFirst();
+}
+
+// The manager of the calls made on the calling thread, made on its first call
+// and kept while the thread lives. A manager does its connections' work on a
+// thread of its own, which it joins when deleted: with a manager per call,
+// every call that ended made its maker (the window, for the model's checks
+// and answers) wait for that thread to get a core, behind every other
+// program of a busy machine.
+QNetworkAccessManager &managerOfThisThread()
+{
+    thread_local QPointer<QNetworkAccessManager> kept;
+    if (kept)
+        return *kept;
+    auto *manager = new QNetworkAccessManager;
+    manager->setProxy(QNetworkProxy::NoProxy);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && application->thread() == QThread::currentThread())
+        manager->setParent(application);
+    else
+        QObject::connect(QThread::currentThread(), &QThread::finished, manager, &QObject::deleteLater);
+    kept = manager;
+    return *manager;
 }
 
 } // namespace
@@ -111,19 +137,21 @@ void LoopbackCall::connectTo(const QUrl &target)
 {
     if (m_ended)
         return;
-    m_manager = new QNetworkAccessManager(this);
-    m_manager->setProxy(QNetworkProxy::NoProxy);
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkAccessManager &manager = managerOfThisThread();
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Calls share their thread's manager; nothing one server said carries
+    // over to the next call.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     if (!m_request.bearerToken.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + m_request.bearerToken);
     if (m_request.jsonBody.isEmpty()) {
-        m_reply = m_manager->get(request);
+        m_reply = manager.get(request);
     } else {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        m_reply = m_manager->post(request, m_request.jsonBody);
+        m_reply = manager.post(request, m_request.jsonBody);
     }
     if (m_request.idleTimeoutMs > 0)
         m_idle->start(m_request.idleTimeoutMs);

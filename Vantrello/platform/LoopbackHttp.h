@@ -2,12 +2,12 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
 
@@ -51,6 +51,9 @@ struct LoopbackRequest
 
 // A request under way, started at once on the thread that creates it (which
 // must run an event loop; the socket I/O itself is Qt's, off that thread).
+// The calls of a thread share one connection manager, kept while the thread
+// lives, so that a call never starts a thread and its end never waits for
+// one.
 // It reports `finished` exactly once, unless it is aborted first; deleting
 // it or calling abort() closes the connection, so that the server stops.
 class LoopbackCall : public QObject
@@ -74,8 +77,8 @@ private:
     void end(LoopbackReply::Outcome outcome);
 
     LoopbackRequest m_request;
-    QNetworkAccessManager *m_manager = nullptr;
-    QNetworkReply *m_reply = nullptr;
+    // Owned by the thread's manager, which may go first as the program ends.
+    QPointer<QNetworkReply> m_reply;
     QTimer *m_deadline = nullptr;
     QTimer *m_idle = nullptr;
     LoopbackReply m_result;

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -170,6 +171,66 @@ TEST(Background, TakingAResultNeverWaitsForTheWorkerBelowTheWindow)
     EXPECT_EQ(waited, 0);
     // The last worker may still be on its way out.
     EXPECT_TRUE(backgroundPool().waitForDone(60'000));
+}
+
+// The window frees what a worker below it made without waiting for that
+// worker: a worker that lost the core in the middle of its own allocations
+// must not hold anything the window's free then waits for (the C library's
+// allocator guards each thread's arena with a lock), which on a busy core it
+// would keep for as long as it waits for a turn.
+TEST(Background, TheWindowFreesWhatAWorkerBelowItMadeWithoutWaitingForIt)
+{
+    const OneCore oneCore;
+    QObject context;
+    std::atomic<bool> stop = false;
+    std::atomic<char *> mailbox = nullptr;
+    bool ended = false;
+    // Blocks larger than any per-thread cache of freed blocks, so that each
+    // goes back to where it was made.
+    constexpr size_t blockBytes = 8192;
+    runInBackground(TaskPriority::Background, &context, [&] {
+        std::vector<std::unique_ptr<char[]>> churn(32);
+        while (!stop) {
+            for (auto &block : churn) {
+                block.reset(new char[blockBytes]);
+                block[0] = 1;
+            }
+            for (auto &block : churn)
+                block.reset();
+            char *made = new char[blockBytes];
+            made[0] = 1;
+            char *expected = nullptr;
+            if (!mailbox.compare_exchange_strong(expected, made))
+                delete[] made;
+        }
+    }, [&] { ended = true; });
+    // The window wakes at moments of its own, as for its timers, and frees
+    // the block the worker left.
+    int freed = 0;
+    int waited = 0;
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        std::unique_ptr<char[]> block(mailbox.exchange(nullptr));
+        if (!block)
+            return;
+        const long before = voluntarySwitchesOfThisThread();
+        block.reset();
+        if (voluntarySwitchesOfThisThread() != before)
+            ++waited;
+        if (++freed == 200) {
+            tick.stop();
+            loop.quit();
+        }
+    });
+    tick.start(1);
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    stop = true;
+    waitFor([&] { return ended; });
+    delete[] mailbox.exchange(nullptr);
+    EXPECT_EQ(freed, 200);
+    EXPECT_EQ(waited, 0);
 }
 
 // What the work holds is gone before its result arrives, so a result that
