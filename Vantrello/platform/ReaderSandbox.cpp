@@ -3,7 +3,9 @@
 #include "Vantrello/platform/ReaderCallFilter.h"
 #include "Vantrello/platform/ReaderFileAccess.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
@@ -13,11 +15,11 @@
 
 namespace {
 
-// No terminal to type into: a session of its own (which has no controlling
-// terminal), and standard input from nowhere.
+// No terminal to type into: a session of its own, and standard input from
+// nowhere.
 void leaveTerminal()
 {
-    ::setsid();
+    startOwnSession();
     const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (nothing >= 0) {
         ::dup2(nothing, STDIN_FILENO);
@@ -39,6 +41,28 @@ void leaveNetwork()
 }
 
 } // namespace
+
+void startOwnSession()
+{
+    ::setsid();
+    // A reader started below the window has the lowest nice value; its
+    // session as an equal of the program's would take the core from the
+    // window all the same. Without autogroups there is no file, and the
+    // process's own value counts.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0);
+    if (errno != 0)
+        return;
+    const int group = ::open("/proc/self/autogroup", O_WRONLY | O_CLOEXEC);
+    if (group < 0)
+        return;
+    char text[8];
+    const int length = std::snprintf(text, sizeof text, "%d", nice);
+    if (::write(group, text, size_t(length)) != length) {
+        // Kept in the program's group's value: nothing more to do.
+    }
+    ::close(group);
+}
 
 Confinement confineReader(qint64 parent)
 {
