@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -47,19 +48,26 @@ void startOwnSession()
     ::setsid();
     // A reader started below the window has the lowest nice value; its
     // session as an equal of the program's would take the core from the
-    // window all the same. Without autogroups there is no file, and the
-    // process's own value counts.
+    // window all the same. A new group starts at the default value, which
+    // a reader of the window's level keeps. Without autogroups there is no
+    // file, and the process's own value counts.
     errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, 0);
-    if (errno != 0)
+    if (errno != 0 || nice <= 0)
         return;
     const int group = ::open("/proc/self/autogroup", O_WRONLY | O_CLOEXEC);
     if (group < 0)
         return;
     char text[8];
     const int length = std::snprintf(text, sizeof text, "%d", nice);
-    if (::write(group, text, size_t(length)) != length) {
-        // Kept in the program's group's value: nothing more to do.
+    // The kernel lets an ordinary user change a group's value once in a
+    // tenth of a second, system-wide: readers started together take turns.
+    constexpr int kTries = 30;
+    constexpr timespec kTurn{0, 50'000'000};
+    for (int tried = 0; tried < kTries; ++tried) {
+        if (::write(group, text, size_t(length)) == length || errno != EAGAIN)
+            break;
+        ::nanosleep(&kTurn, nullptr);
     }
     ::close(group);
 }
