@@ -9,6 +9,7 @@
 #include <QRunnable>
 
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 // Fixed priorities of background work, highest first. UserFiles and
@@ -82,6 +83,25 @@ private:
     Function m_function;
 };
 
+// The receiver of one background result on the thread of its context. It
+// names the work whose result it carries: the type of the completion, whose
+// name tells the function that asked for the work, so that a profile of the
+// event loop can tell one delivery from another. The name is the compiler's
+// own static text: keeping it costs nothing.
+class BackgroundDelivery : public QObject
+{
+public:
+    explicit BackgroundDelivery(const char *work)
+        : m_work(work)
+    {
+    }
+    // The mangled name of the completion's type.
+    const char *work() const { return m_work; }
+
+private:
+    const char *m_work;
+};
+
 // Runs `work` on the pool of `priority` and hands its result to `done` on
 // the thread of `context` (normally the main thread), always later through
 // the event loop — never inside this call, even when the work is already
@@ -102,7 +122,7 @@ void runInBackground(TaskPriority priority, QObject *context, Work work, Done do
     // The receiver goes only with its delivery, so the worker never posts to
     // an object being destroyed; the context's own going is seen through
     // the guard, on the context's thread.
-    auto *receiver = new QObject;
+    auto *receiver = new BackgroundDelivery(typeid(Done).name());
     receiver->moveToThread(context->thread());
     QPointer<QObject> guard(context);
     QThreadPool &pool = poolFor(priority);

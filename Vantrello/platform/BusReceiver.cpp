@@ -5,7 +5,6 @@
 BusReceiver::BusReceiver()
 {
     m_thread.setObjectName(QStringLiteral("D-Bus calls"));
-    m_thread.start();
 }
 
 BusReceiver::~BusReceiver()
@@ -19,6 +18,14 @@ BusReceiver::~BusReceiver()
 
 bool BusReceiver::publish(QDBusConnection bus, const QString &service, const QString &path, QObject *object)
 {
+    // Without a bus nothing can arrive: no thread is started, so none is
+    // waited for when the receiver goes, which on a busy core took as long
+    // as a frame.
+    if (!bus.isConnected()) {
+        delete object;
+        return false;
+    }
+    m_thread.start();
     // Moved before it is offered: a call that came first would go to the
     // main thread.
     object->moveToThread(&m_thread);

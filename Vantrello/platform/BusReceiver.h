@@ -11,6 +11,7 @@ class QObject;
 // this thread, so a flood of calls (any program of the user may call) is
 // received, weighed and refused here and never queues on the window's event
 // loop. The objects hand on to the main thread only what they take on.
+// The thread starts with the first object offered on a connected bus.
 // Owned on the main thread. Its destruction destroys the objects on their
 // thread, then ends the thread and waits for it: nothing it carries outlives
 // what its objects forward to, as long as the receiver goes first.

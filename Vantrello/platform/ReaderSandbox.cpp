@@ -3,21 +3,24 @@
 #include "Vantrello/platform/ReaderCallFilter.h"
 #include "Vantrello/platform/ReaderFileAccess.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
-// No terminal to type into: a session of its own (which has no controlling
-// terminal), and standard input from nowhere.
+// No terminal to type into: a session of its own, and standard input from
+// nowhere.
 void leaveTerminal()
 {
-    ::setsid();
+    startOwnSession();
     const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (nothing >= 0) {
         ::dup2(nothing, STDIN_FILENO);
@@ -39,6 +42,35 @@ void leaveNetwork()
 }
 
 } // namespace
+
+void startOwnSession()
+{
+    ::setsid();
+    // A reader started below the window has the lowest nice value; its
+    // session as an equal of the program's would take the core from the
+    // window all the same. A new group starts at the default value, which
+    // a reader of the window's level keeps. Without autogroups there is no
+    // file, and the process's own value counts.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0);
+    if (errno != 0 || nice <= 0)
+        return;
+    const int group = ::open("/proc/self/autogroup", O_WRONLY | O_CLOEXEC);
+    if (group < 0)
+        return;
+    char text[8];
+    const int length = std::snprintf(text, sizeof text, "%d", nice);
+    // The kernel lets an ordinary user change a group's value once in a
+    // tenth of a second, system-wide: readers started together take turns.
+    constexpr int kTries = 30;
+    constexpr timespec kTurn{0, 50'000'000};
+    for (int tried = 0; tried < kTries; ++tried) {
+        if (::write(group, text, size_t(length)) == length || errno != EAGAIN)
+            break;
+        ::nanosleep(&kTurn, nullptr);
+    }
+    ::close(group);
+}
 
 Confinement confineReader(qint64 parent)
 {

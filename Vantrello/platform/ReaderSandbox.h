@@ -38,6 +38,13 @@ struct Confinement
 // address-space cap still hold.
 Confinement confineReader(qint64 parent);
 
+// Puts the calling process in a session of its own (which has no
+// controlling terminal) that keeps the process's nice value: where the
+// kernel schedules each session as a group of its own (autogroup), the new
+// group gets that nice value too, since the group, not the process, is
+// weighed against the program's own session. Part of confineReader.
+void startOwnSession();
+
 // Lets the next request use kReaderCpuSecondsPerRequest processor seconds
 // more than the reader has used so far.
 void allowNextRequestTime();

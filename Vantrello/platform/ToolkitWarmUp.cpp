@@ -11,10 +11,14 @@ ToolkitWarmUp::ToolkitWarmUp()
     // side by side is safe. Not Qt's global pool, which nothing empties
     // before the application object is already gone.
     m_pool.setMaxThreadCount(2);
-    m_pool.start([] { QImageReader::supportedImageFormats(); });
-    m_pool.start([] {
+    m_pool.start([this] {
+        QImageReader::supportedImageFormats();
+        loadDone();
+    });
+    m_pool.start([this] {
         QFontDatabase::families();
         QFontMetrics(QGuiApplication::font()).height();
+        loadDone();
     });
 }
 
@@ -22,4 +26,19 @@ ToolkitWarmUp::~ToolkitWarmUp()
 {
     m_pool.clear();
     m_pool.waitForDone();
+}
+
+void ToolkitWarmUp::loadDone()
+{
+    // On a load's thread; the object waits for its loads before it goes,
+    // and an event posted to it goes with it.
+    if (--m_loading > 0)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_finished = true;
+            Q_EMIT finished();
+        },
+        Qt::QueuedConnection);
 }

@@ -7,7 +7,8 @@
 // the main thread's processor clock. The processor time of one event is the
 // window's own work in one step, which a loaded machine cannot inflate; a
 // long gap of the event loop with no long event was the thread waiting for
-// a core. Events sent from inside another event count with the outer one.
+// a core. Events sent from inside another event count with the outer one;
+// events of other threads are not timed.
 class TimedApplication : public QApplication
 {
 public:
@@ -17,8 +18,9 @@ public:
     {
         qint64 wallMs = 0;
         qint64 cpuMs = 0;
-        // The receiver's class, its parent's class when it has one (the
-        // context of a finished background task), and the event's type.
+        // The receiver's class (for a background result, the work whose
+        // result it is), its parent's class when it has one, and the
+        // event's type.
         QByteArray what;
     };
 

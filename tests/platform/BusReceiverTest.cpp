@@ -1,6 +1,6 @@
 // Calls received on the receiver's own thread keep being received after a
 // very large one: the connection goes on reading once that call's message
-// is let go of there.
+// is let go of there. Without a bus nothing is received.
 #include "Vantrello/platform/BusReceiver.h"
 
 #include "support/PrivateBus.h"
@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,17 @@ TEST(BusReceiverTest, CallsAreReceivedAfterAMessageLargerThanTheConnectionReadsA
     // is done with it: its answer came through that thread.
     QMetaObject::invokeMethod(adaptor, [adaptor] { adaptor->letGo(); }, Qt::BlockingQueuedConnection);
     EXPECT_EQ(call(QStringLiteral("Ping"), {}), 1);
+}
+
+// Without a bus the object is refused and destroyed at once, on the thread
+// that offered it.
+TEST(BusReceiverTest, AnObjectOfferedWithoutABusIsDestroyedAtOnce)
+{
+    BusReceiver receiver;
+    QPointer<QObject> object = new QObject;
+    new HoldingAdaptor(object);
+    EXPECT_FALSE(receiver.publish(QDBusConnection(QStringLiteral("no-such-connection")), kService, kPath, object));
+    EXPECT_TRUE(object.isNull());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // against what a broken or hostile reader could send.
 #include "Vantrello/platform/ReaderPool.h"
 #include "Vantrello/platform/Background.h"
+#include "Vantrello/platform/ReaderSandbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,11 +22,14 @@
 #include <cstdio>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <optional>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -333,6 +337,51 @@ TEST(ReaderSandboxTest, EveryCallOutsideTheReadersNeedsIsRefused)
         std::printf("Landlock version %d %s\n", landlock, who);
         if (landlock > 0)
             EXPECT_EQ(results.value(QStringLiteral("open a user's file")), QString::number(EACCES)) << who;
+    }
+}
+
+// The nice value of a session's scheduling group, read from its own
+// /proc/self/autogroup ("/autogroup-12 nice 19"); -100 when unreadable.
+// Only calls that are safe in a child forked from threads.
+int ownGroupsNice()
+{
+    const int file = ::open("/proc/self/autogroup", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return -100;
+    char text[64] = {};
+    const ssize_t length = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    const char *number = length > 0 ? std::strstr(text, "nice ") : nullptr;
+    if (!number)
+        return -100;
+    number += 5;
+    const bool negative = *number == '-';
+    int value = 0;
+    for (const char *digit = number + negative; *digit >= '0' && *digit <= '9'; ++digit)
+        value = value * 10 + (*digit - '0');
+    return negative ? -value : value;
+}
+
+// A reader's session of its own is weighed by the kernel as a group of its
+// own where it groups sessions: the group keeps the nice value the reader
+// was started with, so that a reader below the window stays below it.
+TEST(ReaderSandboxTest, AReadersOwnSessionKeepsItsNiceValue)
+{
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/autogroup")))
+        GTEST_SKIP() << "the kernel does not group sessions";
+    for (const int nice : {getpriority(PRIO_PROCESS, 0), 19}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setpriority(PRIO_PROCESS, 0, nice);
+            startOwnSession();
+            ::_exit(::getsid(0) != ::getpid() ? 101 : ownGroupsNice() == nice ? 0 : 102);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 101) << "no session of its own";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "its group's nice value is not " << nice;
     }
 }
 

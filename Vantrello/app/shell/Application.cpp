@@ -8,6 +8,7 @@
 #include "Vantrello/app/search/QuickSearchController.h"
 #include "Vantrello/app/shell/AppState.h"
 #include "Vantrello/app/shell/DeepLinkRouter.h"
+#include "Vantrello/app/shell/DetailRouter.h"
 #include "Vantrello/app/shell/MainWindow.h"
 #include "Vantrello/app/shell/Shortcuts.h"
 #include "Vantrello/app/shell/VantrelloCommands.h"
@@ -146,15 +147,25 @@ void Application::start()
     publishIntents();
     TrayIcon::install(m_store, m_app, this);
 
-    // The first window shows home (AppState starts there). Making it and
-    // showing it (polishing, laying out, the menus) are turns of their own,
-    // and its first paint another: together they held the thread longer
-    // than a frame should.
-    QTimer::singleShot(0, this, [this] {
+    // The first window shows home (AppState starts there). Making it, making
+    // its first page, and showing it (polishing, laying out, the menus) are
+    // turns of their own, and its first paint another: together they held
+    // the thread longer than a frame should. It is made once the toolkit's
+    // loads are in: made before, it waited for them in the middle of its
+    // own turn, on one core for as long as they took.
+    const auto makeFirstWindow = [this] {
         m_firstWindow = new MainWindow(m_store, m_app);
         m_firstWindow->setAttribute(Qt::WA_DeleteOnClose);
-        QTimer::singleShot(0, m_firstWindow, [this] { showFirstWindow(); });
-    });
+        QTimer::singleShot(0, m_firstWindow, [this] {
+            if (m_firstWindow)
+                m_firstWindow->router()->makeFirstPage();
+            QTimer::singleShot(0, m_firstWindow, [this] { showFirstWindow(); });
+        });
+    };
+    if (m_warmUp->isFinished())
+        QTimer::singleShot(0, this, makeFirstWindow);
+    else
+        connect(m_warmUp.get(), &ToolkitWarmUp::finished, this, makeFirstWindow, Qt::SingleShotConnection);
     // Until then, opening the main window (a link, the tray) means this one:
     // shown at once when made, else it comes anyway.
     m_app.setOpenMainWindow([application = QPointer<Application>(this)] {

@@ -49,16 +49,23 @@ DetailRouter::DetailRouter(LibraryStore &store, AppState &app, QWidget *parent)
 void DetailRouter::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    makeFirstPage();
+}
+
+void DetailRouter::makeFirstPage()
+{
     // Made with the window, the first page (the home page, most often) took
-    // as long as the rest of the window: it comes with the first showing,
-    // a step of its own when the program starts.
+    // as long as the rest of the window: it comes on a step of its own, or
+    // with the first showing at the latest.
     if (m_page)
         return;
     m_route = detailRoute(m_app.query(), m_app.sidebar());
     m_page = makePage(m_route);
     layout()->addWidget(m_page);
-    // Made after the router's own children were shown.
-    m_page->show();
+    // Made after the router's own children were shown, it stays hidden
+    // until told; made before, it shows with them.
+    if (isVisible())
+        m_page->show();
 }
 
 void DetailRouter::update()

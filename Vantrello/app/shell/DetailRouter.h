@@ -17,7 +17,8 @@ class PreviewWindow;
 // the live search: while only the typed query changes, its page stays and
 // takes the new query (SearchResultsView::setQuery). Pages that are not
 // built yet appear as a placeholder naming the destination. The first page
-// is made when the router first shows (no page until then).
+// is made by makeFirstPage or when the router first shows (no page until
+// then).
 //
 // The pages that list a plain set of files (a category, a smart collection,
 // a tag, the recents, the large files, the screenshots) are a FileBrowser
@@ -38,6 +39,9 @@ public:
     const DetailRoute &route() const { return m_route; }
     QWidget *currentPage() const { return m_page; }
     PreviewWindow *previewWindow() const { return m_preview; }
+    // Makes the page of the current route when there is none yet; the
+    // first showing makes it at the latest.
+    void makeFirstPage();
 
 Q_SIGNALS:
     // After a new page was put in place.

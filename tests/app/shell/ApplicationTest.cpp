@@ -1,6 +1,10 @@
 #include "app/WindowFixture.h"
 
+#include "Vantrello/app/library/HomeView.h"
 #include "Vantrello/app/shell/Application.h"
+#include "Vantrello/app/shell/DetailRouter.h"
+#include "Vantrello/app/shell/MainWindow.h"
+#include "Vantrello/app/shell/SidebarView.h"
 #include "Vantrello/platform/FileIdentity.h"
 #include "Vantrello/platform/Format.h"
 #include "Vantrello/platform/OperationJournal.h"
@@ -88,6 +92,58 @@ TEST_F(ApplicationTest, StartTellsOfAMoveThatAnInterruptionLeftInTwoPlaces)
     EXPECT_TRUE(QDir(operationJournalFolder()).isEmpty());
 
     // The window start() opened goes before the store it shows.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Whether a main window painted, and what it showed then.
+class FirstPaintWatch : public QObject
+{
+public:
+    FirstPaintWatch() { qApp->installEventFilter(this); }
+    MainWindow *painted() const { return m_window; }
+    bool pageShownThen() const { return m_pageShown; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_window || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *window = qobject_cast<MainWindow *>(static_cast<QWidget *>(watched)->window());
+        if (!window)
+            return false;
+        m_window = window;
+        QWidget *page = window->router()->currentPage();
+        m_pageShown = qobject_cast<HomeView *>(page) && page->isVisible() && window->sidebar()->isVisible();
+        return false;
+    }
+
+private:
+    MainWindow *m_window = nullptr;
+    bool m_pageShown = false;
+};
+
+// The window is made over several turns of the event loop (the window, its
+// first page, its showing); what first reaches the screen is the whole
+// window with its page, and a request to open it meanwhile (a link at
+// launch) opens that same window.
+TEST_F(ApplicationTest, TheFirstWindowFirstPaintsWholeAndOnce)
+{
+    m_home.createFile(QStringLiteral("Documents/a.txt"), "a");
+    LibraryStore &store = makeStore();
+    ASSERT_TRUE(refreshAndWait());
+    Application application(store, *m_app);
+    FirstPaintWatch watch;
+    application.start();
+    m_app->openMainWindow()();
+    ASSERT_TRUE(waitFor([&] { return watch.painted() != nullptr; }));
+    EXPECT_TRUE(watch.pageShownThen());
+    int windows = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        windows += qobject_cast<MainWindow *>(window) && window->isVisible();
+    EXPECT_EQ(windows, 1);
+
     for (QWidget *window : QApplication::topLevelWidgets())
         window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
