@@ -46,7 +46,7 @@ void leaveNetwork()
 void startOwnSession()
 {
     ::setsid();
-    // A reader started below the window has the lowest nice value; its
+    // A reader started below the window has a raised nice value; its
     // session as an equal of the program's would take the core from the
     // window all the same. A new group starts at the default value, which
     // a reader of the window's level keeps. Without autogroups there is no
