@@ -11,7 +11,10 @@
 // after the first scan was installed (the search keys of its records still
 // being made) and right after the texts of the text cache came in (those of
 // the texts being made): the time to the first results shown and, when
-// those were found over older texts, to the results over the texts of now.
+// those were found over older texts, to the results over the texts of now;
+// with the window's own processor time in all, the longest gap of its event
+// loop and its longest events (their own processor time; the rest of an
+// event's time it waited). The typing runs report the same gap and events.
 //
 // Then a paste: 100 KB of prose at once into the main window's search
 // (through AppState::setQuery, as its field does), into the main window's
@@ -24,6 +27,7 @@
 //   bench_typing [records] [texts] [queries]
 #include "EventLoopMeter.h"
 #include "SearchCorpus.h"
+#include "TimedApplication.h"
 #include "WindowBench.h"
 
 #include "Vantrello/app/search/QuickSearchView.h"
@@ -54,6 +58,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -200,13 +205,18 @@ double percentile(std::vector<double> samples, double fraction)
     return samples[std::min(samples.size() - 1, size_t(fraction * double(samples.size())))];
 }
 
-void report(const char *what, int gap, const std::vector<double> &samples)
+// The latencies, then the longest gap of the main thread's event loop and
+// its longest events since `meter` and the application's event times were
+// reset.
+void report(const char *what, int gap, const std::vector<double> &samples, const StallMeter &meter)
 {
     if (samples.empty())
         return;
     std::printf("%-20s keystrokes %3d ms apart: p50 %6.1f ms, p95 %6.1f ms, worst %6.1f ms (%zu queries)\n", what,
                 gap, percentile(samples, 0.5), percentile(samples, 0.95),
                 *std::max_element(samples.begin(), samples.end()), samples.size());
+    std::printf("    longest main-thread gap %lld ms; %s\n", qlonglong(meter.longest()),
+                describeLongestEvents().constData());
 }
 
 // Types each query with `gap` ms between keystrokes through `type` (which
@@ -282,6 +292,13 @@ bool writeTextCache(const SearchCorpus &corpus, const QString &cachePath)
 // The pause after which the results page searches what was typed.
 constexpr int kResultsPageWait = 120;
 
+qint64 mainThreadMicroseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
 // The first results of `query` on a new results page, from setting the
 // query; and, when they were found over older texts (the search keys of
 // newer texts being made), the results over the texts of now, which the
@@ -291,12 +308,16 @@ void measureFirstSearch(const char *when, LibraryStore &store, AppState &app, co
     DetailRouter router(store, app);
     router.resize(1000, 700);
     router.show();
+    StallMeter meter;
+    TimedApplication::instance()->reset();
+    const qint64 cpuBefore = mainThreadMicroseconds();
     QElapsedTimer clock;
     clock.start();
     app.setQuery(query);
     auto *page = qobject_cast<SearchResultsView *>(router.currentPage());
     double first = -1;
     double settled = -1;
+    qsizetype firstFound = 0;
     // Whether the search began over older texts: the keys of the texts of
     // now were still being made when the page's wait was over.
     bool quick = false;
@@ -304,17 +325,23 @@ void measureFirstSearch(const char *when, LibraryStore &store, AppState &app, co
     QObject::connect(page, &SearchResultsView::searchFinished, page, [&] {
         page->repaint();
         const double at = double(clock.nsecsElapsed()) / 1e6;
-        if (first < 0)
+        if (first < 0) {
             first = at;
-        else if (settled < 0)
+            firstFound = page->results().size();
+        } else if (settled < 0) {
             settled = at;
+        }
     });
     runUntil([&] { return (first >= 0 && (!quick || settled >= 0)) || clock.elapsed() > 60'000; });
+    const double ownCpu = double(mainThreadMicroseconds() - cpuBefore) / 1000;
     std::printf("first search %-34s results after %7.1f ms (%.1f ms after the page's wait)", when, first,
                 first - double(kResultsPageWait));
     if (quick)
-        std::printf(" over older texts, over the texts of now after %7.1f ms", settled);
-    std::printf("; %lld found\n", qlonglong(page->results().size()));
+        std::printf(" over older texts (%lld found), over the texts of now after %7.1f ms", qlonglong(firstFound),
+                    settled);
+    std::printf("; %lld found\n    the window's own work %.1f ms in all; longest main-thread gap %lld ms; %s\n",
+                qlonglong(page->results().size()), ownCpu, qlonglong(meter.longest()),
+                describeLongestEvents().constData());
     app.setQuery(QString());
 }
 
@@ -359,8 +386,10 @@ void typeIntoQuickSearch(LibraryStore &store, AppState &app, const QStringList &
         };
         QObject::connect(&panel, &QuickSearchView::resultsChanged, &panel,
                          [&run, &panel] { run.shown(panel.list()->viewport()); });
+        StallMeter meter;
+        TimedApplication::instance()->reset();
         run.typeAll(queries, gap);
-        report("quick-search panel", gap, run.samples);
+        report("quick-search panel", gap, run.samples, meter);
     }
 }
 
@@ -381,8 +410,10 @@ void typeIntoResultsPage(LibraryStore &store, AppState &app, const QStringList &
                 QObject::connect(page, &SearchResultsView::searchFinished, page, [&run, page] { run.shown(page); });
             }
         };
+        StallMeter meter;
+        TimedApplication::instance()->reset();
         run.typeAll(queries, gap);
-        report("search results page", gap, run.samples);
+        report("search results page", gap, run.samples, meter);
         app.setQuery(QString());
     }
 }
@@ -447,7 +478,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     // Thumbnails and settings stay inside the temporary folder.
     prepareWindowBench(home.path());
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     const QStringList args = application.arguments();
     const int records = args.size() > 1 ? args[1].toInt() : 200'000;
     const int textCount = args.size() > 2 ? args[2].toInt() : 20'000;

@@ -1,5 +1,6 @@
 #include "Vantrello/app/search/LibrarySearch.h"
 #include "Vantrello/app/search/QuickSearchView.h"
+#include "Vantrello/app/search/SearchResultsView.h"
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/search/TextIndex.h"
 #include "app/ViewsFixture.h"
@@ -158,6 +159,37 @@ TEST_F(LibrarySearchTest, ASearchBeforeTheKeysOfNewTextsAreMadeAnswersFromTheOld
     EXPECT_FALSE(m_store->searchSources().current);
 }
 
+// Whatever the query, the quick answer is what a plain search over the
+// records of now with the texts and labels whose keys are made finds, and
+// the refined one what it finds over the texts and labels of now, in the
+// same order.
+TEST_F(LibrarySearchTest, TheQuickAndTheRefinedAnswerAreThoseOfAPlainSearchOverTheirTexts)
+{
+    readTextWhileKeysWait();
+    const LibraryStore::SearchSources older = m_store->searchSources();
+    const LibraryStore::SearchSources now = m_store->currentSearchSources();
+    ASSERT_FALSE(older.current);
+    const auto paths = [](const QList<FileItem> &items) {
+        QStringList list;
+        for (const FileItem &item : items)
+            list.append(item.path());
+        return list;
+    };
+    for (const QString query : {QStringLiteral("passport"), QStringLiteral("\"your passport\""),
+                                QStringLiteral("documents passport"), QStringLiteral("txt"),
+                                QStringLiteral("letter bring")}) {
+        SCOPED_TRACE(query.toStdString());
+        const QList<LibrarySearchResult> answers = searchNow(query);
+        ASSERT_EQ(answers.size(), 2);
+        const QDateTime at = QDateTime::currentDateTime();
+        const QList<SearchFilter> filters = SearchFilter::parse(query, at);
+        EXPECT_EQ(answers[0].parsed, filters);
+        EXPECT_EQ(paths(answers[0].found),
+                  paths(SearchFilter::apply(filters, older.items, older.texts, older.labels)));
+        EXPECT_EQ(paths(answers[1].found), paths(SearchFilter::apply(filters, now.items, now.texts, now.labels)));
+    }
+}
+
 // Records that changed (a tag given) while keys are being made are never
 // answered from keys of the records before: the search reads the records,
 // texts and labels of now and its answer is final.
@@ -212,6 +244,32 @@ TEST_F(LibrarySearchTest, ThePanelRefinesItsQuickRowsAndDropsARefineTypedOver)
     // read), then those of "scan", quick and refined.
     EXPECT_EQ(shown, QList<QStringList>(3, {"passport-scan.pdf"}));
     EXPECT_EQ(view->chipLabels(), QStringList{"“scan”"});
+}
+
+// On the results page too, a query typed over the quick answer of the one
+// before drops that one's refine: what shows from then on is only ever
+// found for the query on show.
+TEST_F(LibrarySearchTest, TheResultsPageNeverShowsTheRefineOfAQueryTypedOver)
+{
+    readTextWhileKeysWait();
+    auto *page = show(std::make_unique<SearchResultsView>(*m_store, *m_app, QString(), std::nullopt), QSize(900, 600));
+    QList<std::pair<QString, QStringList>> shown;
+    QObject::connect(page, &SearchResultsView::searchFinished, page, [&] {
+        shown.append({page->query(), sortedNames(page->results())});
+        if (page->query() == QStringLiteral("passport"))
+            page->setQuery(QStringLiteral("scan"));
+    });
+    page->setQuery(QStringLiteral("passport"));
+    // The quick answer of "passport", then those of "scan", quick and
+    // refined; then whatever else may still come in.
+    ASSERT_TRUE(waitFor([&] { return shown.size() >= 3; }));
+    userPool().waitForDone();
+    QCoreApplication::sendPostedEvents();
+    const QStringList scanFound{QStringLiteral("passport-scan.pdf")};
+    EXPECT_EQ(shown.first(), std::make_pair(QStringLiteral("passport"), scanFound));
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], std::make_pair(QStringLiteral("scan"), scanFound));
+    EXPECT_EQ(shown.size(), 3);
 }
 
 } // namespace
