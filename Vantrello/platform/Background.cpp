@@ -4,11 +4,8 @@
 #include "Vantrello/platform/UsableCores.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
-#include <chrono>
 #include <climits>
-#include <utility>
 
 namespace {
 
@@ -144,24 +141,4 @@ bool waitForBackgroundWork(QDeadlineTimer deadline)
             return false;
     }
     return true;
-}
-
-void returnFreedMemorySoon()
-{
-    // A rescan lets go of the library, its keys and its cards within a
-    // moment: one hand-back a second later covers them all, and it comes
-    // after the burst rather than in the middle of it.
-    static constexpr std::chrono::seconds kGathering{1};
-    static bool scheduled = false;
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application) {
-        returnFreedMemory();
-        return;
-    }
-    if (std::exchange(scheduled, true))
-        return;
-    QTimer::singleShot(kGathering, application, [] {
-        scheduled = false;
-        userPool().start([] { returnFreedMemory(); }, threadPoolPriority(TaskPriority::Background));
-    });
 }

@@ -155,26 +155,19 @@ void runInBackground(TaskPriority priority, QObject *context, Work work, Done do
     pool.start(new PoolTask<decltype(task)>(std::move(task)), threadPoolPriority(priority));
 }
 
-// Hands what the program freed back to the system (returnFreedMemory) a
-// moment from now, once for all the calls made meanwhile, on a thread at the
-// window's own level. The allocator holds the lock of each of its arenas
-// while it hands that arena back, and the window takes the same locks for
-// every block it makes or frees: a hand-back below the window, left waiting
-// for the core by any other work, would hold the window for as long (a whole
-// second and more beside a busy program). At the window's level it holds it
-// only for the hand-back's own few milliseconds. Main thread.
-void returnFreedMemorySoon();
-
 // Drops the given reference to a large value on a worker thread: freeing
 // a library of hundreds of thousands of records takes longer than a frame.
-// The freed memory then goes back to the system (returnFreedMemorySoon):
-// the scan's threads made the records in arenas of their own, which would
-// otherwise keep every replaced library's worth of pages resident, scan
-// after scan.
+// The freed memory then goes back to the system: the scan's threads made the
+// records in arenas of their own, which would otherwise keep every replaced
+// library's worth of pages resident, scan after scan.
 template <typename T>
 void releaseInBackground(QObject *context, T value)
 {
     runInBackground(
-        TaskPriority::Background, context, [value = std::move(value)]() mutable { value = T(); },
-        [] { returnFreedMemorySoon(); });
+        TaskPriority::Background, context,
+        [value = std::move(value)]() mutable {
+            value = T();
+            returnFreedMemory();
+        },
+        [] {});
 }
