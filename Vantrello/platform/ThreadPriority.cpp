@@ -1,7 +1,10 @@
 #include "Vantrello/platform/ThreadPriority.h"
 
 #include <QThread>
+#include <QSemaphore>
 #include <QThreadPool>
+
+#include <memory>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -53,4 +56,20 @@ void runBelowWindow(const QThreadPool &pool)
 bool runsBelowWindow()
 {
     return belowWindow;
+}
+
+void keepToolkitPoolAtWindowLevel()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    // Each task holds its thread until all were started, so that every
+    // start makes a thread rather than reusing one just freed; the last
+    // start lets them all go, one after the other.
+    const auto gate = std::make_shared<QSemaphore>();
+    for (int started = 0; started < pool->maxThreadCount(); ++started)
+        pool->start([gate] {
+            gate->acquire();
+            gate->release();
+        });
+    gate->release();
 }

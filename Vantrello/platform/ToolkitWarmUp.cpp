@@ -1,5 +1,7 @@
 #include "Vantrello/platform/ToolkitWarmUp.h"
 
+#include "Vantrello/platform/ThreadPriority.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -7,6 +9,7 @@
 
 ToolkitWarmUp::ToolkitWarmUp()
 {
+    keepToolkitPoolAtWindowLevel();
     // A thread per load: both loaders lock what they fill, so loading them
     // side by side is safe. Not Qt's global pool, which nothing empties
     // before the application object is already gone.

@@ -8,7 +8,8 @@
 // Loads, on threads of its own, what building the first window otherwise
 // loads one after the other on the main thread: the image-format plugins
 // (the toolbar's built-in icons need them) and the font configuration with
-// the default font. Nothing waits for it: finished() tells when both are in,
+// the default font; and makes the threads of Qt's global pool at the
+// window's level (keepToolkitPoolAtWindowLevel). Nothing waits for it: finished() tells when both are in,
 // so that the window can be built then and never waits for a load in the
 // middle of a step of its own.
 //

@@ -1,5 +1,6 @@
 #include "Vantrello/platform/Background.h"
 #include "Vantrello/platform/ParallelSlices.h"
+#include "Vantrello/platform/ThreadPriority.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -391,6 +392,32 @@ TEST(Background, WorkNobodyWaitsForRunsBelowTheWindow)
     }
     // The waiting thread itself stays where it was.
     EXPECT_EQ(Level::ofThisThread().policy, SCHED_OTHER);
+}
+
+// Qt's painter hands parts of a large image to its global pool from any
+// thread that paints, also from work below the window: the pool's threads
+// still run at the window's level, so the window's own painting never waits
+// for one that stayed below it.
+TEST(Background, QtsOwnPoolRunsAtTheWindowsLevelWhoeverHandsItWork)
+{
+    const Level window = Level::ofThisThread();
+    keepToolkitPoolAtWindowLevel();
+    QObject context;
+    std::optional<Level> seen;
+    runInBackground(TaskPriority::Background, &context, [] {
+        QSemaphore done;
+        Level level;
+        QThreadPool::globalInstance()->start([&] {
+            level = Level::ofThisThread();
+            done.release();
+        });
+        done.acquire();
+        return level;
+    }, [&](Level level) { seen = level; });
+    waitFor([&] { return seen.has_value(); });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->nice, window.nice);
+    EXPECT_EQ(seen->ioClass, window.ioClass);
 }
 
 // Work split in slices is helped by threads of the caller's own level: a
