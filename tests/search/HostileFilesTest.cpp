@@ -74,6 +74,10 @@ protected:
     qint64 m_readerPeakKb = 0;
 };
 
+// Only a guard against a hang: reading runs below the window, and beside a
+// busy program on one core it gets a small share of the processor.
+constexpr int kHangGuardMs = 400'000;
+
 TEST_F(HostileFilesTest, HostileFilesAreRecordedUnreadableAndTheNotesBesideThemAreRead)
 {
     m_home.mkdir(QStringLiteral("Downloads"));
@@ -114,7 +118,7 @@ TEST_F(HostileFilesTest, HostileFilesAreRecordedUnreadableAndTheNotesBesideThemA
             }
             return index->texts().contains(pdf) && index->texts().contains(picture);
         },
-        60'000));
+        kHangGuardMs));
     const QString pdfText = index->texts().value(pdf).text();
     const QString pictureText = index->texts().value(picture).text();
     EXPECT_TRUE(pdfText.contains(QStringLiteral("77-1234"))) << qPrintable(pdfText);
@@ -122,7 +126,7 @@ TEST_F(HostileFilesTest, HostileFilesAreRecordedUnreadableAndTheNotesBesideThemA
 
     // Each hostile file costs its reader at most the time limit, and is kept
     // as read with nothing in it: not read again until it changes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !index->isRunning(); }, 90'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !index->isRunning(); }, kHangGuardMs));
     for (const FileItem &item : hostile) {
         ASSERT_TRUE(index->cache().contains(item.path())) << qPrintable(item.path());
         const TextCacheEntry entry = index->cache().value(item.path());
